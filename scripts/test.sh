@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# One command for a new user: installs what is missing, builds, and runs every test with ctest.
+# The window tests run on Qt's offscreen platform, so no display is needed.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh"
+cd "${SORTENA_BUILD_DIR:-$root/build}"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600

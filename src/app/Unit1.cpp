@@ -1,0 +1,443 @@
+#include "Unit1.h"
+
+#include "AppSetup.h"
+#include "Icons.h"
+#include "ListColumn.h"
+#include "Settings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sortena {
+
+namespace {
+
+constexpr int ToolBarHeight = 22;
+constexpr int CtrlPanelHeight = 138;
+constexpr int HeaderHeight = 17;
+constexpr const char* IniSection = "OUT";
+
+QAction* AddItem(QMenu* menu, const char* objectName, const QString& caption)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(objectName));
+    return a;
+}
+
+QAction* AddSeparator(QMenu* menu, const char* objectName)
+{
+    QAction* a = menu->addSeparator();
+    a->setObjectName(QString::fromLatin1(objectName));
+    return a;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& caption, QRect geometry)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+TMainWnd::TMainWnd(QWidget* owner, Desktop& desktop)
+    : QMainWindow(owner),
+      BaseWidth(531),
+      BaseHeight(400),
+      SelCount(0),
+      LineHeight(0),
+      EditFlag(false),
+      Dragging(false),
+      FailIfExists(true),
+      PreStr(""),
+      PstStr("_"),
+      KetaNum(3),
+      InitNum(1),
+      Shell(desktop)
+{
+    setObjectName(QStringLiteral("MainWnd"));
+    setWindowTitle(QStringLiteral("ソルテナ"));
+    setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+    SettingsFileName = SettingsFilePath(Shell.ExeName().toStdString());
+
+    ImageList = MakeImageList();
+    BuildMenus();
+    Client = new QWidget(this);
+    Client->setObjectName(QStringLiteral("Client"));
+    Client->setAutoFillBackground(true);
+    Client->installEventFilter(this);
+    setCentralWidget(Client);
+    BuildToolBar();
+    BuildListArea();
+    BuildCtrlPanel();
+
+    setAcceptDrops(true);
+    InitWindow();
+    LineHeight = QFontMetrics(NameImg->font()).height();
+
+    FormCreate();
+    Exit->setFocus();
+}
+
+TMainWnd::~TMainWnd()
+{
+    WriteSettings();
+}
+
+void TMainWnd::BuildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+
+    MmiFile = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    MmiFile->setObjectName(QStringLiteral("MmiFile"));
+    MmiFileNew = AddItem(MmiFile, "MmiFileNew", QStringLiteral("新規作成 (&N)"));
+    MmiFileNew->setIcon(ImageList[ImageNew]);
+    MmiFileSep1 = AddSeparator(MmiFile, "MmiFileSep1");
+    MmiFileOpen = AddItem(MmiFile, "MmiFileOpen", QStringLiteral("ファイルを開く (&O) ..."));
+    MmiFileOpen->setIcon(ImageList[ImageOpen]);
+    MmiFileSaveAs = AddItem(MmiFile, "MmiFileSaveAs", QStringLiteral("名前を付けて保存 (&N) ..."));
+    MmiFileSaveAs->setIcon(ImageList[ImageSave]);
+    MmiFileSave = AddItem(MmiFile, "MmiFileSave", QStringLiteral("上書き保存 (&S)"));
+    MmiFileSave->setIcon(ImageList[ImageSave]);
+    MmiFileSep2 = AddSeparator(MmiFile, "MmiFileSep2");
+    MmiFileExit = AddItem(MmiFile, "MmiFileExit", QStringLiteral("終了 (&X)"));
+
+    MmiEdit = bar->addMenu(QStringLiteral("編集(&E)"));
+    MmiEdit->setObjectName(QStringLiteral("MmiEdit"));
+    MmiEditAdd = AddItem(MmiEdit, "MmiEditAdd", QStringLiteral("ファイルの追加 (&A)"));
+    MmiEditAdd->setIcon(ImageList[ImageAdd]);
+    MmiEditDel = AddItem(MmiEdit, "MmiEditDel", QStringLiteral("ファイルの削除 (&D)"));
+    MmiEditDel->setIcon(ImageList[ImageDelete]);
+    MmiEditSep1 = AddSeparator(MmiEdit, "MmiEditSep1");
+    MmiEditUp = AddItem(MmiEdit, "MmiEditUp", QStringLiteral("１つ上へ (&U)"));
+    MmiEditDown = AddItem(MmiEdit, "MmiEditDown", QStringLiteral("１つ下へ (&D)"));
+    MmiEditTop = AddItem(MmiEdit, "MmiEditTop", QStringLiteral("先頭へ (&T)"));
+    MmiEditBottom = AddItem(MmiEdit, "MmiEditBottom", QStringLiteral("終端へ (&E)"));
+    MmiEditSep2 = AddSeparator(MmiEdit, "MmiEditSep2");
+    MmiEditSelect = AddItem(MmiEdit, "MmiEditSelect", QStringLiteral("すべて選択 (&S)"));
+    MmiEditSep3 = AddSeparator(MmiEdit, "MmiEditSep3");
+    MmiEditSetCate = AddItem(MmiEdit, "MmiEditSetCate", QStringLiteral("カテゴリ設定 (&C) ..."));
+    MmiEditSep4 = AddSeparator(MmiEdit, "MmiEditSep4");
+    MmiEditSetFmt = AddItem(MmiEdit, "MmiEditSetFmt", QStringLiteral("連番書式設定 (&N) ..."));
+    MmiEditOutDir = AddItem(MmiEdit, "MmiEditOutDir", QStringLiteral("出力先の選択 (&O) ..."));
+
+    MmiRun = bar->addMenu(QStringLiteral("実行(&R)"));
+    MmiRun->setObjectName(QStringLiteral("MmiRun"));
+    MmiRunNumber = AddItem(MmiRun, "MmiRunNumber", QStringLiteral("連番を付加してコピーを実行(&R)"));
+    MmiRunNumSelect = AddItem(MmiRun, "MmiRunNumSelect", QStringLiteral("ソルテナ（選択範囲のみ出力） (&S)"));
+
+    MmiHelp = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    MmiHelp->setObjectName(QStringLiteral("MmiHelp"));
+    MmiHelpReadMe = AddItem(MmiHelp, "MmiHelpReadMe", QStringLiteral("はじめにお読み下さい。(&R)"));
+    MmiHelpInfo = AddItem(MmiHelp, "MmiHelpInfo", QStringLiteral("ﾍﾙﾌﾟの表示(&H)"));
+    MmiHelpSep1 = AddSeparator(MmiHelp, "MmiHelpSep1");
+    MmiHelpAbout = AddItem(MmiHelp, "MmiHelpAbout", QStringLiteral("バージョン情報(&V)"));
+
+    connect(MmiFileNew, &QAction::triggered, this, [this] { MmiFileNewClick(); });
+    connect(MmiFileOpen, &QAction::triggered, this, [this] { MmiFileOpenClick(); });
+    connect(MmiFileSaveAs, &QAction::triggered, this, [this] { MmiFileSaveAsClick(); });
+    connect(MmiFileSave, &QAction::triggered, this, [this] { MmiFileSaveClick(); });
+    connect(MmiFileExit, &QAction::triggered, this, [this] { MmiFileExitClick(); });
+    connect(MmiEditAdd, &QAction::triggered, this, [this] { MmiEditAddClick(); });
+    connect(MmiEditDel, &QAction::triggered, this, [this] { MmiEditDelClick(); });
+    connect(MmiEditUp, &QAction::triggered, this, [this] { MmiEditUpClick(); });
+    connect(MmiEditDown, &QAction::triggered, this, [this] { MmiEditDownClick(); });
+    connect(MmiEditTop, &QAction::triggered, this, [this] { MmiEditTopClick(); });
+    connect(MmiEditBottom, &QAction::triggered, this, [this] { MmiEditBottomClick(); });
+    connect(MmiEditSelect, &QAction::triggered, this, [this] { MmiEditSelectClick(); });
+    connect(MmiEditSetCate, &QAction::triggered, this, [this] { MmiEditSetCateClick(); });
+    connect(MmiEditSetFmt, &QAction::triggered, this, [this] { MmiEditSetFmtClick(); });
+    connect(MmiEditOutDir, &QAction::triggered, this, [this] { MmiEditOutDirClick(); });
+    connect(MmiRunNumber, &QAction::triggered, this, [this] { MmiRunNumberClick(); });
+    connect(MmiRunNumSelect, &QAction::triggered, this, [this] { MmiRunNumSelectClick(); });
+    connect(MmiHelpReadMe, &QAction::triggered, this, [this] { MmiHelpReadMeClick(); });
+    connect(MmiHelpInfo, &QAction::triggered, this, [this] { MmiHelpInfoClick(); });
+    connect(MmiHelpAbout, &QAction::triggered, this, [this] { MmiHelpAboutClick(); });
+}
+
+void TMainWnd::BuildToolBar()
+{
+    MainToolBar = new QToolBar(Client);
+    MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
+    MainToolBar->setIconSize(QSize(16, 16));
+    MainToolBar->setMovable(false);
+    MainToolBar->setFloatable(false);
+    MainToolBar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 0px; padding: 0px; }"));
+    auto tool = [this](const char* objectName, int image, const QString& hint, const QString& caption) {
+        auto* b = new QToolButton(MainToolBar);
+        b->setObjectName(QString::fromLatin1(objectName));
+        b->setIcon(ImageList[image]);
+        b->setText(caption);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setFixedSize(23, 22);
+        MainToolBar->addWidget(b);
+        return b;
+    };
+    MtlFileNew = tool("MtlFileNew", ImageNew, QStringLiteral("新規作成"), QStringLiteral("新規作成"));
+    MtlFileOpen = tool("MtlFileOpen", ImageOpen, QStringLiteral("ファイルを開く"), QStringLiteral("ファイルを開く"));
+    MtlFileSave = tool("MtlFileSave", ImageSave, QStringLiteral("上書き保存"), QStringLiteral("上書き保存"));
+    ToolButton1 = new QWidget(MainToolBar);
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+    ToolButton1->setFixedSize(8, 22);
+    MainToolBar->addWidget(ToolButton1);
+    MtlEditAdd = tool("MtlEditAdd", ImageAdd, QString(), QStringLiteral("ファイル追加"));
+    MtlEditDel = tool("MtlEditDel", ImageDelete, QString(), QStringLiteral("ファイル削除"));
+
+    connect(MtlFileNew, &QToolButton::clicked, this, [this] { MmiFileNewClick(); });
+    connect(MtlFileOpen, &QToolButton::clicked, this, [this] { MmiFileOpenClick(); });
+    connect(MtlFileSave, &QToolButton::clicked, this, [this] { MmiFileSaveClick(); });
+    connect(MtlEditAdd, &QToolButton::clicked, this, [this] { MmiEditAddClick(); });
+    connect(MtlEditDel, &QToolButton::clicked, this, [this] { MmiEditDelClick(); });
+}
+
+void TMainWnd::BuildListArea()
+{
+    ListPanel = new QFrame(Client);
+    ListPanel->setObjectName(QStringLiteral("ListPanel"));
+    ListPanel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    ListPanel->setLineWidth(1);
+
+    SortBtnPanel = new QWidget(ListPanel);
+    SortBtnPanel->setObjectName(QStringLiteral("SortBtnPanel"));
+    // Inert column headers: no handler is ever connected to them.
+    CateSortBtn = MakeButton(SortBtnPanel, "CateSortBtn", QStringLiteral("カテゴリ"), QRect(0, 0, 49, HeaderHeight));
+    NameSortBtn = MakeButton(SortBtnPanel, "NameSortBtn", QStringLiteral("ファイル名"), QRect(48, 0, 169, HeaderHeight));
+    DirSortBtn = MakeButton(SortBtnPanel, "DirSortBtn", QStringLiteral("ディレクトリパス"), QRect(216, 0, 297, HeaderHeight));
+
+    ListScrollBox = new QScrollArea(ListPanel);
+    ListScrollBox->setObjectName(QStringLiteral("ListScrollBox"));
+    ListScrollBox->setFrameShape(QFrame::NoFrame);
+    ListScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ListScrollBox->setWidgetResizable(false);
+    ListScrollBox->setBackgroundRole(QPalette::Base);
+    ListScrollBox->setFont(WindowsFont(QStringLiteral("MS UI Gothic"), 12));
+    ListScrollBox->setFocusPolicy(Qt::StrongFocus);
+    ListScrollBox->installEventFilter(this);
+
+    ListContent = new QWidget;
+    ListContent->setObjectName(QStringLiteral("ListContent"));
+    ListContent->setBackgroundRole(QPalette::Base);
+    CateImg = new ListColumn(DataList, SelList, LineHeight, ListColumn::Field::Cate, ListContent);
+    CateImg->setObjectName(QStringLiteral("CateImg"));
+    CateImg->setGeometry(0, 0, 49, 145);
+    NameImg = new ListColumn(DataList, SelList, LineHeight, ListColumn::Field::Name, ListContent);
+    NameImg->setObjectName(QStringLiteral("NameImg"));
+    NameImg->setGeometry(48, 0, 169, 145);
+    PathImg = new ListColumn(DataList, SelList, LineHeight, ListColumn::Field::Path, ListContent);
+    PathImg->setObjectName(QStringLiteral("PathImg"));
+    PathImg->setGeometry(216, 0, 233, 145);
+    ListScrollBox->setWidget(ListContent);
+
+    for (ListColumn* column : {CateImg, NameImg, PathImg}) {
+        connect(column, &ListColumn::MouseDown, this,
+                [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int y) { NameImgMouseDown(b, m, y); });
+        connect(column, &ListColumn::MouseMove, this, [this](int y) { NameImgMouseMove(y); });
+        connect(column, &ListColumn::MouseUp, this, [this](Qt::MouseButton b) { NameImgMouseUp(b); });
+    }
+}
+
+void TMainWnd::BuildCtrlPanel()
+{
+    CtrlPanel = new QWidget(Client);
+    CtrlPanel->setObjectName(QStringLiteral("CtrlPanel"));
+    // Made in tab order.
+    ItemSetCate = MakeButton(CtrlPanel, "ItemSetCate", QStringLiteral("設定"), QRect(0, 0, 49, 25));
+    ItemUp = MakeButton(CtrlPanel, "ItemUp", QStringLiteral("↑"), QRect(240, -1, 33, 25));
+    ItemDown = MakeButton(CtrlPanel, "ItemDown", QStringLiteral("↓"), QRect(280, -1, 33, 25));
+    ItemTop = MakeButton(CtrlPanel, "ItemTop", QStringLiteral("先頭"), QRect(336, -1, 33, 25));
+    ItemBottom = MakeButton(CtrlPanel, "ItemBottom", QStringLiteral("終端"), QRect(376, -1, 33, 25));
+    OpenCheck = new QCheckBox(QStringLiteral("コピー実行後にディレクトリを開く"), CtrlPanel);
+    OpenCheck->setObjectName(QStringLiteral("OpenCheck"));
+    OpenCheck->setGeometry(136, 40, 233, 17);
+    OpenCheck->setChecked(true);
+    OutDir = new QLineEdit(QStringLiteral("C:\\"), CtrlPanel);
+    OutDir->setObjectName(QStringLiteral("OutDir"));
+    OutDir->setGeometry(0, 57, 433, 23);
+    OutDir->setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 15));
+    SetOutDir = MakeButton(CtrlPanel, "SetOutDir", QStringLiteral("参照(&R)"), QRect(432, 55, 75, 25));
+    ItemRunNumber = MakeButton(CtrlPanel, "ItemRunNumber", QStringLiteral("連番を付加してコピーを実行(&R)"),
+                               QRect(0, 104, 169, 25));
+    ItemRunNumber->setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+    Exit = MakeButton(CtrlPanel, "Exit", QStringLiteral("終了(&X)"), QRect(432, 103, 75, 25));
+    Exit->setDefault(true);
+    Label1 = new QLabel(QStringLiteral("出力先ディレクトリ"), CtrlPanel);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(0, 44, 93, 12);
+
+    connect(ItemSetCate, &QPushButton::clicked, this, [this] { MmiEditSetCateClick(); });
+    connect(ItemUp, &QPushButton::clicked, this, [this] { MmiEditUpClick(); });
+    connect(ItemDown, &QPushButton::clicked, this, [this] { MmiEditDownClick(); });
+    connect(ItemTop, &QPushButton::clicked, this, [this] { MmiEditTopClick(); });
+    connect(ItemBottom, &QPushButton::clicked, this, [this] { MmiEditBottomClick(); });
+    connect(SetOutDir, &QPushButton::clicked, this, [this] { MmiEditOutDirClick(); });
+    connect(ItemRunNumber, &QPushButton::clicked, this, [this] { MmiRunNumberClick(); });
+    connect(Exit, &QPushButton::clicked, this, [this] { MmiFileExitClick(); });
+}
+
+void TMainWnd::InitWindow()
+{
+    // The columns paint straight from DataList, so there are no column bitmaps to make.
+    AdjustListArea();
+    ReadSettings();
+}
+
+void TMainWnd::ReadSettings()
+{
+    TIniFile ini(SettingsFileName);
+    SetOutDirText(ini.ReadString(IniSection, "OutDr", "C:\\"));
+    OpenCheck->setChecked(ini.ReadBool(IniSection, "OpenCheck", true));
+}
+
+void TMainWnd::WriteSettings()
+{
+    // A settings file that cannot be written costs only the remembered folder: nothing to report.
+    TIniFile ini(SettingsFileName);
+    ini.WriteString(IniSection, "OutDr", OutDirText());
+    ini.WriteBool(IniSection, "OpenCheck", OpenCheck->isChecked());
+    ini.UpdateFile();
+}
+
+std::string TMainWnd::OutDirText() const
+{
+    return OutDir->text().toStdString();
+}
+
+void TMainWnd::SetOutDirText(const std::string& text)
+{
+    OutDir->setText(QString::fromStdString(text));
+}
+
+void TMainWnd::FormCreate()
+{
+    resize(BaseWidth - FrameWidth, BaseHeight - FrameHeight);
+}
+
+void TMainWnd::FormConstrainedResize()
+{
+    setMinimumSize(350 - FrameWidth, 300 - FrameHeight);
+    const int offset = (OuterWidth() - BaseWidth) / 2;  // truncates toward zero
+    ItemUp->move(offset + 240, -1);
+    ItemDown->move(offset + 280, -1);
+    ItemTop->move(offset + 336, -1);
+    ItemBottom->move(offset + 376, -1);
+
+    const int w = CtrlPanel->width();
+    SetOutDir->move(w - 80, SetOutDir->y());
+    OutDir->resize(w - 80, OutDir->height());
+    Exit->move(w - 80, Exit->y());
+
+    const double d = ListPanel->width() - CateSortBtn->width();
+    NameSortBtn->resize(static_cast<int>(std::ceil(d * 0.45)), NameSortBtn->height());
+    DirSortBtn->move(NameSortBtn->x() + NameSortBtn->width(), DirSortBtn->y());
+    DirSortBtn->resize(static_cast<int>(std::floor(d * 0.55)), DirSortBtn->height());
+    CateImg->resize(CateSortBtn->width(), CateImg->height());
+    NameImg->setGeometry(NameSortBtn->x(), 0, NameSortBtn->width(), NameImg->height());
+    PathImg->setGeometry(DirSortBtn->x(), 0, DirSortBtn->width(), PathImg->height());
+}
+
+void TMainWnd::LayoutClient()
+{
+    const QRect inner = Client->rect().adjusted(BorderWidth, BorderWidth, -BorderWidth, -BorderWidth);
+    MainToolBar->setGeometry(inner.left(), inner.top(), inner.width(), ToolBarHeight);
+    const int listHeight = std::max(0, inner.height() - ToolBarHeight - CtrlPanelHeight);
+    ListPanel->setGeometry(inner.left(), inner.top() + ToolBarHeight, inner.width(), listHeight);
+    CtrlPanel->setGeometry(inner.left(), inner.top() + ToolBarHeight + listHeight, inner.width(), CtrlPanelHeight);
+    const QRect panelInner = ListPanel->contentsRect();
+    SortBtnPanel->setGeometry(panelInner.left(), panelInner.top(), panelInner.width(), HeaderHeight);
+    ListScrollBox->setGeometry(panelInner.left(), panelInner.top() + HeaderHeight, panelInner.width(),
+                               std::max(0, panelInner.height() - HeaderHeight));
+    FormConstrainedResize();
+}
+
+void TMainWnd::FormResize()
+{
+    DrawList(false);
+}
+
+void TMainWnd::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+}
+
+bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Client && event->type() == QEvent::Resize) {
+        LayoutClient();
+        FormResize();
+    } else if (watched == ListScrollBox && event->type() == QEvent::KeyPress) {
+        if (ListKeyPress(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainWnd::keyPressEvent(QKeyEvent* event)
+{
+    // Exit is the default button: Enter where the focused control does not use it presses it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        else
+            Exit->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TMainWnd::DrawList(bool listChanged)
+{
+    if (listChanged)
+        EditFlag = true;
+    AdjustListArea();
+    CateImg->update();
+    NameImg->update();
+    PathImg->update();
+}
+
+void TMainWnd::AdjustListArea()
+{
+    const long long n = static_cast<long long>(DataList.size());
+    // A widget cannot be taller than QWIDGETSIZE_MAX; past that the last rows cannot be scrolled to.
+    const int h = static_cast<int>(std::min<long long>(n * LineHeight, QWIDGETSIZE_MAX));
+    CateImg->resize(CateImg->width(), h);
+    NameImg->resize(NameImg->width(), h);
+    PathImg->resize(PathImg->width(), h);
+    const int contentWidth = std::max({ListScrollBox->viewport()->width(), PathImg->x() + PathImg->width()});
+    ListContent->resize(contentWidth, h);
+    ListScrollBox->verticalScrollBar()->setSingleStep(std::max(1, LineHeight));
+
+    const bool any = n > 0;
+    for (QAction* a : {MmiEditSetCate, MmiEditDel, MmiEditUp, MmiEditDown, MmiEditTop, MmiEditBottom})
+        a->setEnabled(any);
+    MtlEditDel->setEnabled(any);
+    for (QPushButton* b : {ItemSetCate, ItemUp, ItemDown, ItemTop, ItemBottom})
+        b->setEnabled(any);
+    MmiRunNumber->setEnabled(any);
+    ItemRunNumber->setEnabled(any);
+    MmiRunNumSelect->setEnabled(any);
+}
+
+}  // namespace sortena

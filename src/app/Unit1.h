@@ -1,0 +1,210 @@
+// The main window. It holds all state of the program: the file list with its selection flags
+// (DataList, SelList, SelCount), the naming format (PreStr, PstStr, KetaNum, InitNum), the overwrite
+// guard, the edited mark and the current list file. Its handlers are thin: they ask the user through
+// the Desktop seam, call the rules in src/core, and repaint the list with DrawList. The handlers are
+// spread over Unit1*.cpp by command family: the list (Edit), list files (File), the copy run (Run)
+// and help (Help).
+#pragma once
+
+#include "Desktop.h"
+#include "TData.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QToolBar;
+class QToolButton;
+
+namespace sortena {
+
+class ListColumn;
+struct TMainWndProbe;  // the tests' view of the private state
+
+class TMainWnd : public QMainWindow {
+    Q_OBJECT
+public:
+    // The specification of the window speaks of its outer size, frame included; Qt's geometry has
+    // no frame. The window takes the outer size less a nominal frame of 4 pixels on each side and a
+    // 23-pixel caption.
+    static constexpr int FrameWidth = 8;
+    static constexpr int FrameHeight = 31;
+    static constexpr int BorderWidth = 5;
+
+    TMainWnd(QWidget* owner, Desktop& desktop);
+    ~TMainWnd() override;
+
+    // The window's outer width in the sense above.
+    int OuterWidth() const { return width() + FrameWidth; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend struct TMainWndProbe;
+
+    // --- state
+    std::int32_t BaseWidth;
+    std::int32_t BaseHeight;
+    std::vector<bool> SelList;
+    std::int32_t SelCount;
+    std::int32_t LineHeight;
+    bool EditFlag;
+    bool Dragging;
+    bool FailIfExists;
+    std::string ListFileName;
+    std::vector<TData> DataList;
+    std::string PreStr;
+    std::string PstStr;
+    std::int32_t KetaNum;
+    std::int32_t InitNum;
+
+    Desktop& Shell;
+    std::string SettingsFileName;
+
+    // --- window (Unit1.cpp)
+    void InitWindow();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildListArea();
+    void BuildCtrlPanel();
+    void FormCreate();
+    void FormConstrainedResize();
+    void FormResize();
+    void LayoutClient();
+    void ReadSettings();
+    void WriteSettings();
+    // Repaints the list and enables the list commands. listChanged marks the list as edited; a
+    // repaint for a resize or a changed selection passes false.
+    void DrawList(bool listChanged = true);
+    void AdjustListArea();
+    // Text of the output directory field, as the core's bytes.
+    std::string OutDirText() const;
+    void SetOutDirText(const std::string& text);
+
+    // --- editing the list (Unit1Edit.cpp)
+    void MmiEditAddClick();
+    void MmiEditDelClick();
+    void MmiEditUpClick();
+    void MmiEditDownClick();
+    void MmiEditTopClick();
+    void MmiEditBottomClick();
+    void MmiEditSelectClick();
+    void MmiEditSetCateClick();
+    void NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y);
+    void NameImgMouseMove(int y);
+    void NameImgMouseUp(Qt::MouseButton button);
+    void AppendPaths(const QStringList& paths);
+    // Keys pressed while the list has the focus; true when the key was used.
+    bool ListKeyPress(QKeyEvent* event);
+
+    // --- list files (Unit1File.cpp)
+    void MmiFileNewClick();
+    void MmiFileOpenClick();
+    void MmiFileSaveClick();
+    void MmiFileSaveAsClick();
+    void MmiFileExitClick();
+
+    // --- the copy run (Unit1Run.cpp)
+    void MmiEditSetFmtClick();
+    void MmiEditOutDirClick();
+    void MmiRunNumberClick();
+    void MmiRunNumSelectClick();
+    void ExecNumberCopy(bool selectedOnly);
+
+    // --- help (Unit1Help.cpp)
+    void MmiHelpReadMeClick();
+    void MmiHelpInfoClick();
+    void MmiHelpAboutClick();
+
+    // --- components
+    QList<QIcon> ImageList;  // five pictures: new list, open, save, add file, delete file
+
+    QMenu* MmiFile;
+    QAction* MmiFileNew;
+    QAction* MmiFileSep1;
+    QAction* MmiFileOpen;
+    QAction* MmiFileSaveAs;
+    QAction* MmiFileSave;
+    QAction* MmiFileSep2;
+    QAction* MmiFileExit;
+    QMenu* MmiEdit;
+    QAction* MmiEditAdd;
+    QAction* MmiEditDel;
+    QAction* MmiEditSep1;
+    QAction* MmiEditUp;
+    QAction* MmiEditDown;
+    QAction* MmiEditTop;
+    QAction* MmiEditBottom;
+    QAction* MmiEditSep2;
+    QAction* MmiEditSelect;
+    QAction* MmiEditSep3;
+    QAction* MmiEditSetCate;
+    QAction* MmiEditSep4;
+    QAction* MmiEditSetFmt;
+    QAction* MmiEditOutDir;
+    QMenu* MmiRun;
+    QAction* MmiRunNumber;
+    QAction* MmiRunNumSelect;
+    QMenu* MmiHelp;
+    QAction* MmiHelpReadMe;
+    QAction* MmiHelpInfo;
+    QAction* MmiHelpSep1;
+    QAction* MmiHelpAbout;
+
+    QWidget* Client;  // the form's client area, inside which the parts are laid out
+    QToolBar* MainToolBar;
+    QToolButton* MtlFileNew;
+    QToolButton* MtlFileOpen;
+    QToolButton* MtlFileSave;
+    QWidget* ToolButton1;
+    QToolButton* MtlEditAdd;
+    QToolButton* MtlEditDel;
+
+    QFrame* ListPanel;
+    QWidget* SortBtnPanel;
+    QPushButton* CateSortBtn;
+    QPushButton* NameSortBtn;
+    QPushButton* DirSortBtn;
+    QScrollArea* ListScrollBox;
+    QWidget* ListContent;  // holds the three columns inside the scroll box
+    ListColumn* CateImg;
+    ListColumn* NameImg;
+    ListColumn* PathImg;
+
+    QWidget* CtrlPanel;
+    QPushButton* ItemSetCate;
+    QPushButton* ItemUp;
+    QPushButton* ItemDown;
+    QPushButton* ItemTop;
+    QPushButton* ItemBottom;
+    QCheckBox* OpenCheck;
+    QLineEdit* OutDir;
+    QPushButton* SetOutDir;
+    QPushButton* ItemRunNumber;
+    QPushButton* Exit;
+    QLabel* Label1;
+
+    FileDialog ItemOpenDlg;
+    FileDialog FileOpenDlg;
+    FileDialog SaveDialog;
+};
+
+}  // namespace sortena

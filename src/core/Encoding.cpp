@@ -1,0 +1,140 @@
+#include "Encoding.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace sortena {
+
+bool IsCp932LeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+namespace {
+
+// Calls f(position, length) for every whole character of a CP932 text.
+template <typename F>
+void ForEachCp932Char(std::string_view text, F&& f)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t len = IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        f(i, len);
+        i += len;
+    }
+}
+
+std::optional<std::string> Convert(const char* to, const char* from, std::string_view text)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string out;
+    out.resize(text.size() * 2 + 16);
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    std::size_t done = 0;
+    bool ok = true;
+    while (inLeft > 0) {
+        char* outPtr = out.data() + done;
+        std::size_t outLeft = out.size() - done;
+        std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        done = out.size() - outLeft;
+        if (r == static_cast<std::size_t>(-1)) {
+            if (errno == E2BIG) {
+                out.resize(out.size() * 2);
+                continue;
+            }
+            ok = false;
+            break;
+        }
+    }
+    iconv_close(cd);
+    if (!ok)
+        return std::nullopt;
+    out.resize(done);
+    return out;
+}
+
+}  // namespace
+
+std::size_t FindLastSeparator(std::string_view text, CodePage cp)
+{
+    if (cp == CodePage::Utf8) {
+        // UTF-8 never uses an ASCII byte inside a multibyte character.
+        return text.find_last_of("\\/");
+    }
+    std::size_t last = std::string_view::npos;
+    ForEachCp932Char(text, [&](std::size_t pos, std::size_t len) {
+        if (len == 1 && IsSeparator(text[pos]))
+            last = pos;
+    });
+    return last;
+}
+
+bool EndsWithSeparator(std::string_view text, CodePage cp)
+{
+    if (text.empty())
+        return false;
+    if (cp == CodePage::Utf8)
+        return IsSeparator(text.back());
+    return FindLastSeparator(text, cp) == text.size() - 1;
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        unsigned int cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            unsigned char t = static_cast<unsigned char>(text[i + k]);
+            if ((t & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+std::optional<std::string> Cp932ToUtf8(std::string_view text)
+{
+    return Convert("UTF-8", "CP932", text);
+}
+
+std::optional<std::string> Utf8ToCp932(std::string_view text)
+{
+    return Convert("CP932", "UTF-8", text);
+}
+
+}  // namespace sortena

@@ -1,0 +1,88 @@
+#include "Settings.h"
+
+#include "Encoding.h"
+#include "System.h"
+
+// Values are bytes in the system encoding; SimpleIni need not convert them.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+namespace sortena {
+
+struct TIniFile::Impl {
+    CSimpleIniA Ini{true, false, false};  // UTF-8, one value per key, no multi-line values
+    Impl() { Ini.SetSpaces(false); }         // "Key=Value", as Windows writes INI files
+};
+
+TIniFile::TIniFile(std::string fileName) : FileName_(std::move(fileName)), Impl_(std::make_unique<Impl>())
+{
+    Impl_->Ini.LoadFile(FileName_.c_str());  // a missing or unreadable file reads as empty
+}
+
+TIniFile::~TIniFile() = default;
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const
+{
+    const char* v = Impl_->Ini.GetValue(section.c_str(), key.c_str(), nullptr);
+    return v ? std::string(v) : def;
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const
+{
+    const char* v = Impl_->Ini.GetValue(section.c_str(), key.c_str(), nullptr);
+    if (!v)
+        return def;
+    char* end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    if (end == v)
+        return def;
+    return n != 0;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    Impl_->Ini.SetValue(section.c_str(), key.c_str(), value.c_str());
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+bool TIniFile::UpdateFile()
+{
+    std::string bytes;
+    if (Impl_->Ini.Save(bytes) < 0)
+        return false;
+    std::size_t sep = FindLastSeparator(FileName_);
+    if (sep != std::string::npos && sep > 0)
+        platform::CreateDirectories(FileName_.substr(0, sep));
+    return platform::WriteFileAtomically(FileName_, bytes);
+}
+
+std::string ChangeFileExt(std::string_view fileName, std::string_view ext)
+{
+    std::size_t sep = FindLastSeparator(fileName);
+    std::size_t nameStart = sep == std::string_view::npos ? 0 : sep + 1;
+    std::size_t dot = fileName.rfind('.');
+    // A leading dot names a hidden file, not an extension.
+    if (dot == std::string_view::npos || dot <= nameStart)
+        return std::string(fileName) + std::string(ext);
+    return std::string(fileName.substr(0, dot)) + std::string(ext);
+}
+
+std::string SettingsFilePath(std::string_view exeName)
+{
+    std::string beside = ChangeFileExt(exeName, ".ini");
+    std::size_t sep = FindLastSeparator(beside);
+    std::string dir = sep == std::string::npos ? std::string(".") : beside.substr(0, sep + 1);
+    if (platform::IsDirectoryWritable(dir))
+        return beside;
+    std::string config = platform::ConfigHome();
+    if (config.empty())
+        return beside;
+    return config + "/sortena/" + beside.substr(sep == std::string::npos ? 0 : sep + 1);
+}
+
+}  // namespace sortena

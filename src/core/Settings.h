@@ -1,0 +1,43 @@
+// The settings file: an INI file named after the executable, read at start and written at exit.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace sortena {
+
+// An INI file held in memory: read at construction, written by UpdateFile. Sections and keys that
+// the program does not know are kept as they were.
+class TIniFile {
+public:
+    explicit TIniFile(std::string fileName);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    const std::string& FileName() const { return FileName_; }
+
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    // A stored integer: 0 is false, any other number true; the default when the key is missing.
+    bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteBool(const std::string& section, const std::string& key, bool value);  // as 1 or 0
+
+    // Writes the file, creating it and its folder if needed. False when that failed.
+    bool UpdateFile();
+
+private:
+    std::string FileName_;
+    struct Impl;
+    std::unique_ptr<Impl> Impl_;
+};
+
+// The executable's path with its extension replaced by ".ini" (an extension is added when it has none).
+std::string ChangeFileExt(std::string_view fileName, std::string_view ext);
+
+// Where the settings file lives: beside the executable when that folder takes new files, else under
+// the user's configuration folder, in "sortena", with the same file name.
+std::string SettingsFilePath(std::string_view exeName);
+
+}  // namespace sortena

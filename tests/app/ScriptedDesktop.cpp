@@ -1,0 +1,60 @@
+#include "ScriptedDesktop.h"
+
+#include <QTest>
+
+namespace sortena {
+
+int ScriptedDesktop::MessageBox(QWidget*, const QString& text, const QString& caption, unsigned flags)
+{
+    Message m{text, caption, flags};
+    Messages.append(m);
+    if (OnMessage)
+        OnMessage(m);
+    if (MessageAnswers.empty()) {
+        QTest::qFail(qPrintable(QStringLiteral("unexpected message box: ") + text), __FILE__, __LINE__);
+        return IDCANCEL;
+    }
+    int answer = MessageAnswers.front();
+    MessageAnswers.pop_front();
+    return answer;
+}
+
+bool ScriptedDesktop::Execute(QWidget*, FileDialog& dialog)
+{
+    Dialogs.append(dialog);
+    if (FileAnswers.empty()) {
+        QTest::qFail(qPrintable(QStringLiteral("unexpected file dialog: ") + dialog.Title), __FILE__, __LINE__);
+        return false;
+    }
+    std::optional<QStringList> answer = FileAnswers.front();
+    FileAnswers.pop_front();
+    if (!answer || answer->isEmpty())
+        return false;
+    dialog.Files = *answer;
+    dialog.FileName = answer->first();
+    return true;
+}
+
+std::optional<QString> ScriptedDesktop::BrowseForFolder(QWidget*, const QString& title)
+{
+    FolderTitles.append(title);
+    if (FolderAnswers.empty()) {
+        QTest::qFail("unexpected folder browser", __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    std::optional<QString> answer = FolderAnswers.front();
+    FolderAnswers.pop_front();
+    return answer;
+}
+
+void ScriptedDesktop::OpenUrl(const QUrl& url)
+{
+    OpenedUrls.append(url);
+}
+
+QString ScriptedDesktop::ExeName() const
+{
+    return Exe;
+}
+
+}  // namespace sortena

@@ -1,0 +1,122 @@
+#include "Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace sortena;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/sortena-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        Dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    static std::string Slurp(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path Dir;
+};
+
+TEST(ChangeFileExt, ReplacesOrAddsTheExtension)
+{
+    EXPECT_EQ(ChangeFileExt("C:\\tools\\app.exe", ".ini"), "C:\\tools\\app.ini");
+    EXPECT_EQ(ChangeFileExt("/usr/bin/sortena", ".ini"), "/usr/bin/sortena.ini");
+    EXPECT_EQ(ChangeFileExt("/opt/my.tools/sortena", ".ini"), "/opt/my.tools/sortena.ini");
+    EXPECT_EQ(ChangeFileExt("/home/u/.hidden", ".ini"), "/home/u/.hidden.ini");
+    EXPECT_EQ(ChangeFileExt("a.b.c", ".ini"), "a.b.ini");
+}
+
+TEST_F(SettingsFile, MissingFileGivesDefaults)
+{
+    TIniFile ini((Dir / "none.ini").string());
+    EXPECT_EQ(ini.ReadString("OUT", "OutDr", "C:\\"), "C:\\");
+    EXPECT_TRUE(ini.ReadBool("OUT", "OpenCheck", true));
+    EXPECT_FALSE(ini.ReadBool("OUT", "OpenCheck", false));
+}
+
+TEST_F(SettingsFile, WritesValuesAndKeepsOtherKeys)
+{
+    const fs::path file = Dir / "app.ini";
+    {
+        std::ofstream out(file);
+        out << "; user note\n[Other]\nKeep=yes\n\n[OUT]\nOutDr=/old\nExtra=42\n";
+    }
+    {
+        TIniFile ini(file.string());
+        EXPECT_EQ(ini.ReadString("OUT", "OutDr", "C:\\"), "/old");
+        ini.WriteString("OUT", "OutDr", "/home/u/出力 先");
+        ini.WriteBool("OUT", "OpenCheck", false);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const std::string text = Slurp(file);
+    EXPECT_NE(text.find("OpenCheck=0"), std::string::npos) << text;
+    EXPECT_NE(text.find("Keep=yes"), std::string::npos) << text;
+    EXPECT_NE(text.find("Extra=42"), std::string::npos) << text;
+    TIniFile again(file.string());
+    EXPECT_EQ(again.ReadString("OUT", "OutDr", "C:\\"), "/home/u/出力 先");
+    EXPECT_FALSE(again.ReadBool("OUT", "OpenCheck", true));
+    EXPECT_EQ(again.ReadString("Other", "Keep", ""), "yes");
+}
+
+TEST_F(SettingsFile, EmptyValueComesBackEmpty)
+{
+    const fs::path file = Dir / "sub" / "app.ini";
+    {
+        TIniFile ini(file.string());
+        ini.WriteString("OUT", "OutDr", "");
+        ini.WriteBool("OUT", "OpenCheck", true);
+        ASSERT_TRUE(ini.UpdateFile()) << "the folder is made when missing";
+    }
+    TIniFile again(file.string());
+    EXPECT_EQ(again.ReadString("OUT", "OutDr", "C:\\"), "");
+    EXPECT_TRUE(again.ReadBool("OUT", "OpenCheck", false));
+    EXPECT_NE(Slurp(file).find("OpenCheck=1"), std::string::npos);
+}
+
+TEST_F(SettingsFile, PathBesideExecutableOrInConfigHome)
+{
+    EXPECT_EQ(SettingsFilePath((Dir / "sortena").string()), (Dir / "sortena.ini").string());
+    EXPECT_EQ(SettingsFilePath((Dir / "renamed.bin").string()), (Dir / "renamed.ini").string());
+
+    // A folder the program may not write into. Root writes anywhere, so as root the check runs in a
+    // child that has dropped to an unprivileged user.
+    const fs::path ro = Dir / "bin";
+    fs::create_directory(ro);
+    chmod(Dir.c_str(), 0755);
+    chmod(ro.c_str(), 0555);
+    const std::string expected = (Dir / "cfg" / "sortena" / "sortena.ini").string();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        setenv("XDG_CONFIG_HOME", (Dir / "cfg").c_str(), 1);
+        _exit(SettingsFilePath((ro / "sortena").string()) == expected ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    chmod(ro.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "expected the settings in " << expected;
+}
+
+}  // namespace
