@@ -89,6 +89,8 @@ TMainWnd::TMainWnd(QWidget* owner, Desktop& desktop)
     BuildListArea();
     BuildCtrlPanel();
 
+    InitEditDialogs();
+    InitFileDialogs();
     setAcceptDrops(true);
     InitWindow();
     LineHeight = QFontMetrics(NameImg->font()).height();

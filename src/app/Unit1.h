@@ -100,6 +100,7 @@ private:
     void SetOutDirText(const std::string& text);
 
     // --- editing the list (Unit1Edit.cpp)
+    void InitEditDialogs();  // sets up ItemOpenDlg
     void MmiEditAddClick();
     void MmiEditDelClick();
     void MmiEditUpClick();
@@ -116,6 +117,7 @@ private:
     bool ListKeyPress(QKeyEvent* event);
 
     // --- list files (Unit1File.cpp)
+    void InitFileDialogs();  // sets up FileOpenDlg and SaveDialog
     void MmiFileNewClick();
     void MmiFileOpenClick();
     void MmiFileSaveClick();

@@ -7,6 +7,7 @@
 
 namespace sortena {
 
+void TMainWnd::InitEditDialogs() {}
 void TMainWnd::MmiEditAddClick() {}
 void TMainWnd::MmiEditDelClick() {}
 void TMainWnd::MmiEditUpClick() {}

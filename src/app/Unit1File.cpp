@@ -5,6 +5,7 @@
 
 namespace sortena {
 
+void TMainWnd::InitFileDialogs() {}
 void TMainWnd::MmiFileNewClick() {}
 void TMainWnd::MmiFileOpenClick() {}
 void TMainWnd::MmiFileSaveClick() {}
