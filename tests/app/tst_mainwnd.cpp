@@ -2,24 +2,443 @@
 #include "Probe.h"
 #include "ScriptedDesktop.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
+#include <memory>
+
 using namespace sortena;
+
+namespace {
+
+// A window with its settings beside a fake executable in a fresh folder.
+struct Fixture {
+    QTemporaryDir Dir;
+    ScriptedDesktop Desktop;
+    std::unique_ptr<TMainWnd> W;
+
+    explicit Fixture(const QString& exeName = QStringLiteral("sortena"))
+    {
+        Desktop.Exe = Dir.filePath(exeName);
+        Open();
+    }
+    void Open()
+    {
+        W = std::make_unique<TMainWnd>(nullptr, Desktop);
+        W->show();
+        QVERIFY(QTest::qWaitForWindowExposed(W.get()));
+    }
+    void Close() { W.reset(); }
+    TMainWndProbe P() { return TMainWndProbe{*W}; }
+    QString IniText(const QString& name = QStringLiteral("sortena.ini")) const
+    {
+        QFile f(Dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll());
+    }
+};
+
+std::vector<TData> Entries(int n)
+{
+    std::vector<TData> v;
+    v.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v.emplace_back("/music/album " + std::to_string(i) + "/track" + std::to_string(i) + ".mp3");
+    return v;
+}
+
+// Counts the pixels of a colour in one band of rows of a picture.
+int CountColour(const QImage& img, int top, int height, QColor colour)
+{
+    int count = 0;
+    for (int y = top; y < top + height && y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) == colour)
+                ++count;
+    return count;
+}
+
+}  // namespace
 
 class TstMainWnd : public QObject {
     Q_OBJECT
 private slots:
     void initialState();
+    void componentsCarryTheirNames();
+    void enablingWithAnEmptyList();
+    void layout_data();
+    void layout();
+    void columnSplitAtBaseWidth();
+    void minimumSize();
+    void headersAreInert();
+    void resizeLeavesEditFlag();
+    void enterInOutDirRunsExit();
+    void settingsFirstExitWritesDefaults();
+    void settingsComeBack();
+    void settingsEmptyOutDirComesBackEmpty();
+    void settingsRenamedExecutableUsesItsOwnFile();
+    void settingsKeepOtherKeys();
+    void rowsShowSelection();
+    void drawsTheLastRowOfALongList();
+    void lineHeightFollowsTheListFont();
 };
 
 void TstMainWnd::initialState()
 {
-    ScriptedDesktop desktop;
-    QTemporaryDir dir;
-    desktop.Exe = dir.filePath(QStringLiteral("sortena"));
-    TMainWnd w(nullptr, desktop);
-    TMainWndProbe p{w};
+    Fixture f;
+    TMainWndProbe p = f.P();
+    QCOMPARE(f.W->windowTitle(), QStringLiteral("ソルテナ"));
+    QCOMPARE(p.BaseWidth(), 531);
+    QCOMPARE(p.BaseHeight(), 400);
+    QVERIFY(p.DataList().empty());
+    QVERIFY(p.SelList().empty());
     QCOMPARE(p.SelCount(), 0);
+    QVERIFY(!p.EditFlag());
+    QVERIFY(!p.Dragging());
+    QVERIFY(p.FailIfExists());
+    QVERIFY(p.ListFileName().empty());
+    QCOMPARE(p.PreStr(), std::string());
+    QCOMPARE(p.PstStr(), std::string("_"));
+    QCOMPARE(p.KetaNum(), 3);
+    QCOMPARE(p.InitNum(), 1);
+    QVERIFY(p.LineHeight() > 0);
+    QCOMPARE(p.Find<QLineEdit>("OutDir")->text(), QStringLiteral("C:\\"));
+    QVERIFY(p.Find<QCheckBox>("OpenCheck")->isChecked());
+    QCOMPARE(f.W->OuterWidth(), 531);
+    QCOMPARE(f.W->height() + TMainWnd::FrameHeight, 400);
+    QCOMPARE(QApplication::focusWidget(), p.Find<QPushButton>("Exit"));
+    QCOMPARE(p.Find<QWidget>("CateImg")->height(), 0);
+}
+
+void TstMainWnd::componentsCarryTheirNames()
+{
+    Fixture f;
+    TMainWndProbe p = f.P();
+    const struct {
+        const char* Name;
+        const char* Caption;
+    } actions[] = {
+        {"MmiFileNew", "新規作成 (&N)"},          {"MmiFileOpen", "ファイルを開く (&O) ..."},
+        {"MmiFileSaveAs", "名前を付けて保存 (&N) ..."}, {"MmiFileSave", "上書き保存 (&S)"},
+        {"MmiFileExit", "終了 (&X)"},             {"MmiEditAdd", "ファイルの追加 (&A)"},
+        {"MmiEditDel", "ファイルの削除 (&D)"},      {"MmiEditUp", "１つ上へ (&U)"},
+        {"MmiEditDown", "１つ下へ (&D)"},          {"MmiEditTop", "先頭へ (&T)"},
+        {"MmiEditBottom", "終端へ (&E)"},          {"MmiEditSelect", "すべて選択 (&S)"},
+        {"MmiEditSetCate", "カテゴリ設定 (&C) ..."}, {"MmiEditSetFmt", "連番書式設定 (&N) ..."},
+        {"MmiEditOutDir", "出力先の選択 (&O) ..."},  {"MmiRunNumber", "連番を付加してコピーを実行(&R)"},
+        {"MmiRunNumSelect", "ソルテナ（選択範囲のみ出力） (&S)"},
+        {"MmiHelpReadMe", "はじめにお読み下さい。(&R)"}, {"MmiHelpInfo", "ﾍﾙﾌﾟの表示(&H)"},
+        {"MmiHelpAbout", "バージョン情報(&V)"},
+    };
+    for (const auto& a : actions) {
+        QAction* action = p.Find<QAction>(a.Name);
+        QVERIFY2(action, a.Name);
+        QCOMPARE(action->text(), QString::fromUtf8(a.Caption));
+        QVERIFY2(action->shortcut().isEmpty(), a.Name);
+    }
+    const struct {
+        const char* Name;
+        const char* Caption;
+    } buttons[] = {
+        {"ItemSetCate", "設定"}, {"ItemUp", "↑"},      {"ItemDown", "↓"},           {"ItemTop", "先頭"},
+        {"ItemBottom", "終端"},  {"SetOutDir", "参照(&R)"}, {"Exit", "終了(&X)"},
+        {"ItemRunNumber", "連番を付加してコピーを実行(&R)"}, {"CateSortBtn", "カテゴリ"},
+        {"NameSortBtn", "ファイル名"}, {"DirSortBtn", "ディレクトリパス"},
+    };
+    for (const auto& b : buttons) {
+        QPushButton* button = p.Find<QPushButton>(b.Name);
+        QVERIFY2(button, b.Name);
+        QCOMPARE(button->text(), QString::fromUtf8(b.Caption));
+    }
+    QCOMPARE(p.Find<QToolButton>("MtlFileNew")->toolTip(), QStringLiteral("新規作成"));
+    QCOMPARE(p.Find<QToolButton>("MtlFileOpen")->toolTip(), QStringLiteral("ファイルを開く"));
+    QCOMPARE(p.Find<QToolButton>("MtlFileSave")->toolTip(), QStringLiteral("上書き保存"));
+    QVERIFY(!p.Find<QToolButton>("MtlEditAdd")->icon().isNull());
+    QVERIFY(!p.Find<QToolButton>("MtlEditDel")->icon().isNull());
+    QCOMPARE(p.Find<QWidget>("ToolButton1")->width(), 8);
+    QCOMPARE(p.Find<QLabel>("Label1")->text(), QStringLiteral("出力先ディレクトリ"));
+    QCOMPARE(p.Find<QCheckBox>("OpenCheck")->text(), QStringLiteral("コピー実行後にディレクトリを開く"));
+    for (const char* name : {"MainToolBar", "ListPanel", "SortBtnPanel", "ListScrollBox", "CtrlPanel", "CateImg",
+                             "NameImg", "PathImg"})
+        QVERIFY2(p.Find<QWidget>(name), name);
+}
+
+void TstMainWnd::enablingWithAnEmptyList()
+{
+    Fixture f;
+    TMainWndProbe p = f.P();
+    auto check = [&](bool withEntries) {
+        for (const char* name : {"MmiEditSetCate", "MmiEditDel", "MmiEditUp", "MmiEditDown", "MmiEditTop",
+                                 "MmiEditBottom", "MmiRunNumber", "MmiRunNumSelect"})
+            QVERIFY2(p.Find<QAction>(name)->isEnabled() == withEntries, name);
+        for (const char* name : {"ItemSetCate", "ItemUp", "ItemDown", "ItemTop", "ItemBottom", "ItemRunNumber"})
+            QVERIFY2(p.Find<QPushButton>(name)->isEnabled() == withEntries, name);
+        QCOMPARE(p.Find<QToolButton>("MtlEditDel")->isEnabled(), withEntries);
+        // Always there, whatever the list holds.
+        for (const char* name : {"MmiFileNew", "MmiFileOpen", "MmiFileSave", "MmiFileSaveAs", "MmiFileExit",
+                                 "MmiEditAdd", "MmiEditSelect", "MmiEditSetFmt", "MmiEditOutDir", "MmiHelpReadMe",
+                                 "MmiHelpInfo", "MmiHelpAbout"})
+            QVERIFY2(p.Find<QAction>(name)->isEnabled(), name);
+        QVERIFY(p.Find<QToolButton>("MtlEditAdd")->isEnabled());
+        QVERIFY(p.Find<QPushButton>("SetOutDir")->isEnabled());
+        QVERIFY(p.Find<QPushButton>("Exit")->isEnabled());
+        QVERIFY(p.Find<QCheckBox>("OpenCheck")->isEnabled());
+    };
+    check(false);
+    p.Fill(Entries(10));
+    p.DrawList();
+    check(true);
+    QCOMPARE(p.Find<QWidget>("NameImg")->height(), 10 * p.LineHeight());
+    p.Fill({});
+    p.DrawList();
+    check(false);
+}
+
+void TstMainWnd::layout_data()
+{
+    QTest::addColumn<int>("outerWidth");
+    QTest::addColumn<int>("up");
+    QTest::addColumn<int>("down");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
+    QTest::newRow("base 531") << 531 << 240 << 280 << 336 << 376;
+    QTest::newRow("wider 631") << 631 << 290 << 330 << 386 << 426;
+    QTest::newRow("narrower 430") << 430 << 190 << 230 << 286 << 326;
+}
+
+void TstMainWnd::layout()
+{
+    QFETCH(int, outerWidth);
+    Fixture f;
+    TMainWndProbe p = f.P();
+    f.W->resize(outerWidth - TMainWnd::FrameWidth, f.W->height());
+    QTRY_COMPARE(f.W->OuterWidth(), outerWidth);
+    QTEST(p.Find<QWidget>("ItemUp")->x(), "up");
+    QTEST(p.Find<QWidget>("ItemDown")->x(), "down");
+    QTEST(p.Find<QWidget>("ItemTop")->x(), "top");
+    QTEST(p.Find<QWidget>("ItemBottom")->x(), "bottom");
+    QCOMPARE(p.Find<QWidget>("ItemUp")->y(), -1);
+
+    const int w = p.Find<QWidget>("CtrlPanel")->width();
+    QCOMPARE(w, outerWidth - 18);  // frame and the 5-pixel border on both sides
+    QCOMPARE(p.Find<QWidget>("SetOutDir")->x(), w - 80);
+    QCOMPARE(p.Find<QWidget>("Exit")->x(), w - 80);
+    QCOMPARE(p.Find<QWidget>("OutDir")->x() + p.Find<QWidget>("OutDir")->width(), p.Find<QWidget>("SetOutDir")->x());
+    QCOMPARE(p.Find<QWidget>("ItemSetCate")->x(), 0);
+    QCOMPARE(p.Find<QWidget>("ItemRunNumber")->x(), 0);
+
+    // The columns follow their headers at every width.
+    for (auto [img, btn] : {std::pair{"CateImg", "CateSortBtn"}, {"NameImg", "NameSortBtn"}, {"PathImg", "DirSortBtn"}}) {
+        QCOMPARE(p.Find<QWidget>(img)->x(), p.Find<QWidget>(btn)->x());
+        QCOMPARE(p.Find<QWidget>(img)->width(), p.Find<QWidget>(btn)->width());
+    }
+    QCOMPARE(p.Find<QWidget>("CateSortBtn")->width(), 49);
+    QCOMPARE(p.Find<QWidget>("NameSortBtn")->x(), 48);
+}
+
+void TstMainWnd::columnSplitAtBaseWidth()
+{
+    Fixture f;
+    TMainWndProbe p = f.P();
+    QCOMPARE(p.Find<QWidget>("ListPanel")->width(), 513);
+    QCOMPARE(p.Find<QWidget>("NameImg")->x(), 48);
+    QCOMPARE(p.Find<QWidget>("NameImg")->width(), 209);
+    QCOMPARE(p.Find<QWidget>("PathImg")->x(), 257);
+    QCOMPARE(p.Find<QWidget>("PathImg")->width(), 255);
+    QCOMPARE(p.Find<QWidget>("CtrlPanel")->height(), 138);
+}
+
+void TstMainWnd::minimumSize()
+{
+    Fixture f;
+    f.W->resize(100, 100);
+    QTRY_VERIFY(f.W->OuterWidth() >= 350);
+    QCOMPARE(f.W->OuterWidth(), 350);
+    QCOMPARE(f.W->height() + TMainWnd::FrameHeight, 300);
+}
+
+void TstMainWnd::headersAreInert()
+{
+    Fixture f;
+    TMainWndProbe p = f.P();
+    p.Fill(Entries(3));
+    p.DrawList(false);
+    const auto before = p.DataList();
+    for (const char* name : {"CateSortBtn", "NameSortBtn", "DirSortBtn"})
+        QTest::mouseClick(p.Find<QPushButton>(name), Qt::LeftButton);
+    QCOMPARE(p.DataList(), before);
+    QVERIFY(!p.EditFlag());
+    QVERIFY(f.Desktop.Messages.isEmpty());
+    QVERIFY(f.W->isVisible());
+}
+
+void TstMainWnd::resizeLeavesEditFlag()
+{
+    Fixture f;
+    TMainWndProbe p = f.P();
+    f.W->resize(700, 500);
+    QTRY_COMPARE(f.W->width(), 700);
+    QVERIFY(!p.EditFlag());
+    p.EditFlag() = true;
+    f.W->resize(600, 450);
+    QTRY_COMPARE(f.W->width(), 600);
+    QVERIFY(p.EditFlag());
+}
+
+void TstMainWnd::enterInOutDirRunsExit()
+{
+    Fixture f;
+    TMainWndProbe p = f.P();
+    QLineEdit* outDir = p.Find<QLineEdit>("OutDir");
+    outDir->setFocus();
+    QTest::keyClick(outDir, Qt::Key_Return);
+    QTRY_VERIFY(!f.W->isVisible());
+}
+
+void TstMainWnd::settingsFirstExitWritesDefaults()
+{
+    Fixture f;
+    QVERIFY(!QFile::exists(f.Dir.filePath(QStringLiteral("sortena.ini"))));
+    f.Close();
+    const QString ini = f.IniText();
+    QVERIFY2(ini.contains(QStringLiteral("[OUT]")), qPrintable(ini));
+    QVERIFY2(ini.contains(QStringLiteral("OutDr=C:\\")), qPrintable(ini));
+    QVERIFY2(ini.contains(QStringLiteral("OpenCheck=1")), qPrintable(ini));
+}
+
+void TstMainWnd::settingsComeBack()
+{
+    Fixture f;
+    TMainWndProbe p = f.P();
+    p.Find<QLineEdit>("OutDir")->setText(QStringLiteral("/home/u/出力先"));
+    p.Find<QCheckBox>("OpenCheck")->setChecked(false);
+    f.Close();
+    QVERIFY(f.IniText().contains(QStringLiteral("OpenCheck=0")));
+    f.Open();
+    TMainWndProbe q = f.P();
+    QCOMPARE(q.Find<QLineEdit>("OutDir")->text(), QStringLiteral("/home/u/出力先"));
+    QVERIFY(!q.Find<QCheckBox>("OpenCheck")->isChecked());
+    QVERIFY(!q.EditFlag());
+}
+
+void TstMainWnd::settingsEmptyOutDirComesBackEmpty()
+{
+    Fixture f;
+    f.P().Find<QLineEdit>("OutDir")->clear();
+    f.Close();
+    f.Open();
+    QCOMPARE(f.P().Find<QLineEdit>("OutDir")->text(), QString());
+}
+
+void TstMainWnd::settingsRenamedExecutableUsesItsOwnFile()
+{
+    Fixture f;
+    f.P().Find<QLineEdit>("OutDir")->setText(QStringLiteral("/old/name"));
+    f.Close();
+    f.Desktop.Exe = f.Dir.filePath(QStringLiteral("renamed"));
+    f.Open();
+    QCOMPARE(f.P().Find<QLineEdit>("OutDir")->text(), QStringLiteral("C:\\"));
+    f.P().Find<QLineEdit>("OutDir")->setText(QStringLiteral("/new/name"));
+    f.Close();
+    QVERIFY(f.IniText(QStringLiteral("sortena.ini")).contains(QStringLiteral("OutDr=/old/name")));
+    QVERIFY(f.IniText(QStringLiteral("renamed.ini")).contains(QStringLiteral("OutDr=/new/name")));
+}
+
+void TstMainWnd::settingsKeepOtherKeys()
+{
+    Fixture f;
+    f.Close();
+    {
+        QFile ini(f.Dir.filePath(QStringLiteral("sortena.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Window]\nLeft=10\n[OUT]\nOutDr=/a\nOpenCheck=0\nMine=keep\n");
+    }
+    f.Open();
+    QCOMPARE(f.P().Find<QLineEdit>("OutDir")->text(), QStringLiteral("/a"));
+    f.Close();
+    const QString text = f.IniText();
+    QVERIFY(text.contains(QStringLiteral("Left=10")));
+    QVERIFY(text.contains(QStringLiteral("Mine=keep")));
+    QVERIFY(text.contains(QStringLiteral("OutDr=/a")));
+}
+
+void TstMainWnd::rowsShowSelection()
+{
+    Fixture f;
+    TMainWndProbe p = f.P();
+    p.Fill(Entries(5));
+    p.SelList()[1] = p.SelList()[3] = true;
+    p.SelCount() = 2;
+    p.DrawList(false);
+    const int lh = p.LineHeight();
+    const QColor highlight = p.Find<QWidget>("NameImg")->palette().color(QPalette::Active, QPalette::Highlight);
+    for (const char* column : {"CateImg", "NameImg", "PathImg"}) {
+        QWidget* img = p.Find<QWidget>(column);
+        const QImage pic = img->grab().toImage();
+        QCOMPARE(pic.height(), 5 * lh);
+        for (int row = 0; row < 5; ++row) {
+            const bool selected = row == 1 || row == 3;
+            const int band = pic.width() * lh;
+            const int back = CountColour(pic, row * lh, lh, selected ? highlight : QColor(Qt::white));
+            const int glyphs = CountColour(pic, row * lh, lh, selected ? QColor(Qt::white) : QColor(Qt::black));
+            QVERIFY2(back > band / 2, qPrintable(QStringLiteral("%1 row %2 background").arg(column).arg(row)));
+            QVERIFY2(glyphs > 0, qPrintable(QStringLiteral("%1 row %2 text").arg(column).arg(row)));
+            if (!selected)
+                QCOMPARE(CountColour(pic, row * lh, lh, highlight), 0);
+            // The band spans the column's full width.
+            if (selected)
+                QCOMPARE(pic.pixelColor(pic.width() - 1, row * lh + lh / 2), highlight);
+        }
+    }
+    // Deselecting clears the band.
+    p.SelList()[1] = false;
+    p.SelCount() = 1;
+    p.DrawList(false);
+    const QImage pic = p.Find<QWidget>("NameImg")->grab().toImage();
+    QCOMPARE(CountColour(pic, lh, lh, highlight), 0);
+    QVERIFY(!p.EditFlag());
+}
+
+void TstMainWnd::drawsTheLastRowOfALongList()
+{
+    Fixture f;
+    TMainWndProbe p = f.P();
+    p.Fill(Entries(1000));
+    p.DataList().back().Name = "最後の曲.mp3";
+    p.DrawList();
+    QVERIFY(p.EditFlag());
+    auto* box = p.Find<QScrollArea>("ListScrollBox");
+    QCOMPARE(p.Find<QWidget>("NameImg")->height(), 1000 * p.LineHeight());
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    QWidget* name = p.Find<QWidget>("NameImg");
+    const int lh = p.LineHeight();
+    const QImage last = name->grab(QRect(0, 999 * lh, name->width(), lh)).toImage();
+    QVERIFY(CountColour(last, 0, lh, Qt::black) > 0);
+    // Far below any fixed-size bitmap: row 800 lies beyond 3000 pixels for every font size here.
+    const QImage middle = name->grab(QRect(0, 800 * lh, name->width(), lh)).toImage();
+    QVERIFY(CountColour(middle, 0, lh, Qt::black) > 0);
+}
+
+void TstMainWnd::lineHeightFollowsTheListFont()
+{
+    Fixture f;
+    TMainWndProbe p = f.P();
+    QWidget* name = p.Find<QWidget>("NameImg");
+    QCOMPARE(name->font().pixelSize(), 12);
+    QCOMPARE(p.LineHeight(), QFontMetrics(name->font()).height());
+    QVERIFY(QFontInfo(name->font()).family().contains(QStringLiteral("CJK"), Qt::CaseInsensitive) ||
+            QFontInfo(name->font()).family().contains(QStringLiteral("Gothic"), Qt::CaseInsensitive));
 }
 
 int main(int argc, char** argv)

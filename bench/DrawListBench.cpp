@@ -1,0 +1,77 @@
+// Painting the visible part of the list for a short and a very long list. The cost of a repaint
+// must not grow with the list: the 100,000-entry figure stays within twice the 100-entry one.
+#include "AppSetup.h"
+#include "Desktop.h"
+#include "Probe.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace sortena;
+
+namespace {
+
+class BenchDesktop : public Desktop {
+public:
+    QString Exe;
+    int MessageBox(QWidget*, const QString&, const QString&, unsigned) override { return IDCANCEL; }
+    bool Execute(QWidget*, FileDialog&) override { return false; }
+    std::optional<QString> BrowseForFolder(QWidget*, const QString&) override { return std::nullopt; }
+    void OpenUrl(const QUrl&) override {}
+    QString ExeName() const override { return Exe; }
+};
+
+void PaintVisibleList(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    BenchDesktop desktop;
+    desktop.Exe = dir.filePath(QStringLiteral("sortena"));
+    TMainWnd w(nullptr, desktop);
+    w.resize(800, 600);
+    w.show();
+    TMainWndProbe p{w};
+    const int n = static_cast<int>(state.range(0));
+    std::vector<TData> entries;
+    entries.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        entries.emplace_back("/home/user/音楽/アルバム " + std::to_string(i % 97) + "/track " + std::to_string(i) + ".mp3");
+    p.Fill(entries);
+    for (int i = 0; i < n; i += 2)
+        p.SelList()[static_cast<std::size_t>(i)] = true;
+    p.DrawList(false);
+    auto* box = p.Find<QScrollArea>("ListScrollBox");
+    // Scrolled to the middle of the list, where a naive painter would walk every row above.
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum() / 2);
+    QApplication::processEvents();
+    QWidget* viewport = box->viewport();
+    QImage target(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        viewport->render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["rows_visible"] = viewport->height() / std::max(1, p.LineHeight());
+}
+
+BENCHMARK(PaintVisibleList)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
