@@ -56,6 +56,16 @@ QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& 
     return b;
 }
 
+// The designed sizes were measured for the Windows faces; the Japanese faces here run wider and
+// taller. A caption that would be cut gets the room it needs, keeping its left and bottom edges.
+void FitCaption(QWidget* w, QRect design)
+{
+    const QSize hint = w->sizeHint();
+    const int width = std::max(design.width(), hint.width());
+    const int height = std::max(design.height(), hint.height());
+    w->setGeometry(design.left(), design.bottom() + 1 - height, width, height);
+}
+
 }  // namespace
 
 TMainWnd::TMainWnd(QWidget* owner, Desktop& desktop)
@@ -272,7 +282,7 @@ void TMainWnd::BuildCtrlPanel()
     ItemBottom = MakeButton(CtrlPanel, "ItemBottom", QStringLiteral("終端"), QRect(376, -1, 33, 25));
     OpenCheck = new QCheckBox(QStringLiteral("コピー実行後にディレクトリを開く"), CtrlPanel);
     OpenCheck->setObjectName(QStringLiteral("OpenCheck"));
-    OpenCheck->setGeometry(136, 40, 233, 17);
+    FitCaption(OpenCheck, QRect(136, 40, 233, 17));
     OpenCheck->setChecked(true);
     OutDir = new QLineEdit(QStringLiteral("C:\\"), CtrlPanel);
     OutDir->setObjectName(QStringLiteral("OutDir"));
@@ -282,11 +292,12 @@ void TMainWnd::BuildCtrlPanel()
     ItemRunNumber = MakeButton(CtrlPanel, "ItemRunNumber", QStringLiteral("連番を付加してコピーを実行(&R)"),
                                QRect(0, 104, 169, 25));
     ItemRunNumber->setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+    ItemRunNumber->resize(std::max(169, ItemRunNumber->sizeHint().width()), 25);
     Exit = MakeButton(CtrlPanel, "Exit", QStringLiteral("終了(&X)"), QRect(432, 103, 75, 25));
     Exit->setDefault(true);
     Label1 = new QLabel(QStringLiteral("出力先ディレクトリ"), CtrlPanel);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(0, 44, 93, 12);
+    FitCaption(Label1, QRect(0, 44, 93, 12));
 
     connect(ItemSetCate, &QPushButton::clicked, this, [this] { MmiEditSetCateClick(); });
     connect(ItemUp, &QPushButton::clicked, this, [this] { MmiEditUpClick(); });
