@@ -42,9 +42,12 @@ std::optional<QString> ScriptedDesktop::BrowseForFolder(QWidget*, const QString&
         QTest::qFail("unexpected folder browser", __FILE__, __LINE__);
         return std::nullopt;
     }
-    std::optional<QString> answer = FolderAnswers.front();
+    const bool chosen = FolderAnswers.front().has_value();
+    const QString folder = chosen ? *FolderAnswers.front() : QString();
     FolderAnswers.pop_front();
-    return answer;
+    if (!chosen)
+        return std::nullopt;
+    return folder;
 }
 
 void ScriptedDesktop::OpenUrl(const QUrl& url)
