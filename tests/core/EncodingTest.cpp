@@ -13,6 +13,7 @@ struct SplitCase {
     CodePage Cp;
     std::string Path;
     std::string Name;
+    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.Label; }
 };
 
 const std::string Hyo = "\x95\x5C";  // 表 in CP932: its trail byte is a backslash
