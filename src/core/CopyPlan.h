@@ -1,1 +1,117 @@
+// The numbered copy run as a plan and an executor. MakeCopyPlan turns the list, the naming format
+// and the output directory into one planned entry per file to copy (its number, source, target and
+// what the file system says about them); ExecutePlan copies the planned entries one by one in list
+// order. The window's run, the preview of a run and the command-line runner all go through these.
 #pragma once
+
+#include "FileCopy.h"
+#include "Naming.h"
+#include "TData.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sortena {
+
+// What the plan expects for one entry. Only NameNotAllowed is final: the executor tries every other
+// entry, and the copy's own result is what counts.
+enum class PlanStatus {
+    Ready,            // the copy can go ahead
+    TargetExists,     // a file of the target name is there: skipped with the guard on, replaced with it off
+    SourceMissing,    // the source file is not there
+    NotRegular,       // the source is a folder, FIFO, device or socket
+    NameNotAllowed,   // the target name holds a path separator: it would land outside the folder
+    DuplicateTarget,  // an earlier entry of this run has the same target name
+};
+
+struct PlanEntry {
+    std::size_t Index = 0;        // position in the list
+    std::int64_t Number = 0;      // InitNum + Index
+    std::string NumberText;       // Number written with the digit count
+    std::string Category;         // the entry's Cate
+    std::string Source;           // Path + Name
+    std::string TargetName;       // prefix + category + number + suffix + name
+    std::string Target;           // output directory + TargetName
+    PlanStatus Status = PlanStatus::Ready;
+    std::uint64_t Size = 0;       // the source's size when probed and regular, else 0
+    std::size_t DuplicateOf = 0;  // with DuplicateTarget: the Index of the earlier entry
+};
+
+struct CopyPlan {
+    std::string OutputDir;        // with its trailing separator
+    bool Overwrite = false;       // the overwrite guard is off: existing targets are replaced
+    std::vector<PlanEntry> Entries;  // in list order; in a selected-only run only the selected ones
+
+    // Entries with this status.
+    std::size_t Count(PlanStatus status) const;
+    std::uint64_t TotalBytes() const;
+};
+
+struct PlanRequest {
+    NamingFormat Format;
+    std::string OutDirText;                        // as typed; the plan appends the separator
+    bool FailIfExists = true;                      // the overwrite guard
+    const std::vector<bool>* Selection = nullptr;  // when given, only the flagged entries are planned
+    // Look at the sources and targets on disk (for TargetExists, SourceMissing, NotRegular and Size).
+    // Without it every entry whose name is allowed is Ready or DuplicateTarget.
+    bool Probe = true;
+};
+
+CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request);
+
+// Checks on the output directory text before a run.
+enum class OutDirCheck { Ok, Empty, Missing };
+OutDirCheck CheckOutputDirectory(std::string_view outDirText);
+// The Japanese message for a refused output directory; empty for Ok.
+std::string OutDirRefusalText(OutDirCheck check, std::string_view outDirText);
+
+// The outcome of one planned entry.
+using EntryResult = platform::CopyResult;
+
+struct RunProgress {
+    std::size_t Done = 0;          // entries finished
+    std::size_t Total = 0;         // entries in the plan
+    std::uint64_t BytesDone = 0;   // bytes of the entries finished
+    std::uint64_t BytesTotal = 0;  // the plan's TotalBytes (0 when not probed)
+    const PlanEntry* Current = nullptr;  // the entry about to be copied; null in the last call
+};
+
+struct RunCallbacks {
+    // Called before each entry and once more when the run is over (Current null). On the thread that
+    // runs ExecutePlan.
+    std::function<void(const RunProgress&)> OnProgress;
+    // Asked before each entry; true stops the run there (the entry before it has finished).
+    std::function<bool()> CancelRequested;
+    // Called after each entry with its result.
+    std::function<void(const PlanEntry&, const EntryResult&)> OnResult;
+};
+
+struct RunResult {
+    // One result per entry reached, in plan order; after a cancel the entries not reached have none.
+    std::vector<EntryResult> Results;
+    std::size_t Copied = 0;
+    std::size_t Failed = 0;
+    std::uint64_t Bytes = 0;
+    bool Cancelled = false;
+};
+
+RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks = {});
+
+// Why an entry was not copied, in Japanese ("同じ名前のファイルが出力先にあります" ...); empty when copied.
+std::string ResultText(const EntryResult& result);
+// A short machine name: "copied", "exists", "source-missing", "not-regular", "no-permission",
+// "disk-full", "name-not-allowed", "output-missing", "error".
+std::string_view ResultKey(platform::CopyStatus status);
+// "ready", "exists", "source-missing", "not-regular", "name-not-allowed", "duplicate-target".
+std::string_view PlanStatusKey(PlanStatus status);
+
+// The message that closes a run in the window: empty when every entry was copied and the run was
+// not cancelled; otherwise how many of how many were not copied, the first of them with its
+// reason, and after a cancel how many were copied.
+std::string RunSummaryText(const CopyPlan& plan, const RunResult& result);
+
+}  // namespace sortena

@@ -1,1 +1,50 @@
 #include "Naming.h"
+
+#include "CRuntime.h"
+
+#include <algorithm>
+
+namespace sortena {
+
+std::int64_t EntryNumber(std::int32_t initNum, std::size_t index)
+{
+    // A list longer than 2^62 entries cannot exist, so this sum cannot overflow.
+    return static_cast<std::int64_t>(initNum) + static_cast<std::int64_t>(index);
+}
+
+std::string NumberText(std::int64_t number, std::int32_t digits)
+{
+    return FormatNumber(number, std::min(digits, MaxNumberWidth));
+}
+
+std::string TargetName(const NamingFormat& format, const TData& entry, std::string_view numberText)
+{
+    std::string name;
+    name.reserve(format.Prefix.size() + entry.Cate.size() + numberText.size() + format.Suffix.size() +
+                 entry.Name.size());
+    name += format.Prefix;
+    name += entry.Cate;
+    name += numberText;
+    name += format.Suffix;
+    name += entry.Name;
+    return name;
+}
+
+std::string OutputDirectory(std::string_view outDirText, CodePage cp, char separator)
+{
+    std::string dir(outDirText);
+    if (!EndsWithSeparator(dir, cp))
+        dir += separator;
+    return dir;
+}
+
+bool IsAllowedFileName(std::string_view name, CodePage cp)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    if (name.find('\0') != std::string_view::npos)
+        return false;
+    return FindLastSeparator(name, cp) == std::string_view::npos;
+}
+
+}  // namespace sortena

@@ -1,1 +1,51 @@
+// The naming rule of the numbered copy: every entry of a run gets the name
+// prefix + category + number + suffix + file name, in the output directory, where the number is the
+// initial number plus the entry's index in the list (whether that entry is copied or not).
 #pragma once
+
+#include "Encoding.h"
+#include "TData.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sortena {
+
+// Prefix, suffix, digit count and initial number of the names.
+struct NamingFormat {
+    std::string Prefix;           // PreStr
+    std::string Suffix = "_";     // PstStr
+    std::int32_t Digits = 3;      // KetaNum
+    std::int32_t InitNum = 1;     // InitNum
+};
+
+// A file name cannot be longer than this, so a wider number could only make a name the file
+// system refuses; the width is capped here so that no text grows without bound.
+inline constexpr std::int32_t MaxNumberWidth = 255;
+
+// The number of the entry at this index. In 64 bits: an initial number near the top of the 32-bit
+// range goes on counting instead of wrapping.
+std::int64_t EntryNumber(std::int32_t initNum, std::size_t index);
+
+// The number as "%0*d" writes it: zero-padded to at least digits characters, a minus sign first and
+// counted in the width, a longer number written in full; a digit count of 0 or less pads nothing.
+std::string NumberText(std::int64_t number, std::int32_t digits);
+
+// prefix + category + number text + suffix + file name: the copy's name without the directory.
+std::string TargetName(const NamingFormat& format, const TData& entry, std::string_view numberText);
+
+// The platform's path separator.
+inline constexpr char PlatformSeparator = '/';
+
+// The output directory text with a separator appended when its last whole character is none
+// (an empty text included). Either separator counts as one; the appended one is the platform's.
+std::string OutputDirectory(std::string_view outDirText, CodePage cp = SystemCodePage,
+                            char separator = PlatformSeparator);
+
+// True when the name can stand as one file name inside the output directory: it holds no path
+// separator (backslash or slash, as whole characters) and no NUL byte, and is neither "." nor "..".
+bool IsAllowedFileName(std::string_view name, CodePage cp = SystemCodePage);
+
+}  // namespace sortena

@@ -1,1 +1,287 @@
 #include "FileCopy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <memory>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sortena::platform {
+
+namespace {
+
+constexpr std::size_t CopyChunk = std::size_t(1) << 30;      // copy_file_range per call
+constexpr std::size_t BufferSize = std::size_t(256) << 10;   // read/write fallback
+
+class FileHandle {
+public:
+    explicit FileHandle(int fd = -1) : fd_(fd) {}
+    ~FileHandle()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+CopyResult Fail(CopyStatus status, int error)
+{
+    CopyResult r;
+    r.Status = status;
+    r.Error = error;
+    return r;
+}
+
+CopyStatus SourceStatus(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return CopyStatus::SourceMissing;
+    case EACCES:
+    case EPERM: return CopyStatus::NoPermission;
+    case ENXIO:  // a socket, or a device without its driver
+    case ENODEV: return CopyStatus::NotRegular;
+    default: return CopyStatus::Other;
+    }
+}
+
+CopyStatus TargetStatus(int error)
+{
+    switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+    case EISDIR: return CopyStatus::TargetExists;
+    case ENOENT:
+    case ENOTDIR: return CopyStatus::TargetDirMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS: return CopyStatus::NoPermission;
+    case ENOSPC:
+    case EDQUOT: return CopyStatus::DiskFull;
+    case ENAMETOOLONG:
+    case EILSEQ:
+    case EINVAL: return CopyStatus::NameNotAllowed;
+    default: return CopyStatus::Other;
+    }
+}
+
+CopyStatus DataStatus(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return CopyStatus::DiskFull;
+    default: return CopyStatus::Other;
+    }
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Copies from the current offsets to the end of the source; 0, or the errno that stopped it.
+int ReadWriteCopy(int in, int out, std::uint64_t& copied)
+{
+    thread_local std::unique_ptr<char[]> buffer;
+    if (!buffer)
+        buffer = std::make_unique<char[]>(BufferSize);
+    for (;;) {
+        ssize_t n = read(in, buffer.get(), BufferSize);
+        if (n == 0)
+            return 0;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (!WriteAll(out, buffer.get(), static_cast<std::size_t>(n)))
+            return errno;
+        copied += static_cast<std::uint64_t>(n);
+    }
+}
+
+// Copies the whole source into the empty target; 0, or the errno that stopped it.
+int CopyData(int in, int out, std::uint64_t size, std::uint64_t& copied)
+{
+    copied = 0;
+    if (size == 0)  // empty, or a file such as those in /proc that reports no size: read it
+        return ReadWriteCopy(in, out, copied);
+    if (ioctl(out, FICLONE, in) == 0) {  // shares the blocks where the file system can
+        copied = size;
+        return 0;
+    }
+    while (copied < size) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - copied, CopyChunk));
+        ssize_t n = copy_file_range(in, nullptr, out, nullptr, want, 0);
+        if (n > 0) {
+            copied += static_cast<std::uint64_t>(n);
+            continue;
+        }
+        if (n == 0) {
+            if (copied == 0)  // the size was not the content's (a /proc or /sys file)
+                return ReadWriteCopy(in, out, copied);
+            return 0;  // the file got shorter while we copied it
+        }
+        if (errno == EINTR)
+            continue;
+        if (copied == 0 && (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS ||
+                            errno == EBADF || errno == EPERM))
+            return ReadWriteCopy(in, out, copied);
+        return errno;
+    }
+    return 0;
+}
+
+void CopyAttributes(int out, const struct stat& st)
+{
+    // Best effort: some file systems (FAT on a music player's card) take no permission bits, and
+    // the copy is no less a copy for that. Set-id bits are not carried over.
+    (void)fchmod(out, st.st_mode & 0777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    (void)futimens(out, times);
+}
+
+bool ProcFdUsable()
+{
+    static const bool usable = access("/proc/self/fd", X_OK) == 0;
+    return usable;
+}
+
+bool HasNul(const std::string& s)
+{
+    return s.find('\0') != std::string::npos;
+}
+
+}  // namespace
+
+CopyResult CopyFile(const std::string& source, const std::string& target, bool failIfExists)
+{
+    if (HasNul(source))
+        return Fail(CopyStatus::SourceMissing, EINVAL);
+    if (HasNul(target))
+        return Fail(CopyStatus::NameNotAllowed, EINVAL);
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    if (slash + 1 == target.size())
+        return Fail(CopyStatus::NameNotAllowed, EISDIR);
+
+    // Looking first keeps a device from being opened at all (opening some has effects); the fstat
+    // after the open closes the gap in which the path could have been swapped.
+    struct stat st;
+    if (stat(source.c_str(), &st) != 0)
+        return Fail(SourceStatus(errno), errno);
+    if (!S_ISREG(st.st_mode))
+        return Fail(CopyStatus::NotRegular, 0);
+    FileHandle in(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!in.Valid())
+        return Fail(SourceStatus(errno), errno);
+    if (fstat(in.Get(), &st) != 0)
+        return Fail(CopyStatus::Other, errno);
+    if (!S_ISREG(st.st_mode))
+        return Fail(CopyStatus::NotRegular, 0);
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+
+    // With the guard on, an unnamed file is made and linked in when complete: the link fails if the
+    // name is taken, so nothing is ever replaced, and a crash leaves nothing behind. Otherwise (or
+    // where the file system has no unnamed files) a hidden temporary name is used.
+    if (failIfExists && ProcFdUsable()) {
+        FileHandle out(open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (out.Valid()) {
+            std::uint64_t copied = 0;
+            if (int e = CopyData(in.Get(), out.Get(), size, copied))
+                return Fail(DataStatus(e), e);
+            CopyAttributes(out.Get(), st);
+            char procPath[64];
+            std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", out.Get());
+            if (linkat(AT_FDCWD, procPath, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                return Fail(TargetStatus(errno), errno);
+            CopyResult ok;
+            ok.Status = CopyStatus::Copied;
+            ok.Bytes = copied;
+            return ok;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return Fail(TargetStatus(errno), errno);
+    }
+
+    std::string temp = dir + ".sortena-XXXXXX";
+    FileHandle out(mkostemp(temp.data(), O_CLOEXEC));
+    if (!out.Valid())
+        return Fail(TargetStatus(errno), errno);
+    auto failRemoving = [&](CopyStatus status, int e) {
+        unlink(temp.c_str());
+        return Fail(status, e);
+    };
+    std::uint64_t copied = 0;
+    if (int e = CopyData(in.Get(), out.Get(), size, copied))
+        return failRemoving(DataStatus(e), e);
+    CopyAttributes(out.Get(), st);
+    if (failIfExists) {
+        if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno != EINVAL)
+                return failRemoving(TargetStatus(errno), errno);
+            // No RENAME_NOREPLACE here: a hard link refuses a taken name just as well.
+            if (linkat(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), 0) != 0)
+                return failRemoving(TargetStatus(errno), errno);
+            unlink(temp.c_str());
+        }
+    } else if (rename(temp.c_str(), target.c_str()) != 0) {
+        return failRemoving(TargetStatus(errno), errno);
+    }
+    CopyResult ok;
+    ok.Status = CopyStatus::Copied;
+    ok.Bytes = copied;
+    return ok;
+}
+
+PathKind ProbePath(const std::string& path, std::uint64_t* size)
+{
+    if (size)
+        *size = 0;
+    if (HasNul(path))
+        return PathKind::Missing;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
+    if (!S_ISREG(st.st_mode))
+        return PathKind::NotRegular;
+    if (size)
+        *size = static_cast<std::uint64_t>(st.st_size);
+    return PathKind::Regular;
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat st;
+    return !HasNul(path) && lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return !HasNul(path) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace sortena::platform

@@ -1,0 +1,233 @@
+#include "CopyFixtures.h"
+#include "CopyPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+using namespace sortena;
+using namespace sortena::testing;
+using platform::CopyStatus;
+
+namespace {
+
+class CopyRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(Tmp.Path().empty());
+        Src = Tmp.MakeDir("src");
+        Out = Tmp.MakeDir("out");
+        Request.OutDirText = Tmp / "out";  // no trailing slash: the plan adds it
+    }
+
+    TData Add(const std::string& name, const std::string& content, const std::string& cate = "AA")
+    {
+        WriteFile(Src + name, content);
+        return TData(Src, name, cate);
+    }
+
+    TempDir Tmp;
+    std::string Src;
+    std::string Out;
+    PlanRequest Request;
+};
+
+TEST_F(CopyRun, CopiesEveryEntryUnderItsNumberedName)
+{
+    std::vector<TData> list{Add("x.txt", "ex"), Add("y.txt", "why", "CF"), Add("z.txt", "")};
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    EXPECT_EQ(plan.OutputDir, Out);
+    EXPECT_EQ(plan.Count(PlanStatus::Ready), 3u);
+    EXPECT_EQ(plan.TotalBytes(), 5u);
+
+    RunResult run = ExecutePlan(plan);
+    EXPECT_EQ(run.Copied, 3u);
+    EXPECT_EQ(run.Failed, 0u);
+    EXPECT_FALSE(run.Cancelled);
+    EXPECT_EQ(run.Bytes, 5u);
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_x.txt", "AA003_z.txt", "CF002_y.txt"}));
+    EXPECT_EQ(ReadFile(Out + "CF002_y.txt"), "why");
+    EXPECT_EQ(RunSummaryText(plan, run), "");
+}
+
+TEST_F(CopyRun, PlanShowsEveryStatus)
+{
+    mkdir((Src + "folder").c_str(), 0755);
+    mkfifo((Src + "pipe").c_str(), 0644);
+    WriteFile(Out + "AA002_old.txt", "kept");
+    std::vector<TData> list{Add("new.txt", "n"),  Add("old.txt", "o"),        TData(Src, "gone.txt", "AA"),
+                            TData(Src, "folder", "AA"), TData(Src, "pipe", "AA"), Add("bad.txt", "b", "A/")};
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    ASSERT_EQ(plan.Entries.size(), 6u);
+    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::Ready);
+    EXPECT_EQ(plan.Entries[1].Status, PlanStatus::TargetExists);
+    EXPECT_EQ(plan.Entries[2].Status, PlanStatus::SourceMissing);
+    EXPECT_EQ(plan.Entries[3].Status, PlanStatus::NotRegular);
+    EXPECT_EQ(plan.Entries[4].Status, PlanStatus::NotRegular);
+    EXPECT_EQ(plan.Entries[5].Status, PlanStatus::NameNotAllowed);
+    EXPECT_EQ(plan.Entries[0].Size, 1u);
+    EXPECT_FALSE(plan.Overwrite);
+
+    Request.FailIfExists = false;
+    CopyPlan replacing = MakeCopyPlan(list, Request);
+    EXPECT_TRUE(replacing.Overwrite);
+    EXPECT_EQ(replacing.Entries[1].Status, PlanStatus::TargetExists);
+}
+
+// One digit and no suffix: number 1 + "2x.txt" and number 12 + "x.txt" both make AA12x.txt.
+TEST_F(CopyRun, TwoEntriesWithTheSameTarget)
+{
+    Request.Format = NamingFormat{"", "", 1, 1};
+    std::vector<TData> list{Add("2x.txt", "first")};
+    for (int i = 1; i < 11; ++i)
+        list.push_back(Add("f" + std::to_string(i), "filler"));
+    list.push_back(Add("x.txt", "second"));
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    ASSERT_EQ(plan.Entries.size(), 12u);
+    EXPECT_EQ(plan.Entries[0].TargetName, "AA12x.txt");
+    EXPECT_EQ(plan.Entries[11].TargetName, "AA12x.txt");
+    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::Ready);
+    EXPECT_EQ(plan.Entries[11].Status, PlanStatus::DuplicateTarget);
+    EXPECT_EQ(plan.Entries[11].DuplicateOf, 0u);
+
+    // With the guard on the first one wins and the second is reported.
+    RunResult run = ExecutePlan(plan);
+    EXPECT_EQ(ReadFile(Out + "AA12x.txt"), "first");
+    ASSERT_EQ(run.Results.size(), 12u);
+    EXPECT_EQ(run.Results[11].Status, CopyStatus::TargetExists);
+    EXPECT_EQ(run.Failed, 1u);
+
+    // Without probing the duplicate is still seen.
+    Request.Probe = false;
+    EXPECT_EQ(MakeCopyPlan(list, Request).Entries[11].Status, PlanStatus::DuplicateTarget);
+}
+
+TEST_F(CopyRun, ExistingTargetStaysAsItWasAndTheRestIsCopied)
+{
+    const std::string old = std::string("old\0bytes\n", 10);
+    WriteFile(Out + "AA002_b.txt", old);
+    chmod((Out + "AA002_b.txt").c_str(), 0600);
+    std::vector<TData> list{Add("a.txt", "A"), Add("b.txt", "B"), Add("c.txt", "C")};
+    RunResult run = ExecutePlan(MakeCopyPlan(list, Request));
+    EXPECT_EQ(run.Copied, 2u);
+    EXPECT_EQ(run.Failed, 1u);
+    EXPECT_EQ(run.Results[1].Status, CopyStatus::TargetExists);
+    EXPECT_EQ(ReadFile(Out + "AA002_b.txt"), old);
+    EXPECT_EQ(ReadFile(Out + "AA003_c.txt"), "C");
+}
+
+TEST_F(CopyRun, GuardOffReplacesTheTarget)
+{
+    WriteFile(Out + "AA001_a.txt", "old content");
+    Request.FailIfExists = false;
+    std::vector<TData> list{Add("a.txt", "new")};
+    RunResult run = ExecutePlan(MakeCopyPlan(list, Request));
+    EXPECT_EQ(run.Copied, 1u);
+    EXPECT_EQ(ReadFile(Out + "AA001_a.txt"), "new");
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_a.txt"});
+}
+
+// The plan's look at the disk is advice: the copy itself keeps the guard.
+TEST_F(CopyRun, GuardHoldsAgainstATargetMadeAfterPlanning)
+{
+    std::vector<TData> list{Add("a.txt", "from the run"), Add("b.txt", "b")};
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    ASSERT_EQ(plan.Entries[0].Status, PlanStatus::Ready);
+    WriteFile(Out + "AA001_a.txt", "made meanwhile");
+    RunResult run = ExecutePlan(plan);
+    EXPECT_EQ(run.Results[0].Status, CopyStatus::TargetExists);
+    EXPECT_EQ(ReadFile(Out + "AA001_a.txt"), "made meanwhile");
+    EXPECT_EQ(ReadFile(Out + "AA002_b.txt"), "b");
+}
+
+TEST_F(CopyRun, MissingAndIrregularSourcesArePassedOverAndReported)
+{
+    mkfifo((Src + "pipe").c_str(), 0644);  // nobody writes to it: opening it for reading would block
+    std::vector<TData> list{TData(Src, "gone.txt", "AA"), TData(Src, "pipe", "AA"), Add("ok.txt", "ok")};
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    RunResult run = ExecutePlan(plan);
+    EXPECT_EQ(run.Results[0].Status, CopyStatus::SourceMissing);
+    EXPECT_EQ(run.Results[1].Status, CopyStatus::NotRegular);
+    EXPECT_EQ(run.Results[2].Status, CopyStatus::Copied);
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA003_ok.txt"});
+
+    const std::string text = RunSummaryText(plan, run);
+    EXPECT_NE(text.find("3 件中 2 件のファイルをコピーできませんでした。"), std::string::npos) << text;
+    EXPECT_NE(text.find(Src + "gone.txt"), std::string::npos) << text;
+    EXPECT_NE(text.find("コピー元のファイルが見つかりません"), std::string::npos) << text;
+}
+
+TEST_F(CopyRun, NameWithASeparatorIsNotCopiedAnywhere)
+{
+    Request.Format.Prefix = "../";
+    std::vector<TData> list{Add("a.txt", "a")};
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::NameNotAllowed);
+    RunResult run = ExecutePlan(plan);
+    EXPECT_EQ(run.Results[0].Status, CopyStatus::NameNotAllowed);
+    EXPECT_FALSE(Exists(Tmp / "AA001_a.txt"));
+    EXPECT_TRUE(Listing(Out).empty());
+    EXPECT_NE(RunSummaryText(plan, run).find("ファイル名として使えない名前です"), std::string::npos);
+}
+
+TEST_F(CopyRun, CancelStopsBeforeTheNextEntry)
+{
+    std::vector<TData> list{Add("a", "1"), Add("b", "2"), Add("c", "3"), Add("d", "4")};
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    std::vector<std::string> seen;
+    RunCallbacks cb;
+    cb.OnProgress = [&](const RunProgress& p) {
+        seen.push_back(std::to_string(p.Done) + "/" + std::to_string(p.Total) + ":" +
+                       (p.Current ? p.Current->TargetName : std::string("end")));
+    };
+    cb.OnResult = [&](const PlanEntry& e, const EntryResult& r) {
+        seen.push_back("done " + e.TargetName + (r.Ok() ? " ok" : " failed"));
+    };
+    cb.CancelRequested = [&] { return seen.size() >= 4; };  // after the second entry finished
+    RunResult run = ExecutePlan(plan, cb);
+    EXPECT_TRUE(run.Cancelled);
+    EXPECT_EQ(run.Copied, 2u);
+    EXPECT_EQ(run.Results.size(), 2u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0/4:AA001_a", "done AA001_a ok", "1/4:AA002_b", "done AA002_b ok",
+                                              "2/4:end"}));
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_a", "AA002_b"}));
+    const std::string text = RunSummaryText(plan, run);
+    EXPECT_NE(text.find("コピーを中止しました。"), std::string::npos) << text;
+    EXPECT_NE(text.find("4 件中 2 件をコピーしました。"), std::string::npos) << text;
+}
+
+TEST_F(CopyRun, OutputDirectoryChecks)
+{
+    EXPECT_EQ(CheckOutputDirectory(""), OutDirCheck::Empty);
+    EXPECT_EQ(CheckOutputDirectory(Tmp / "out"), OutDirCheck::Ok);
+    EXPECT_EQ(CheckOutputDirectory(Out), OutDirCheck::Ok);
+    EXPECT_EQ(CheckOutputDirectory(Tmp / "nowhere"), OutDirCheck::Missing);
+    WriteFile(Tmp / "file", "x");
+    EXPECT_EQ(CheckOutputDirectory(Tmp / "file"), OutDirCheck::Missing);
+    EXPECT_NE(OutDirRefusalText(OutDirCheck::Missing, Tmp / "nowhere").find("「" + Tmp / "nowhere" + "」"),
+              std::string::npos);
+    EXPECT_FALSE(OutDirRefusalText(OutDirCheck::Empty, "").empty());
+    EXPECT_TRUE(OutDirRefusalText(OutDirCheck::Ok, Out).empty());
+}
+
+TEST(ResultTexts, EveryFailureHasAJapaneseReasonAndAKey)
+{
+    using S = CopyStatus;
+    for (S s : {S::TargetExists, S::SourceMissing, S::NotRegular, S::NoPermission, S::DiskFull, S::NameNotAllowed,
+                S::TargetDirMissing, S::Other}) {
+        EntryResult r;
+        r.Status = s;
+        r.Error = EIO;
+        EXPECT_FALSE(ResultText(r).empty());
+        EXPECT_NE(ResultKey(s), "copied");
+    }
+    EntryResult ok;
+    ok.Status = S::Copied;
+    EXPECT_EQ(ResultText(ok), "");
+    EXPECT_EQ(ResultKey(S::TargetExists), "exists");
+    EXPECT_EQ(PlanStatusKey(PlanStatus::DuplicateTarget), "duplicate-target");
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "CopyPlan.h"
+#include "Naming.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace sortena;
+
+namespace {
+
+struct NumberCase {
+    const char* Label;
+    std::int64_t Number;
+    std::int32_t Digits;
+    const char* Text;
+};
+
+class NumberTextTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTextTest, WritesAsPrintfZeroPadded)
+{
+    EXPECT_EQ(NumberText(GetParam().Number, GetParam().Digits), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberTextTest,
+    ::testing::Values(NumberCase{"MinusOneThreeDigits", -1, 3, "-01"}, NumberCase{"ZeroThreeDigits", 0, 3, "000"},
+                      NumberCase{"OneThreeDigits", 1, 3, "001"}, NumberCase{"NinetyNineTwoDigits", 99, 2, "99"},
+                      NumberCase{"HundredTwoDigitsNotCut", 100, 2, "100"},
+                      NumberCase{"HundredOneTwoDigits", 101, 2, "101"},
+                      NumberCase{"MinusFiveThreeDigits", -5, 3, "-05"},
+                      NumberCase{"TwelveFiveDigits", 12, 5, "00012"},
+                      NumberCase{"ZeroDigitsPadsNothing", 7, 0, "7"},
+                      NumberCase{"NegativeDigitsPadsNothing", 7, -4, "7"},
+                      NumberCase{"PastInt32Max", 2147483648LL, 3, "2147483648"},
+                      NumberCase{"Int32MinNineDigits", std::numeric_limits<std::int32_t>::min(), 9, "-2147483648"}),
+    [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.Label); });
+
+TEST(NumberText, HugeDigitCountIsCapped)
+{
+    EXPECT_EQ(NumberText(1, std::numeric_limits<std::int32_t>::max()).size(), std::size_t(MaxNumberWidth));
+}
+
+TEST(EntryNumber, CountsIn64BitsPastTheTopOf32)
+{
+    const std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    EXPECT_EQ(EntryNumber(top, 0), 2147483647LL);
+    EXPECT_EQ(EntryNumber(top, 2), 2147483649LL);
+    EXPECT_EQ(NumberText(EntryNumber(top, 1), 3), "2147483648");
+    EXPECT_EQ(EntryNumber(-1, 2), 1);
+}
+
+TEST(TargetName, JoinsPrefixCategoryNumberSuffixName)
+{
+    NamingFormat f{"img", "-", 3, 1};
+    TData entry("/pics/", "p.png", "CF");
+    EXPECT_EQ(TargetName(f, entry, NumberText(EntryNumber(f.InitNum, 6), f.Digits)), "imgCF007-p.png");
+    // Nothing is trimmed.
+    NamingFormat spaced{" a ", " ", 2, 0};
+    EXPECT_EQ(TargetName(spaced, TData("/x/", "n .txt", "AB"), "05"), " a AB05 n .txt");
+}
+
+struct OutDirCase {
+    const char* Label;
+    std::string Text;
+    CodePage Cp;
+    char Separator;
+    std::string Dir;
+};
+
+class OutputDirectoryTest : public ::testing::TestWithParam<OutDirCase> {};
+
+TEST_P(OutputDirectoryTest, AppendsASeparatorOnlyWhenNoneEnds)
+{
+    const OutDirCase& c = GetParam();
+    EXPECT_EQ(OutputDirectory(c.Text, c.Cp, c.Separator), c.Dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputDirectoryTest,
+    ::testing::Values(
+        OutDirCase{"DriveFolderBackslashPlatform", "D:\\out", CodePage::Utf8, '\\', "D:\\out\\"},
+        OutDirCase{"DriveFolderSlashPlatform", "D:\\out", CodePage::Utf8, '/', "D:\\out/"},
+        OutDirCase{"TrailingBackslashKept", "D:\\out\\", CodePage::Utf8, '/', "D:\\out\\"},
+        OutDirCase{"TrailingSlashKept", "D:\\out/", CodePage::Utf8, '\\', "D:\\out/"},
+        OutDirCase{"EmptyBecomesSeparator", "", CodePage::Utf8, '/', "/"},
+        OutDirCase{"PosixFolder", "/home/u/out", CodePage::Utf8, '/', "/home/u/out/"},
+        // 表 in CP932 is 0x95 0x5C: its trail byte is no backslash.
+        OutDirCase{"Cp932TrailByte5C", "D:\\\x95\x5C", CodePage::Cp932, '\\', "D:\\\x95\x5C\\"},
+        OutDirCase{"Cp932RealBackslash", "D:\\\x95\x5C\\", CodePage::Cp932, '\\', "D:\\\x95\x5C\\"},
+        OutDirCase{"Utf8Kanji", "D:\\表", CodePage::Utf8, '/', "D:\\表/"}),
+    [](const ::testing::TestParamInfo<OutDirCase>& info) { return std::string(info.param.Label); });
+
+struct NameCase {
+    const char* Label;
+    std::string Name;
+    CodePage Cp;
+    bool Allowed;
+};
+
+class AllowedNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(AllowedNameTest, RefusesNamesThatLeaveTheFolder)
+{
+    EXPECT_EQ(IsAllowedFileName(GetParam().Name, GetParam().Cp), GetParam().Allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AllowedNameTest,
+    ::testing::Values(NameCase{"Plain", "AA001_x.txt", CodePage::Utf8, true},
+                      NameCase{"Japanese", "AA001_曲.mp3", CodePage::Utf8, true},
+                      NameCase{"Dots", "..AA001_x", CodePage::Utf8, true},
+                      NameCase{"SlashInPrefix", "../AA001_x.txt", CodePage::Utf8, false},
+                      NameCase{"BackslashInSuffix", "AA001\\x.txt", CodePage::Utf8, false},
+                      NameCase{"NulByte", std::string("AA\0x", 4), CodePage::Utf8, false},
+                      NameCase{"DotDot", "..", CodePage::Utf8, false},
+                      NameCase{"Empty", "", CodePage::Utf8, false},
+                      NameCase{"Cp932TrailByte5C", "AA001_\x95\x5C.txt", CodePage::Cp932, true},
+                      NameCase{"Cp932RealBackslash", "AA\\001.txt", CodePage::Cp932, false}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.Label); });
+
+// The worked example: the numbers of a selected-only run are those a run of all would give.
+TEST(PlanNaming, SelectedOnlyKeepsTheNumbersOfTheFullRun)
+{
+    std::vector<TData> list{{"/music/", "song.mp3", "AB"}, {"/pics/", "a.jpg", "AA"}, {"/pics/", "b.jpg", "AA"},
+                            {"/pics/", "c.jpg", "AA"}, {"/pics/", "d.jpg", "AA"}};
+    PlanRequest req;
+    req.OutDirText = "/out";
+    req.Probe = false;
+    CopyPlan all = MakeCopyPlan(list, req);
+    ASSERT_EQ(all.Entries.size(), 5u);
+    EXPECT_EQ(all.OutputDir, "/out/");
+    EXPECT_EQ(all.Entries[0].Target, "/out/AB001_song.mp3");
+    EXPECT_EQ(all.Entries[0].Source, "/music/song.mp3");
+    EXPECT_EQ(all.Entries[2].Target, "/out/AA003_b.jpg");
+
+    std::vector<bool> sel{false, true, false, true, false};
+    req.Selection = &sel;
+    CopyPlan some = MakeCopyPlan(list, req);
+    ASSERT_EQ(some.Entries.size(), 2u);
+    EXPECT_EQ(some.Entries[0].Index, 1u);
+    EXPECT_EQ(some.Entries[0].NumberText, "002");
+    EXPECT_EQ(some.Entries[0].TargetName, "AA002_a.jpg");
+    EXPECT_EQ(some.Entries[1].Index, 3u);
+    EXPECT_EQ(some.Entries[1].NumberText, "004");
+    EXPECT_EQ(some.Entries[1].TargetName, "AA004_c.jpg");
+
+    std::vector<bool> none(5, false);
+    req.Selection = &none;
+    EXPECT_TRUE(MakeCopyPlan(list, req).Entries.empty());
+}
+
+TEST(PlanNaming, NumbersRunOnAcrossTheDigitCount)
+{
+    std::vector<TData> list(3, TData("/d/", "x.txt", "AA"));
+    PlanRequest req;
+    req.OutDirText = "/out/";
+    req.Probe = false;
+    req.Format = NamingFormat{"", "_", 2, 99};
+    CopyPlan plan = MakeCopyPlan(list, req);
+    ASSERT_EQ(plan.Entries.size(), 3u);
+    EXPECT_EQ(plan.Entries[0].NumberText, "99");
+    EXPECT_EQ(plan.Entries[1].NumberText, "100");
+    EXPECT_EQ(plan.Entries[2].NumberText, "101");
+
+    req.Format = NamingFormat{"", "_", 3, -1};
+    plan = MakeCopyPlan(list, req);
+    EXPECT_EQ(plan.Entries[0].TargetName, "AA-01_x.txt");
+    EXPECT_EQ(plan.Entries[1].TargetName, "AA000_x.txt");
+    EXPECT_EQ(plan.Entries[2].TargetName, "AA001_x.txt");
+}
+
+}  // namespace
