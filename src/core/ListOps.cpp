@@ -1,1 +1,272 @@
 #include "ListOps.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace sortena {
+
+namespace {
+
+void Exchange(ListRef list, std::size_t i, std::size_t j)
+{
+    std::swap(list.DataList[i], list.DataList[j]);
+    std::vector<bool>::swap(list.SelList[i], list.SelList[j]);
+}
+
+// Rebuilds the list with the entries whose flag equals `first` ahead of the others, both groups
+// in their previous order.
+void PartitionBy(ListRef list, bool first)
+{
+    const std::size_t n = list.DataList.size();
+    std::vector<TData> reordered;
+    reordered.reserve(n);
+    std::size_t firstCount = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (list.SelList[i] == first) {
+            reordered.push_back(std::move(list.DataList[i]));
+            ++firstCount;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (list.SelList[i] != first)
+            reordered.push_back(std::move(list.DataList[i]));
+    }
+    list.DataList = std::move(reordered);
+    list.SelList.assign(n, !first);
+    std::fill_n(list.SelList.begin(), firstCount, first);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+unsigned char FoldCase(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+}  // namespace
+
+void AppendPaths(ListRef list, const std::vector<std::string>& paths, CodePage cp)
+{
+    list.DataList.reserve(list.DataList.size() + paths.size());
+    list.SelList.reserve(list.SelList.size() + paths.size());
+    for (const std::string& path : paths) {
+        list.DataList.emplace_back(path, cp);
+        list.SelList.push_back(false);
+    }
+}
+
+std::size_t RemoveSelected(ListRef list)
+{
+    // One compacting pass: the same result as removing the flagged entries one by one from the
+    // end, without moving the tail once per removed entry.
+    const std::size_t n = list.DataList.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (list.SelList[i])
+            continue;
+        if (kept != i)
+            list.DataList[kept] = std::move(list.DataList[i]);
+        ++kept;
+    }
+    const std::size_t removed = n - kept;
+    list.DataList.resize(kept);
+    list.SelList.assign(kept, false);
+    list.SelCount -= static_cast<std::int32_t>(removed);
+    return removed;
+}
+
+bool MoveUp(ListRef list)
+{
+    if (list.SelCount == 0)
+        return false;
+    const std::size_t n = list.DataList.size();
+    for (std::size_t i = 1; i < n; ++i) {
+        if (list.SelList[i] && !list.SelList[i - 1])
+            Exchange(list, i - 1, i);
+    }
+    return true;
+}
+
+bool MoveDown(ListRef list)
+{
+    if (list.SelCount == 0)
+        return false;
+    const std::size_t n = list.DataList.size();
+    for (std::size_t i = n; i-- > 1;) {
+        // i - 1 runs from n - 2 down to 0.
+        if (list.SelList[i - 1] && !list.SelList[i])
+            Exchange(list, i - 1, i);
+    }
+    return true;
+}
+
+bool MoveTop(ListRef list)
+{
+    if (list.SelCount == 0)
+        return false;
+    PartitionBy(list, true);
+    return true;
+}
+
+bool MoveBottom(ListRef list)
+{
+    if (list.SelCount == 0)
+        return false;
+    PartitionBy(list, false);
+    return true;
+}
+
+std::array<std::string, 36> CategoryCodes()
+{
+    std::array<std::string, 36> codes;
+    std::size_t k = 0;
+    for (char first = 'A'; first <= 'F'; ++first) {
+        for (char second = 'A'; second <= 'F'; ++second)
+            codes[k++] = std::string{first, second};
+    }
+    return codes;
+}
+
+void SetCategory(ListRef list, const std::string& cate)
+{
+    const std::size_t n = list.DataList.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (list.SelList[i])
+            list.DataList[i].Cate = cate;
+    }
+}
+
+bool IsValidCategory(std::string_view cate, CodePage cp)
+{
+    constexpr std::string_view forbidden = ",\\/:*?\"<>|";
+    for (std::size_t i = 0; i < cate.size(); ++i) {
+        const auto c = static_cast<unsigned char>(cate[i]);
+        // A CP932 trail byte may equal '\\' or '|' without being one. UTF-8 needs no such care:
+        // its multi-byte characters hold no ASCII bytes.
+        if (cp == CodePage::Cp932 && IsCp932LeadByte(c) && i + 1 < cate.size()) {
+            ++i;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F || forbidden.find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+std::int32_t RowAt(int y, int lineHeight, std::size_t count)
+{
+    if (y < 0 || lineHeight <= 0)
+        return -1;
+    const auto row = static_cast<std::size_t>(y / lineHeight);
+    return row < count ? static_cast<std::int32_t>(row) : -1;
+}
+
+void PressRow(ListRef list, std::int32_t& selAnchor, PressButton button, bool ctrl, bool shift, std::int32_t row)
+{
+    std::vector<bool>& flags = list.SelList;
+    const auto n = static_cast<std::int64_t>(flags.size());
+    if (button != PressButton::Left) {
+        flags.assign(flags.size(), false);
+        list.SelCount = 0;
+        selAnchor = -1;
+        return;
+    }
+    if (row < 0 || row >= n)
+        return;
+    const auto r = static_cast<std::size_t>(row);
+    if (ctrl) {
+        if (!flags[r]) {
+            flags[r] = true;
+            ++list.SelCount;
+        }
+    } else if (shift) {
+        const std::int64_t lo = std::max<std::int64_t>(0, std::min<std::int64_t>(selAnchor, row));
+        const std::int64_t hi = std::min<std::int64_t>(n - 1, std::max<std::int64_t>(selAnchor, row));
+        for (std::int64_t k = lo; k <= hi; ++k) {
+            if (!flags[static_cast<std::size_t>(k)]) {
+                flags[static_cast<std::size_t>(k)] = true;
+                ++list.SelCount;
+            }
+        }
+    } else {
+        flags.assign(flags.size(), false);
+        flags[r] = true;
+        list.SelCount = 1;
+    }
+    selAnchor = row;
+}
+
+void SelectAll(ListRef list)
+{
+    list.SelCount = static_cast<std::int32_t>(list.DataList.size());
+    list.SelList.assign(list.DataList.size(), true);
+}
+
+ScrollStep AutoScrollStep(int y, int position, int range, int height, std::int64_t now, std::int64_t lastUp,
+                          std::int64_t lastDown)
+{
+    constexpr int Margin = 5;
+    constexpr int Step = 6;
+    const long long v = static_cast<long long>(y) - position;
+    const int maxPosition = std::max(0, range - height);
+    if (v < -Margin && position > 0) {
+        if (now - lastUp >= 1)
+            return {ScrollDirection::Up, std::clamp(position - Step, 0, maxPosition)};
+    } else if (v > static_cast<long long>(height) + Margin && position < range) {
+        if (now - lastDown >= 1)
+            return {ScrollDirection::Down, std::clamp(position + Step, 0, maxPosition)};
+    }
+    return {};
+}
+
+bool NaturalLess(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            // Compare the runs of digits as numbers of any length: without leading zeros, the
+            // longer run is the larger number, and runs of equal length compare digit by digit.
+            std::size_t ia = i;
+            while (ia < a.size() && a[ia] == '0')
+                ++ia;
+            std::size_t jb = j;
+            while (jb < b.size() && b[jb] == '0')
+                ++jb;
+            std::size_t ea = ia;
+            while (ea < a.size() && IsDigit(a[ea]))
+                ++ea;
+            std::size_t eb = jb;
+            while (eb < b.size() && IsDigit(b[eb]))
+                ++eb;
+            if (ea - ia != eb - jb)
+                return ea - ia < eb - jb;
+            const int c = a.substr(ia, ea - ia).compare(b.substr(jb, eb - jb));
+            if (c != 0)
+                return c < 0;
+            i = ea;
+            j = eb;
+            continue;
+        }
+        const unsigned char ca = FoldCase(a[i]);
+        const unsigned char cb = FoldCase(b[j]);
+        if (ca != cb)
+            return ca < cb;
+        ++i;
+        ++j;
+    }
+    const bool aDone = i == a.size();
+    const bool bDone = j == b.size();
+    if (aDone != bDone)
+        return aDone;
+    return a < b;
+}
+
+void SortNatural(std::vector<std::string>& names)
+{
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+}
+
+}  // namespace sortena

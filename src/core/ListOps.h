@@ -1,1 +1,94 @@
+// The commands on the file list, as plain functions over the window's three pieces of list state.
+// Every function keeps SelList as long as DataList and SelCount equal to the number of set flags,
+// and runs in time linear in the length of the list.
 #pragma once
+
+#include "Encoding.h"
+#include "TData.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sortena {
+
+// The list as the main window holds it: the entries, one flag per entry, the number of set flags.
+struct ListRef {
+    std::vector<TData>& DataList;
+    std::vector<bool>& SelList;
+    std::int32_t& SelCount;
+};
+
+// --- adding and removing
+
+// Appends one unselected entry per path, in the order given.
+void AppendPaths(ListRef list, const std::vector<std::string>& paths, CodePage cp = SystemCodePage);
+
+// Removes every selected entry; the others keep their order. Returns how many were removed.
+std::size_t RemoveSelected(ListRef list);
+
+// --- reordering. Each returns false, changing nothing, when nothing is selected.
+
+// One pass from the top: a selected entry below an unselected one changes places with it, the
+// flags read as they stand after the exchanges already made. A run at the top stays.
+bool MoveUp(ListRef list);
+// The mirror image of MoveUp, from the bottom.
+bool MoveDown(ListRef list);
+// Selected entries first, then the others, each group in its previous order.
+bool MoveTop(ListRef list);
+// Unselected entries first, then the selected ones, each group in its previous order.
+bool MoveBottom(ListRef list);
+
+// --- categories
+
+// The codes offered by the category dialog: "AA" to "FF", first letter major.
+std::array<std::string, 36> CategoryCodes();
+
+// Sets Cate of every selected entry.
+void SetCategory(ListRef list, const std::string& cate);
+
+// False for a text that would break a list file line or a copy's file name: a comma, one of
+// \ / : * ? " < > |, or a control character. Every other text, the empty one included, is valid.
+bool IsValidCategory(std::string_view cate, CodePage cp = SystemCodePage);
+
+// --- selection with the mouse
+
+enum class PressButton { Left, Other };
+
+// The row under a press at y pixels below the top of row 0, or -1 when the point lies on no row.
+std::int32_t RowAt(int y, int lineHeight, std::size_t count);
+
+// A button pressed on the list. Any other button than the left clears the selection and the
+// anchor. A left press on the row: with Ctrl adds the row, else with Shift adds the rows from the
+// anchor to the row (clipped to the list), else selects the row alone; then the anchor moves to
+// the row. A row outside the list changes nothing.
+void PressRow(ListRef list, std::int32_t& selAnchor, PressButton button, bool ctrl, bool shift, std::int32_t row);
+
+void SelectAll(ListRef list);
+
+// --- automatic scrolling while the left button is held
+
+enum class ScrollDirection { None, Up, Down };
+
+struct ScrollStep {
+    ScrollDirection Direction = ScrollDirection::None;
+    int Position = 0;  // the new scroll position when Direction is not None
+};
+
+// Whether a pointer movement to y (pixels below the top of row 0) scrolls the list. position is
+// the current scroll position, range the height of the whole list, height that of the visible
+// area, now a reading of the clock and lastUp/lastDown the readings at the last step each way. A
+// step is 6 pixels, kept within 0 and range - height; the caller records now for its direction.
+ScrollStep AutoScrollStep(int y, int position, int range, int height, std::int64_t now, std::int64_t lastUp,
+                          std::int64_t lastDown);
+
+// --- dropped folders
+
+// Orders names as people read numbers in them: "file2" before "file10". Letters compare without
+// regard to ASCII case; names equal in that sense fall back to their bytes.
+bool NaturalLess(std::string_view a, std::string_view b);
+void SortNatural(std::vector<std::string>& names);
+
+}  // namespace sortena

@@ -1,0 +1,478 @@
+#include "ListOps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace sortena;
+
+namespace {
+
+using Indices = std::vector<int>;
+
+// A list of entries e0, e1, ... with the given rows selected.
+struct List {
+    std::vector<TData> DataList;
+    std::vector<bool> SelList;
+    std::int32_t SelCount = 0;
+
+    explicit List(int n, const Indices& selected = {})
+    {
+        for (int i = 0; i < n; ++i) {
+            DataList.emplace_back("/music/e" + std::to_string(i));
+            SelList.push_back(false);
+        }
+        for (int i : selected) {
+            SelList[static_cast<std::size_t>(i)] = true;
+            ++SelCount;
+        }
+    }
+
+    ListRef Ref() { return {DataList, SelList, SelCount}; }
+
+    // The original index of each entry, in list order.
+    Indices Order() const
+    {
+        Indices order;
+        for (const TData& d : DataList)
+            order.push_back(std::stoi(d.Name.substr(1)));
+        return order;
+    }
+
+    Indices Selected() const
+    {
+        Indices sel;
+        for (std::size_t i = 0; i < SelList.size(); ++i) {
+            if (SelList[i])
+                sel.push_back(static_cast<int>(i));
+        }
+        return sel;
+    }
+
+    void ExpectInvariants() const
+    {
+        ASSERT_EQ(SelList.size(), DataList.size());
+        EXPECT_EQ(SelCount, std::count(SelList.begin(), SelList.end(), true));
+    }
+};
+
+// --- reordering
+
+struct ReorderCase {
+    const char* Name;
+    bool (*Command)(ListRef);
+    int Count;
+    Indices Selected;
+    bool Acts;
+    Indices OrderAfter;
+    Indices SelectedAfter;
+};
+
+class Reorder : public testing::TestWithParam<ReorderCase> {};
+
+TEST_P(Reorder, MovesEntriesWithTheirFlags)
+{
+    const ReorderCase& c = GetParam();
+    List list(c.Count, c.Selected);
+    const std::int32_t before = list.SelCount;
+    EXPECT_EQ(c.Command(list.Ref()), c.Acts);
+    EXPECT_EQ(list.Order(), c.OrderAfter);
+    EXPECT_EQ(list.Selected(), c.SelectedAfter);
+    EXPECT_EQ(list.SelCount, before);
+    list.ExpectInvariants();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListOps, Reorder,
+    testing::Values(
+        ReorderCase{"UpBlock", MoveUp, 5, {2, 3}, true, {0, 2, 3, 1, 4}, {1, 2}},
+        ReorderCase{"UpRunAtTopStays", MoveUp, 5, {0, 1, 3}, true, {0, 1, 3, 2, 4}, {0, 1, 2}},
+        ReorderCase{"UpScattered", MoveUp, 5, {1, 3}, true, {1, 0, 3, 2, 4}, {0, 2}},
+        // The flags are read as the pass leaves them: row 2 follows row 1 up in the same pass.
+        ReorderCase{"UpFlagsAsTheyStand", MoveUp, 5, {1, 2}, true, {1, 2, 0, 3, 4}, {0, 1}},
+        ReorderCase{"UpJoinsStuckRun", MoveUp, 5, {0, 2}, true, {0, 2, 1, 3, 4}, {0, 1}},
+        ReorderCase{"UpLast", MoveUp, 5, {4}, true, {0, 1, 2, 4, 3}, {3}},
+        ReorderCase{"UpSingleEntry", MoveUp, 1, {0}, true, {0}, {0}},
+        ReorderCase{"UpNothingSelected", MoveUp, 5, {}, false, {0, 1, 2, 3, 4}, {}},
+        ReorderCase{"DownScattered", MoveDown, 5, {1, 3}, true, {0, 2, 1, 4, 3}, {2, 4}},
+        ReorderCase{"DownRunAtEndStays", MoveDown, 5, {3, 4}, true, {0, 1, 2, 3, 4}, {3, 4}},
+        ReorderCase{"DownFlagsAsTheyStand", MoveDown, 5, {1, 2}, true, {0, 3, 1, 2, 4}, {2, 3}},
+        ReorderCase{"DownFirst", MoveDown, 5, {0, 2}, true, {1, 0, 3, 2, 4}, {1, 3}},
+        ReorderCase{"DownSingleEntry", MoveDown, 1, {0}, true, {0}, {0}},
+        ReorderCase{"DownNothingSelected", MoveDown, 5, {}, false, {0, 1, 2, 3, 4}, {}},
+        ReorderCase{"TopScattered", MoveTop, 5, {1, 3}, true, {1, 3, 0, 2, 4}, {0, 1}},
+        ReorderCase{"TopAll", MoveTop, 5, {0, 1, 2, 3, 4}, true, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+        ReorderCase{"TopNothingSelected", MoveTop, 5, {}, false, {0, 1, 2, 3, 4}, {}},
+        ReorderCase{"BottomScatteredOfFour", MoveBottom, 4, {0, 2}, true, {1, 3, 0, 2}, {2, 3}},
+        ReorderCase{"BottomAll", MoveBottom, 5, {0, 1, 2, 3, 4}, true, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+        ReorderCase{"BottomNothingSelected", MoveBottom, 5, {}, false, {0, 1, 2, 3, 4}, {}}),
+    [](const testing::TestParamInfo<ReorderCase>& info) { return std::string(info.param.Name); });
+
+TEST(ListOps, ReorderKeepsEveryFieldOfAnEntry)
+{
+    List list(3, {2});
+    list.DataList[2].Cate = "CF";
+    const TData moved = list.DataList[2];
+    MoveTop(list.Ref());
+    EXPECT_EQ(list.DataList[0], moved);
+    MoveDown(list.Ref());
+    EXPECT_EQ(list.DataList[1], moved);
+}
+
+// --- adding and removing
+
+TEST(ListOps, AppendAddsUnselectedEntriesInOrder)
+{
+    List list(2, {1});
+    AppendPaths(list.Ref(), {"/a/x.mp3", "y.wav", "/a/x.mp3"});
+    ASSERT_EQ(list.DataList.size(), 5u);
+    EXPECT_EQ(list.Selected(), (Indices{1}));
+    EXPECT_EQ(list.SelCount, 1);
+    EXPECT_EQ(list.DataList[2], TData("/a/", "x.mp3", "AA"));
+    EXPECT_EQ(list.DataList[3], TData("", "y.wav", "AA"));
+    // The same file picked twice is two entries.
+    EXPECT_EQ(list.DataList[4], list.DataList[2]);
+    list.ExpectInvariants();
+}
+
+TEST(ListOps, AppendSplitsCp932PathsByCharacter)
+{
+    List list(0);
+    // "C:\dir\表.txt" in CP932: the trail byte of 表 is 0x5C.
+    AppendPaths(list.Ref(), {"C:\\dir\\\x95\x5C.txt"}, CodePage::Cp932);
+    ASSERT_EQ(list.DataList.size(), 1u);
+    EXPECT_EQ(list.DataList[0].Path, "C:\\dir\\");
+    EXPECT_EQ(list.DataList[0].Name, "\x95\x5C.txt");
+}
+
+struct RemoveCase {
+    const char* Name;
+    int Count;
+    Indices Selected;
+    Indices OrderAfter;
+};
+
+class Remove : public testing::TestWithParam<RemoveCase> {};
+
+TEST_P(Remove, TakesOutTheSelectedEntries)
+{
+    const RemoveCase& c = GetParam();
+    List list(c.Count, c.Selected);
+    for (TData& d : list.DataList)
+        d.Cate = "C" + d.Name;  // every field must survive the compaction
+    EXPECT_EQ(RemoveSelected(list.Ref()), c.Selected.size());
+    EXPECT_EQ(list.Order(), c.OrderAfter);
+    EXPECT_EQ(list.Selected(), Indices{});
+    EXPECT_EQ(list.SelCount, 0);
+    for (const TData& d : list.DataList) {
+        EXPECT_EQ(d.Cate, "C" + d.Name);
+        EXPECT_EQ(d.Path, "/music/");
+    }
+    list.ExpectInvariants();
+}
+
+INSTANTIATE_TEST_SUITE_P(ListOps, Remove,
+                         testing::Values(RemoveCase{"OneAndThree", 5, {1, 3}, {0, 2, 4}},
+                                         RemoveCase{"Nothing", 3, {}, {0, 1, 2}},
+                                         RemoveCase{"Everything", 3, {0, 1, 2}, {}},
+                                         RemoveCase{"FirstAndLast", 4, {0, 3}, {1, 2}},
+                                         RemoveCase{"EmptyList", 0, {}, {}}),
+                         [](const testing::TestParamInfo<RemoveCase>& info) { return std::string(info.param.Name); });
+
+// --- categories
+
+TEST(ListOps, CategoryCodesRunFromAAtoFFFirstLetterMajor)
+{
+    const auto codes = CategoryCodes();
+    EXPECT_EQ(codes[0], "AA");
+    EXPECT_EQ(codes[5], "AF");
+    EXPECT_EQ(codes[6], "BA");
+    EXPECT_EQ(codes[20], "DC");
+    EXPECT_EQ(codes[35], "FF");
+    EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+    EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), 36u);
+}
+
+TEST(ListOps, SetCategoryChangesOnlySelectedEntries)
+{
+    List list(5, {1, 3});
+    SetCategory(list.Ref(), "CF");
+    std::vector<std::string> cates;
+    for (const TData& d : list.DataList)
+        cates.push_back(d.Cate);
+    EXPECT_EQ(cates, (std::vector<std::string>{"AA", "CF", "AA", "CF", "AA"}));
+    EXPECT_EQ(list.Selected(), (Indices{1, 3}));
+    EXPECT_EQ(list.Order(), (Indices{0, 1, 2, 3, 4}));
+    // Any accepted text is stored as it stands, the empty one included.
+    SetCategory(list.Ref(), "");
+    EXPECT_EQ(list.DataList[1].Cate, "");
+    EXPECT_EQ(list.DataList[0].Cate, "AA");
+    list.ExpectInvariants();
+}
+
+struct CategoryTextCase {
+    const char* Name;
+    std::string Text;
+    CodePage Cp;
+    bool Valid;
+};
+
+class CategoryText : public testing::TestWithParam<CategoryTextCase> {};
+
+TEST_P(CategoryText, RefusesWhatBreaksListFilesAndFileNames)
+{
+    const CategoryTextCase& c = GetParam();
+    EXPECT_EQ(IsValidCategory(c.Text, c.Cp), c.Valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListOps, CategoryText,
+    testing::Values(CategoryTextCase{"Code", "CF", CodePage::Utf8, true},
+                    CategoryTextCase{"Empty", "", CodePage::Utf8, true},
+                    CategoryTextCase{"Lowercase", "ab", CodePage::Utf8, true},
+                    CategoryTextCase{"Long", "ABCDEFG", CodePage::Utf8, true},
+                    CategoryTextCase{"Punctuation", "A-B_C.D (E)", CodePage::Utf8, true},
+                    CategoryTextCase{"Japanese", "カテゴリ表", CodePage::Utf8, true},
+                    CategoryTextCase{"Comma", "A,B", CodePage::Utf8, false},
+                    CategoryTextCase{"Backslash", "A\\", CodePage::Utf8, false},
+                    CategoryTextCase{"Slash", "a/b", CodePage::Utf8, false},
+                    CategoryTextCase{"Colon", ":", CodePage::Utf8, false},
+                    CategoryTextCase{"Star", "*", CodePage::Utf8, false},
+                    CategoryTextCase{"Question", "A?", CodePage::Utf8, false},
+                    CategoryTextCase{"Quote", "\"", CodePage::Utf8, false},
+                    CategoryTextCase{"Less", "<", CodePage::Utf8, false},
+                    CategoryTextCase{"Greater", ">", CodePage::Utf8, false},
+                    CategoryTextCase{"Bar", "A|B", CodePage::Utf8, false},
+                    CategoryTextCase{"Tab", "A\tB", CodePage::Utf8, false},
+                    CategoryTextCase{"LineFeed", "A\nB", CodePage::Utf8, false},
+                    CategoryTextCase{"Delete", "A\x7F", CodePage::Utf8, false},
+                    // 表 in CP932 ends in 0x5C, ポ in 0x7C: neither is a separator or a bar there.
+                    CategoryTextCase{"Cp932TrailBackslash", "\x95\x5C", CodePage::Cp932, true},
+                    CategoryTextCase{"Cp932TrailBar", "\x83\x7C", CodePage::Cp932, true},
+                    CategoryTextCase{"Cp932RealBackslash", "\x95\x5C\\", CodePage::Cp932, false},
+                    CategoryTextCase{"Cp932BytesReadAsUtf8", "\x95\x5C", CodePage::Utf8, false}),
+    [](const testing::TestParamInfo<CategoryTextCase>& info) { return std::string(info.param.Name); });
+
+// --- selection with the mouse
+
+struct Press {
+    PressButton Button;
+    bool Ctrl;
+    bool Shift;
+    int Row;
+};
+constexpr Press Plain(int row) { return {PressButton::Left, false, false, row}; }
+constexpr Press CtrlClick(int row) { return {PressButton::Left, true, false, row}; }
+constexpr Press ShiftClick(int row) { return {PressButton::Left, false, true, row}; }
+constexpr Press CtrlShiftClick(int row) { return {PressButton::Left, true, true, row}; }
+constexpr Press OtherButton(int row) { return {PressButton::Other, false, false, row}; }
+
+struct SelectionCase {
+    const char* Name;
+    int Count;
+    Indices SelectedBefore;
+    std::int32_t AnchorBefore;
+    std::vector<Press> Presses;
+    Indices SelectedAfter;
+    std::int32_t AnchorAfter;
+};
+
+class Selection : public testing::TestWithParam<SelectionCase> {};
+
+TEST_P(Selection, FollowsTheClicks)
+{
+    const SelectionCase& c = GetParam();
+    List list(c.Count, c.SelectedBefore);
+    std::int32_t anchor = c.AnchorBefore;
+    for (const Press& p : c.Presses) {
+        PressRow(list.Ref(), anchor, p.Button, p.Ctrl, p.Shift, p.Row);
+        list.ExpectInvariants();
+    }
+    EXPECT_EQ(list.Selected(), c.SelectedAfter);
+    EXPECT_EQ(anchor, c.AnchorAfter);
+    EXPECT_EQ(list.Order(), List(c.Count).Order());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListOps, Selection,
+    testing::Values(
+        SelectionCase{"PlainSelectsOneRow", 5, {0, 4}, -1, {Plain(2)}, {2}, 2},
+        SelectionCase{"CtrlAdds", 5, {}, -1, {Plain(2), CtrlClick(3)}, {2, 3}, 3},
+        SelectionCase{"CtrlNeverDeselects", 5, {}, -1, {Plain(2), CtrlClick(3), CtrlClick(3)}, {2, 3}, 3},
+        SelectionCase{"ShiftRangeUpFromAnchor", 5, {}, -1, {Plain(3), ShiftClick(0)}, {0, 1, 2, 3}, 0},
+        SelectionCase{"ShiftInsideRangeAddsNothing", 5, {}, -1, {Plain(3), ShiftClick(0), ShiftClick(2)},
+                      {0, 1, 2, 3}, 2},
+        SelectionCase{"ShiftAddsToExisting", 5, {}, -1, {Plain(4), CtrlClick(2), ShiftClick(1)}, {1, 2, 4}, 1},
+        SelectionCase{"ShiftWithoutAnchorStartsAtTop", 5, {}, -1, {ShiftClick(3)}, {0, 1, 2, 3}, 3},
+        SelectionCase{"ShiftAfterOtherButton", 5, {}, -1, {Plain(4), OtherButton(1), ShiftClick(3)}, {0, 1, 2, 3},
+                      3},
+        SelectionCase{"ShiftFromAnchorPastTheEnd", 5, {}, 9, {ShiftClick(1)}, {1, 2, 3, 4}, 1},
+        SelectionCase{"CtrlWithShiftActsAsCtrl", 5, {}, -1, {Plain(0), CtrlShiftClick(3)}, {0, 3}, 3},
+        SelectionCase{"OtherButtonClears", 5, {1, 2, 4}, 2, {OtherButton(3)}, {}, -1},
+        SelectionCase{"RowOutsideListChangesNothing", 3, {1}, 1, {Plain(3), CtrlClick(-1)}, {1}, 1}),
+    [](const testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.Name); });
+
+TEST(ListOps, AnchorOutlivesAShortenedList)
+{
+    List list(10);
+    std::int32_t anchor = -1;
+    for (int row : {5, 6, 7, 8, 9})
+        PressRow(list.Ref(), anchor, PressButton::Left, true, false, row);
+    ASSERT_EQ(anchor, 9);
+    RemoveSelected(list.Ref());
+    ASSERT_EQ(list.DataList.size(), 5u);
+    EXPECT_EQ(anchor, 9);
+    PressRow(list.Ref(), anchor, PressButton::Left, false, true, 1);
+    EXPECT_EQ(list.Selected(), (Indices{1, 2, 3, 4}));
+    EXPECT_EQ(list.SelCount, 4);
+}
+
+TEST(ListOps, RowAtDividesByTheRowHeight)
+{
+    EXPECT_EQ(RowAt(0, 12, 5), 0);
+    EXPECT_EQ(RowAt(11, 12, 5), 0);
+    EXPECT_EQ(RowAt(12, 12, 5), 1);
+    EXPECT_EQ(RowAt(59, 12, 5), 4);
+    EXPECT_EQ(RowAt(60, 12, 5), -1);
+    EXPECT_EQ(RowAt(-1, 12, 5), -1);
+    EXPECT_EQ(RowAt(5, 0, 5), -1);
+    EXPECT_EQ(RowAt(0, 12, 0), -1);
+}
+
+TEST(ListOps, SelectAll)
+{
+    List list(4, {2});
+    SelectAll(list.Ref());
+    EXPECT_EQ(list.Selected(), (Indices{0, 1, 2, 3}));
+    EXPECT_EQ(list.SelCount, 4);
+    List empty(0);
+    SelectAll(empty.Ref());
+    EXPECT_EQ(empty.SelCount, 0);
+    empty.ExpectInvariants();
+}
+
+// --- automatic scrolling
+
+struct ScrollCase {
+    const char* Name;
+    int Y;
+    int Position;
+    std::int64_t Now;
+    std::int64_t LastUp;
+    std::int64_t LastDown;
+    ScrollDirection Direction;
+    int PositionAfter;
+};
+
+class AutoScroll : public testing::TestWithParam<ScrollCase> {};
+
+TEST_P(AutoScroll, StepsOnlyWellOutsideTheVisibleArea)
+{
+    // A list 1000 pixels high in an area 100 high: positions run from 0 to 900.
+    const ScrollCase& c = GetParam();
+    const ScrollStep step = AutoScrollStep(c.Y, c.Position, 1000, 100, c.Now, c.LastUp, c.LastDown);
+    EXPECT_EQ(step.Direction, c.Direction);
+    if (c.Direction != ScrollDirection::None) {
+        EXPECT_EQ(step.Position, c.PositionAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListOps, AutoScroll,
+    testing::Values(ScrollCase{"Inside", 350, 300, 50, 0, 0, ScrollDirection::None, 0},
+                    ScrollCase{"FiveAbove", 295, 300, 50, 0, 0, ScrollDirection::None, 0},
+                    ScrollCase{"SixAbove", 294, 300, 50, 0, 0, ScrollDirection::Up, 294},
+                    ScrollCase{"FarAbove", -500, 300, 50, 0, 0, ScrollDirection::Up, 294},
+                    ScrollCase{"AboveAtTop", -10, 0, 50, 0, 0, ScrollDirection::None, 0},
+                    ScrollCase{"AboveNearTop", -10, 3, 50, 0, 0, ScrollDirection::Up, 0},
+                    ScrollCase{"FiveBelow", 405, 300, 50, 0, 0, ScrollDirection::None, 0},
+                    ScrollCase{"SixBelow", 406, 300, 50, 0, 0, ScrollDirection::Down, 306},
+                    ScrollCase{"BelowNearEnd", 1010, 897, 50, 0, 0, ScrollDirection::Down, 900},
+                    ScrollCase{"BelowAtEnd", 1010, 900, 50, 0, 0, ScrollDirection::Down, 900},
+                    ScrollCase{"UpSameClockUnit", 290, 300, 50, 50, 0, ScrollDirection::None, 0},
+                    ScrollCase{"UpNextClockUnit", 290, 300, 51, 50, 0, ScrollDirection::Up, 294},
+                    ScrollCase{"UpIgnoresDownTime", 290, 300, 50, 0, 50, ScrollDirection::Up, 294},
+                    ScrollCase{"DownSameClockUnit", 410, 300, 50, 0, 50, ScrollDirection::None, 0},
+                    ScrollCase{"DownIgnoresUpTime", 410, 300, 50, 50, 0, ScrollDirection::Down, 306}),
+    [](const testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.Name); });
+
+// --- natural order of a dropped folder
+
+TEST(ListOps, NaturalOrderReadsNumbersAsNumbers)
+{
+    std::vector<std::string> names{"file10.mp3", "file2.mp3", "File3.mp3", "file1.mp3",  "a.mp3",
+                                   "file02.mp3", "file.mp3",  "file1b.mp3", "x100000000000000000000", "x99999999999999999999"};
+    SortNatural(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "file.mp3", "file1.mp3", "file1b.mp3", "file02.mp3",
+                                               "file2.mp3", "File3.mp3", "file10.mp3", "x99999999999999999999",
+                                               "x100000000000000000000"}));
+}
+
+TEST(ListOps, NaturalOrderIsAStrictOrder)
+{
+    const std::vector<std::string> names{"", "a", "A", "a1", "a01", "a2", "a10", "b", "1", "01", "10", "a-1", "日本"};
+    for (const std::string& a : names) {
+        EXPECT_FALSE(NaturalLess(a, a)) << a;
+        for (const std::string& b : names) {
+            if (a != b) {
+                EXPECT_NE(NaturalLess(a, b), NaturalLess(b, a)) << a << " " << b;
+            }
+            for (const std::string& c : names) {
+                if (NaturalLess(a, b) && NaturalLess(b, c)) {
+                    EXPECT_TRUE(NaturalLess(a, c)) << a << " " << b << " " << c;
+                }
+            }
+        }
+    }
+}
+
+// --- every command keeps the invariants, in any sequence
+
+TEST(ListOps, RandomCommandsKeepTheInvariants)
+{
+    std::mt19937 random(20240601);
+    List list(20, {3, 7, 8});
+    std::int32_t anchor = -1;
+    int added = 0;
+    const std::vector<std::function<void()>> commands{
+        [&] { MoveUp(list.Ref()); },
+        [&] { MoveDown(list.Ref()); },
+        [&] { MoveTop(list.Ref()); },
+        [&] { MoveBottom(list.Ref()); },
+        [&] { SetCategory(list.Ref(), "BC"); },
+        [&] { SelectAll(list.Ref()); },
+        [&] { AppendPaths(list.Ref(), {"/more/n" + std::to_string(added++)}); },
+        [&] {
+            if (random() % 4 == 0)
+                RemoveSelected(list.Ref());
+        },
+        [&] {
+            const int n = static_cast<int>(list.DataList.size());
+            const int row = n == 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(n));
+            const auto kind = random() % 4;
+            PressRow(list.Ref(), anchor, kind == 3 ? PressButton::Other : PressButton::Left, kind == 1, kind == 2,
+                     row);
+        },
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::size_t k = random() % commands.size();
+        std::multiset<std::string> before;
+        for (const TData& d : list.DataList)
+            before.insert(d.Name);
+        commands[k]();
+        list.ExpectInvariants();
+        if (k < 4) {  // reordering neither loses nor duplicates an entry
+            std::multiset<std::string> after;
+            for (const TData& d : list.DataList)
+                after.insert(d.Name);
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+}  // namespace
