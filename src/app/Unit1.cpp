@@ -156,6 +156,7 @@ void TMainWnd::BuildMenus()
     MmiRun->setObjectName(QStringLiteral("MmiRun"));
     MmiRunNumber = AddItem(MmiRun, "MmiRunNumber", QStringLiteral("連番を付加してコピーを実行(&R)"));
     MmiRunNumSelect = AddItem(MmiRun, "MmiRunNumSelect", QStringLiteral("ソルテナ（選択範囲のみ出力） (&S)"));
+    MmiRunPreview = AddItem(MmiRun, "MmiRunPreview", QStringLiteral("実行結果のプレビュー (&P) ..."));
 
     MmiHelp = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     MmiHelp->setObjectName(QStringLiteral("MmiHelp"));
@@ -181,6 +182,7 @@ void TMainWnd::BuildMenus()
     connect(MmiEditOutDir, &QAction::triggered, this, [this] { MmiEditOutDirClick(); });
     connect(MmiRunNumber, &QAction::triggered, this, [this] { MmiRunNumberClick(); });
     connect(MmiRunNumSelect, &QAction::triggered, this, [this] { MmiRunNumSelectClick(); });
+    connect(MmiRunPreview, &QAction::triggered, this, [this] { MmiRunPreviewClick(); });
     connect(MmiHelpReadMe, &QAction::triggered, this, [this] { MmiHelpReadMeClick(); });
     connect(MmiHelpInfo, &QAction::triggered, this, [this] { MmiHelpInfoClick(); });
     connect(MmiHelpAbout, &QAction::triggered, this, [this] { MmiHelpAboutClick(); });
@@ -451,6 +453,7 @@ void TMainWnd::AdjustListArea()
     MmiRunNumber->setEnabled(any);
     ItemRunNumber->setEnabled(any);
     MmiRunNumSelect->setEnabled(any);
+    MmiRunPreview->setEnabled(any);
 }
 
 }  // namespace sortena

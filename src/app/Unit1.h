@@ -31,6 +31,7 @@ class QToolButton;
 namespace sortena {
 
 class ListColumn;
+struct ListRef;
 struct TMainWndProbe;  // the tests' view of the private state
 
 class TMainWnd : public QMainWindow {
@@ -115,14 +116,22 @@ private:
     void AppendPaths(const QStringList& paths);
     // Keys pressed while the list has the focus; true when the key was used.
     bool ListKeyPress(QKeyEvent* event);
+    ListRef EditList();  // the three pieces of list state, for the core's list commands
+    // The unit-scope selection anchor and auto-scroll step times, for the tests.
+    static std::int32_t& SelAnchorState();
+    static std::int64_t& ScrollUpTimeState();
+    static std::int64_t& ScrollDownTimeState();
 
     // --- list files (Unit1File.cpp)
     void InitFileDialogs();  // sets up FileOpenDlg and SaveDialog
     void MmiFileNewClick();
     void MmiFileOpenClick();
-    void MmiFileSaveClick();
-    void MmiFileSaveAsClick();
+    // Save and Save As: true when the list was written; false when cancelled or failed.
+    bool MmiFileSaveClick();
+    bool MmiFileSaveAsClick();
     void MmiFileExitClick();
+    // Asks whether to save an edited list; true when the command may go on.
+    bool SavePrompt();
 
     // --- the copy run (Unit1Run.cpp)
     void MmiEditSetFmtClick();
@@ -130,6 +139,9 @@ private:
     void MmiRunNumberClick();
     void MmiRunNumSelectClick();
     void ExecNumberCopy(bool selectedOnly);
+
+    // --- the preview of a run (Unit1Preview.cpp)
+    void MmiRunPreviewClick();
 
     // --- help (Unit1Help.cpp)
     void MmiHelpReadMeClick();
@@ -165,6 +177,7 @@ private:
     QMenu* MmiRun;
     QAction* MmiRunNumber;
     QAction* MmiRunNumSelect;
+    QAction* MmiRunPreview;
     QMenu* MmiHelp;
     QAction* MmiHelpReadMe;
     QAction* MmiHelpInfo;
