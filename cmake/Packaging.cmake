@@ -1,1 +1,68 @@
-# Installing and packaging.
+# Installing and packaging: the help pages, the desktop entry, the icons and the licence beside
+# the executable's own install rule, and a Debian package built by CPack.
+
+set(SORTENA_HELP_PAGES
+  ${PROJECT_SOURCE_DIR}/resources/Readme.htm
+  ${PROJECT_SOURCE_DIR}/resources/help.htm)
+set(SORTENA_ICON_SIZES 16 32 48 256)
+
+# The program looks for its pages beside itself first, so a build runs with its help.
+add_custom_target(sortena_help_pages ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${SORTENA_HELP_PAGES} $<TARGET_FILE_DIR:sortena>
+  DEPENDS ${SORTENA_HELP_PAGES}
+  COMMENT "Copying the help pages beside the executable"
+  VERBATIM)
+add_dependencies(sortena sortena_help_pages)
+
+# The icon is drawn by the same code that the about dialog shows, rendered once per size.
+add_executable(sortena_make_icons
+  ${PROJECT_SOURCE_DIR}/resources/icons/MakeIcons.cpp
+  ${PROJECT_SOURCE_DIR}/src/app/AppIcon.cpp)
+target_include_directories(sortena_make_icons PRIVATE ${PROJECT_SOURCE_DIR}/src/app)
+target_link_libraries(sortena_make_icons PRIVATE Qt6::Gui)
+set(sortena_icon_dir ${PROJECT_BINARY_DIR}/icons)
+set(sortena_icon_files)
+foreach(size IN LISTS SORTENA_ICON_SIZES)
+  list(APPEND sortena_icon_files ${sortena_icon_dir}/sortena-${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${sortena_icon_files}
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:sortena_make_icons> ${sortena_icon_dir} ${SORTENA_ICON_SIZES}
+  DEPENDS sortena_make_icons
+  COMMENT "Rendering the program's icon"
+  VERBATIM)
+add_custom_target(sortena_icons ALL DEPENDS ${sortena_icon_files})
+
+install(FILES ${SORTENA_HELP_PAGES} DESTINATION ${CMAKE_INSTALL_DATADIR}/sortena)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/sortena.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size IN LISTS SORTENA_ICON_SIZES)
+  install(FILES ${sortena_icon_dir}/sortena-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME sortena.png)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+
+# cpack --config CPackConfig.cmake in the build folder makes sortena_VERSION_ARCH.deb for /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME sortena)
+set(CPACK_PACKAGE_VENDOR "the sortena developers")
+set(CPACK_PACKAGE_CONTACT "the sortena developers" CACHE STRING "Maintainer of the Debian package")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copies a hand-ordered list of files under numbered names")
+set(CPACK_PACKAGE_DESCRIPTION
+  "ソルテナ (sortena) collects files into a list that the user puts in order and tags with category codes, then copies them into one folder under names that carry a running number, so that the copies sort in exactly that order. The user interface is in Japanese.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The Qt and C++ libraries come from dpkg-shlibdeps; the windows need a Japanese face besides.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic")
+# Qt's Japanese texts for the stock buttons and file dialogs; xdg-open for the help pages and the
+# output folder.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/\\\\.cache/")
+include(CPack)

@@ -1,10 +1,26 @@
 // Help pages and the about dialog.
+#include "HelpPage.h"
 #include "Unit1.h"
+#include "Ver.h"
 
 namespace sortena {
 
-void TMainWnd::MmiHelpReadMeClick() {}
-void TMainWnd::MmiHelpInfoClick() {}
-void TMainWnd::MmiHelpAboutClick() {}
+// A page that cannot be found or opened brings no message from here: the desktop shows what it
+// shows for any file it cannot open.
+void TMainWnd::MmiHelpReadMeClick()
+{
+    Shell.OpenUrl(HelpPageUrl(Shell.ExeName(), QString::fromLatin1(ReadMePageName)));
+}
+
+void TMainWnd::MmiHelpInfoClick()
+{
+    Shell.OpenUrl(HelpPageUrl(Shell.ExeName(), QString::fromLatin1(HelpPageName)));
+}
+
+void TMainWnd::MmiHelpAboutClick()
+{
+    TVerDlg dlg(this);
+    dlg.exec();
+}
 
 }  // namespace sortena
