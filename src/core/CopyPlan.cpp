@@ -55,7 +55,12 @@ CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request
 
     // Duplicates are looked up by name after the vector has stopped growing, so the views stay valid.
     for (PlanEntry& e : plan.Entries) {
-        if (!IsAllowedFileName(e.TargetName)) {
+        // The name must also be what the file system sees as the last part of the target: an output
+        // directory ending in a backslash, which is no separator here, would put the copy beside it.
+        const std::size_t sep = e.Target.rfind(PlatformSeparator);
+        const std::string_view lastPart =
+            sep == std::string::npos ? std::string_view(e.Target) : std::string_view(e.Target).substr(sep + 1);
+        if (!IsAllowedFileName(e.TargetName) || lastPart != e.TargetName) {
             e.Status = PlanStatus::NameNotAllowed;
             continue;
         }

@@ -29,6 +29,16 @@ public:
     }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
+    FileHandle& operator=(FileHandle&& other) noexcept
+    {
+        if (this != &other) {
+            if (fd_ >= 0)
+                close(fd_);
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
 
@@ -176,57 +186,56 @@ bool HasNul(const std::string& s)
 
 }  // namespace
 
-CopyResult CopyFile(const std::string& source, const std::string& target, bool failIfExists)
+namespace {
+
+struct OpenedSource {
+    FileHandle Fd;
+    struct stat St {};
+};
+
+// Looking first keeps a device from being opened at all (opening some has effects); the fstat after
+// the open closes the gap in which the path could have been swapped.
+CopyResult OpenSource(const std::string& source, OpenedSource& src)
 {
+    CopyResult r;
+    r.Status = CopyStatus::Copied;
     if (HasNul(source))
         return Fail(CopyStatus::SourceMissing, EINVAL);
-    if (HasNul(target))
-        return Fail(CopyStatus::NameNotAllowed, EINVAL);
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    if (slash + 1 == target.size())
-        return Fail(CopyStatus::NameNotAllowed, EISDIR);
-
-    // Looking first keeps a device from being opened at all (opening some has effects); the fstat
-    // after the open closes the gap in which the path could have been swapped.
-    struct stat st;
-    if (stat(source.c_str(), &st) != 0)
+    if (stat(source.c_str(), &src.St) != 0)
         return Fail(SourceStatus(errno), errno);
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(src.St.st_mode))
         return Fail(CopyStatus::NotRegular, 0);
-    FileHandle in(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!in.Valid())
+    src.Fd = FileHandle(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!src.Fd.Valid())
         return Fail(SourceStatus(errno), errno);
-    if (fstat(in.Get(), &st) != 0)
+    if (fstat(src.Fd.Get(), &src.St) != 0)
         return Fail(CopyStatus::Other, errno);
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(src.St.st_mode))
         return Fail(CopyStatus::NotRegular, 0);
-    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    return r;
+}
 
-    // With the guard on, an unnamed file is made and linked in when complete: the link fails if the
-    // name is taken, so nothing is ever replaced, and a crash leaves nothing behind. Otherwise (or
-    // where the file system has no unnamed files) a hidden temporary name is used.
-    if (failIfExists && ProcFdUsable()) {
-        FileHandle out(open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-        if (out.Valid()) {
-            std::uint64_t copied = 0;
-            if (int e = CopyData(in.Get(), out.Get(), size, copied))
-                return Fail(DataStatus(e), e);
-            CopyAttributes(out.Get(), st);
-            char procPath[64];
-            std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", out.Get());
-            if (linkat(AT_FDCWD, procPath, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
-                return Fail(TargetStatus(errno), errno);
-            CopyResult ok;
-            ok.Status = CopyStatus::Copied;
-            ok.Bytes = copied;
-            return ok;
-        }
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            return Fail(TargetStatus(errno), errno);
-    }
+// The folder part of the target with its slash, "." when there is none; empty for a bad target.
+std::string TargetDir(const std::string& target)
+{
+    if (HasNul(target) || target.empty() || target.back() == '/')
+        return {};
+    const std::size_t slash = target.rfind('/');
+    return slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+}
 
-    std::string temp = dir + ".sortena-XXXXXX";
+CopyResult Copied(std::uint64_t bytes)
+{
+    CopyResult ok;
+    ok.Status = CopyStatus::Copied;
+    ok.Bytes = bytes;
+    return ok;
+}
+
+CopyResult CopyViaTemporaryName(OpenedSource& src, const std::string& dir, const std::string& target,
+                                bool failIfExists)
+{
+    std::string temp = dir + (dir.back() == '/' ? "" : "/") + ".sortena-XXXXXX";
     FileHandle out(mkostemp(temp.data(), O_CLOEXEC));
     if (!out.Valid())
         return Fail(TargetStatus(errno), errno);
@@ -235,9 +244,9 @@ CopyResult CopyFile(const std::string& source, const std::string& target, bool f
         return Fail(status, e);
     };
     std::uint64_t copied = 0;
-    if (int e = CopyData(in.Get(), out.Get(), size, copied))
+    if (int e = CopyData(src.Fd.Get(), out.Get(), static_cast<std::uint64_t>(src.St.st_size), copied))
         return failRemoving(DataStatus(e), e);
-    CopyAttributes(out.Get(), st);
+    CopyAttributes(out.Get(), src.St);
     if (failIfExists) {
         if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno != EINVAL)
@@ -250,11 +259,56 @@ CopyResult CopyFile(const std::string& source, const std::string& target, bool f
     } else if (rename(temp.c_str(), target.c_str()) != 0) {
         return failRemoving(TargetStatus(errno), errno);
     }
-    CopyResult ok;
-    ok.Status = CopyStatus::Copied;
-    ok.Bytes = copied;
-    return ok;
+    return Copied(copied);
 }
+
+}  // namespace
+
+CopyResult CopyFile(const std::string& source, const std::string& target, bool failIfExists)
+{
+    const std::string dir = TargetDir(target);
+    if (dir.empty())
+        return Fail(CopyStatus::NameNotAllowed, EINVAL);
+    OpenedSource src;
+    if (CopyResult r = OpenSource(source, src); !r.Ok())
+        return r;
+
+    // With the guard on, an unnamed file is made and linked in when complete: the link fails if the
+    // name is taken, so nothing is ever replaced, and a crash leaves nothing behind. Otherwise (or
+    // where the file system has no unnamed files) a hidden temporary name is used.
+    if (failIfExists && ProcFdUsable()) {
+        FileHandle out(open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (out.Valid()) {
+            std::uint64_t copied = 0;
+            if (int e = CopyData(src.Fd.Get(), out.Get(), static_cast<std::uint64_t>(src.St.st_size), copied))
+                return Fail(DataStatus(e), e);
+            CopyAttributes(out.Get(), src.St);
+            char procPath[64];
+            std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", out.Get());
+            if (linkat(AT_FDCWD, procPath, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                return Fail(TargetStatus(errno), errno);
+            return Copied(copied);
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return Fail(TargetStatus(errno), errno);
+    }
+    return CopyViaTemporaryName(src, dir, target, failIfExists);
+}
+
+namespace detail {
+
+CopyResult CopyFileViaTemporaryName(const std::string& source, const std::string& target, bool failIfExists)
+{
+    const std::string dir = TargetDir(target);
+    if (dir.empty())
+        return Fail(CopyStatus::NameNotAllowed, EINVAL);
+    OpenedSource src;
+    if (CopyResult r = OpenSource(source, src); !r.Ok())
+        return r;
+    return CopyViaTemporaryName(src, dir, target, failIfExists);
+}
+
+}  // namespace detail
 
 PathKind ProbePath(const std::string& path, std::uint64_t* size)
 {

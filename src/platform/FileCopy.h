@@ -50,4 +50,10 @@ bool PathExists(const std::string& path);
 // True when the path names a folder (following symbolic links).
 bool IsDirectory(const std::string& path);
 
+namespace detail {
+// CopyFile by the way taken where the file system has no unnamed files: a hidden temporary name in
+// the target's folder, renamed (without replacing, with the guard on) when complete. For tests.
+CopyResult CopyFileViaTemporaryName(const std::string& source, const std::string& target, bool failIfExists);
+}  // namespace detail
+
 }  // namespace sortena::platform

@@ -172,6 +172,20 @@ TEST_F(CopyRun, NameWithASeparatorIsNotCopiedAnywhere)
     EXPECT_NE(RunSummaryText(plan, run).find("ファイル名として使えない名前です"), std::string::npos);
 }
 
+// A backslash is no separator to this file system: a folder named od\ would get copies named
+// od\AA001_a.txt beside it, outside the folder the user named.
+TEST_F(CopyRun, OutputDirectoryEndingInABackslashDoesNotWriteBesideIt)
+{
+    Tmp.MakeDir("od\\");
+    Request.OutDirText = Tmp / "od\\";
+    ASSERT_EQ(CheckOutputDirectory(Request.OutDirText), OutDirCheck::Ok);
+    std::vector<TData> list{Add("a.txt", "a")};
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::NameNotAllowed);
+    ExecutePlan(plan);
+    EXPECT_EQ(Listing(Tmp.Path()), (std::vector<std::string>{"od\\", "out", "src"}));
+}
+
 TEST_F(CopyRun, CancelStopsBeforeTheNextEntry)
 {
     std::vector<TData> list{Add("a", "1"), Add("b", "2"), Add("c", "3"), Add("d", "4")};

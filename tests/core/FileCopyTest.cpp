@@ -1,0 +1,342 @@
+#include "CopyFixtures.h"
+#include "FileCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace sortena;
+using namespace sortena::testing;
+using platform::CopyResult;
+using platform::CopyStatus;
+
+namespace {
+
+std::string RandomBytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = static_cast<char>(gen());
+    return s;
+}
+
+// The two ways a copy is made: an unnamed file linked in (where the file system has them), and a
+// hidden temporary name renamed into place.
+enum class Way { Unnamed, TemporaryName };
+
+CopyResult Copy(Way way, const std::string& from, const std::string& to, bool failIfExists)
+{
+    return way == Way::Unnamed ? platform::CopyFile(from, to, failIfExists)
+                               : platform::detail::CopyFileViaTemporaryName(from, to, failIfExists);
+}
+
+std::string WayName(const ::testing::TestParamInfo<Way>& info)
+{
+    return info.param == Way::Unnamed ? "Unnamed" : "TemporaryName";
+}
+
+// Runs body in a forked child and returns its exit code (or 128 + signal).
+template <typename F>
+int InChild(F&& body)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int code = body();
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class FileCopy : public ::testing::TestWithParam<Way> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(Tmp.Path().empty());
+        Src = Tmp.MakeDir("src");
+        Out = Tmp.MakeDir("out");
+    }
+
+    TempDir Tmp;
+    std::string Src;
+    std::string Out;
+};
+
+TEST_P(FileCopy, CopiesContentPermissionBitsAndTimes)
+{
+    // Larger than the read/write buffer and than one page, with an odd tail.
+    const std::string bytes = RandomBytes((3 << 20) + 17, 1);
+    WriteFile(Src + "a.bin", bytes);
+    chmod((Src + "a.bin").c_str(), 0640);
+    const struct timespec times[2] = {{1000000000, 123456789}, {1234567890, 987654321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (Src + "a.bin").c_str(), times, 0), 0);
+
+    for (bool guard : {true, false}) {
+        const std::string target = Out + (guard ? "guarded.bin" : "open.bin");
+        CopyResult r = Copy(GetParam(), Src + "a.bin", target, guard);
+        ASSERT_EQ(r.Status, CopyStatus::Copied) << r.Error;
+        EXPECT_EQ(r.Bytes, bytes.size());
+        EXPECT_EQ(ReadFile(target), bytes);
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+        EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
+    }
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"guarded.bin", "open.bin"}));  // no temporaries left
+}
+
+TEST_P(FileCopy, EmptyFileAndLinkToAFile)
+{
+    WriteFile(Src + "empty", "");
+    WriteFile(Src + "real.txt", "pointed at");
+    ASSERT_EQ(symlink((Src + "real.txt").c_str(), (Src + "link.txt").c_str()), 0);
+
+    EXPECT_EQ(Copy(GetParam(), Src + "empty", Out + "empty", true).Status, CopyStatus::Copied);
+    EXPECT_TRUE(Exists(Out + "empty"));
+    EXPECT_EQ(ReadFile(Out + "empty"), "");
+
+    EXPECT_EQ(Copy(GetParam(), Src + "link.txt", Out + "copy.txt", true).Status, CopyStatus::Copied);
+    struct stat st;
+    ASSERT_EQ(lstat((Out + "copy.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));  // the content, not a second link
+    EXPECT_EQ(ReadFile(Out + "copy.txt"), "pointed at");
+}
+
+TEST_P(FileCopy, GuardKeepsWhatIsThereAndOffReplacesIt)
+{
+    WriteFile(Src + "new", "new content");
+    WriteFile(Out + "taken", "old content");
+    chmod((Out + "taken").c_str(), 0444);
+    CopyResult r = Copy(GetParam(), Src + "new", Out + "taken", true);
+    EXPECT_EQ(r.Status, CopyStatus::TargetExists);
+    EXPECT_EQ(r.Error, EEXIST);
+    EXPECT_EQ(ReadFile(Out + "taken"), "old content");
+
+    // A dangling link is a taken name too: the copy neither replaces it nor writes through it.
+    ASSERT_EQ(symlink((Tmp / "elsewhere").c_str(), (Out + "dangling").c_str()), 0);
+    EXPECT_EQ(Copy(GetParam(), Src + "new", Out + "dangling", true).Status, CopyStatus::TargetExists);
+    EXPECT_FALSE(Exists(Tmp / "elsewhere"));
+
+    EXPECT_EQ(Copy(GetParam(), Src + "new", Out + "taken", false).Status, CopyStatus::Copied);
+    EXPECT_EQ(ReadFile(Out + "taken"), "new content");
+    // Without the guard a link in the way is replaced, not written through.
+    EXPECT_EQ(Copy(GetParam(), Src + "new", Out + "dangling", false).Status, CopyStatus::Copied);
+    EXPECT_FALSE(Exists(Tmp / "elsewhere"));
+    // A folder in the way is never replaced.
+    mkdir((Out + "folder").c_str(), 0755);
+    EXPECT_EQ(Copy(GetParam(), Src + "new", Out + "folder", false).Status, CopyStatus::TargetExists);
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"dangling", "folder", "taken"}));
+}
+
+TEST_P(FileCopy, SourcesThatAreNotRegularFilesAreRefusedAtOnce)
+{
+    mkdir((Src + "folder").c_str(), 0755);
+    ASSERT_EQ(mkfifo((Src + "pipe").c_str(), 0644), 0);  // no writer: a blocking open would hang here
+    ASSERT_EQ(symlink((Src + "pipe").c_str(), (Src + "link-to-pipe").c_str()), 0);
+    for (const std::string& source : {Src + "folder", Src + "pipe", Src + "link-to-pipe", std::string("/dev/null")}) {
+        EXPECT_EQ(Copy(GetParam(), source, Out + "x", true).Status, CopyStatus::NotRegular) << source;
+        EXPECT_EQ(Copy(GetParam(), source, Out + "x", false).Status, CopyStatus::NotRegular) << source;
+    }
+    EXPECT_TRUE(Listing(Out).empty());
+}
+
+TEST_P(FileCopy, MissingSourceAndMissingFolderAndBadNames)
+{
+    WriteFile(Src + "a", "a");
+    EXPECT_EQ(Copy(GetParam(), Src + "gone", Out + "x", true).Status, CopyStatus::SourceMissing);
+    EXPECT_EQ(Copy(GetParam(), Src + "a/below", Out + "x", true).Status, CopyStatus::SourceMissing);
+    EXPECT_EQ(Copy(GetParam(), Src + "a", Tmp / "nowhere/x", true).Status, CopyStatus::TargetDirMissing);
+    EXPECT_EQ(Copy(GetParam(), Src + "a", Out + std::string(300, 'n'), true).Status, CopyStatus::NameNotAllowed);
+    EXPECT_EQ(Copy(GetParam(), Src + "a", Out + std::string("a\0b", 3), true).Status, CopyStatus::NameNotAllowed);
+    EXPECT_TRUE(Listing(Out).empty());
+}
+
+// Files in /proc report size 0 but have content.
+TEST_P(FileCopy, FileThatReportsNoSizeIsReadToItsEnd)
+{
+    CopyResult r = Copy(GetParam(), "/proc/self/status", Out + "status", true);
+    ASSERT_EQ(r.Status, CopyStatus::Copied) << r.Error;
+    EXPECT_GT(r.Bytes, 0u);
+    EXPECT_NE(ReadFile(Out + "status").find("Name:"), std::string::npos);
+}
+
+TEST_P(FileCopy, ReadErrorLeavesNoFile)
+{
+    // /proc/self/mem is a regular file whose first page cannot be read.
+    for (bool guard : {true, false}) {
+        CopyResult r = Copy(GetParam(), "/proc/self/mem", Out + "mem", guard);
+        EXPECT_EQ(r.Status, CopyStatus::Other);
+        EXPECT_EQ(r.Error, EIO);
+    }
+    EXPECT_TRUE(Listing(Out).empty());
+}
+
+// A file size limit makes the write fail part-way, as a full disk would.
+TEST_P(FileCopy, FailurePartWayLeavesNoFileUnderAnyName)
+{
+    const std::string bytes = RandomBytes(1 << 20, 2);
+    WriteFile(Src + "big", bytes);
+    WriteFile(Out + "taken", "keep me");
+    const Way way = GetParam();
+    int code = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim{64 << 10, 64 << 10};
+        if (setrlimit(RLIMIT_FSIZE, &lim) != 0)
+            return 10;
+        if (Copy(way, Src + "big", Out + "new", true).Status == CopyStatus::Copied)
+            return 11;
+        if (Copy(way, Src + "big", Out + "taken", false).Status == CopyStatus::Copied)
+            return 12;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"taken"});
+    EXPECT_EQ(ReadFile(Out + "taken"), "keep me");
+}
+
+// Whoever takes the name first keeps it: either the copy is there whole, or the rival's file is
+// there untouched and the copy says so.
+TEST_P(FileCopy, GuardHoldsAgainstAFileAppearingDuringTheCopy)
+{
+    const std::string bytes = RandomBytes(4 << 20, 3);
+    WriteFile(Src + "big", bytes);
+    int copyWon = 0;
+    int rivalWon = 0;
+    for (int round = 0; round < 12; ++round) {
+        const std::string target = Out + "t" + std::to_string(round);
+        std::atomic<bool> done{false};
+        CopyResult r;
+        std::thread copier([&] {
+            r = Copy(GetParam(), Src + "big", target, true);
+            done = true;
+        });
+        bool rival = false;
+        // Later rounds start the rival later, so that both orders happen.
+        std::this_thread::sleep_for(std::chrono::microseconds(round * 400));
+        while (!done && !rival) {
+            int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd >= 0) {
+                rival = true;
+                (void)!write(fd, "rival", 5);
+                close(fd);
+            }
+        }
+        copier.join();
+        if (rival) {
+            ++rivalWon;
+            EXPECT_EQ(r.Status, CopyStatus::TargetExists);
+            EXPECT_EQ(ReadFile(target), "rival");
+        } else {
+            ++copyWon;
+            EXPECT_EQ(r.Status, CopyStatus::Copied);
+            EXPECT_EQ(ReadFile(target), bytes);
+        }
+    }
+    EXPECT_EQ(copyWon + rivalWon, 12);
+    EXPECT_EQ(Listing(Out).size(), 12u);  // no temporaries left
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FileCopy, ::testing::Values(Way::Unnamed, Way::TemporaryName), WayName);
+
+// Permission faults need an unprivileged process: as root the test drops to nobody in a child.
+class FileCopyPermissions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(Tmp.Path().empty());
+        Src = Tmp.MakeDir("src");
+        Out = Tmp.MakeDir("out");
+        ReadOnly = Tmp.MakeDir("readonly");
+        WriteFile(Src + "secret", "secret");
+        WriteFile(Src + "open", "open");
+        chmod((Src + "secret").c_str(), 0000);
+        chmod((Src + "open").c_str(), 0644);
+        // Nobody may enter the folders and write into out, but not into readonly.
+        chmod(Tmp.Path().c_str(), 0755);
+        chmod(Src.c_str(), 0755);
+        chmod(Out.c_str(), 0777);
+        chmod(ReadOnly.c_str(), 0555);
+    }
+
+    // Runs body as an unprivileged user; -1 when no such process can be had.
+    template <typename F>
+    int Unprivileged(F&& body)
+    {
+        if (geteuid() != 0)
+            return body();
+        return InChild([&] {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                return 99;
+            if (geteuid() == 0)
+                return 99;
+            return body();
+        });
+    }
+
+    TempDir Tmp;
+    std::string Src;
+    std::string Out;
+    std::string ReadOnly;
+};
+
+TEST_F(FileCopyPermissions, UnreadableSourceAndReadOnlyFolderAreReported)
+{
+    int code = Unprivileged([&] {
+        if (access((Src + "secret").c_str(), R_OK) == 0)
+            return 98;  // permissions are not enforced here
+        for (auto way : {Way::Unnamed, Way::TemporaryName}) {
+            if (Copy(way, Src + "secret", Out + "s", true).Status != CopyStatus::NoPermission)
+                return 1;
+            if (Copy(way, Src + "open", ReadOnly + "o", true).Status != CopyStatus::NoPermission)
+                return 2;
+            if (Copy(way, Src + "open", ReadOnly + "o", false).Status != CopyStatus::NoPermission)
+                return 3;
+            if (Copy(way, Src + "open", Out + "fine", false).Status != CopyStatus::Copied)
+                return 4;
+        }
+        return 0;
+    });
+    if (code == 99)
+        GTEST_SKIP() << "cannot switch to an unprivileged user (setuid 65534 refused) to meet a permission fault";
+    if (code == 98)
+        GTEST_SKIP() << "this file system does not enforce permission bits";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"fine"});
+    EXPECT_TRUE(Listing(ReadOnly).empty());
+}
+
+TEST(ProbePath, TellsMissingRegularAndNotRegular)
+{
+    TempDir tmp;
+    WriteFile(tmp / "f", "12345");
+    mkfifo((tmp / "p").c_str(), 0644);
+    ASSERT_EQ(symlink((tmp / "none").c_str(), (tmp / "dangling").c_str()), 0);
+    std::uint64_t size = 99;
+    EXPECT_EQ(platform::ProbePath(tmp / "f", &size), platform::PathKind::Regular);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(platform::ProbePath(tmp / "none", &size), platform::PathKind::Missing);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(platform::ProbePath(tmp / "f/below"), platform::PathKind::Missing);
+    EXPECT_EQ(platform::ProbePath(tmp / "p"), platform::PathKind::NotRegular);
+    EXPECT_EQ(platform::ProbePath(tmp.Path()), platform::PathKind::NotRegular);
+    EXPECT_EQ(platform::ProbePath(tmp / "dangling"), platform::PathKind::Missing);
+    EXPECT_TRUE(platform::PathExists(tmp / "dangling"));
+    EXPECT_FALSE(platform::PathExists(tmp / "none"));
+    EXPECT_TRUE(platform::IsDirectory(tmp.Path()));
+    EXPECT_FALSE(platform::IsDirectory(tmp / "f"));
+}
+
+}  // namespace
