@@ -73,12 +73,12 @@ TVerDlg::TVerDlg(QWidget* owner)
     IconImg->setPixmap(QPixmap::fromImage(PaintAppIcon(48)));
     IconImg->setGeometry(40, 96, 48, 48);
 
-    CopyrightLabel = new QLabel(QStringLiteral("並べた順に連番を付けてファイルをコピーするツール\n"
+    CopyrightLabel = new QLabel(QStringLiteral("並べた順に連番を付けてコピーするツール\n"
                                                "Copyright (c) 2026 the sortena developers\n"
                                                "MIT ライセンス（下の利用条件をご覧下さい）"),
                                 PanelInfo);
     CopyrightLabel->setObjectName(QStringLiteral("CopyrightLabel"));
-    PlaceCaption(CopyrightLabel, QRect(104, 96, 260, 48));
+    PlaceCaption(CopyrightLabel, QRect(100, 96, 260, 48));
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

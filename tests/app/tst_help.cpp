@@ -254,6 +254,11 @@ void TstHelp::aboutDialogLooks()
         QVERIFY(title->width() >= title->sizeHint().width());
         QVERIFY(title->height() >= title->sizeHint().height());
         QVERIFY(panel->contentsRect().contains(title->geometry()));
+        auto* about = panel->findChild<QLabel*>(QStringLiteral("CopyrightLabel"));
+        QVERIFY(about);
+        QVERIFY(about->text().contains(QStringLiteral("Copyright (c) 2026 the sortena developers")));
+        QVERIFY(about->width() >= about->sizeHint().width());
+        QVERIFY(panel->contentsRect().contains(about->geometry()));
 
         auto* memo = dlg->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
         QVERIFY(memo);
