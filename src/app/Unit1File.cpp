@@ -1,16 +1,188 @@
 // List files: New, Open, Save, Save As, Exit and the save prompt.
 #include "Unit1.h"
 
+#include "ListFile.h"
+
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <string_view>
 
 namespace sortena {
 
-void TMainWnd::InitFileDialogs() {}
-void TMainWnd::MmiFileNewClick() {}
-void TMainWnd::MmiFileOpenClick() {}
-void TMainWnd::MmiFileSaveClick() {}
-void TMainWnd::MmiFileSaveAsClick() {}
-void TMainWnd::MmiFileExitClick() { close(); }
-void TMainWnd::closeEvent(QCloseEvent* event) { event->accept(); }
+namespace {
+
+const QString SavePromptText = QStringLiteral("データが編集されています。\n保存しますか？");
+const QString SavePromptCaption = QStringLiteral("ファイル保存確認");
+const QString SaveErrorCaption = QStringLiteral("ファイル保存エラー");
+const QString OpenErrorCaption = QStringLiteral("ファイル読み込みエラー");
+
+QString FileLine(const QString& path)
+{
+    return QStringLiteral("\n\nファイル: ") + path;
+}
+
+}  // namespace
+
+void TMainWnd::InitFileDialogs()
+{
+    FileOpenDlg.ObjectName = QStringLiteral("FileOpenDlg");
+    FileOpenDlg.Title = QStringLiteral("ファイルを開く");
+    // "*" rather than "*.*": on this system a file name need not hold a dot.
+    FileOpenDlg.Filters = {QStringLiteral("リストファイル (*.lst)"), QStringLiteral("テキストファイル (*.txt)"),
+                           QStringLiteral("すべてのファイル (*)")};
+    FileOpenDlg.FilterIndex = 1;
+    FileOpenDlg.Save = false;
+    FileOpenDlg.MultiSelect = false;  // a typed name need not exist
+
+    SaveDialog.ObjectName = QStringLiteral("SaveDialog");
+    SaveDialog.Title = QStringLiteral("名前を付けてファイルを保存");
+    SaveDialog.Filters = {QStringLiteral("すべてのファイル (*)"), QStringLiteral("リストファイル (*.lst)")};
+    SaveDialog.FilterIndex = 2;
+    SaveDialog.Save = true;
+    SaveDialog.DefaultExt = QStringLiteral("lst");
+    SaveDialog.FileName = QStringLiteral("ファイル名.lst");
+}
+
+bool TMainWnd::SavePrompt()
+{
+    if (!EditFlag)
+        return true;
+    switch (Shell.MessageBox(this, SavePromptText, SavePromptCaption, MB_YESNOCANCEL)) {
+    case IDYES:
+        // A cancelled or failed save keeps the list: the command must not go on to discard it.
+        return MmiFileSaveClick();
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TMainWnd::MmiFileNewClick()
+{
+    if (!SavePrompt())
+        return;
+    DataList.clear();
+    SelList.clear();
+    SelCount = 0;
+    DrawList();
+    ListFileName.clear();
+    const ListHeader fresh;
+    PreStr = fresh.PreStr;
+    PstStr = fresh.PstStr;
+    KetaNum = fresh.KetaNum;
+    InitNum = fresh.InitNum;
+    EditFlag = false;
+}
+
+void TMainWnd::MmiFileOpenClick()
+{
+    if (!SavePrompt())
+        return;
+    if (!Shell.Execute(this, FileOpenDlg) || FileOpenDlg.FileName.isEmpty())
+        return;
+    const QString path = FileOpenDlg.FileName;
+
+    if (!QFileInfo::exists(path)) {
+        // A typed name of a file yet to be made: an empty list under that name.
+        ListFileName = path.toStdString();
+        DataList.clear();
+        SelList.clear();
+        SelCount = 0;
+        DrawList();
+        return;
+    }
+
+    QFile file(path);
+    QByteArray bytes;
+    bool readOk = file.open(QIODevice::ReadOnly);
+    if (readOk) {
+        bytes = file.readAll();
+        readOk = file.error() == QFileDevice::NoError;
+    }
+    if (!readOk) {
+        Shell.MessageBox(this,
+                         QStringLiteral("ファイルを読み込めませんでした。\n（%1）").arg(file.errorString()) +
+                             FileLine(path),
+                         OpenErrorCaption, MB_OK | MB_ICONERROR);
+        return;
+    }
+
+    ListFileReadResult read = ReadListFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    bytes.clear();
+    if (!read) {
+        Shell.MessageBox(this, QString::fromStdString(read.Refusal.Message) + FileLine(path), OpenErrorCaption,
+                         MB_OK | MB_ICONERROR);
+        return;
+    }
+
+    ListState& state = *read.State;
+    ListFileName = path.toStdString();
+    DataList = std::move(state.Entries);
+    SelList.assign(DataList.size(), false);
+    SelCount = 0;
+    SetOutDirText(state.Header.OutDir);
+    PreStr = std::move(state.Header.PreStr);
+    PstStr = std::move(state.Header.PstStr);
+    KetaNum = state.Header.KetaNum;
+    InitNum = state.Header.InitNum;
+    FailIfExists = state.Header.FailIfExists;
+    DrawList();
+    EditFlag = false;
+}
+
+bool TMainWnd::MmiFileSaveClick()
+{
+    if (ListFileName.empty())
+        return MmiFileSaveAsClick();
+
+    const ListHeader header{OutDirText(), PreStr, PstStr, KetaNum, InitNum, FailIfExists};
+    const std::string bytes = WriteListFile(header, DataList);
+    const QString path = QString::fromStdString(ListFileName);
+
+    // The bytes go to a temporary file beside the target, which replaces the target only once every
+    // byte is on disk: a full disk or a crash leaves the previous list file as it was.
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok)
+        ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    if (ok)
+        ok = file.commit();
+    if (!ok) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        Shell.MessageBox(this,
+                         QStringLiteral("リストファイルを保存できませんでした。\n（%1）").arg(reason) + FileLine(path),
+                         SaveErrorCaption, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    EditFlag = false;
+    return true;
+}
+
+bool TMainWnd::MmiFileSaveAsClick()
+{
+    if (!Shell.Execute(this, SaveDialog) || SaveDialog.FileName.isEmpty())
+        return false;
+    ListFileName = SaveDialog.FileName.toStdString();
+    return MmiFileSaveClick();
+}
+
+void TMainWnd::MmiFileExitClick()
+{
+    // The save prompt is asked as the window closes, so that closing by the frame asks it too.
+    close();
+}
+
+void TMainWnd::closeEvent(QCloseEvent* event)
+{
+    if (SavePrompt())
+        event->accept();
+    else
+        event->ignore();
+}
 
 }  // namespace sortena

@@ -1,0 +1,132 @@
+// What every reading of any bytes must give, checked by the fuzz target and by the regression test
+// over the inputs the fuzzer keeps. Returns an empty text when all holds, else what failed.
+#pragma once
+
+#include "Encoding.h"
+#include "ListFile.h"
+
+#include <string>
+#include <string_view>
+
+namespace sortena {
+
+namespace fuzzcheck {
+
+inline bool IsSep(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// A field read from a file never holds a line feed or a NUL, and is UTF-8.
+inline bool FieldIsSound(const std::string& t)
+{
+    return t.find('\n') == std::string::npos && t.find('\0') == std::string::npos && IsValidUtf8(t);
+}
+
+// True when the entry's line splits back into the same three fields: no comma in the category, no
+// separator in the name, no comma in the directory before its first separator.
+inline bool LineCarries(const TData& e)
+{
+    if (e.Cate.find(',') != std::string::npos)
+        return false;
+    for (char c : e.Name) {
+        if (IsSep(c))
+            return false;
+    }
+    for (char c : e.Path) {
+        if (IsSep(c))
+            break;
+        if (c == ',')
+            return false;
+    }
+    return true;
+}
+
+inline TData MakeCarried(TData e)
+{
+    std::erase(e.Cate, ',');
+    std::erase_if(e.Name, IsSep);
+    std::string path;
+    bool seenSep = false;
+    for (char c : e.Path) {
+        seenSep = seenSep || IsSep(c);
+        if (seenSep || c != ',')
+            path.push_back(c);
+    }
+    e.Path = path;
+    return e;
+}
+
+}  // namespace fuzzcheck
+
+inline std::string CheckListFileInvariants(std::string_view bytes)
+{
+    using namespace fuzzcheck;
+    ListFileReadResult r = ReadListFile(bytes);
+    if (!r) {
+        const ListFileRefusal& f = r.Refusal;
+        if (f.Message.empty() || !IsValidUtf8(f.Message))
+            return "refusal without a readable message";
+        switch (f.What) {
+        case ListFileRefusal::Reason::TooShort:
+            if (f.Line < 0 || f.Line >= ListHeaderLines)
+                return "short file with a wrong line count";
+            return "";
+        case ListFileRefusal::Reason::DigitsOutOfRange:
+            if (f.Line != 4)
+                return "digits refused on a line other than 4";
+            break;
+        case ListFileRefusal::Reason::NumberOutOfRange:
+            if (f.Line != 5 && f.Line != 6)
+                return "number refused on a line other than 5 or 6";
+            break;
+        case ListFileRefusal::Reason::Undecodable:
+            if (f.Line < 1)
+                return "undecodable line not named";
+            break;
+        }
+        if (f.Message.find(std::to_string(f.Line) + " 行目") == std::string::npos)
+            return "message does not name the line";
+        return "";
+    }
+
+    const ListState& s = *r.State;
+    if (r.FromCp932 == IsValidUtf8(bytes))
+        return "CP932 taken for a UTF-8 file, or the reverse";
+    if (!FieldIsSound(s.Header.OutDir) || !FieldIsSound(s.Header.PreStr) || !FieldIsSound(s.Header.PstStr))
+        return "header text holds a line end, a NUL or bad UTF-8";
+    if (s.Header.KetaNum < 0 || s.Header.KetaNum > MaxKetaNum)
+        return "digits out of range accepted";
+    for (const TData& e : s.Entries) {
+        if (!FieldIsSound(e.Cate) || !FieldIsSound(e.Name) || !FieldIsSound(e.Path))
+            return "entry field holds a line end, a NUL or bad UTF-8";
+    }
+
+    // Saving what was read and reading it again keeps the header, the number of entries and every
+    // entry that a line can carry.
+    const std::string written = WriteListFile(s);
+    ListFileReadResult again = ReadListFile(written);
+    if (!again)
+        return "the writer's bytes were refused: " + again.Refusal.Message;
+    if (again.FromCp932)
+        return "the writer's bytes are not UTF-8";
+    if (again.State->Header != s.Header)
+        return "header changed by a save and reload";
+    if (again.State->Entries.size() != s.Entries.size())
+        return "number of entries changed by a save and reload";
+    for (std::size_t i = 0; i < s.Entries.size(); ++i) {
+        if (LineCarries(s.Entries[i]) && again.State->Entries[i] != s.Entries[i])
+            return "entry " + std::to_string(i) + " changed by a save and reload";
+    }
+
+    // Any entries whose fields a line can carry survive exactly.
+    ListState carried = s;
+    for (TData& e : carried.Entries)
+        e = MakeCarried(std::move(e));
+    ListFileReadResult back = ReadListFile(WriteListFile(carried));
+    if (!back || *back.State != carried)
+        return "writer and reader disagree on entries a line can carry";
+    return "";
+}
+
+}  // namespace sortena

@@ -1,0 +1,312 @@
+#include "ListFile.h"
+
+#include "Encoding.h"
+#include "ListFileCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace sortena;
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file of the six header lines of a new list with output directory /out/, then the given lines.
+std::string WithHeader(const std::string& entryLines)
+{
+    return "/out/\r\n\r\n_\r\n3\r\n1\r\n1\r\n" + entryLines;
+}
+
+std::string Describe(const TData& d)
+{
+    return "{Cate \"" + d.Cate + "\", Name \"" + d.Name + "\", Path \"" + d.Path + "\"}";
+}
+
+// --- splitting one entry line
+
+struct SplitCase {
+    const char* Label;
+    std::string Line;
+    std::string Cate;
+    std::string Name;
+    std::string Path;
+};
+
+class EntrySplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(EntrySplit, GivesTheThreeFields)
+{
+    const SplitCase& c = GetParam();
+    TData d = SplitEntryLine(c.Line);
+    EXPECT_EQ(d, TData(c.Path, c.Name, c.Cate)) << Describe(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListFile, EntrySplit,
+    ::testing::Values(
+        SplitCase{"Plain", R"(AA,a.txt,C:\d\)", "AA", "a.txt", R"(C:\d\)"},
+        SplitCase{"PosixDirectory", "AA,a.txt,/home/u/", "AA", "a.txt", "/home/u/"},
+        SplitCase{"CommaInName", R"(AA,a,b.txt,C:\d\)", "AA", "a,b.txt", R"(C:\d\)"},
+        SplitCase{"CommasInNamePosix", "AA,a,,b,.txt,/home/u/", "AA", "a,,b,.txt", "/home/u/"},
+        SplitCase{"CommaInDirectory", R"(AA,a.txt,C:\x,y\)", "AA", "a.txt", R"(C:\x,y\)"},
+        SplitCase{"CommasInNameAndDirectory", "AA,a,b.txt,/x,y/z,w/", "AA", "a,b.txt", "/x,y/z,w/"},
+        SplitCase{"CommaInCategory", R"(A,B,a.txt,C:\d\)", "A", "B,a.txt", R"(C:\d\)"},
+        SplitCase{"EmptyDirectory", "AA,a.txt,", "AA", "a.txt", ""},
+        SplitCase{"CommaInNameEmptyDirectory", "AA,a,b.txt,", "AA", "a,b.txt", ""},
+        SplitCase{"AllEmpty", ",,", "", "", ""},
+        SplitCase{"Japanese", "CF,写真 01.jpg,/home/u/画像/", "CF", "写真 01.jpg", "/home/u/画像/"},
+        SplitCase{"OneCommaOnly", R"(a.txt,C:\d\)", "a.txt", R"(C:\d\)", R"(a.txt,C:\d\)"},
+        SplitCase{"NoComma", R"(C:\d\a.txt)", R"(C:\d\a.txt)", R"(C:\d\a.txt)", R"(C:\d\a.txt)"}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.Label); });
+
+// --- whole files: line ends, empty lines, long lines
+
+struct ReadCase {
+    const char* Label;
+    std::string Bytes;
+    ListHeader Header;
+    std::vector<TData> Entries;
+};
+
+class ReadFile : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadFile, GivesTheState)
+{
+    const ReadCase& c = GetParam();
+    ListFileReadResult r = ReadListFile(c.Bytes);
+    ASSERT_TRUE(r) << r.Refusal.Message;
+    EXPECT_FALSE(r.FromCp932);
+    EXPECT_EQ(r.State->Header, c.Header);
+    ASSERT_EQ(r.State->Entries.size(), c.Entries.size());
+    for (std::size_t i = 0; i < c.Entries.size(); ++i)
+        EXPECT_EQ(r.State->Entries[i], c.Entries[i]) << "entry " << i << ": " << Describe(r.State->Entries[i]);
+}
+
+ListHeader Header(std::string outDir, std::string pre = "", std::string pst = "_", int keta = 3, int init = 1,
+                  bool failIfExists = true)
+{
+    return ListHeader{std::move(outDir), std::move(pre), std::move(pst), keta, init, failIfExists};
+}
+
+const std::string LongName = std::string(3000, 'n') + ".txt";
+const std::string LongDir = "/" + std::string(2000, 'd') + "/";
+
+INSTANTIATE_TEST_SUITE_P(
+    ListFile, ReadFile,
+    ::testing::Values(
+        ReadCase{"CrLf", WithHeader("AA,a.txt,/d/\r\nCF,b.txt,/e/\r\n"), Header("/out/"),
+                 {TData("/d/", "a.txt", "AA"), TData("/e/", "b.txt", "CF")}},
+        ReadCase{"BareLf", "/out/\n\n_\n3\n1\n1\nAA,a.txt,/d/\n", Header("/out/"), {TData("/d/", "a.txt", "AA")}},
+        ReadCase{"MixedLineEnds", "/out/\r\npre\n_\r\n3\n1\r\n1\nAA,a.txt,/d/\r\nBB,b.txt,/e/\n",
+                 Header("/out/", "pre"), {TData("/d/", "a.txt", "AA"), TData("/e/", "b.txt", "BB")}},
+        ReadCase{"LastLineWithoutLineEndKeepsItsLastCharacter", WithHeader(R"(AA,a.txt,C:\d\)"), Header("/out/"),
+                 {TData(R"(C:\d\)", "a.txt", "AA")}},
+        ReadCase{"SixthLineWithoutLineEnd", "/out/\r\n\r\n_\r\n3\r\n1\r\n1", Header("/out/"), {}},
+        ReadCase{"FormatValues", "D:\\out\\\r\npre\r\npost\r\n5\r\n7\r\n0\r\n",
+                 Header("D:\\out\\", "pre", "post", 5, 7, false), {}},
+        ReadCase{"EmptyLinesAmongEntriesAreSkipped", WithHeader("\r\nAA,a.txt,/d/\r\n\r\n\n\r\nBB,b.txt,/e/\r\n\r\n"),
+                 Header("/out/"), {TData("/d/", "a.txt", "AA"), TData("/e/", "b.txt", "BB")}},
+        ReadCase{"OnlyTheLineEndIsTakenOff", WithHeader("AA,a.txt,/d/\r\r\n"), Header("/out/"),
+                 {TData("/d/\r", "a.txt", "AA")}},
+        ReadCase{"NulEndsTheTextOfItsLine", WithHeader("AA,a.txt,/d/\0junk\r\nBB,b,/e/\r\n"s),
+                 Header("/out/"), {TData("/d/", "a.txt", "AA"), TData("/e/", "b", "BB")}},
+        ReadCase{"LongLinesAreReadWhole", LongDir + "\r\n\r\n_\r\n3\r\n1\r\n1\r\nAA," + LongName + "," + LongDir + "\r\n",
+                 Header(LongDir), {TData(LongDir, LongName, "AA")}},
+        ReadCase{"EmptyListEndsAfterTheSixthLine", WithHeader(""), Header("/out/"), {}},
+        ReadCase{"EmptyFirstLines", "\r\n\r\n\r\n\r\n\r\n\r\n", Header("", "", "", 0, 0, false), {}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.Label); });
+
+// --- the numbers of lines 4 to 6
+
+struct NumberCase {
+    const char* Label;
+    std::string Keta, Init, Guard;
+    int KetaNum, InitNum;
+    bool FailIfExists;
+};
+
+class HeaderNumbers : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(HeaderNumbers, AreReadAsAtolReads)
+{
+    const NumberCase& c = GetParam();
+    ListFileReadResult r = ReadListFile("/o/\r\n\r\n_\r\n" + c.Keta + "\r\n" + c.Init + "\r\n" + c.Guard + "\r\n");
+    ASSERT_TRUE(r) << r.Refusal.Message;
+    EXPECT_EQ(r.State->Header.KetaNum, c.KetaNum);
+    EXPECT_EQ(r.State->Header.InitNum, c.InitNum);
+    EXPECT_EQ(r.State->Header.FailIfExists, c.FailIfExists);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListFile, HeaderNumbers,
+    ::testing::Values(NumberCase{"GuardOne", "3", "1", "1", 3, 1, true},
+                      NumberCase{"GuardLeadingZero", "3", "1", "01", 3, 1, true},
+                      NumberCase{"GuardLeadingBlanks", "3", "1", "  1", 3, 1, true},
+                      NumberCase{"GuardOneThenText", "3", "1", "1 yes", 3, 1, true},
+                      NumberCase{"GuardZero", "3", "1", "0", 3, 1, false},
+                      NumberCase{"GuardTwo", "3", "1", "2", 3, 1, false},
+                      NumberCase{"GuardTen", "3", "1", "10", 3, 1, false},
+                      NumberCase{"GuardMinusOne", "3", "1", "-1", 3, 1, false},
+                      NumberCase{"GuardEmpty", "3", "1", "", 3, 1, false},
+                      NumberCase{"GuardWord", "3", "1", "yes", 3, 1, false},
+                      NumberCase{"DigitsTwelve", "12", "1", "1", 12, 1, true},
+                      NumberCase{"DigitsWordIsZero", "many", "1", "1", 0, 1, true},
+                      NumberCase{"DigitsLimits", "+19", "-7", "1", 19, -7, true},
+                      NumberCase{"InitNumMax", "0", "2147483647", "1", 0, 2147483647, true},
+                      NumberCase{"InitNumMin", "1", "-2147483648", "1", 1, -2147483647 - 1, true}),
+    [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.Label); });
+
+// --- files that are refused
+
+struct RefusalCase {
+    const char* Label;
+    std::string Bytes;
+    ListFileRefusal::Reason Reason;
+    int Line;
+    std::string InMessage;  // a piece of text the message must hold
+};
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, NamesTheLine)
+{
+    const RefusalCase& c = GetParam();
+    ListFileReadResult r = ReadListFile(c.Bytes);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.Refusal.What, c.Reason);
+    EXPECT_EQ(r.Refusal.Line, c.Line);
+    EXPECT_NE(r.Refusal.Message.find(c.InMessage), std::string::npos) << r.Refusal.Message;
+    EXPECT_TRUE(IsValidUtf8(r.Refusal.Message));
+}
+
+using Reason = ListFileRefusal::Reason;
+
+INSTANTIATE_TEST_SUITE_P(
+    ListFile, Refusal,
+    ::testing::Values(
+        RefusalCase{"Empty", "", Reason::TooShort, 0, "0 行しかない"},
+        RefusalCase{"TwoLines", "D:\\out\\\r\npre\r\n", Reason::TooShort, 2, "2 行しかない"},
+        RefusalCase{"FiveLines", "/o/\r\n\r\n_\r\n3\r\n1\r\n", Reason::TooShort, 5, "6 行以上"},
+        RefusalCase{"DigitsTwenty", "/o/\r\n\r\n_\r\n20\r\n1\r\n1\r\n", Reason::DigitsOutOfRange, 4, "4 行目の連番桁数「20」"},
+        RefusalCase{"DigitsNegative", "/o/\r\n\r\n_\r\n-1\r\n1\r\n1\r\n", Reason::DigitsOutOfRange, 4, "4 行目"},
+        RefusalCase{"DigitsHuge", "/o/\r\n\r\n_\r\n99999999999999999999999\r\n1\r\n1\r\n", Reason::DigitsOutOfRange,
+                    4, "4 行目"},
+        RefusalCase{"InitNumAboveInt32", "/o/\r\n\r\n_\r\n3\r\n2147483648\r\n1\r\n", Reason::NumberOutOfRange, 5,
+                    "5 行目の連番初期値「2147483648」"},
+        RefusalCase{"InitNumBelowInt32", "/o/\r\n\r\n_\r\n3\r\n-2147483649\r\n1\r\n", Reason::NumberOutOfRange, 5,
+                    "5 行目"},
+        RefusalCase{"GuardAboveInt32", "/o/\r\n\r\n_\r\n3\r\n1\r\n4294967297\r\n", Reason::NumberOutOfRange, 6,
+                    "6 行目"},
+        RefusalCase{"LongValueIsShortened", "/o/\r\n\r\n_\r\n" + std::string(500, '9') + "\r\n1\r\n1\r\n",
+                    Reason::DigitsOutOfRange, 4, "…」"},
+        // 0x80 and 0xA0 are neither UTF-8 nor CP932.
+        RefusalCase{"NeitherUtf8NorCp932", WithHeader("AA,a.txt,/d/\r\nAA,\x80\xA0.txt,/d/\r\n"), Reason::Undecodable,
+                    8, "8 行目"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.Label); });
+
+// --- writing
+
+TEST(ListFileWrite, TwoEntryExampleGivesTheseBytes)
+{
+    ListState s{Header("D:\\out\\"), {TData("C:\\pics\\", "photo01.jpg", "AA"), TData("C:\\docs\\", "memo.txt", "CF")}};
+    EXPECT_EQ(WriteListFile(s),
+              "D:\\out\\\r\n"
+              "\r\n"
+              "_\r\n"
+              "3\r\n"
+              "1\r\n"
+              "1\r\n"
+              "AA,photo01.jpg,C:\\pics\\\r\n"
+              "CF,memo.txt,C:\\docs\\\r\n");
+}
+
+TEST(ListFileWrite, EmptyListIsTheSixHeaderLines)
+{
+    ListState s{Header("/out/", "pre", "post", 0, -12, false), {}};
+    const std::string bytes = WriteListFile(s);
+    EXPECT_EQ(bytes, "/out/\r\npre\r\npost\r\n0\r\n-12\r\n0\r\n");
+    ListFileReadResult r = ReadListFile(bytes);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r.State, s);
+}
+
+TEST(ListFileWrite, RoundTripKeepsEveryEntryInOrder)
+{
+    ListState s{Header("/home/ユーザー/出力,先/", "前", "後_", 19, -2147483647 - 1, false),
+                {
+                    TData("/home/u/写真/", "夏休み 01.jpg", "AA"),
+                    TData("/home/u/x,y/", "a.txt", "FF"),           // comma in the directory
+                    TData("/home/u/", "a,b.txt", "CB"),             // comma in the file name
+                    TData("/home/u/,/", ",,start,and,end,", "DE"),  // commas everywhere they may be
+                    TData("C:\\pics\\", "表紙.jpg", "BA"),
+                    TData("", "no directory", "AA"),
+                    TData("/d/", "a.txt", ""),                      // empty category
+                    TData("/" + std::string(5000, 'x') + "/", std::string(4000, 'y'), "AA"),
+                }};
+    const std::string bytes = WriteListFile(s);
+    ListFileReadResult r = ReadListFile(bytes);
+    ASSERT_TRUE(r) << r.Refusal.Message;
+    EXPECT_FALSE(r.FromCp932);
+    EXPECT_EQ(r.State->Header, s.Header);
+    ASSERT_EQ(r.State->Entries.size(), s.Entries.size());
+    for (std::size_t i = 0; i < s.Entries.size(); ++i)
+        EXPECT_EQ(r.State->Entries[i], s.Entries[i]) << "entry " << i << ": " << Describe(r.State->Entries[i]);
+    EXPECT_EQ(WriteListFile(*r.State), bytes);
+}
+
+// --- list files from Japanese Windows
+
+TEST(ListFileCp932, IsConvertedToUtf8)
+{
+    // C:\出力\ / 写真 / _ / 3 / 1 / 1 / AA,表紙.jpg,C:\画像\ / BB,ソフト,a.txt,C:\ソフト\ ; the trail
+    // byte of 表 and of ソ is 0x5C, a backslash, which must not end the file name.
+    const std::string bytes =
+        "C:\\\x8F\x6F\x97\xCD\\\r\n"
+        "\x8E\xCA\x90\x5E\r\n"
+        "_\r\n3\r\n1\r\n1\r\n"
+        "AA,\x95\x5C\x8E\x86.jpg,C:\\\x89\xE6\x91\x9C\\\r\n"
+        "BB,\x83\x5C\x83\x74\x83\x67,a.txt,C:\\\x83\x5C\x83\x74\x83\x67\\\r\n";
+    ASSERT_FALSE(IsValidUtf8(bytes));
+    ListFileReadResult r = ReadListFile(bytes);
+    ASSERT_TRUE(r) << r.Refusal.Message;
+    EXPECT_TRUE(r.FromCp932);
+    EXPECT_EQ(r.State->Header, Header("C:\\出力\\", "写真"));
+    ASSERT_EQ(r.State->Entries.size(), 2u);
+    EXPECT_EQ(r.State->Entries[0], TData("C:\\画像\\", "表紙.jpg", "AA")) << Describe(r.State->Entries[0]);
+    EXPECT_EQ(r.State->Entries[1], TData("C:\\ソフト\\", "ソフト,a.txt", "BB")) << Describe(r.State->Entries[1]);
+
+    // Saved again, it is UTF-8 and reads back the same.
+    const std::string again = WriteListFile(*r.State);
+    EXPECT_TRUE(IsValidUtf8(again));
+    ListFileReadResult r2 = ReadListFile(again);
+    ASSERT_TRUE(r2);
+    EXPECT_FALSE(r2.FromCp932);
+    EXPECT_EQ(*r2.State, *r.State);
+}
+
+// --- inputs the fuzzer found troublesome, and the seeds it starts from
+
+TEST(ListFileFuzzCases, HoldEveryInvariant)
+{
+    int files = 0;
+    for (const char* dir : {SORTENA_FUZZ_REGRESSIONS, SORTENA_FUZZ_SEEDS}) {
+        if (!fs::exists(dir))
+            continue;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+            if (!e.is_regular_file())
+                continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            EXPECT_EQ(CheckListFileInvariants(ss.str()), "") << e.path();
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace
