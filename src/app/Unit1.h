@@ -14,6 +14,7 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,10 @@ private:
     void MmiRunNumberClick();
     void MmiRunNumSelectClick();
     void ExecNumberCopy(bool selectedOnly);
+    // A run shows its progress dialog when it lasts longer than this.
+    int ProgressDelayMs = 500;
+    // For tests: called on the copying thread before each entry, with its position in the run.
+    std::function<void(std::size_t)> RunEntryHook;
 
     // --- the preview of a run (Unit1Preview.cpp)
     void MmiRunPreviewClick();

@@ -1,12 +1,79 @@
 // The numbered copy: the format dialog, the output directory, the copy run.
 #include "Unit1.h"
 
+#include "CopyPlan.h"
+#include "CopyProgress.h"
+#include "SetFmt.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QUrl>
+
 namespace sortena {
 
-void TMainWnd::MmiEditSetFmtClick() {}
-void TMainWnd::MmiEditOutDirClick() {}
+void TMainWnd::MmiEditSetFmtClick()
+{
+    TSetFmtDlg dialog(this);
+    dialog.Fill(NamingFormat{PreStr, PstStr, KetaNum, InitNum});
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const NamingFormat format = dialog.Values();
+    PreStr = format.Prefix;
+    PstStr = format.Suffix;
+    KetaNum = format.Digits;
+    InitNum = format.InitNum;
+}
+
+void TMainWnd::MmiEditOutDirClick()
+{
+    std::optional<QString> dir = Shell.BrowseForFolder(this, QStringLiteral("出力先フォルダの選択"));
+    if (!dir)
+        return;
+    OutDir->setText(*dir);
+}
+
 void TMainWnd::MmiRunNumberClick() { ExecNumberCopy(false); }
 void TMainWnd::MmiRunNumSelectClick() { ExecNumberCopy(true); }
-void TMainWnd::ExecNumberCopy(bool) {}
+
+void TMainWnd::ExecNumberCopy(bool selectedOnly)
+{
+    const std::string outDir = OutDirText();
+    // An empty field would mean the root of the file system, and a missing folder would fail every
+    // copy: neither is what the user meant, so say so before asking anything.
+    if (OutDirCheck check = CheckOutputDirectory(outDir); check != OutDirCheck::Ok) {
+        Shell.MessageBox(this, QString::fromStdString(OutDirRefusalText(check, outDir)),
+                         QStringLiteral("連番を付加してコピー"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+
+    QString question = QStringLiteral("「連番を付加してコピー」\n"
+                                      "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n");
+    // Only a list file can turn the guard off, and nothing on screen shows it.
+    if (!FailIfExists)
+        question += QStringLiteral("出力先ディレクトリにある同じ名前のファイルは上書きされます。\n");
+    question += QStringLiteral("この処理を実行します。よろしいですか？\n");
+    if (Shell.MessageBox(this, question, QStringLiteral("実行の確認"), MB_OKCANCEL) == IDCANCEL)
+        return;
+
+    PlanRequest request;
+    request.Format = NamingFormat{PreStr, PstStr, KetaNum, InitNum};
+    request.OutDirText = outDir;
+    request.FailIfExists = FailIfExists;
+    request.Selection = selectedOnly ? &SelList : nullptr;
+    request.Probe = false;  // the copy itself finds out; looking first would only cost time
+    const CopyPlan plan = MakeCopyPlan(DataList, request);
+
+    CopyRunOptions options;
+    options.ShowAfterMs = ProgressDelayMs;
+    options.BeforeEntry = RunEntryHook;
+    const RunResult result = RunCopyPlan(this, plan, options);
+
+    const std::string summary = RunSummaryText(plan, result);
+    if (!summary.empty())
+        Shell.MessageBox(this, QString::fromStdString(summary), QStringLiteral("連番を付加してコピー"),
+                         MB_OK | (result.Failed > 0 ? MB_ICONWARNING : MB_ICONINFORMATION));
+    if (OpenCheck->isChecked())
+        Shell.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(plan.OutputDir)));
+}
 
 }  // namespace sortena

@@ -46,6 +46,10 @@ struct TMainWndProbe {
     {
         return W.findChild<T*>(QString::fromLatin1(objectName));
     }
+
+    // The copy run's progress dialog delay and the hook before each copied entry.
+    int& ProgressDelayMs() { return W.ProgressDelayMs; }
+    std::function<void(std::size_t)>& RunEntryHook() { return W.RunEntryHook; }
 };
 
 }  // namespace sortena

@@ -1,0 +1,137 @@
+#include "CopyProgress.h"
+
+#include "AppSetup.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace sortena {
+
+TCopyProgressDlg::TCopyProgressDlg(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("CopyProgressDlg"));
+    setWindowTitle(QStringLiteral("コピーの実行中"));
+    setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+    setFixedSize(370, 130);
+    setWindowModality(Qt::ApplicationModal);
+
+    CountLabel = new QLabel(this);
+    CountLabel->setObjectName(QStringLiteral("CountLabel"));
+    CountLabel->setGeometry(16, 14, 338, 16);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setGeometry(16, 36, 338, 18);
+    ProgressBar->setTextVisible(false);
+    FileLabel = new QLabel(this);
+    FileLabel->setObjectName(QStringLiteral("FileLabel"));
+    FileLabel->setGeometry(16, 62, 338, 16);
+    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setGeometry(147, 92, 75, 25);
+    CancelBtn->setAutoDefault(false);
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { RequestCancel(); });
+}
+
+void TCopyProgressDlg::SetProgress(std::size_t done, std::size_t total, const QString& fileName)
+{
+    CountLabel->setText(QStringLiteral("%1 / %2 件をコピーしました").arg(done).arg(total));
+    // The bar counts in per mille so that totals past the int range still fit.
+    ProgressBar->setRange(0, 1000);
+    ProgressBar->setValue(total == 0 ? 1000 : static_cast<int>(double(done) * 1000.0 / double(total)));
+    FileLabel->setText(QFontMetrics(FileLabel->font()).elidedText(fileName, Qt::ElideMiddle, FileLabel->width()));
+    FileLabel->setToolTip(fileName);
+}
+
+void TCopyProgressDlg::reject()
+{
+    RequestCancel();
+}
+
+void TCopyProgressDlg::RequestCancel()
+{
+    if (cancelRequested_)
+        return;
+    cancelRequested_ = true;
+    CancelBtn->setEnabled(false);
+    CancelBtn->setText(QStringLiteral("中止中..."));
+    CountLabel->setText(CountLabel->text() + QStringLiteral("　(中止しています)"));
+}
+
+RunResult RunCopyPlan(QWidget* owner, const CopyPlan& plan, const CopyRunOptions& options)
+{
+    struct Shared {
+        std::mutex Lock;
+        std::size_t Done = 0;
+        std::string Current;
+        std::atomic<bool> Cancel{false};
+        std::atomic<bool> Finished{false};
+    } shared;
+
+    QEventLoop loop;
+    RunResult result;
+    RunCallbacks callbacks;
+    callbacks.CancelRequested = [&shared] { return shared.Cancel.load(); };
+    callbacks.OnProgress = [&shared, &plan, &options](const RunProgress& p) {
+        {
+            std::lock_guard<std::mutex> lock(shared.Lock);
+            shared.Done = p.Done;
+            shared.Current = p.Current ? p.Current->Source : std::string();
+        }
+        if (p.Current && options.BeforeEntry)
+            options.BeforeEntry(static_cast<std::size_t>(p.Current - plan.Entries.data()));
+    };
+
+    std::thread worker([&] {
+        result = ExecutePlan(plan, callbacks);
+        shared.Finished = true;
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+
+    TCopyProgressDlg dialog(owner);
+    auto refresh = [&] {
+        std::size_t done;
+        QString current;
+        {
+            std::lock_guard<std::mutex> lock(shared.Lock);
+            done = shared.Done;
+            current = QString::fromStdString(shared.Current);
+        }
+        dialog.SetProgress(done, plan.Entries.size(), current);
+        if (dialog.CancelRequested())
+            shared.Cancel = true;
+    };
+    QTimer ticker;
+    ticker.setInterval(50);
+    QObject::connect(&ticker, &QTimer::timeout, &dialog, refresh);
+    QObject::connect(dialog.CancelBtn, &QPushButton::clicked, &dialog, [&] { shared.Cancel = true; });
+
+    // Until the dialog shows the window repaints but takes no input, as it would with the dialog up.
+    if (options.ShowAfterMs > 0) {
+        QTimer::singleShot(options.ShowAfterMs, &loop, [&loop] { loop.quit(); });
+        if (!shared.Finished)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!shared.Finished) {
+        refresh();
+        dialog.show();
+        ticker.start();
+        loop.exec();
+        ticker.stop();
+        dialog.hide();
+    }
+    worker.join();
+    return result;
+}
+
+}  // namespace sortena

@@ -1,0 +1,189 @@
+#include "SetFmt.h"
+
+#include "AppSetup.h"
+#include "CRuntime.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QValidator>
+
+#include <algorithm>
+#include <limits>
+
+namespace sortena {
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* objectName, const QString& caption, QRect geometry)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(objectName));
+    l->setGeometry(geometry);
+    return l;
+}
+
+std::int32_t ToInt32(std::int64_t v)
+{
+    // atol saturates at the ends of its range; so does this.
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+class TypedLimitEdit::Limit : public QValidator {
+public:
+    Limit(int typed, QObject* parent) : QValidator(parent), Typed(typed) {}
+    State validate(QString& input, int&) const override
+    {
+        return input.size() <= std::max(Typed, Current) ? Acceptable : Invalid;
+    }
+    int Typed;
+    int Current = 0;  // length of the text before the edit at hand
+};
+
+TypedLimitEdit::TypedLimitEdit(int typedLimit, QWidget* parent) : QLineEdit(parent), limit_(new Limit(typedLimit, this))
+{
+    setValidator(limit_);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { limit_->Current = int(t.size()); });
+}
+
+void TypedLimitEdit::SetTextUnlimited(const QString& text)
+{
+    limit_->Current = std::max(limit_->Current, int(text.size()));
+    setText(text);
+}
+
+TSetFmtDlg::TSetFmtDlg(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("SetFmtDlg"));
+    setWindowTitle(QStringLiteral("書式設定ダイアログ"));
+    setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+    setFixedSize(370, 260);
+    move(471, 120);
+
+    OK = new QPushButton(QStringLiteral("OK"), this);
+    OK->setObjectName(QStringLiteral("OK"));
+    OK->setGeometry(160, 224, 75, 25);
+    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    Cancel->setGeometry(256, 224, 75, 25);
+    // Neither is the default button: Enter in a field closes nothing. Esc cancels (QDialog).
+    for (QPushButton* b : {OK, Cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    GroupBox1 = new QGroupBox(QStringLiteral("書式情報"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(24, 24, 321, 185);
+    PreLabel = MakeLabel(GroupBox1, "PreLabel", QStringLiteral("接頭語"), QRect(24, 24, 36, 12));
+    PstLabel = MakeLabel(GroupBox1, "PstLabel", QStringLiteral("接尾語"), QRect(168, 24, 36, 12));
+    PreEdit = new QLineEdit(GroupBox1);
+    PreEdit->setObjectName(QStringLiteral("PreEdit"));
+    PreEdit->setGeometry(64, 24, 73, 20);
+    PstEdit = new QLineEdit(GroupBox1);
+    PstEdit->setObjectName(QStringLiteral("PstEdit"));
+    PstEdit->setGeometry(208, 24, 73, 20);
+    KetaLabel = MakeLabel(GroupBox1, "KetaLabel", QStringLiteral("連番桁数"), QRect(24, 64, 48, 12));
+    KetaCmb = new QComboBox(GroupBox1);
+    KetaCmb->setObjectName(QStringLiteral("KetaCmb"));
+    KetaCmb->setGeometry(80, 64, 57, 20);
+    KetaCmb->setEditable(false);
+    for (int i = 1; i <= 9; ++i)
+        KetaCmb->addItem(QString::number(i));
+    KetaCmb->setMaxVisibleItems(9);
+    KetaCmb->setCurrentIndex(-1);
+
+    SamplePanel = new QFrame(GroupBox1);
+    SamplePanel->setObjectName(QStringLiteral("SamplePanel"));
+    SamplePanel->setGeometry(8, 128, 305, 49);
+    SamplePanel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    SamplePanel->setLineWidth(1);
+    SamplePanel->setContentsMargins(2, 2, 2, 2);
+    SamplePanel->setFont(WindowsFont(QStringLiteral("MS UI Gothic"), 21));
+    SampleImg = new QLabel(SamplePanel);
+    SampleImg->setObjectName(QStringLiteral("SampleImg"));
+    SampleImg->setGeometry(3, 3, 299, 43);
+
+    Label1 = MakeLabel(GroupBox1, "Label1", QStringLiteral("連番初期値"), QRect(152, 64, 60, 12));
+    InitNumEdit = new TypedLimitEdit(9, GroupBox1);
+    InitNumEdit->setObjectName(QStringLiteral("InitNumEdit"));
+    InitNumEdit->setGeometry(224, 64, 57, 20);
+    Label2 = MakeLabel(GroupBox1, "Label2", QStringLiteral("プレビュー"), QRect(8, 112, 53, 12));
+
+    setTabOrder(OK, Cancel);
+    setTabOrder(Cancel, PreEdit);
+    setTabOrder(PreEdit, PstEdit);
+    setTabOrder(PstEdit, KetaCmb);
+    setTabOrder(KetaCmb, InitNumEdit);
+    OK->setFocus();
+
+    connect(OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(PreEdit, &QLineEdit::textChanged, this, [this] { PreEditChange(); });
+    connect(PstEdit, &QLineEdit::textChanged, this, [this] { PstEditChange(); });
+    connect(KetaCmb, &QComboBox::currentIndexChanged, this, [this] { KetaCmbChange(); });
+    connect(InitNumEdit, &QLineEdit::textChanged, this, [this] { InitNumEditChange(); });
+}
+
+void TSetFmtDlg::PreEditChange() { DrawSample(SampleImg, SamplePanel->font()); }
+void TSetFmtDlg::PstEditChange() { DrawSample(SampleImg, SamplePanel->font()); }
+void TSetFmtDlg::KetaCmbChange() { DrawSample(SampleImg, SamplePanel->font()); }
+void TSetFmtDlg::InitNumEditChange() { DrawSample(SampleImg, SamplePanel->font()); }
+
+void TSetFmtDlg::Fill(const NamingFormat& format)
+{
+    PreEdit->setText(QString::fromStdString(format.Prefix));
+    PstEdit->setText(QString::fromStdString(format.Suffix));
+    KetaCmb->setCurrentIndex(format.Digits >= 1 && format.Digits <= 9 ? format.Digits - 1 : -1);
+    InitNumEdit->SetTextUnlimited(QString::number(format.InitNum));
+}
+
+NamingFormat TSetFmtDlg::Values() const
+{
+    NamingFormat f;
+    f.Prefix = PreEdit->text().toStdString();
+    f.Suffix = PstEdit->text().toStdString();
+    f.Digits = ToInt32(Atol(KetaCmb->currentText().toStdString()));
+    f.InitNum = ToInt32(Atol(InitNumEdit->text().toStdString()));
+    return f;
+}
+
+void TSetFmtDlg::DrawSample(QLabel* image, const QFont& font)
+{
+    const std::int32_t digits = ToInt32(Atol(KetaCmb->currentText().toStdString()));
+    const std::int64_t number = Atol(InitNumEdit->text().toStdString());
+    const QString text = PreEdit->text() + QStringLiteral("AA") +
+                         QString::fromStdString(NumberText(number, digits)) + PstEdit->text() +
+                         QStringLiteral("fname.ext");
+
+    QPixmap canvas(image->size());
+    canvas.fill(palette().color(QPalette::Base));  // the window colour
+    QPainter p(&canvas);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const int w = fm.horizontalAdvance(text);
+    const int h = fm.height();
+    const int x = (canvas.width() - w) / 2;  // truncates toward zero: a wide text is cut on both sides
+    const int y = (canvas.height() - h) / 2;
+    const QRect cell(x, y, w, h);
+    p.fillRect(cell, palette().color(QPalette::Base));
+    p.setPen(palette().color(QPalette::Text));
+    p.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    p.end();
+    image->setPixmap(canvas);
+
+    sampleText_ = text;
+    sampleRect_ = cell;
+}
+
+}  // namespace sortena

@@ -1,0 +1,76 @@
+// The naming format dialog: prefix, suffix, digit count and initial number, with a preview of the
+// name the first entry of a run would get. It only collects the values; the window stores them.
+#pragma once
+
+#include "Naming.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QLineEdit>
+#include <QRect>
+#include <QString>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace sortena {
+
+// A line edit that limits what is typed, not what is put in: a longer text set by the program
+// stays, and the user may shorten it but not lengthen it.
+class TypedLimitEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    TypedLimitEdit(int typedLimit, QWidget* parent);
+    void SetTextUnlimited(const QString& text);
+
+private:
+    class Limit;
+    Limit* limit_;
+};
+
+class TSetFmtDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSetFmtDlg(QWidget* owner);
+
+    // Fills the fields in the order prefix, suffix, digit count, initial number; the last one
+    // repaints the preview with all four.
+    void Fill(const NamingFormat& format);
+    // The four values as the fields hold them: texts unchanged, numbers read as atol reads them.
+    NamingFormat Values() const;
+
+    // Paints the preview text from the fields' current contents on image, centred, in font.
+    void DrawSample(QLabel* image, const QFont& font);
+    // What the preview shows and where its text cell was painted.
+    QString SampleText() const { return sampleText_; }
+    QRect SampleRect() const { return sampleRect_; }
+
+    QPushButton* OK;
+    QPushButton* Cancel;
+    QGroupBox* GroupBox1;
+    QLabel* PreLabel;
+    QLabel* PstLabel;
+    QLineEdit* PreEdit;
+    QLineEdit* PstEdit;
+    QLabel* KetaLabel;
+    QComboBox* KetaCmb;
+    QFrame* SamplePanel;
+    QLabel* SampleImg;
+    QLabel* Label1;
+    TypedLimitEdit* InitNumEdit;
+    QLabel* Label2;
+
+private:
+    void PreEditChange();
+    void PstEditChange();
+    void KetaCmbChange();
+    void InitNumEditChange();
+
+    QString sampleText_;
+    QRect sampleRect_;
+};
+
+}  // namespace sortena

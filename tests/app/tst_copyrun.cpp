@@ -1,0 +1,405 @@
+// The copy run through the real window: the refusals, the confirmation and its answers, the copies
+// on disk, the closing message on failures, the folder after the run, the selected-only run, the
+// folder browser, and the progress dialog with its Cancel.
+#include "AppSetup.h"
+#include "CopyProgress.h"
+#include "ModalAnswer.h"
+#include "Probe.h"
+#include "ScriptedDesktop.h"
+
+#include <QtTest>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace sortena;
+
+namespace {
+
+const QString Confirmation = QStringLiteral(
+    "「連番を付加してコピー」\n"
+    "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n"
+    "この処理を実行します。よろしいですか？\n");
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList Listing(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+}
+
+// A main window with a scripted desktop, a source folder and an empty output folder.
+struct Window {
+    QTemporaryDir Dir;
+    ScriptedDesktop Desktop;
+    std::unique_ptr<TMainWnd> W;
+    QString Src;
+    QString Out;
+
+    Window()
+    {
+        Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
+        W = std::make_unique<TMainWnd>(nullptr, Desktop);
+        QDir(Dir.path()).mkdir(QStringLiteral("src"));
+        QDir(Dir.path()).mkdir(QStringLiteral("out"));
+        Src = Dir.filePath(QStringLiteral("src")) + QLatin1Char('/');
+        Out = Dir.filePath(QStringLiteral("out"));
+        OutDir()->setText(Out);
+    }
+    TMainWndProbe P() { return TMainWndProbe{*W}; }
+    QLineEdit* OutDir() { return P().Find<QLineEdit>("OutDir"); }
+    QCheckBox* OpenCheck() { return P().Find<QCheckBox>("OpenCheck"); }
+
+    // Makes the files (name, content) in the source folder and lists them, category AA.
+    void Files(const QList<QPair<QString, QByteArray>>& files)
+    {
+        std::vector<TData> entries;
+        for (const auto& [name, bytes] : files) {
+            WriteBytes(Src + name, bytes);
+            entries.emplace_back((Src + name).toStdString());
+        }
+        P().Fill(entries);
+        P().DrawList(false);
+    }
+    void Select(const QList<int>& rows)
+    {
+        for (int r : rows) {
+            P().SelList()[static_cast<std::size_t>(r)] = true;
+            ++P().SelCount();
+        }
+    }
+    void Run(const char* command = "MmiRunNumber") { P().Find<QAction>(command)->trigger(); }
+};
+
+}  // namespace
+
+class TstCopyRun : public QObject {
+    Q_OBJECT
+private slots:
+    void confirmationCancelWritesNothing();
+    void copiesUnderNumberedNamesAndOpensTheFolder();
+    void openCheckOffOpensNothing();
+    void buttonUnderTheListRunsAll();
+    void selectedOnlyKeepsTheNumbering();
+    void selectedOnlyWithNothingSelected();
+    void failuresEndWithOneMessage();
+    void nameWithASeparatorIsNotAllowed();
+    void refusals_data();
+    void refusals();
+    void guardOffWarnsAndReplaces();
+    void folderBrowser();
+    void progressDialogOnlyForLongRuns();
+    void progressDialogCancel();
+};
+
+void TstCopyRun::confirmationCancelWritesNothing()
+{
+    Window win;
+    win.Files({{"x.txt", "x"}, {"y.txt", "y"}});
+    win.P().EditFlag() = false;
+    win.Desktop.MessageAnswers.push_back(IDCANCEL);
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    const ScriptedDesktop::Message& m = win.Desktop.Messages[0];
+    QCOMPARE(m.Text, Confirmation);
+    QCOMPARE(m.Caption, QStringLiteral("実行の確認"));
+    QCOMPARE(m.Flags, unsigned(MB_OKCANCEL));
+    QVERIFY(Listing(win.Out).isEmpty());
+    QVERIFY(win.Desktop.OpenedUrls.isEmpty());  // OpenCheck is checked, and still nothing opens
+    QVERIFY(win.OpenCheck()->isChecked());
+    QVERIFY(!win.P().EditFlag());
+}
+
+void TstCopyRun::copiesUnderNumberedNamesAndOpensTheFolder()
+{
+    Window win;
+    win.Files({{"x.txt", "ex"}, {"y.txt", QByteArray("\0y", 2)}, {"z.txt", ""}});
+    win.P().DataList()[1].Cate = "CF";
+    win.P().PreStr() = "img";
+    win.P().PstStr() = "-";
+    win.P().KetaNum() = 2;
+    win.P().InitNum() = 99;
+    win.P().EditFlag() = false;
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 1);  // the confirmation only: all copied, no message
+    QCOMPARE(Listing(win.Out), (QStringList{"imgAA101-z.txt", "imgAA99-x.txt", "imgCF100-y.txt"}));
+    QCOMPARE(ReadBytes(win.Out + "/imgCF100-y.txt"), QByteArray("\0y", 2));
+    QCOMPARE(win.Desktop.OpenedUrls, QList<QUrl>{QUrl::fromLocalFile(win.Out + QLatin1Char('/'))});
+    QCOMPARE(win.OutDir()->text(), win.Out);  // the separator was for the run only
+    QVERIFY(!win.P().EditFlag());
+    QCOMPARE(win.P().DataList().size(), std::size_t(3));
+}
+
+void TstCopyRun::openCheckOffOpensNothing()
+{
+    Window win;
+    win.Files({{"x.txt", "x"}});
+    win.OpenCheck()->setChecked(false);
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QCOMPARE(Listing(win.Out), QStringList{"AA001_x.txt"});
+    QVERIFY(win.Desktop.OpenedUrls.isEmpty());
+}
+
+void TstCopyRun::buttonUnderTheListRunsAll()
+{
+    Window win;
+    win.Files({{"x.txt", "x"}, {"y.txt", "y"}});
+    win.Select({1});
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    QTest::mouseClick(win.P().Find<QPushButton>("ItemRunNumber"), Qt::LeftButton);
+    QCOMPARE(Listing(win.Out), (QStringList{"AA001_x.txt", "AA002_y.txt"}));
+}
+
+void TstCopyRun::selectedOnlyKeepsTheNumbering()
+{
+    Window win;
+    win.Files({{"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "d"}, {"e", "e"}});
+    win.Select({1, 3});
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run("MmiRunNumSelect");
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QCOMPARE(win.Desktop.Messages[0].Text, Confirmation);  // the same text in both modes
+    QCOMPARE(Listing(win.Out), (QStringList{"AA002_b", "AA004_d"}));
+    QCOMPARE(win.P().SelCount(), 2);
+}
+
+void TstCopyRun::selectedOnlyWithNothingSelected()
+{
+    Window win;
+    win.Files({{"a", "a"}});
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run("MmiRunNumSelect");
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QVERIFY(Listing(win.Out).isEmpty());
+    QCOMPARE(win.Desktop.OpenedUrls.size(), 1);
+}
+
+void TstCopyRun::failuresEndWithOneMessage()
+{
+    Window win;
+    win.Files({{"a.txt", "new a"}, {"b.txt", "new b"}, {"c.txt", "new c"}});
+    QFile::remove(win.Src + "c.txt");  // gone since it was added
+    WriteBytes(win.Out + "/AA001_a.txt", "old a");
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 2);
+    const ScriptedDesktop::Message& m = win.Desktop.Messages[1];
+    QVERIFY2(m.Text.contains(QStringLiteral("3 件中 2 件のファイルをコピーできませんでした。")), qPrintable(m.Text));
+    QVERIFY2(m.Text.contains(win.Src + "a.txt"), qPrintable(m.Text));  // the first of them
+    QVERIFY2(m.Text.contains(QStringLiteral("同じ名前のファイルが出力先にあります")), qPrintable(m.Text));
+    QCOMPARE(m.Flags & 0x0F, unsigned(MB_OK));
+    QCOMPARE(ReadBytes(win.Out + "/AA001_a.txt"), QByteArray("old a"));
+    QCOMPARE(ReadBytes(win.Out + "/AA002_b.txt"), QByteArray("new b"));
+    QCOMPARE(Listing(win.Out), (QStringList{"AA001_a.txt", "AA002_b.txt"}));
+    QCOMPARE(win.Desktop.OpenedUrls.size(), 1);  // opened after the message, as after any run
+}
+
+void TstCopyRun::nameWithASeparatorIsNotAllowed()
+{
+    Window win;
+    win.Files({{"a.txt", "a"}});
+    win.P().PreStr() = "../";
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 2);
+    QVERIFY2(win.Desktop.Messages[1].Text.contains(QStringLiteral("ファイル名として使えない名前です")),
+             qPrintable(win.Desktop.Messages[1].Text));
+    QVERIFY(Listing(win.Out).isEmpty());
+    QVERIFY(!QFile::exists(win.Dir.filePath(QStringLiteral("AA001_a.txt"))));
+}
+
+void TstCopyRun::refusals_data()
+{
+    QTest::addColumn<QString>("outDir");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("empty") << "" << "出力先ディレクトリが指定されていません。";
+    QTest::newRow("missing") << "/nonexistent/sortena-out" << "「/nonexistent/sortena-out」が見つかりません。";
+    QTest::newRow("windows default") << "C:\\" << "「C:\\」が見つかりません。";
+}
+
+void TstCopyRun::refusals()
+{
+    QFETCH(QString, outDir);
+    QFETCH(QString, says);
+    Window win;
+    win.Files({{"a.txt", "a"}});
+    win.OutDir()->setText(outDir);
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    const QStringList before = Listing(QDir::currentPath());
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 1);  // the refusal, and no confirmation after it
+    QVERIFY2(win.Desktop.Messages[0].Text.contains(says), qPrintable(win.Desktop.Messages[0].Text));
+    QVERIFY(win.Desktop.Messages[0].Flags & MB_ICONWARNING);
+    QVERIFY(win.Desktop.OpenedUrls.isEmpty());
+    QCOMPARE(Listing(QDir::currentPath()), before);
+    QCOMPARE(win.OutDir()->text(), outDir);
+}
+
+void TstCopyRun::guardOffWarnsAndReplaces()
+{
+    Window win;
+    win.Files({{"a.txt", "new"}});
+    WriteBytes(win.Out + "/AA001_a.txt", "old");
+    win.P().FailIfExists() = false;
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QCOMPARE(win.Desktop.Messages[0].Text,
+             QStringLiteral("「連番を付加してコピー」\n"
+                            "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n"
+                            "出力先ディレクトリにある同じ名前のファイルは上書きされます。\n"
+                            "この処理を実行します。よろしいですか？\n"));
+    QCOMPARE(ReadBytes(win.Out + "/AA001_a.txt"), QByteArray("new"));
+    QCOMPARE(Listing(win.Out), QStringList{"AA001_a.txt"});
+}
+
+void TstCopyRun::folderBrowser()
+{
+    Window win;
+    win.P().EditFlag() = false;
+    win.OutDir()->setText(QStringLiteral("typed by hand"));
+    win.Desktop.FolderAnswers.push_back(std::nullopt);
+    win.P().Find<QAction>("MmiEditOutDir")->trigger();
+    QCOMPARE(win.Desktop.FolderTitles, QStringList{QStringLiteral("出力先フォルダの選択")});
+    QCOMPARE(win.OutDir()->text(), QStringLiteral("typed by hand"));
+
+    win.Desktop.FolderAnswers.push_back(QStringLiteral("/media/card/music"));
+    QTest::mouseClick(win.P().Find<QPushButton>("SetOutDir"), Qt::LeftButton);
+    QCOMPARE(win.Desktop.FolderTitles.size(), 2);
+    QCOMPARE(win.OutDir()->text(), QStringLiteral("/media/card/music"));  // as returned, nothing added
+    win.Desktop.FolderAnswers.push_back(QStringLiteral("/"));
+    win.P().Find<QAction>("MmiEditOutDir")->trigger();
+    QCOMPARE(win.OutDir()->text(), QStringLiteral("/"));
+    QVERIFY(!win.P().EditFlag());
+    QVERIFY(win.Desktop.Messages.isEmpty());
+}
+
+void TstCopyRun::progressDialogOnlyForLongRuns()
+{
+    for (int delay : {100, 5000}) {
+        Window win;
+        win.Files({{"a", "a"}, {"b", "b"}});
+        win.P().ProgressDelayMs() = delay;
+        // The run lasts about 300 ms: longer than the first delay, shorter than the second.
+        win.P().RunEntryHook() = [](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+        bool shown = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* dlg = qobject_cast<TCopyProgressDlg*>(QApplication::activeModalWidget()))
+                shown = shown || dlg->isVisible();
+        });
+        watch.start(10);
+        win.Desktop.MessageAnswers = {IDOK};
+        win.Run();
+        watch.stop();
+        QCOMPARE(shown, delay == 100);
+        QCOMPARE(Listing(win.Out), (QStringList{"AA001_a", "AA002_b"}));
+        QCOMPARE(win.Desktop.Messages.size(), 1);  // not cancelled, nothing failed: no closing message
+    }
+}
+
+void TstCopyRun::progressDialogCancel()
+{
+    Window win;
+    QList<QPair<QString, QByteArray>> files;
+    for (int i = 0; i < 6; ++i)
+        files.append({QStringLiteral("f%1.txt").arg(i), QByteArray::number(i)});
+    win.Files(files);
+    win.P().ProgressDelayMs() = 0;  // show the dialog at once
+
+    // The copy of the second file waits until the test has pressed Cancel.
+    std::atomic<bool> cancelPressed{false};
+    std::atomic<bool> waited{false};
+    win.P().RunEntryHook() = [&](std::size_t entry) {
+        if (entry != 1)
+            return;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!cancelPressed && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waited = cancelPressed.load();
+    };
+
+    int paints = 0;
+    QString countShown;
+    QString fileShown;
+    struct PaintCounter : QObject {
+        int* N;
+        explicit PaintCounter(int* n) : N(n) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*N;
+            return false;
+        }
+    } counter(&paints);
+    win.W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win.W.get()));
+    QWidget* column = win.P().Find<QWidget>("NameImg");
+    column->installEventFilter(&counter);
+
+    ModalAnswer progress(
+        [&](QWidget* w) {
+            auto* dlg = qobject_cast<TCopyProgressDlg*>(w);
+            QVERIFY(dlg);
+            QCOMPARE(dlg->windowTitle(), QStringLiteral("コピーの実行中"));
+            // While the copy waits the window still paints.
+            const int before = paints;
+            column->update();
+            QTRY_VERIFY_WITH_TIMEOUT(paints > before, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(dlg->CountLabel->text(), QStringLiteral("1 / 6 件をコピーしました"), 5000);
+            countShown = dlg->CountLabel->text();
+            fileShown = dlg->FileLabel->toolTip();
+            QTest::mouseClick(dlg->CancelBtn, Qt::LeftButton);
+            QVERIFY(!dlg->CancelBtn->isEnabled());
+            cancelPressed = true;
+        },
+        [](QWidget* w) { return qobject_cast<TCopyProgressDlg*>(w) != nullptr; });
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run();
+    cancelPressed = true;  // should the dialog never have come, let the copy go on
+
+    QVERIFY(progress.Answered);
+    QVERIFY(waited);
+    QCOMPARE(fileShown, win.Src + "f1.txt");
+    // The file at hand when Cancel was pressed is finished; nothing after it is started.
+    QCOMPARE(Listing(win.Out), (QStringList{"AA001_f0.txt", "AA002_f1.txt"}));
+    QCOMPARE(win.Desktop.Messages.size(), 2);
+    const QString& closing = win.Desktop.Messages[1].Text;
+    QVERIFY2(closing.contains(QStringLiteral("コピーを中止しました。")), qPrintable(closing));
+    QVERIFY2(closing.contains(QStringLiteral("6 件中 2 件をコピーしました。")), qPrintable(closing));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    TstCopyRun t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_copyrun.moc"

@@ -1,0 +1,324 @@
+// The naming format dialog through the real window: its form, the preview as it opens and on every
+// change, OK storing the four values and everything else storing nothing.
+#include "AppSetup.h"
+#include "ModalAnswer.h"
+#include "Probe.h"
+#include "ScriptedDesktop.h"
+#include "SetFmt.h"
+
+#include <QtTest>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+using namespace sortena;
+
+namespace {
+
+struct Window {
+    QTemporaryDir Dir;
+    ScriptedDesktop Desktop;
+    std::unique_ptr<TMainWnd> W;
+
+    Window()
+    {
+        Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
+        W = std::make_unique<TMainWnd>(nullptr, Desktop);
+    }
+    TMainWndProbe P() { return TMainWndProbe{*W}; }
+    void SetFormat(const QString& pre, const QString& pst, int keta, int init)
+    {
+        P().PreStr() = pre.toStdString();
+        P().PstStr() = pst.toStdString();
+        P().KetaNum() = keta;
+        P().InitNum() = init;
+    }
+    // Opens the format dialog by its menu item and hands it to answer while it runs.
+    void RunDialog(const std::function<void(TSetFmtDlg*)>& answer)
+    {
+        ModalAnswer modal([&](QWidget* w) {
+            auto* dlg = qobject_cast<TSetFmtDlg*>(w);
+            QVERIFY(dlg);
+            answer(dlg);
+        });
+        P().Find<QAction>("MmiEditSetFmt")->trigger();
+        QVERIFY(modal.Answered);
+    }
+};
+
+// The preview's text cell sits centred in the image and its pixels are painted there only.
+void CheckPainted(TSetFmtDlg* dlg, const QString& text)
+{
+    QCOMPARE(dlg->SampleText(), text);
+    const QFont font = dlg->SamplePanel->font();
+    QCOMPARE(font.pixelSize(), 21);
+    const QFontMetrics fm(font);
+    const QRect r = dlg->SampleRect();
+    QCOMPARE(r.width(), fm.horizontalAdvance(text));
+    QCOMPARE(r.x(), (299 - fm.horizontalAdvance(text)) / 2);
+    QCOMPARE(r.y(), (43 - fm.height()) / 2);
+    const QImage img = dlg->SampleImg->pixmap().toImage();
+    QCOMPARE(img.size(), QSize(299, 43));
+    const QColor base = dlg->palette().color(QPalette::Base);
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            if (img.pixelColor(x, y) != base)
+                ++(r.contains(x, y) ? inside : outside);
+        }
+    }
+    QVERIFY2(inside > 0, "no glyphs painted");
+    QCOMPARE(outside, 0);
+}
+
+}  // namespace
+
+class TstSetFmt : public QObject {
+    Q_OBJECT
+private slots:
+    void form();
+    void previewWhenOpened_data();
+    void previewWhenOpened();
+    void okStoresTyped_data();
+    void okStoresTyped();
+    void everyChangeRepaints();
+    void cancelStoresNothing_data();
+    void cancelStoresNothing();
+    void initialNumberTypedLimit();
+};
+
+void TstSetFmt::form()
+{
+    TSetFmtDlg dlg(nullptr);
+    QCOMPARE(dlg.objectName(), QStringLiteral("SetFmtDlg"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("書式設定ダイアログ"));
+    QCOMPARE(dlg.size(), QSize(370, 260));
+    QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+    struct Expect {
+        const char* Name;
+        QRect Geometry;
+    };
+    for (const Expect& e : {Expect{"OK", {160, 224, 75, 25}}, Expect{"Cancel", {256, 224, 75, 25}},
+                            Expect{"GroupBox1", {24, 24, 321, 185}}, Expect{"PreLabel", {24, 24, 36, 12}},
+                            Expect{"PstLabel", {168, 24, 36, 12}}, Expect{"PreEdit", {64, 24, 73, 20}},
+                            Expect{"PstEdit", {208, 24, 73, 20}}, Expect{"KetaLabel", {24, 64, 48, 12}},
+                            Expect{"KetaCmb", {80, 64, 57, 20}}, Expect{"SamplePanel", {8, 128, 305, 49}},
+                            Expect{"Label1", {152, 64, 60, 12}}, Expect{"InitNumEdit", {224, 64, 57, 20}},
+                            Expect{"Label2", {8, 112, 53, 12}}}) {
+        auto* w = dlg.findChild<QWidget*>(QString::fromLatin1(e.Name));
+        QVERIFY2(w, e.Name);
+        QCOMPARE(w->geometry(), e.Geometry);
+    }
+    QCOMPARE(dlg.SampleImg->size(), QSize(299, 43));
+    QCOMPARE(dlg.SampleImg->parentWidget(), dlg.SamplePanel);
+    QCOMPARE(dlg.PreEdit->parentWidget(), dlg.GroupBox1);
+    QCOMPARE(dlg.GroupBox1->title(), QStringLiteral("書式情報"));
+    QCOMPARE(dlg.PreLabel->text(), QStringLiteral("接頭語"));
+    QCOMPARE(dlg.PstLabel->text(), QStringLiteral("接尾語"));
+    QCOMPARE(dlg.KetaLabel->text(), QStringLiteral("連番桁数"));
+    QCOMPARE(dlg.Label1->text(), QStringLiteral("連番初期値"));
+    QCOMPARE(dlg.Label2->text(), QStringLiteral("プレビュー"));
+    QCOMPARE(dlg.OK->text(), QStringLiteral("OK"));
+    QCOMPARE(dlg.Cancel->text(), QStringLiteral("Cancel"));
+    QVERIFY(!dlg.OK->isDefault());
+    QVERIFY(!dlg.KetaCmb->isEditable());
+    QCOMPARE(dlg.KetaCmb->count(), 9);
+    for (int i = 0; i < 9; ++i)
+        QCOMPARE(dlg.KetaCmb->itemText(i), QString::number(i + 1));
+    QCOMPARE(dlg.KetaCmb->maxVisibleItems(), 9);
+
+    // Tab order: OK, Cancel, then the four fields.
+    QList<QWidget*> order{dlg.OK, dlg.Cancel, dlg.PreEdit, dlg.PstEdit, dlg.KetaCmb, dlg.InitNumEdit};
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        QWidget* next = order[i]->nextInFocusChain();
+        while (next && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, order[i + 1]);
+    }
+}
+
+void TstSetFmt::previewWhenOpened_data()
+{
+    QTest::addColumn<QString>("pre");
+    QTest::addColumn<QString>("pst");
+    QTest::addColumn<int>("keta");
+    QTest::addColumn<int>("init");
+    QTest::addColumn<int>("ketaIndex");
+    QTest::addColumn<QString>("initText");
+    QTest::addColumn<QString>("preview");
+    QTest::newRow("defaults") << "" << "_" << 3 << 1 << 2 << "1" << "AA001_fname.ext";
+    QTest::newRow("img-5-12") << "img" << "-" << 5 << 12 << 4 << "12" << "imgAA00012-fname.ext";
+    QTest::newRow("longer than digits") << "" << "_" << 2 << 123 << 1 << "123" << "AA123_fname.ext";
+    QTest::newRow("negative") << "" << "_" << 3 << -5 << 2 << "-5" << "AA-05_fname.ext";
+    QTest::newRow("digits 0 from a list file") << "" << "_" << 0 << 7 << -1 << "7" << "AA7_fname.ext";
+    QTest::newRow("digits 12 from a list file") << "" << "_" << 12 << 7 << -1 << "7" << "AA7_fname.ext";
+    QTest::newRow("lowest number") << "" << "" << 9 << int(-2147483647 - 1) << 8 << "-2147483648"
+                                   << "AA-2147483648fname.ext";
+    QTest::newRow("japanese") << "曲" << "」" << 1 << 3 << 0 << "3" << "曲AA3」fname.ext";
+}
+
+void TstSetFmt::previewWhenOpened()
+{
+    QFETCH(QString, pre);
+    QFETCH(QString, pst);
+    QFETCH(int, keta);
+    QFETCH(int, init);
+    QFETCH(int, ketaIndex);
+    QFETCH(QString, initText);
+    QFETCH(QString, preview);
+    Window win;
+    win.SetFormat(pre, pst, keta, init);
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QCOMPARE(dlg->PreEdit->text(), pre);
+        QCOMPARE(dlg->PstEdit->text(), pst);
+        QCOMPARE(dlg->KetaCmb->currentIndex(), ketaIndex);
+        QCOMPARE(dlg->InitNumEdit->text(), initText);
+        CheckPainted(dlg, preview);
+        QTest::mouseClick(dlg->OK, Qt::LeftButton);
+    });
+    // OK without a change stores what was shown; no digit count selected reads as 0.
+    QCOMPARE(win.P().PreStr(), pre.toStdString());
+    QCOMPARE(win.P().KetaNum(), ketaIndex < 0 ? 0 : keta);
+    QCOMPARE(win.P().InitNum(), init);
+}
+
+void TstSetFmt::okStoresTyped_data()
+{
+    QTest::addColumn<QString>("pre");
+    QTest::addColumn<QString>("pst");
+    QTest::addColumn<int>("ketaIndex");
+    QTest::addColumn<QString>("initText");
+    QTest::addColumn<QString>("preview");
+    QTest::addColumn<int>("storedInit");
+    QTest::newRow("img-5-12") << "img" << "-" << 4 << "12" << "imgAA00012-fname.ext" << 12;
+    QTest::newRow("minus five") << "" << "_" << 2 << "-5" << "AA-05_fname.ext" << -5;
+    QTest::newRow("letters") << "" << "_" << 2 << "abc" << "AA000_fname.ext" << 0;
+    QTest::newRow("empty") << "" << "_" << 2 << "" << "AA000_fname.ext" << 0;
+    QTest::newRow("leading digits") << "x" << "y" << 0 << "12ab" << "xAA12yfname.ext" << 12;
+    QTest::newRow("blanks kept") << " p " << " " << 1 << " 7" << " p AA07 fname.ext" << 7;
+    QTest::newRow("nine nines") << "" << "_" << 8 << "999999999" << "AA999999999_fname.ext" << 999999999;
+}
+
+void TstSetFmt::okStoresTyped()
+{
+    QFETCH(QString, pre);
+    QFETCH(QString, pst);
+    QFETCH(int, ketaIndex);
+    QFETCH(QString, initText);
+    QFETCH(QString, preview);
+    QFETCH(int, storedInit);
+    Window win;
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        dlg->PreEdit->clear();
+        QTest::keyClicks(dlg->PreEdit, pre);
+        dlg->PstEdit->clear();
+        QTest::keyClicks(dlg->PstEdit, pst);
+        dlg->KetaCmb->setCurrentIndex(ketaIndex);
+        dlg->InitNumEdit->selectAll();
+        QTest::keyClick(dlg->InitNumEdit, Qt::Key_Delete);
+        QTest::keyClicks(dlg->InitNumEdit, initText);
+        CheckPainted(dlg, preview);
+        QTest::mouseClick(dlg->OK, Qt::LeftButton);
+    });
+    QCOMPARE(QString::fromStdString(win.P().PreStr()), pre);
+    QCOMPARE(QString::fromStdString(win.P().PstStr()), pst);
+    QCOMPARE(win.P().KetaNum(), ketaIndex + 1);
+    QCOMPARE(win.P().InitNum(), storedInit);
+    QVERIFY(!win.P().EditFlag());
+}
+
+void TstSetFmt::everyChangeRepaints()
+{
+    Window win;
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QTest::keyClick(dlg->PreEdit, Qt::Key_P);
+        QCOMPARE(dlg->SampleText(), QStringLiteral("pAA001_fname.ext"));
+        QTest::keyClick(dlg->PreEdit, Qt::Key_Q);
+        QCOMPARE(dlg->SampleText(), QStringLiteral("pqAA001_fname.ext"));
+        QTest::keyClick(dlg->PstEdit, Qt::Key_Backspace);
+        QCOMPARE(dlg->SampleText(), QStringLiteral("pqAA001fname.ext"));
+        dlg->KetaCmb->setFocus();
+        QTest::keyClick(dlg->KetaCmb, Qt::Key_Down);  // "3" -> "4"
+        QCOMPARE(dlg->SampleText(), QStringLiteral("pqAA0001fname.ext"));
+        QTest::keyClick(dlg->InitNumEdit, Qt::Key_5);
+        QCOMPARE(dlg->SampleText(), QStringLiteral("pqAA0015fname.ext"));
+        CheckPainted(dlg, QStringLiteral("pqAA0015fname.ext"));
+        QTest::mouseClick(dlg->Cancel, Qt::LeftButton);
+    });
+}
+
+void TstSetFmt::cancelStoresNothing_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("Cancel button") << 0;
+    QTest::newRow("Esc") << 1;
+    QTest::newRow("close box") << 2;
+}
+
+void TstSetFmt::cancelStoresNothing()
+{
+    QFETCH(int, how);
+    Window win;
+    win.SetFormat(QStringLiteral("a"), QStringLiteral("b"), 4, 40);
+    win.P().EditFlag() = true;
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QTest::keyClicks(dlg->PreEdit, QStringLiteral("zz"));
+        QTest::keyClicks(dlg->PstEdit, QStringLiteral("yy"));
+        dlg->KetaCmb->setCurrentIndex(0);
+        QTest::keyClicks(dlg->InitNumEdit, QStringLiteral("9"));
+        if (how == 0)
+            QTest::mouseClick(dlg->Cancel, Qt::LeftButton);
+        else if (how == 1)
+            QTest::keyClick(dlg->InitNumEdit, Qt::Key_Escape);
+        else
+            dlg->close();
+    });
+    QCOMPARE(win.P().PreStr(), std::string("a"));
+    QCOMPARE(win.P().PstStr(), std::string("b"));
+    QCOMPARE(win.P().KetaNum(), 4);
+    QCOMPARE(win.P().InitNum(), 40);
+    QVERIFY(win.P().EditFlag());
+}
+
+void TstSetFmt::initialNumberTypedLimit()
+{
+    TSetFmtDlg dlg(nullptr);
+    dlg.Fill(NamingFormat{"", "_", 3, 1});
+    dlg.InitNumEdit->clear();
+    QTest::keyClicks(dlg.InitNumEdit, QStringLiteral("12345678901234"));
+    QCOMPARE(dlg.InitNumEdit->text(), QStringLiteral("123456789"));
+    dlg.InitNumEdit->selectAll();
+    QTest::keyClicks(dlg.InitNumEdit, QStringLiteral("-9999999999"));
+    QCOMPARE(dlg.InitNumEdit->text(), QStringLiteral("-99999999"));
+    QCOMPARE(dlg.Values().InitNum, -99999999);
+
+    // A longer number put in by the program stays whole; typing cannot lengthen it, deleting works.
+    dlg.Fill(NamingFormat{"", "_", 3, -2147483647 - 1});
+    QCOMPARE(dlg.InitNumEdit->text(), QStringLiteral("-2147483648"));
+    dlg.InitNumEdit->end(false);
+    QTest::keyClick(dlg.InitNumEdit, Qt::Key_7);
+    QCOMPARE(dlg.InitNumEdit->text(), QStringLiteral("-2147483648"));
+    dlg.InitNumEdit->home(false);
+    QTest::keyClick(dlg.InitNumEdit, Qt::Key_Delete);
+    QCOMPARE(dlg.InitNumEdit->text(), QStringLiteral("2147483648"));
+    // atol saturates: the value past the top reads as the top.
+    QCOMPARE(dlg.Values().InitNum, 2147483647);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    TstSetFmt t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_setfmt.moc"
