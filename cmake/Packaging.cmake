@@ -48,8 +48,12 @@ set(CPACK_PACKAGE_NAME sortena)
 set(CPACK_PACKAGE_VENDOR "the sortena developers")
 set(CPACK_PACKAGE_CONTACT "the sortena developers" CACHE STRING "Maintainer of the Debian package")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copies a hand-ordered list of files under numbered names")
-set(CPACK_PACKAGE_DESCRIPTION
-  "ソルテナ (sortena) collects files into a list that the user puts in order and tags with category codes, then copies them into one folder under names that carry a running number, so that the copies sort in exactly that order. The user interface is in Japanese.")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "ソルテナ (sortena) collects files into a list that the user puts in order"
+  "and tags with category codes, then copies them into one folder under names"
+  "that carry a running number, so that the copies sort in exactly that order:"
+  "for music players and photo frames that play files by name."
+  "The user interface is in Japanese.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

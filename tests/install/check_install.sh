@@ -67,7 +67,8 @@ expected=$(printf '%s\n' "$bindir/sortena" "$datadir/sortena/Readme.htm" "$datad
   "$datadir/applications/sortena.desktop" "$docdir/copyright" \
   "$datadir/icons/hicolor/16x16/apps/sortena.png" "$datadir/icons/hicolor/32x32/apps/sortena.png" \
   "$datadir/icons/hicolor/48x48/apps/sortena.png" "$datadir/icons/hicolor/256x256/apps/sortena.png" | sort)
-actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
+# The command-line runner, where the build has one, installs beside the window program.
+actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | grep -vx "$bindir/sortena-copy" | sort)
 if [ "$actual" != "$expected" ]; then
   fail "installed files differ from the expected set:"
   diff <(echo "$expected") <(echo "$actual") >&2 || true
