@@ -1,0 +1,268 @@
+#include "Commands.h"
+
+#include "CopyPlan.h"
+#include "FileCopy.h"
+#include "ListFile.h"
+#include "ListOps.h"
+#include "PlanJson.h"
+#include "PlanText.h"
+#include "ProgressBar.h"
+#include "System.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace sortena::cli {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+// The first Ctrl-C stops the run after the file being copied; a second one ends the program.
+class InterruptGuard {
+public:
+    InterruptGuard()
+    {
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &old_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~InterruptGuard()
+    {
+        sigaction(SIGINT, &old_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+
+private:
+    struct sigaction old_ {};
+    struct sigaction oldTerm_ {};
+};
+
+// An absolute path, cleaned of "." and ".." the way a path chosen in the window would be.
+std::string Absolute(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec);
+    if (ec)
+        return path;
+    return p.lexically_normal().string();
+}
+
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+void WriteOut(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+std::string Seconds(std::int64_t ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f 秒", static_cast<double>(ms) / 1000.0);
+    return text;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad())
+        return false;
+    bytes = buffer.str();
+    return true;
+}
+
+// Writes the plan as lines of number, source, target and status, separated by tabs.
+void PrintPlan(const CopyPlan& plan)
+{
+    std::string out;
+    for (const PlanEntry& e : plan.Entries)
+        out += e.NumberText + "\t" + e.Source + "\t" + e.Target + "\t" + PlanStatusText(plan, e) + "\n";
+    WriteOut(out);
+}
+
+}  // namespace
+
+void PrintError(const std::string& text)
+{
+    std::cerr << "sortena-copy: " << text << "\n";
+}
+
+int RunList(const RunOptions& options)
+{
+    std::string bytes;
+    if (!ReadWholeFile(options.ListFile, bytes)) {
+        PrintError("リストファイル「" + options.ListFile + "」を開けませんでした。");
+        return ExitBadInput;
+    }
+    ListFileReadResult read = ReadListFile(bytes);
+    if (!read) {
+        PrintError("リストファイル「" + options.ListFile + "」を読み込めませんでした。\n" + read.Refusal.Message);
+        return ExitBadInput;
+    }
+    const ListState& list = *read.State;
+    const ListHeader& header = list.Header;
+
+    const std::string outDirText = options.OutDir ? Absolute(*options.OutDir) : header.OutDir;
+    const OutDirCheck check = CheckOutputDirectory(outDirText);
+    if (check != OutDirCheck::Ok) {
+        std::string text = OutDirRefusalText(check, outDirText);
+        if (!options.OutDir)
+            text += "\n(--out で出力先を指定することもできます)";
+        PrintError(text);
+        return ExitBadInput;
+    }
+
+    PlanRequest request;
+    request.Format = NamingFormat{header.PreStr, header.PstStr, header.KetaNum, header.InitNum};
+    request.OutDirText = outDirText;
+    request.FailIfExists = header.FailIfExists;
+    request.Probe = true;  // for the sizes the progress shows, and the statuses of a dry run
+    const CopyPlan plan = MakeCopyPlan(list.Entries, request);
+
+    if (options.DryRun) {
+        std::size_t copied = 0;
+        for (const PlanEntry& e : plan.Entries)
+            copied += WillBeCopied(plan, e) ? 1 : 0;
+        if (options.Json)
+            WriteOut(PlanJson(plan));
+        else
+            PrintPlan(plan);
+        if (!options.Quiet) {
+            std::string summary = std::to_string(plan.Entries.size()) + " 件中 " + std::to_string(copied) +
+                                  " 件がコピーされます (" + FormatBytes(plan.TotalBytes()) + ")。";
+            if (copied < plan.Entries.size())
+                summary += std::to_string(plan.Entries.size() - copied) + " 件はコピーされません。";
+            summary += "(--dry-run: 何もコピーしていません)";
+            std::cerr << summary << "\n";
+        }
+        return copied == plan.Entries.size() ? ExitAllCopied : ExitSomeNotCopied;
+    }
+
+    const bool showProgress = !options.Quiet && isatty(STDERR_FILENO);
+    ProgressBar bar(STDERR_FILENO);
+    RunCallbacks callbacks;
+    if (showProgress) {
+        callbacks.OnProgress = [&bar](const RunProgress& p) {
+            bar.Update(p.Done, p.Total, p.BytesDone, p.BytesTotal, p.Current ? p.Current->TargetName : "",
+                       p.Current == nullptr);
+        };
+    }
+    callbacks.CancelRequested = [] { return interrupted != 0; };
+    // Failures are told as they happen, each on its own line above the bar.
+    callbacks.OnResult = [&](const PlanEntry& e, const EntryResult& result) {
+        if (result.Ok())
+            return;
+        if (showProgress)
+            bar.Clear();
+        std::cerr << "コピーできませんでした: " << e.Source << " -> " << e.Target << ": " << ResultText(result)
+                  << "\n";
+    };
+
+    const std::int64_t start = platform::Clock();
+    RunResult run;
+    {
+        InterruptGuard guard;
+        interrupted = 0;
+        run = ExecutePlan(plan, callbacks);
+    }
+    const std::int64_t elapsed = platform::Clock() - start;
+    if (showProgress)
+        bar.Clear();
+
+    if (options.Json)
+        WriteOut(RunJson(plan, run));
+    std::fflush(stdout);
+    const std::size_t total = plan.Entries.size();
+    const std::size_t notCopied = total - run.Copied;
+    if (!options.Quiet) {
+        std::string summary;
+        if (run.Cancelled)
+            summary += "中断しました。";
+        summary += std::to_string(total) + " 件中 " + std::to_string(run.Copied) + " 件をコピーしました (" +
+                   FormatBytes(run.Bytes) + "、" + Seconds(elapsed) + ")。";
+        if (notCopied > 0)
+            summary += std::to_string(notCopied) + " 件はコピーできませんでした。";
+        std::cerr << summary << "\n";
+    } else if (run.Cancelled) {
+        std::cerr << "中断しました。\n";
+    }
+    return notCopied == 0 ? ExitAllCopied : ExitSomeNotCopied;
+}
+
+int MakeList(const MakeListOptions& options)
+{
+    for (const std::string* text : {&options.OutDir, &options.Prefix, &options.Suffix}) {
+        if (HasLineBreak(*text)) {
+            PrintError("出力先、接頭語、接尾語には改行を含められません。");
+            return ExitBadInput;
+        }
+    }
+    std::vector<std::string> paths;
+    paths.reserve(options.Files.size());
+    for (const std::string& file : options.Files) {
+        if (HasLineBreak(file)) {
+            PrintError("改行を含むファイル名「" + file + "」はリストに入れられません。");
+            return ExitBadInput;
+        }
+        const platform::PathKind kind = platform::ProbePath(file);
+        if (kind == platform::PathKind::Missing) {
+            PrintError("ファイル「" + file + "」が見つかりません。リストは作りませんでした。");
+            return ExitBadInput;
+        }
+        if (kind == platform::PathKind::NotRegular) {
+            PrintError("「" + file + "」は通常のファイルではありません。リストは作りませんでした。");
+            return ExitBadInput;
+        }
+        paths.push_back(Absolute(file));
+    }
+    if (!options.Force && platform::PathExists(options.ListFile)) {
+        PrintError("リストファイル「" + options.ListFile + "」はすでにあります。置き換えるときは --force を付けてください。");
+        return ExitBadInput;
+    }
+
+    std::vector<TData> entries;
+    std::vector<bool> selection;
+    std::int32_t selCount = 0;
+    AppendPaths(ListRef{entries, selection, selCount}, paths);
+
+    ListHeader header;
+    header.OutDir = options.OutDir.empty() ? std::string() : Absolute(options.OutDir);
+    header.PreStr = options.Prefix;
+    header.PstStr = options.Suffix;
+    header.KetaNum = options.Digits;
+    header.InitNum = options.Start;
+    header.FailIfExists = true;
+
+    int error = 0;
+    if (!platform::WriteFileAtomically(options.ListFile, WriteListFile(header, entries), &error)) {
+        PrintError("リストファイル「" + options.ListFile + "」を書き込めませんでした (" + std::strerror(error) + ")。");
+        return ExitSomeNotCopied;
+    }
+    if (!options.Quiet)
+        std::cerr << "リストファイル「" << options.ListFile << "」に " << entries.size() << " 件を書き込みました。\n";
+    return ExitAllCopied;
+}
+
+}  // namespace sortena::cli

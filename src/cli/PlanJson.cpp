@@ -1,0 +1,66 @@
+#include "PlanJson.h"
+
+#include <nlohmann/json.hpp>
+
+namespace sortena::cli {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+json Entry(const PlanEntry& e)
+{
+    return json{{"index", e.Index},   {"number", e.NumberText}, {"category", e.Category},
+                {"source", e.Source}, {"target", e.Target}};
+}
+
+json Document(const CopyPlan& plan)
+{
+    return json{{"output_dir", plan.OutputDir}, {"overwrite", plan.Overwrite}, {"entries", json::array()}};
+}
+
+// File names need not be UTF-8; bytes that are not are shown as U+FFFD rather than failing.
+std::string Dump(const json& doc)
+{
+    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::string PlanJson(const CopyPlan& plan)
+{
+    json doc = Document(plan);
+    json& entries = doc["entries"];
+    for (const PlanEntry& e : plan.Entries) {
+        json entry = Entry(e);
+        entry["status"] = PlanStatusKey(e.Status);
+        if (e.Status == PlanStatus::DuplicateTarget)
+            entry["duplicate_of"] = e.DuplicateOf;
+        entries.push_back(std::move(entry));
+    }
+    return Dump(doc);
+}
+
+std::string RunJson(const CopyPlan& plan, const RunResult& run)
+{
+    json doc = Document(plan);
+    json& entries = doc["entries"];
+    for (std::size_t i = 0; i < plan.Entries.size(); ++i) {
+        json entry = Entry(plan.Entries[i]);
+        if (i >= run.Results.size()) {
+            entry["status"] = "failed";
+            entry["reason"] = "cancelled";
+            entry["message"] = "中断したためコピーしませんでした";
+        } else if (run.Results[i].Ok()) {
+            entry["status"] = "copied";
+        } else {
+            entry["status"] = "failed";
+            entry["reason"] = ResultKey(run.Results[i].Status);
+            entry["message"] = ResultText(run.Results[i]);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return Dump(doc);
+}
+
+}  // namespace sortena::cli

@@ -1,0 +1,104 @@
+// sortena-copy: the numbered copy of a list file without the window, and lists made from paths.
+#include "Commands.h"
+#include "ListFile.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+using namespace sortena::cli;
+
+namespace {
+
+constexpr const char* Footer = R"(使い方の例:
+  sortena-copy LIST.lst                  リストファイルのとおりにコピーします
+  sortena-copy --dry-run LIST.lst        コピーせずに、何が起こるかを表示します
+  sortena-copy --make-list new.lst --out ~/out *.mp3
+                                         ファイルを並べた順のリストファイルを作ります
+
+終了コード:
+  0  すべての項目をコピーしました (--dry-run では、すべてコピーされる見込みです)
+  1  コピーできなかった項目があります (標準エラーに理由を表示します)
+  2  引数またはリストファイルが正しくないか、出力先が使えません)";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"ソルテナのリストファイルのとおりに、連番を付けてファイルをコピーします。", "sortena-copy"};
+    app.option_defaults()->group("オプション");
+    app.get_formatter()->label("Usage", "使い方");
+    app.get_formatter()->label("OPTIONS", "オプション");
+    app.get_formatter()->label("Positionals", "引数");
+    app.get_formatter()->column_width(30);
+    app.set_help_flag("-h,--help", "この説明を表示して終了します");
+    app.set_version_flag("--version", "sortena-copy " SORTENA_VERSION, "版を表示して終了します");
+    app.footer(Footer);
+
+    std::vector<std::string> args;
+    std::string outDir;
+    std::string makeList;
+    RunOptions run;
+    MakeListOptions make;
+
+    app.add_option("LIST", args, "実行するリストファイル (--make-list では、リストに入れるファイル)")
+        ->group("引数")
+        ->type_name("");
+    CLI::Option* out = app.add_option("-o,--out", outDir, "出力先ディレクトリ (リストファイルの出力先に代えて)")
+                           ->type_name("DIR");
+    CLI::Option* dryRun = app.add_flag("-n,--dry-run", run.DryRun, "コピーせずに、計画だけを表示します");
+    CLI::Option* json = app.add_flag("--json", run.Json, "計画または結果を JSON で標準出力に書きます");
+    app.add_flag("-q,--quiet", run.Quiet, "進み具合と最後の集計を表示しません");
+    CLI::Option* makeOpt =
+        app.add_option("--make-list", makeList, "FILE を並べた順のリストファイルを作ります (カテゴリは AA)")
+            ->type_name("OUT.lst");
+    CLI::Option* prefix = app.add_option("--prefix", make.Prefix, "接頭語 (--make-list)")->type_name("P");
+    CLI::Option* suffix = app.add_option("--suffix", make.Suffix, "接尾語 (--make-list、既定は _)")->type_name("S");
+    CLI::Option* digits =
+        app.add_option("--digits", make.Digits, "連番桁数 0 から 19 (--make-list、既定は 3)")->type_name("N");
+    CLI::Option* startNum =
+        app.add_option("--start", make.Start, "連番初期値 (--make-list、既定は 1)")->type_name("N");
+    CLI::Option* force = app.add_flag("--force", make.Force, "同じ名前のリストファイルを置き換えます (--make-list)");
+
+    try {
+        app.parse(argc, argv);
+        if (makeOpt->count() > 0) {
+            for (CLI::Option* o : {dryRun, json}) {
+                if (o->count() > 0)
+                    throw CLI::ValidationError(o->get_name(), "--make-list と一緒には使えません");
+            }
+            if (make.Digits < 0 || make.Digits > sortena::MaxKetaNum)
+                throw CLI::ValidationError("--digits", "0 から 19 までの数を指定してください");
+            if (args.empty())
+                throw CLI::ValidationError("--make-list", "リストに入れるファイルを指定してください");
+        } else {
+            for (CLI::Option* o : {prefix, suffix, digits, startNum, force}) {
+                if (o->count() > 0)
+                    throw CLI::ValidationError(o->get_name(), "--make-list と一緒にだけ使えます");
+            }
+            if (args.size() != 1)
+                throw CLI::ValidationError("LIST", args.empty() ? "リストファイルを指定してください"
+                                                                : "リストファイルは一つだけ指定してください");
+        }
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        PrintError(std::string("引数が正しくありません: ") + e.what() + "\n" +
+                   "使い方は sortena-copy --help で確かめてください。");
+        return ExitBadInput;
+    }
+
+    if (makeOpt->count() > 0) {
+        make.ListFile = makeList;
+        make.Files = args;
+        make.OutDir = outDir;
+        make.Quiet = run.Quiet;
+        return MakeList(make);
+    }
+    run.ListFile = args.front();
+    if (out->count() > 0)
+        run.OutDir = outDir;
+    return RunList(run);
+}

@@ -1,0 +1,402 @@
+// sortena-copy run as a process on real temporary folders.
+#include "CopyFixtures.h"
+#include "Process.h"
+
+#include "CopyPlan.h"
+#include "ListFile.h"
+#include "ListOps.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <map>
+
+namespace sortena::testing {
+namespace {
+
+using nlohmann::json;
+
+const std::string Exe = SORTENA_COPY_EXE;
+
+struct Entry {
+    std::string Cate;
+    std::string Name;
+    std::string Path;
+};
+
+// A list file's bytes as the window writes them.
+std::string ListBytes(const std::string& outDir, const std::string& pre, const std::string& pst, int digits,
+                      int initNum, bool guard, const std::vector<Entry>& entries)
+{
+    std::string s = outDir + "\r\n" + pre + "\r\n" + pst + "\r\n" + std::to_string(digits) + "\r\n" +
+                    std::to_string(initNum) + "\r\n" + (guard ? "1" : "0") + "\r\n";
+    for (const Entry& e : entries)
+        s += e.Cate + "," + e.Name + "," + e.Path + "\r\n";
+    return s;
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    TempDir Tmp;
+    std::string Src = Tmp.MakeDir("src");   // with a trailing slash
+    std::string Out = Tmp.MakeDir("out");
+    std::string OutDir = Tmp / "out";       // as a user types it, no trailing slash
+    std::string List = Tmp / "run.lst";
+
+    ProcessResult Run(const std::vector<std::string>& args, ProcessOptions options = {})
+    {
+        if (options.WorkDir.empty())
+            options.WorkDir = Tmp.Path();
+        return RunProcess(Exe, args, options);
+    }
+
+    // Source files with their names as content.
+    void MakeSources(const std::vector<std::string>& names)
+    {
+        for (const std::string& n : names)
+            WriteFile(Src + n, "content of " + n);
+    }
+};
+
+TEST_F(Cli, RunCopiesEveryEntryUnderItsNumberedName)
+{
+    MakeSources({"a.txt", "b.txt"});
+    WriteFile(List, ListBytes(OutDir, "img", "-", 3, 7, true, {{"AA", "a.txt", Src}, {"CF", "b.txt", Src}}));
+
+    ProcessResult r = Run({List});
+
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"imgAA007-a.txt", "imgCF008-b.txt"}));
+    EXPECT_EQ(ReadFile(Out + "imgCF008-b.txt"), "content of b.txt");
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find("2 件中 2 件をコピーしました"), std::string::npos) << r.Err;
+    EXPECT_EQ(CountOf(r.Err, "\n"), 1u) << "one summary line: " << r.Err;
+}
+
+TEST_F(Cli, DryRunPrintsThePlanAndWritesNothing)
+{
+    MakeSources({"a.txt", "b.txt"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.txt", Src}, {"AA", "b.txt", Src}}));
+
+    ProcessResult r = Run({"--dry-run", List});
+
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_TRUE(Listing(Out).empty());
+    EXPECT_EQ(r.Out, "001\t" + Src + "a.txt\t" + Out + "AA001_a.txt\tコピーします\n" +  //
+                         "002\t" + Src + "b.txt\t" + Out + "AA002_b.txt\tコピーします\n");
+}
+
+// One entry of every status. One digit and no suffix make entry 0 (number 1, "2x.txt") and entry 11
+// (number 12, "x.txt") both AA12x.txt.
+class CliStatuses : public Cli {
+protected:
+    void SetUp() override
+    {
+        MakeSources({"2x.txt", "ok.txt", "e.txt", "x.txt"});
+        std::filesystem::create_directory(Src + "dir");
+        WriteFile(Out + "AA5e.txt", "was there");
+        std::vector<Entry> entries{
+            {"AA", "2x.txt", Src},  {"AA", "missing.txt", Src}, {"AA", "dir", Src}, {"A/", "ok.txt", Src},
+            {"AA", "e.txt", Src},
+        };
+        for (int i = 5; i < 11; ++i) {
+            const std::string name = "r" + std::to_string(i) + ".txt";
+            MakeSources({name});
+            entries.push_back({"AB", name, Src});
+        }
+        entries.push_back({"AA", "x.txt", Src});
+        WriteFile(List, ListBytes(OutDir, "", "", 1, 1, true, entries));
+    }
+};
+
+TEST_F(CliStatuses, JsonPlanHoldsEveryStatus)
+{
+    ProcessResult r = Run({"--dry-run", "--json", List});
+
+    EXPECT_EQ(r.ExitCode, 1) << "some entries would not be copied";
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA5e.txt"});
+    const json doc = json::parse(r.Out);
+    EXPECT_EQ(doc.at("output_dir"), Out);
+    EXPECT_EQ(doc.at("overwrite"), false);
+    const json& entries = doc.at("entries");
+    ASSERT_EQ(entries.size(), 12u);
+    const std::map<int, std::string> expected{{0, "ready"},       {1, "source-missing"},    {2, "not-regular"},
+                                              {3, "name-not-allowed"}, {4, "exists"},   {5, "ready"},
+                                              {11, "duplicate-target"}};
+    for (const auto& [index, status] : expected)
+        EXPECT_EQ(entries[index].at("status"), status) << "entry " << index;
+    const json& first = entries[0];
+    EXPECT_EQ(first.at("index"), 0);
+    EXPECT_EQ(first.at("number"), "1");
+    EXPECT_EQ(first.at("category"), "AA");
+    EXPECT_EQ(first.at("source"), Src + "2x.txt");
+    EXPECT_EQ(first.at("target"), Out + "AA12x.txt");
+    EXPECT_EQ(entries[11].at("number"), "12");
+    EXPECT_EQ(entries[11].at("target"), Out + "AA12x.txt");
+    EXPECT_EQ(entries[11].at("duplicate_of"), 0);
+}
+
+TEST_F(CliStatuses, RunReportsEveryEntryNotCopiedWithItsReason)
+{
+    ProcessResult r = Run({"--json", List});
+
+    EXPECT_EQ(r.ExitCode, 1);
+    const json entries = json::parse(r.Out).at("entries");
+    ASSERT_EQ(entries.size(), 12u);
+    const std::map<int, std::string> failed{
+        {1, "source-missing"}, {2, "not-regular"}, {3, "name-not-allowed"}, {4, "exists"}, {11, "exists"}};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto it = failed.find(static_cast<int>(i));
+        if (it == failed.end()) {
+            EXPECT_EQ(entries[i].at("status"), "copied") << "entry " << i;
+            EXPECT_FALSE(entries[i].contains("reason"));
+        } else {
+            EXPECT_EQ(entries[i].at("status"), "failed") << "entry " << i;
+            EXPECT_EQ(entries[i].at("reason"), it->second) << "entry " << i;
+            EXPECT_FALSE(entries[i].at("message").get<std::string>().empty());
+        }
+    }
+    // The first writer keeps the duplicate name; the file that was there stays as it was; nothing
+    // lands outside the output folder.
+    EXPECT_EQ(ReadFile(Out + "AA12x.txt"), "content of 2x.txt");
+    EXPECT_EQ(ReadFile(Out + "AA5e.txt"), "was there");
+    EXPECT_FALSE(Exists(Out + "A"));
+    EXPECT_EQ(Listing(Out).size(), 8u) << "seven copies and the file that was there";
+    EXPECT_EQ(CountOf(r.Err, "コピーできませんでした: "), 5u) << r.Err;
+    EXPECT_NE(r.Err.find(Src + "missing.txt -> " + Out + "AA2missing.txt: コピー元のファイルが見つかりません"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("12 件中 7 件をコピーしました"), std::string::npos) << r.Err;
+}
+
+TEST_F(Cli, GuardOffReplacesAnExistingTarget)
+{
+    MakeSources({"a.txt"});
+    WriteFile(Out + "AA001_a.txt", "old");
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, false, {{"AA", "a.txt", Src}}));
+
+    ProcessResult plan = Run({"-n", "--json", List});
+    EXPECT_EQ(plan.ExitCode, 0) << "an existing target will be replaced: not a failure";
+    const json doc = json::parse(plan.Out);
+    EXPECT_EQ(doc.at("overwrite"), true);
+    EXPECT_EQ(doc.at("entries")[0].at("status"), "exists");
+
+    ProcessResult r = Run({List});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(ReadFile(Out + "AA001_a.txt"), "content of a.txt");
+}
+
+TEST_F(Cli, OutOverridesTheListsOutputDirectory)
+{
+    MakeSources({"a.txt"});
+    const std::string other = Tmp.MakeDir("other");
+    WriteFile(List, ListBytes(Tmp / "does-not-exist", "", "_", 3, 1, true, {{"AA", "a.txt", Src}}));
+
+    ProcessResult r = Run({"--out", "other", List});
+
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Listing(other), std::vector<std::string>{"AA001_a.txt"});
+    EXPECT_FALSE(Exists(Tmp / "does-not-exist"));
+}
+
+TEST_F(Cli, MakeListThenRunGivesTheNamesOfTheWindow)
+{
+    MakeSources({"c.txt", "a.txt", "b.txt"});
+
+    // Relative paths, in an order that is not the sorted one.
+    ProcessResult made = Run({"--make-list", "new.lst", "--out", "out", "--prefix", "img", "--suffix", "-",
+                              "--digits", "2", "--start", "9", "src/c.txt", "src/a.txt", "src/b.txt"});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const std::string bytes = ReadFile(Tmp / "new.lst");
+    EXPECT_EQ(bytes, ListBytes(OutDir, "img", "-", 2, 9, true,
+                               {{"AA", "c.txt", Src}, {"AA", "a.txt", Src}, {"AA", "b.txt", Src}}));
+
+    // The window adds the same paths as these entries and names their copies by this plan.
+    std::vector<TData> added;
+    std::vector<bool> sel;
+    std::int32_t selCount = 0;
+    AppendPaths(ListRef{added, sel, selCount}, {Src + "c.txt", Src + "a.txt", Src + "b.txt"});
+    const ListFileReadResult read = ReadListFile(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.State->Entries, added);
+    PlanRequest request{NamingFormat{"img", "-", 2, 9}, OutDir, true, nullptr, false};
+    std::vector<std::string> windowNames;
+    for (const PlanEntry& e : MakeCopyPlan(added, request).Entries)
+        windowNames.push_back(e.TargetName);
+    std::sort(windowNames.begin(), windowNames.end());
+
+    ProcessResult r = Run({"new.lst"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Listing(Out), windowNames);
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"imgAA09-c.txt", "imgAA10-a.txt", "imgAA11-b.txt"}));
+    EXPECT_EQ(ReadFile(Out + "imgAA10-a.txt"), "content of a.txt");
+}
+
+TEST_F(Cli, MakeListKeepsAnExistingListAndRefusesMissingFiles)
+{
+    MakeSources({"a.txt"});
+    WriteFile(List, "edited by hand");
+
+    ProcessResult kept = Run({"--make-list", List, Src + "a.txt"});
+    EXPECT_EQ(kept.ExitCode, 2);
+    EXPECT_NE(kept.Err.find("--force"), std::string::npos) << kept.Err;
+    EXPECT_EQ(ReadFile(List), "edited by hand");
+
+    ProcessResult missing = Run({"--force", "--make-list", List, Src + "a.txt", Src + "gone.txt"});
+    EXPECT_EQ(missing.ExitCode, 2);
+    EXPECT_NE(missing.Err.find("ファイル「" + Src + "gone.txt」が見つかりません"), std::string::npos) << missing.Err;
+    EXPECT_EQ(ReadFile(List), "edited by hand");
+
+    ProcessResult folder = Run({"--make-list", Tmp / "new.lst", Src});
+    EXPECT_EQ(folder.ExitCode, 2);
+    EXPECT_FALSE(Exists(Tmp / "new.lst"));
+
+    ProcessResult replaced = Run({"--force", "--make-list", List, Src + "a.txt"});
+    EXPECT_EQ(replaced.ExitCode, 0) << replaced.Err;
+    EXPECT_EQ(ReadFile(List), ListBytes("", "", "_", 3, 1, true, {{"AA", "a.txt", Src}}));
+}
+
+// --- exit codes and messages for what cannot be run
+
+struct BadInputCase {
+    const char* Name;
+    std::string ListBytes;  // written to run.lst when not empty; "{out}" stands for the output folder
+    std::vector<std::string> Args;  // "{list}" stands for run.lst's path
+    int ExitCode;
+    std::string Message;  // a part of standard error
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliBadInput : public Cli, public ::testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(CliBadInput, ExitsWithItsCodeAndMessage)
+{
+    const BadInputCase& c = GetParam();
+    if (!c.ListBytes.empty())
+        WriteFile(List, Replace(c.ListBytes, "{out}", OutDir));
+    std::vector<std::string> args;
+    for (const std::string& a : c.Args)
+        args.push_back(Replace(a, "{list}", List));
+
+    ProcessResult r = Run(args);
+
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Err;
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+    EXPECT_TRUE(Listing(Out).empty());
+}
+
+const std::string GoodHeader = "{out}\r\n\r\n_\r\n3\r\n1\r\n1\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliBadInput,
+    ::testing::Values(
+        BadInputCase{"UnknownOption", "", {"--bogus", "x.lst"}, 2, "引数が正しくありません"},
+        BadInputCase{"NoListFile", "", {}, 2, "リストファイルを指定してください"},
+        BadInputCase{"TwoListFiles", "", {"a.lst", "b.lst"}, 2, "一つだけ"},
+        BadInputCase{"MakeListOptionAlone", GoodHeader, {"--prefix", "x", "{list}"}, 2, "--make-list と一緒にだけ"},
+        BadInputCase{"DigitsOutOfRange", "", {"--make-list", "x.lst", "--digits", "20", "a"}, 2, "0 から 19"},
+        BadInputCase{"ListFileMissing", "", {"{list}"}, 2, "を開けませんでした"},
+        BadInputCase{"ListFileIsAFolder", "", {"src"}, 2, "リストファイル「src」を開けませんでした"},
+        BadInputCase{"ListFileTooShort", "{out}\r\npre\r\n", {"{list}"}, 2, "を読み込めませんでした"},
+        BadInputCase{"ListDigitsOutOfRange", "{out}\r\n\r\n_\r\n25\r\n1\r\n1\r\nAA,a.txt,/\r\n", {"{list}"}, 2,
+                     "を読み込めませんでした"},
+        BadInputCase{"EmptyOutputDirectory", "\r\n\r\n_\r\n3\r\n1\r\n1\r\n", {"{list}"}, 2,
+                     "出力先ディレクトリが指定されていません"},
+        BadInputCase{"MissingOutputDirectory", "{out}/nothere\r\n\r\n_\r\n3\r\n1\r\n1\r\n", {"{list}"}, 2,
+                     "/nothere」が見つかりません"},
+        BadInputCase{"DryRunRefusesAnEmptyOutDir", "\r\n\r\n_\r\n3\r\n1\r\n1\r\n", {"-n", "{list}"}, 2,
+                     "出力先ディレクトリが指定されていません"},
+        BadInputCase{"SomeNotCopied", GoodHeader + "AA,gone.txt,/nowhere/\r\n", {"{list}"}, 1,
+                     "/nowhere/gone.txt"},
+        BadInputCase{"EmptyListCopiesNothing", GoodHeader, {"{list}"}, 0, "0 件中 0 件をコピーしました"}),
+    [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(Cli, BadListFileMessageNamesTheReadersReason)
+{
+    const std::string bytes = OutDir + "\r\n\r\n_\r\n3\r\n99999999999\r\n1\r\n";
+    WriteFile(List, bytes);
+    const ListFileReadResult read = ReadListFile(bytes);
+    ASSERT_FALSE(read);
+
+    ProcessResult r = Run({List});
+
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_NE(r.Err.find("リストファイル「" + List + "」を読み込めませんでした。\n" + read.Refusal.Message),
+              std::string::npos)
+        << r.Err;
+}
+
+TEST_F(Cli, VersionAndHelpGoToStandardOutput)
+{
+    ProcessResult version = Run({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Out, std::string("sortena-copy ") + SORTENA_VERSION + "\n");
+    ProcessResult help = Run({"--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    for (const char* option : {"--out", "--dry-run", "--json", "--quiet", "--make-list", "--prefix", "--suffix",
+                               "--digits", "--start"})
+        EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+}
+
+// --- on a terminal
+
+TEST_F(Cli, ProgressBarOnlyOnATerminal)
+{
+    MakeSources({"a.txt", "b.txt"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.txt", Src}, {"AA", "b.txt", Src}}));
+
+    ProcessResult onTerminal = Run({List}, {.WorkDir = {}, .ErrOnTerminal = true});
+    EXPECT_EQ(onTerminal.ExitCode, 0) << onTerminal.Err;
+    EXPECT_NE(onTerminal.Err.find("\r["), std::string::npos) << onTerminal.Err;
+    EXPECT_NE(onTerminal.Err.find("/2 件"), std::string::npos) << onTerminal.Err;
+    EXPECT_NE(onTerminal.Err.find("AA001_a.txt"), std::string::npos) << "the current file";
+    // The bar is cleared before the summary, which stays.
+    const std::size_t summary = onTerminal.Err.find("2 件中 2 件をコピーしました");
+    ASSERT_NE(summary, std::string::npos);
+    EXPECT_NE(onTerminal.Err.rfind("\r\x1b[K", summary), std::string::npos);
+
+    std::filesystem::remove_all(Out);
+    std::filesystem::create_directory(Out);
+    ProcessResult piped = Run({List});
+    EXPECT_EQ(piped.ExitCode, 0);
+    EXPECT_EQ(piped.Err.find('\r'), std::string::npos) << "no bar in a pipe";
+
+    std::filesystem::remove_all(Out);
+    std::filesystem::create_directory(Out);
+    ProcessResult quiet = Run({"--quiet", List}, {.WorkDir = {}, .ErrOnTerminal = true});
+    EXPECT_EQ(quiet.ExitCode, 0);
+    EXPECT_EQ(quiet.Err, "");
+}
+
+TEST_F(Cli, QuietStillTellsWhatWasNotCopied)
+{
+    MakeSources({"a.txt"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.txt", Src}, {"AA", "gone.txt", Src}}));
+
+    ProcessResult r = Run({"-q", List});
+
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "コピーできませんでした: " + Src + "gone.txt -> " + Out +
+                         "AA002_gone.txt: コピー元のファイルが見つかりません\n");
+}
+
+}  // namespace
+}  // namespace sortena::testing

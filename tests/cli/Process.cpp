@@ -1,0 +1,89 @@
+#include "Process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace sortena::testing {
+
+namespace {
+
+// Reads what is there; false when the other end is closed (a pty master then reports EIO).
+bool Drain(int fd, std::string& into)
+{
+    char buffer[65536];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+        into.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>& args,
+                         const ProcessOptions& options)
+{
+    ProcessResult result;
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0)
+        return result;
+    if (options.ErrOnTerminal) {
+        winsize size{};
+        size.ws_col = 100;
+        size.ws_row = 24;
+        if (openpty(&err[0], &err[1], nullptr, nullptr, &size) != 0)
+            return result;
+    } else if (pipe(err) != 0) {
+        return result;
+    }
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!options.WorkDir.empty() && chdir(options.WorkDir.c_str()) != 0)
+            _exit(127);
+        const int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        close(out[0]);
+        close(err[0]);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+
+    bool outOpen = true;
+    bool errOpen = true;
+    while (outOpen || errOpen) {
+        pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
+        if (poll(fds, 2, 60000) <= 0)
+            break;
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
+            outOpen = Drain(out[0], result.Out);
+        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR))
+            errOpen = Drain(err[0], result.Err);
+    }
+    close(out[0]);
+    close(err[0]);
+
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.ExitCode = WEXITSTATUS(status);
+    return result;
+}
+
+}  // namespace sortena::testing

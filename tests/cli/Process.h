@@ -1,0 +1,23 @@
+// Runs the built sortena-copy as a child process and collects what it wrote and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sortena::testing {
+
+struct ProcessResult {
+    int ExitCode = -1;  // -1 when the process did not exit normally
+    std::string Out;
+    std::string Err;
+};
+
+struct ProcessOptions {
+    std::string WorkDir;          // empty: the test's own
+    bool ErrOnTerminal = false;   // standard error is a pseudo-terminal instead of a pipe
+};
+
+ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>& args,
+                         const ProcessOptions& options = {});
+
+}  // namespace sortena::testing
