@@ -53,6 +53,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "and tags with category codes, then copies them into one folder under names"
   "that carry a running number, so that the copies sort in exactly that order:"
   "for music players and photo frames that play files by name."
+  "sortena-copy runs a list file's copy from a terminal or a script."
   "The user interface is in Japanese.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

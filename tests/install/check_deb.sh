@@ -33,7 +33,7 @@ done
 grep -q qt6-translations-l10n <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-translations-l10n"
 
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/sortena ./usr/share/sortena/Readme.htm ./usr/share/sortena/help.htm \
+for path in ./usr/bin/sortena ./usr/bin/sortena-copy ./usr/share/sortena/Readme.htm ./usr/share/sortena/help.htm \
     ./usr/share/applications/sortena.desktop ./usr/share/doc/sortena/copyright \
     ./usr/share/icons/hicolor/16x16/apps/sortena.png ./usr/share/icons/hicolor/32x32/apps/sortena.png \
     ./usr/share/icons/hicolor/48x48/apps/sortena.png ./usr/share/icons/hicolor/256x256/apps/sortena.png; do

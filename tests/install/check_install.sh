@@ -15,6 +15,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 # The executable.
 exe="$prefix/$bindir/sortena"
 [ -x "$exe" ] || fail "no executable at $bindir/sortena"
+[ -x "$prefix/$bindir/sortena-copy" ] || fail "no command-line runner at $bindir/sortena-copy"
 
 # The help pages, as the sources have them, with nothing fetched from elsewhere.
 for page in Readme.htm help.htm; do
@@ -63,12 +64,11 @@ done
 cmp -s "$src/LICENSE" "$prefix/$docdir/copyright" || fail "no licence at $docdir/copyright"
 
 # Nothing else.
-expected=$(printf '%s\n' "$bindir/sortena" "$datadir/sortena/Readme.htm" "$datadir/sortena/help.htm" \
+expected=$(printf '%s\n' "$bindir/sortena" "$bindir/sortena-copy" "$datadir/sortena/Readme.htm" "$datadir/sortena/help.htm" \
   "$datadir/applications/sortena.desktop" "$docdir/copyright" \
   "$datadir/icons/hicolor/16x16/apps/sortena.png" "$datadir/icons/hicolor/32x32/apps/sortena.png" \
   "$datadir/icons/hicolor/48x48/apps/sortena.png" "$datadir/icons/hicolor/256x256/apps/sortena.png" | sort)
-# The command-line runner, where the build has one, installs beside the window program.
-actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | grep -vx "$bindir/sortena-copy" | sort)
+actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
 if [ "$actual" != "$expected" ]; then
   fail "installed files differ from the expected set:"
   diff <(echo "$expected") <(echo "$actual") >&2 || true
