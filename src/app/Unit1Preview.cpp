@@ -1,8 +1,21 @@
 // The preview of a copy run.
 #include "Unit1.h"
 
+#include "Preview.h"
+
 namespace sortena {
 
-void TMainWnd::MmiRunPreviewClick() {}
+void TMainWnd::MmiRunPreviewClick()
+{
+    PreviewActions actions;
+    actions.Snapshot = [this] {
+        return PreviewInput{DataList, PlanRequest{NamingFormat{PreStr, PstStr, KetaNum, InitNum}, OutDirText(),
+                                                  FailIfExists}};
+    };
+    actions.RunAll = [this] { MmiRunNumberClick(); };
+    actions.RunSelected = [this] { MmiRunNumSelectClick(); };
+    TPreviewDlg dlg(this, std::move(actions));
+    dlg.exec();
+}
 
 }  // namespace sortena

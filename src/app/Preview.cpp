@@ -1,0 +1,296 @@
+#include "Preview.h"
+
+#include "PlanText.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QCheckBox>
+#include <QColor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace sortena {
+
+namespace {
+
+QString Text(const std::string& bytes) { return QString::fromStdString(bytes); }
+
+}  // namespace
+
+PreviewData MakePreviewData(const PreviewInput& input)
+{
+    PreviewData data;
+    PlanRequest request = input.Request;
+    request.Selection = nullptr;
+    request.Probe = true;
+    data.Plan = MakeCopyPlan(input.List, request);
+    data.OutDirWarning = OutDirRefusalText(CheckOutputDirectory(request.OutDirText), request.OutDirText);
+    return data;
+}
+
+// --- the model
+
+PreviewModel::PreviewModel(QObject* parent)
+    : QAbstractTableModel(parent), warningIcon_(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning))
+{
+}
+
+void PreviewModel::SetPlan(CopyPlan plan)
+{
+    beginResetModel();
+    plan_ = std::move(plan);
+    Rebuild();
+    endResetModel();
+}
+
+void PreviewModel::SetProblemsOnly(bool problemsOnly)
+{
+    if (problemsOnly == problemsOnly_)
+        return;
+    beginResetModel();
+    problemsOnly_ = problemsOnly;
+    endResetModel();
+}
+
+void PreviewModel::Rebuild()
+{
+    problemRows_.clear();
+    for (std::size_t i = 0; i < plan_.Entries.size(); ++i) {
+        if (plan_.Entries[i].Status != PlanStatus::Ready)
+            problemRows_.push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
+const PlanEntry& PreviewModel::EntryAt(int row) const
+{
+    const auto r = static_cast<std::size_t>(row);
+    return plan_.Entries[problemsOnly_ ? problemRows_[r] : r];
+}
+
+int PreviewModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>(problemsOnly_ ? problemRows_.size() : plan_.Entries.size());
+}
+
+int PreviewModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant PreviewModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const PlanEntry& e = EntryAt(index.row());
+    const bool problem = e.Status != PlanStatus::Ready;
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case NumberColumn: return Text(e.NumberText);
+        case SourceColumn: return Text(e.Source);
+        case TargetColumn: return Text(e.TargetName);
+        case StatusColumn: return Text(PlanStatusText(plan_, e));
+        }
+        break;
+    case Qt::ToolTipRole:
+        switch (index.column()) {
+        case SourceColumn: return Text(e.Source);
+        case TargetColumn: return Text(e.Target);
+        case StatusColumn: return Text(PlanStatusText(plan_, e));
+        }
+        break;
+    case Qt::DecorationRole:
+        if (index.column() == StatusColumn && problem)
+            return warningIcon_;
+        break;
+    case Qt::ForegroundRole:
+        if (index.column() == StatusColumn && problem)
+            return QBrush(WillBeCopied(plan_, e) ? QColor(0xa0, 0x50, 0x00) : QColor(0xc0, 0x00, 0x00));
+        break;
+    case Qt::TextAlignmentRole:
+        if (index.column() == NumberColumn)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    }
+    return {};
+}
+
+QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case NumberColumn: return QStringLiteral("番号");
+    case SourceColumn: return QStringLiteral("コピー元");
+    case TargetColumn: return QStringLiteral("コピー先のファイル名");
+    case StatusColumn: return QStringLiteral("状態");
+    }
+    return {};
+}
+
+// --- the window
+
+TPreviewDlg::TPreviewDlg(QWidget* owner, PreviewActions actions)
+    : QDialog(owner), actions_(std::move(actions)), model_(new PreviewModel(this))
+{
+    setObjectName(QStringLiteral("PreviewDlg"));
+    setWindowTitle(QStringLiteral("実行結果のプレビュー"));
+    setSizeGripEnabled(true);
+    resize(820, 520);
+
+    OutDirLabel = new QLabel(this);
+    OutDirLabel->setObjectName(QStringLiteral("OutDirLabel"));
+    OutDirLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    WarningLabel = new QLabel(this);
+    WarningLabel->setObjectName(QStringLiteral("WarningLabel"));
+    WarningLabel->setStyleSheet(QStringLiteral("color: #c00000;"));
+    WarningLabel->setWordWrap(true);
+    WarningLabel->hide();
+    SummaryLabel = new QLabel(this);
+    SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
+    ProblemsOnlyCheck = new QCheckBox(QStringLiteral("問題のある行だけ表示(&F)"), this);
+    ProblemsOnlyCheck->setObjectName(QStringLiteral("ProblemsOnlyCheck"));
+
+    PreviewTable = new QTableView(this);
+    PreviewTable->setObjectName(QStringLiteral("PreviewTable"));
+    PreviewTable->setModel(model_);
+    PreviewTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    PreviewTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PreviewTable->setWordWrap(false);
+    PreviewTable->setAlternatingRowColors(true);
+    PreviewTable->setTextElideMode(Qt::ElideLeft);
+    // Every row as high as the font: the view then never measures rows, whatever their number.
+    QHeaderView* rows = PreviewTable->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(PreviewTable->fontMetrics().height() + 6);
+    QHeaderView* columns = PreviewTable->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setStretchLastSection(true);
+    PreviewTable->setColumnWidth(PreviewModel::NumberColumn, 70);
+    PreviewTable->setColumnWidth(PreviewModel::SourceColumn, 300);
+    PreviewTable->setColumnWidth(PreviewModel::TargetColumn, 200);
+
+    RunNumberBtn = new QPushButton(QStringLiteral("連番を付加してコピーを実行(&R)"), this);
+    RunNumberBtn->setObjectName(QStringLiteral("RunNumberBtn"));
+    RunNumSelectBtn = new QPushButton(QStringLiteral("ソルテナ（選択範囲のみ出力） (&S)"), this);
+    RunNumSelectBtn->setObjectName(QStringLiteral("RunNumSelectBtn"));
+    CloseBtn = new QPushButton(QStringLiteral("閉じる"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    for (QPushButton* b : {RunNumberBtn, RunNumSelectBtn, CloseBtn})
+        b->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(RunNumberBtn);
+    buttons->addWidget(RunNumSelectBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(CloseBtn);
+    auto* top = new QHBoxLayout;
+    top->addWidget(SummaryLabel, 1);
+    top->addWidget(ProblemsOnlyCheck);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(OutDirLabel);
+    layout->addWidget(WarningLabel);
+    layout->addLayout(top);
+    layout->addWidget(PreviewTable, 1);
+    layout->addLayout(buttons);
+
+    connect(ProblemsOnlyCheck, &QCheckBox::toggled, this, [this](bool on) {
+        model_->SetProblemsOnly(on);
+        UpdateSummary();
+    });
+    connect(RunNumberBtn, &QPushButton::clicked, this, [this] { StartRun(actions_.RunAll); });
+    connect(RunNumSelectBtn, &QPushButton::clicked, this, [this] { StartRun(actions_.RunSelected); });
+    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
+
+    PreviewTable->setFocus();
+    Reload();
+}
+
+TPreviewDlg::~TPreviewDlg()
+{
+    // The planning thread works on its own copy of the state; it only has to be let finish.
+    if (loading_) {
+        loading_->wait();
+        delete loading_;
+    }
+}
+
+void TPreviewDlg::Reload()
+{
+    if (loading_) {
+        reloadAgain_ = true;
+        return;
+    }
+    reloadAgain_ = false;
+    auto input = std::make_shared<PreviewInput>(actions_.Snapshot ? actions_.Snapshot() : PreviewInput{});
+    pending_ = std::make_shared<PreviewData>();
+    std::shared_ptr<PreviewData> out = pending_;
+    loading_ = QThread::create([input, out] { *out = MakePreviewData(*input); });
+    connect(loading_, &QThread::finished, this, [this] {
+        loading_->deleteLater();
+        loading_ = nullptr;
+        if (reloadAgain_) {
+            Reload();
+            return;
+        }
+        Show(std::move(*pending_));
+        pending_.reset();
+    });
+    UpdateSummary();
+    loading_->start();
+}
+
+void TPreviewDlg::StartRun(const std::function<void()>& run)
+{
+    if (!run)
+        return;
+    run();
+    // The run changed what is in the output folder (or the user changed nothing and declined):
+    // either way the statuses are looked up again.
+    Reload();
+}
+
+void TPreviewDlg::Show(PreviewData data)
+{
+    OutDirLabel->setText(QStringLiteral("出力先: %1").arg(Text(data.Plan.OutputDir)));
+    QString warning = Text(data.OutDirWarning);
+    if (data.Plan.Overwrite) {
+        if (!warning.isEmpty())
+            warning += QLatin1Char('\n');
+        warning += QStringLiteral("上書きの禁止が解除されています。出力先にある同じ名前のファイルは上書きされます。");
+    }
+    WarningLabel->setText(warning);
+    WarningLabel->setVisible(!warning.isEmpty());
+    model_->SetPlan(std::move(data.Plan));
+    UpdateSummary();
+    emit Loaded();
+}
+
+void TPreviewDlg::UpdateSummary()
+{
+    const CopyPlan& plan = model_->Plan();
+    std::size_t copied = 0;
+    for (const PlanEntry& e : plan.Entries)
+        copied += WillBeCopied(plan, e) ? 1 : 0;
+    const std::size_t problems = plan.Entries.size() - plan.Count(PlanStatus::Ready);
+    QString text = QStringLiteral("全 %1 件　コピーされる %2 件　問題のある %3 件")
+                       .arg(plan.Entries.size())
+                       .arg(copied)
+                       .arg(problems);
+    if (loading_)
+        text = QStringLiteral("ファイルを調べています…");
+    SummaryLabel->setText(text);
+}
+
+}  // namespace sortena

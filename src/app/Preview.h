@@ -1,0 +1,117 @@
+// The preview of a copy run: for every entry of the list its number, source, target name and what
+// the run will do with it, planned by the same code the run uses. The table is a model over the
+// plan, so a list of any length costs only the rows on screen. The look at the disk (does the
+// source exist, is the target taken) runs off the GUI thread; the window stays responsive while it
+// does. The preview knows nothing of the main window: it is handed a way to read the window's state
+// and the two runs to start.
+#pragma once
+
+#include "CopyPlan.h"
+#include "TData.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QIcon>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QThread;
+
+namespace sortena {
+
+// The plan and what is wrong with the output directory, if anything.
+struct PreviewData {
+    CopyPlan Plan;
+    std::string OutDirWarning;  // the run's refusal text; empty when the folder is fine
+};
+
+// The window's state a plan is made from, copied so that it can be planned on another thread.
+struct PreviewInput {
+    std::vector<TData> List;
+    PlanRequest Request;  // Request.Selection is not used: the preview shows every entry
+};
+
+// Plans the input, looking at the disk.
+PreviewData MakePreviewData(const PreviewInput& input);
+
+class PreviewModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { NumberColumn, SourceColumn, TargetColumn, StatusColumn, ColumnCount };
+
+    explicit PreviewModel(QObject* parent = nullptr);
+
+    void SetPlan(CopyPlan plan);
+    const CopyPlan& Plan() const { return plan_; }
+    // Shows only the entries whose status is not ready.
+    void SetProblemsOnly(bool problemsOnly);
+    bool ProblemsOnly() const { return problemsOnly_; }
+    // The plan entry shown in this row.
+    const PlanEntry& EntryAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void Rebuild();
+
+    CopyPlan plan_;
+    bool problemsOnly_ = false;
+    std::vector<std::uint32_t> problemRows_;  // plan indices of the entries that are not ready
+    QIcon warningIcon_;
+};
+
+// What the preview can ask of its owner.
+struct PreviewActions {
+    std::function<PreviewInput()> Snapshot;  // the state to plan, as it stands now
+    std::function<void()> RunAll;            // the run for all entries, with its confirmation
+    std::function<void()> RunSelected;       // the run for the selected entries only
+};
+
+class TPreviewDlg : public QDialog {
+    Q_OBJECT
+public:
+    TPreviewDlg(QWidget* owner, PreviewActions actions);
+    ~TPreviewDlg() override;
+
+    // Plans the owner's state afresh; the table keeps its rows until the new plan is there.
+    void Reload();
+    bool IsLoading() const { return loading_ != nullptr; }
+    PreviewModel* Model() const { return model_; }
+
+signals:
+    // A plan has been put into the table.
+    void Loaded();
+
+private:
+    void StartRun(const std::function<void()>& run);
+    void Show(PreviewData data);
+    void UpdateSummary();
+
+    PreviewActions actions_;
+    PreviewModel* model_;
+    QLabel* OutDirLabel;
+    QLabel* WarningLabel;
+    QLabel* SummaryLabel;
+    QCheckBox* ProblemsOnlyCheck;
+    QTableView* PreviewTable;
+    QPushButton* RunNumberBtn;
+    QPushButton* RunNumSelectBtn;
+    QPushButton* CloseBtn;
+
+    QThread* loading_ = nullptr;   // the planning thread at work, if any
+    bool reloadAgain_ = false;     // the state changed while a plan was being made
+    std::shared_ptr<PreviewData> pending_;
+};
+
+}  // namespace sortena

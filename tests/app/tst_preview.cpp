@@ -1,0 +1,287 @@
+// The preview of a run through the real window: the statuses for a fixture folder that has one entry
+// of each, the filter for the rows with a problem, and the runs started from inside it.
+#include "AppSetup.h"
+#include "ModalAnswer.h"
+#include "Preview.h"
+#include "Probe.h"
+#include "ScriptedDesktop.h"
+
+#include <QtTest>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <memory>
+
+using namespace sortena;
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList Listing(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const QString ExistsKept = QStringLiteral("出力先に同じ名前のファイルがあります: コピーしません");
+
+// A main window whose list has one entry of every status. One digit and no suffix make entry 0
+// (number 1, "2x.txt") and entry 11 (number 12, "x.txt") the same AA12x.txt.
+struct Window {
+    QTemporaryDir Dir;
+    ScriptedDesktop Desktop;
+    std::unique_ptr<TMainWnd> W;
+    QString Src;
+    QString Out;
+
+    Window()
+    {
+        Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
+        W = std::make_unique<TMainWnd>(nullptr, Desktop);
+        QDir(Dir.path()).mkpath(QStringLiteral("src/folder"));
+        QDir(Dir.path()).mkdir(QStringLiteral("out"));
+        Src = Dir.filePath(QStringLiteral("src")) + QLatin1Char('/');
+        Out = Dir.filePath(QStringLiteral("out"));
+        P().Find<QLineEdit>("OutDir")->setText(Out);
+        P().Find<QCheckBox>("OpenCheck")->setChecked(false);
+
+        const std::string src = Src.toStdString();
+        std::vector<TData> list{TData(src, "2x.txt", "AA"), TData(src, "old.txt", "AA"), TData(src, "gone.txt", "AA"),
+                                TData(src, "folder", "AA"), TData(src, "ok.txt", "A/")};
+        for (int i = 5; i < 11; ++i)
+            list.emplace_back(src, "r" + std::to_string(i) + ".txt", "AB");
+        list.emplace_back(src, "x.txt", "AA");
+        for (const TData& e : list) {
+            if (e.Name != "gone.txt" && e.Name != "folder")
+                WriteBytes(QString::fromStdString(e.FullPath()), QByteArray("content of ") + e.Name.c_str());
+        }
+        WriteBytes(Out + QStringLiteral("/AA2old.txt"), "was there");
+        P().Fill(list);
+        P().PstStr() = "";
+        P().KetaNum() = 1;
+        P().DrawList();
+    }
+    TMainWndProbe P() { return TMainWndProbe{*W}; }
+
+    // Opens the preview from the run menu, lets check look at it once it has planned, then closes it.
+    void Preview(const std::function<void(TPreviewDlg*)>& check)
+    {
+        bool checked = false;
+        ModalAnswer answer([&](QWidget* modal) {
+            auto* dlg = qobject_cast<TPreviewDlg*>(modal);
+            QVERIFY(dlg);
+            QTRY_VERIFY(!dlg->IsLoading());
+            check(dlg);
+            checked = true;
+            dlg->accept();
+        });
+        QAction* item = P().Find<QAction>("MmiRunPreview");
+        QVERIFY(item->isEnabled());
+        item->trigger();
+        QVERIFY(answer.Answered);
+        QVERIFY(checked);
+    }
+};
+
+QString Cell(TPreviewDlg* dlg, int row, int column)
+{
+    PreviewModel* m = dlg->Model();
+    return m->data(m->index(row, column)).toString();
+}
+
+template <typename T>
+T* Child(TPreviewDlg* dlg, const char* name)
+{
+    T* child = dlg->findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        qWarning("no %s", name);
+    return child;
+}
+
+}  // namespace
+
+class TstPreview : public QObject {
+    Q_OBJECT
+private slots:
+    void ShowsEveryStatus_data();
+    void ShowsEveryStatus();
+    void GuardOffSaysWhatIsReplaced();
+    void FilterShowsOnlyTheProblems();
+    void RunFromThePreviewAsksAndCopies_data();
+    void RunFromThePreviewAsksAndCopies();
+    void OutputFolderMissingIsShown();
+};
+
+void TstPreview::ShowsEveryStatus_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("ready") << 0 << "1" << "2x.txt" << "AA12x.txt" << "コピーします";
+    QTest::newRow("target exists") << 1 << "2" << "old.txt" << "AA2old.txt" << ExistsKept;
+    QTest::newRow("source missing") << 2 << "3" << "gone.txt" << "AA3gone.txt" << "コピー元のファイルが見つかりません";
+    QTest::newRow("not regular") << 3 << "4" << "folder" << "AA4folder" << "コピー元が通常のファイルではありません";
+    QTest::newRow("name not allowed") << 4 << "5" << "ok.txt" << "A/5ok.txt" << "ファイル名として使えない名前です";
+    QTest::newRow("another ready") << 5 << "6" << "r5.txt" << "AB6r5.txt" << "コピーします";
+    QTest::newRow("duplicate target")
+        << 11 << "12" << "x.txt" << "AA12x.txt" << "番号 1 の項目とコピー先が同じです: コピーしません";
+}
+
+void TstPreview::ShowsEveryStatus()
+{
+    QFETCH(int, row);
+    QFETCH(QString, number);
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, status);
+    Window w;
+    const std::vector<TData> before = w.P().DataList();
+    w.Preview([&](TPreviewDlg* dlg) {
+        QCOMPARE(dlg->Model()->rowCount(), 12);
+        QCOMPARE(Cell(dlg, row, PreviewModel::NumberColumn), number);
+        QCOMPARE(Cell(dlg, row, PreviewModel::SourceColumn), w.Src + source);
+        QCOMPARE(Cell(dlg, row, PreviewModel::TargetColumn), target);
+        QCOMPARE(Cell(dlg, row, PreviewModel::StatusColumn), status);
+        QCOMPARE(Child<QLabel>(dlg, "OutDirLabel")->text(), QStringLiteral("出力先: ") + w.Out + QLatin1Char('/'));
+        QCOMPARE(Child<QLabel>(dlg, "SummaryLabel")->text(),
+                 QStringLiteral("全 12 件　コピーされる 7 件　問題のある 5 件"));
+        QVERIFY(Child<QLabel>(dlg, "WarningLabel")->isHidden());
+    });
+    // A preview copies nothing and leaves the list as it was.
+    QCOMPARE(Listing(w.Out), QStringList{QStringLiteral("AA2old.txt")});
+    QVERIFY(w.P().DataList() == before);
+    QVERIFY(w.Desktop.Messages.isEmpty());
+}
+
+void TstPreview::GuardOffSaysWhatIsReplaced()
+{
+    Window w;
+    w.P().FailIfExists() = false;
+    w.Preview([&](TPreviewDlg* dlg) {
+        QCOMPARE(Cell(dlg, 1, PreviewModel::StatusColumn),
+                 QStringLiteral("出力先に同じ名前のファイルがあります: 上書きします"));
+        QCOMPARE(Cell(dlg, 11, PreviewModel::StatusColumn),
+                 QStringLiteral("番号 1 の項目とコピー先が同じです: 上書きします"));
+        QLabel* warning = Child<QLabel>(dlg, "WarningLabel");
+        QVERIFY(!warning->isHidden());
+        QVERIFY(warning->text().contains(QStringLiteral("上書きされます")));
+        QCOMPARE(Child<QLabel>(dlg, "SummaryLabel")->text(),
+                 QStringLiteral("全 12 件　コピーされる 9 件　問題のある 5 件"));
+    });
+}
+
+void TstPreview::FilterShowsOnlyTheProblems()
+{
+    Window w;
+    w.Preview([&](TPreviewDlg* dlg) {
+        QCheckBox* filter = Child<QCheckBox>(dlg, "ProblemsOnlyCheck");
+        auto* table = Child<QTableView>(dlg, "PreviewTable");
+        QCOMPARE(table->model(), dlg->Model());
+        QVERIFY(!filter->isChecked());
+
+        filter->click();
+        PreviewModel* m = dlg->Model();
+        QCOMPARE(m->rowCount(), 5);
+        const QStringList numbers{"2", "3", "4", "5", "12"};
+        for (int row = 0; row < m->rowCount(); ++row) {
+            QCOMPARE(Cell(dlg, row, PreviewModel::NumberColumn), numbers[row]);
+            QVERIFY(m->EntryAt(row).Status != PlanStatus::Ready);
+        }
+        QCOMPARE(Child<QLabel>(dlg, "SummaryLabel")->text(),
+                 QStringLiteral("全 12 件　コピーされる 7 件　問題のある 5 件"));
+
+        filter->click();
+        QCOMPARE(m->rowCount(), 12);
+        QCOMPARE(Cell(dlg, 5, PreviewModel::NumberColumn), QStringLiteral("6"));
+    });
+}
+
+void TstPreview::RunFromThePreviewAsksAndCopies_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closingMessage");  // some entries were not copied
+    QTest::addColumn<QStringList>("copies");
+    const QStringList all{"AA12x.txt", "AA2old.txt", "AB10r9.txt", "AB11r10.txt", "AB6r5.txt",
+                          "AB7r6.txt", "AB8r7.txt",  "AB9r8.txt"};
+    QTest::newRow("all, OK") << "RunNumberBtn" << int(IDOK) << true << all;
+    QTest::newRow("all, Cancel") << "RunNumberBtn" << int(IDCANCEL) << false << QStringList{"AA2old.txt"};
+    // Entries 6 and 11 are selected: r6.txt, and x.txt, whose name is free in a run without entry 0.
+    QTest::newRow("selected, OK") << "RunNumSelectBtn" << int(IDOK) << false
+                                  << QStringList{"AA12x.txt", "AA2old.txt", "AB7r6.txt"};
+}
+
+void TstPreview::RunFromThePreviewAsksAndCopies()
+{
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    QFETCH(bool, closingMessage);
+    QFETCH(QStringList, copies);
+    Window w;
+    w.P().SelList()[6] = true;
+    w.P().SelList()[11] = true;
+    w.P().SelCount() = 2;
+    w.Desktop.MessageAnswers = {answer};
+    if (closingMessage)
+        w.Desktop.MessageAnswers.push_back(IDOK);
+
+    w.Preview([&](TPreviewDlg* dlg) {
+        Child<QPushButton>(dlg, button.toLatin1().constData())->click();
+        // The run asked as the window always asks, then the preview looked at the folder again.
+        QVERIFY(!w.Desktop.Messages.isEmpty());
+        QCOMPARE(w.Desktop.Messages.front().Caption, QStringLiteral("実行の確認"));
+        QTRY_VERIFY(!dlg->IsLoading());
+        const QString expected = answer == IDOK ? ExistsKept : QStringLiteral("コピーします");
+        const int row = button == QLatin1String("RunNumberBtn") ? 5 : 6;
+        QCOMPARE(Cell(dlg, row, PreviewModel::StatusColumn), expected);
+        QVERIFY(dlg->isVisible());
+    });
+    QCOMPARE(Listing(w.Out), copies);
+    QCOMPARE(ReadBytes(w.Out + QStringLiteral("/AA2old.txt")), QByteArray("was there"));
+    QVERIFY(w.Desktop.MessageAnswers.empty());
+}
+
+void TstPreview::OutputFolderMissingIsShown()
+{
+    Window w;
+    w.P().Find<QLineEdit>("OutDir")->setText(w.Out + QStringLiteral("/nothere"));
+    w.Desktop.MessageAnswers = {IDOK};  // the run's refusal
+    w.Preview([&](TPreviewDlg* dlg) {
+        QLabel* warning = Child<QLabel>(dlg, "WarningLabel");
+        QVERIFY(!warning->isHidden());
+        QVERIFY(warning->text().contains(QStringLiteral("/nothere」が見つかりません")));
+        // The run refuses as it does from the window, before it asks anything.
+        Child<QPushButton>(dlg, "RunNumberBtn")->click();
+        QCOMPARE(w.Desktop.Messages.size(), 1);
+        QVERIFY(w.Desktop.Messages.front().Text.contains(QStringLiteral("が見つかりません")));
+    });
+    QCOMPARE(Listing(w.Out), QStringList{QStringLiteral("AA2old.txt")});
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    TstPreview t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_preview.moc"
