@@ -1,6 +1,10 @@
 #include "AppSetup.h"
 
+#include "AppIcon.h"
+
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -35,6 +39,13 @@ void SetUpApplication(QApplication& app)
     QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"), JapaneseFaces());
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), JapaneseFaces());
     app.setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+
+    QIcon icon;
+    for (int size : {16, 32, 48, 256})
+        icon.addPixmap(QPixmap::fromImage(PaintAppIcon(size)));
+    QApplication::setWindowIcon(icon);
+    // Ties the window to the menu entry sortena.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sortena"));
 
     // The tool was made for the Japanese desktop: stock buttons read はい, いいえ, キャンセル.
     auto* qtbase = new QTranslator(&app);
