@@ -147,8 +147,13 @@ bool TMainWnd::MmiFileSaveClick()
     // byte is on disk: a full disk or a crash leaves the previous list file as it was.
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
-    if (ok)
-        ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    // A short write carries no reason; the next write then fails with the system's.
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const qint64 n = file.write(bytes.data() + done, static_cast<qint64>(bytes.size() - done));
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
     if (ok)
         ok = file.commit();
     if (!ok) {

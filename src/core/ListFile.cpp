@@ -3,9 +3,12 @@
 #include "CRuntime.h"
 #include "Encoding.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sortena {
 
@@ -19,6 +22,82 @@ void AppendNumber(std::string& out, std::int64_t value)
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     (void)ec;  // 24 bytes always hold a 64-bit number
     out.append(buf, end);
+}
+
+// The reader's own UTF-8 check, the same rule as IsValidUtf8 but fast on long runs of ASCII and on
+// the three-byte characters of Japanese text: loading a large list must stay close to the speed of
+// reading its bytes.
+bool IsUtf8(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+#if defined(__SSE2__)
+        // Skip ASCII sixteen bytes at a time.
+        while (end - p >= 16) {
+            const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+            if (high != 0) {
+                p += __builtin_ctz(static_cast<unsigned>(high));
+                break;
+            }
+            p += 16;
+        }
+        if (p >= end)
+            break;
+#endif
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || !cont(p[1]))
+                return false;
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - p < 3 || !cont(p[1]) || !cont(p[2]))
+                return false;
+            // E0 needs A0..BF after it (no overlong form), ED needs 80..9F (no surrogate).
+            if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F))
+                return false;
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (end - p < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3]))
+                return false;
+            // F0 needs 90..BF (no overlong form), F4 needs 80..8F (nothing past U+10FFFF).
+            if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F))
+                return false;
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t CountLineFeeds(std::string_view text)
+{
+    std::size_t n = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Per-byte counters, summed up before any of them can pass 255.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= text.size()) {
+        __m128i counts = zero;
+        for (int k = 0; k < 255 && i + 16 <= text.size(); ++k, i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(block, lf));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; i < text.size(); ++i)
+        n += text[i] == '\n';
+    return n;
 }
 
 // Hands out the lines of a text one by one, each without its line end (LF, or CR LF). A last line
@@ -152,7 +231,7 @@ ListFileReadResult ReadListFile(std::string_view bytes)
 {
     std::string converted;
     bool fromCp932 = false;
-    if (!IsValidUtf8(bytes)) {
+    if (!IsUtf8(bytes)) {
         std::optional<std::string> utf8 = Cp932ToUtf8(bytes);
         if (!utf8) {
             const int line = FirstUndecodableLine(bytes);
@@ -205,8 +284,7 @@ ListFileReadResult ReadListFile(std::string_view bytes)
     }
     h.FailIfExists = Atol(header[5]) == 1;
 
-    const std::string_view rest = lines.Rest();
-    state.Entries.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
+    state.Entries.reserve(CountLineFeeds(lines.Rest()) + 1);
     std::string_view line;
     while (lines.Next(line)) {
         if (!line.empty())

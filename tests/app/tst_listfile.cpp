@@ -1,0 +1,707 @@
+// List files on the real window: New, Open, Save, Save As, Exit, the save prompt and the close box.
+#include "AppSetup.h"
+#include "ListFile.h"
+#include "Probe.h"
+#include "ScriptedDesktop.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace sortena;
+
+namespace {
+
+const QString PromptText = QStringLiteral("データが編集されています。\n保存しますか？");
+const QString PromptCaption = QStringLiteral("ファイル保存確認");
+
+std::string ReadBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll().toStdString();
+}
+
+void WriteBytes(const QString& path, const std::string& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+}
+
+// The header of a new list with the given output directory.
+ListHeader HeaderFor(std::string outDir)
+{
+    ListHeader h;
+    h.OutDir = std::move(outDir);
+    return h;
+}
+
+std::vector<TData> Entries()
+{
+    return {TData("/home/u/写真/", "夏 01.jpg", "AA"), TData("/home/u/x,y/", "a,b.txt", "CF")};
+}
+
+// The real dialogs, with the settings file kept in the test's folder.
+class RealDesktop : public QtDesktop {
+public:
+    QString Exe;
+    QString ExeName() const override { return Exe; }
+};
+
+// A window with its own folder, answered by a scripted desktop or by the real dialogs.
+struct Fixture {
+    QTemporaryDir Dir;
+    ScriptedDesktop D;
+    RealDesktop Real;
+    std::unique_ptr<TMainWnd> W;
+    std::unique_ptr<TMainWndProbe> P;
+
+    explicit Fixture(bool realDialogs = false)
+    {
+        D.Exe = Dir.filePath(QStringLiteral("sortena"));
+        Real.Exe = D.Exe;
+        W = std::make_unique<TMainWnd>(nullptr, realDialogs ? static_cast<Desktop&>(Real) : D);
+        P = std::make_unique<TMainWndProbe>(TMainWndProbe{*W});
+    }
+    QString Path(const QString& name) const { return Dir.filePath(name); }
+    void Run(const char* action) { P->Find<QAction>(action)->trigger(); }
+    // An edited list of the two entries, with a format of its own.
+    void Edit()
+    {
+        P->Fill(Entries());
+        P->PreStr() = "pre";
+        P->PstStr() = "post";
+        P->KetaNum() = 5;
+        P->InitNum() = 7;
+        P->DrawList();
+        QVERIFY(P->EditFlag());
+    }
+    std::optional<ListState> ReadList(const QString& path) const
+    {
+        ListFileReadResult r = ReadListFile(ReadBytes(path));
+        return r.State;
+    }
+};
+
+// Answers the real modal dialogs one after another, as a user would, while a command waits for them.
+class ModalAnswers : public QObject {
+public:
+    std::deque<std::function<void(QWidget*)>> Steps;
+    int Done = 0;
+
+    ModalAnswers()
+    {
+        connect(&Timer, &QTimer::timeout, this, [this] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m || m == Last || Steps.empty())
+                return;
+            Last = m;
+            auto step = std::move(Steps.front());
+            Steps.pop_front();
+            step(m);
+            ++Done;
+        });
+        Timer.start(20);
+    }
+
+private:
+    QTimer Timer;
+    QPointer<QWidget> Last;
+};
+
+}  // namespace
+
+class TstListFile : public QObject {
+    Q_OBJECT
+private slots:
+    void dialogComponents();
+    void dialogsRememberTheirLastName();
+    void savePrompt_data();
+    void savePrompt();
+    void newResetsTheFormatOnly();
+    void openReadsTheFile();
+    void openOfATypedNameStartsAnEmptyList();
+    void openRefusal_data();
+    void openRefusal();
+    void openCp932File();
+    void saveWritesTheFile();
+    void saveWithoutNameAsksForOne();
+    void saveAsReplacesAnExistingFile();
+    void failedSaveKeepsThePreviousFile();
+    void closeBoxAsksTheSavePrompt();
+    void realPromptAndSaveDialog();
+    void realOpenDialog();
+};
+
+void TstListFile::dialogComponents()
+{
+    Fixture f;
+    const FileDialog& open = f.P->FileOpenDlg();
+    QCOMPARE(open.ObjectName, QStringLiteral("FileOpenDlg"));
+    QCOMPARE(open.Title, QStringLiteral("ファイルを開く"));
+    QCOMPARE(open.Filters, (QStringList{QStringLiteral("リストファイル (*.lst)"), QStringLiteral("テキストファイル (*.txt)"),
+                                        QStringLiteral("すべてのファイル (*)")}));
+    QCOMPARE(open.FilterIndex, 1);
+    QVERIFY(!open.Save);
+    QVERIFY(!open.MultiSelect);
+
+    const FileDialog& save = f.P->SaveDialog();
+    QCOMPARE(save.ObjectName, QStringLiteral("SaveDialog"));
+    QCOMPARE(save.Title, QStringLiteral("名前を付けてファイルを保存"));
+    QCOMPARE(save.Filters, (QStringList{QStringLiteral("すべてのファイル (*)"), QStringLiteral("リストファイル (*.lst)")}));
+    QCOMPARE(save.FilterIndex, 2);
+    QVERIFY(save.Save);
+    QCOMPARE(save.DefaultExt, QStringLiteral("lst"));
+    QCOMPARE(save.FileName, QStringLiteral("ファイル名.lst"));
+}
+
+void TstListFile::dialogsRememberTheirLastName()
+{
+    Fixture f;
+    const QString saved = f.Path(QStringLiteral("saved.lst"));
+    const QString opened = f.Path(QStringLiteral("opened.lst"));
+    WriteBytes(opened, WriteListFile(ListState{}));
+
+    f.D.FileAnswers = {QStringList{saved}, QStringList{opened}, std::nullopt, std::nullopt};
+    f.Run("MmiFileSaveAs");
+    f.Run("MmiFileOpen");
+    f.Run("MmiFileSaveAs");  // cancelled
+    f.Run("MmiFileOpen");    // cancelled
+    QCOMPARE(f.D.Dialogs.size(), 4);
+    QCOMPARE(f.D.Dialogs[0].FileName, QStringLiteral("ファイル名.lst"));
+    QCOMPARE(f.D.Dialogs[2].Title, QStringLiteral("名前を付けてファイルを保存"));
+    QCOMPARE(f.D.Dialogs[2].FileName, saved);  // not the name opened since
+    QCOMPARE(f.D.Dialogs[3].Title, QStringLiteral("ファイルを開く"));
+    QCOMPARE(f.D.Dialogs[3].FileName, opened);
+}
+
+// The save prompt before New, Open and Exit, and the state each answer leaves.
+void TstListFile::savePrompt_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("target");        // 0: no file name yet, 1: a file, 2: a file in a missing folder
+    QTest::addColumn<int>("answer");        // to the save prompt
+    QTest::addColumn<int>("saveAs");        // 0: no save dialog, 1: cancelled, 2: a name chosen
+    QTest::addColumn<bool>("goesOn");       // the command is carried out
+    QTest::addColumn<bool>("written");      // the list went to disk
+
+    for (const char* name : {"New", "Open", "Exit"}) {
+        const QString command = QString::fromLatin1(name);
+        auto row = [&](const char* what) -> QTestData& { return QTest::addRow("%s: %s", name, what); };
+        row("not edited asks nothing") << command << false << 1 << 0 << 0 << true << false;
+        row("Cancel keeps everything") << command << true << 1 << int(IDCANCEL) << 0 << false << false;
+        row("No discards") << command << true << 1 << int(IDNO) << 0 << true << false;
+        row("Yes saves to the file") << command << true << 1 << int(IDYES) << 0 << true << true;
+        row("Yes without a name, dialog cancelled, keeps everything")
+            << command << true << 0 << int(IDYES) << 1 << false << false;
+        row("Yes without a name, name chosen, saves") << command << true << 0 << int(IDYES) << 2 << true << true;
+        row("Yes, failed save keeps everything") << command << true << 2 << int(IDYES) << 0 << false << false;
+    }
+}
+
+void TstListFile::savePrompt()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, edited);
+    QFETCH(int, target);
+    QFETCH(int, answer);
+    QFETCH(int, saveAs);
+    QFETCH(bool, goesOn);
+    QFETCH(bool, written);
+
+    Fixture f;
+    const QString current = f.Path(QStringLiteral("current.lst"));
+    const QString chosen = f.Path(QStringLiteral("chosen.lst"));
+    const QString other = f.Path(QStringLiteral("other.lst"));
+    const std::string old = "old contents\r\n";
+    WriteBytes(current, old);
+    const std::vector<TData> otherEntries = {TData("/elsewhere/", "z.mp3", "EE")};
+    WriteBytes(other, WriteListFile(ListState{HeaderFor("/o/"), otherEntries}));
+
+    f.Edit();
+    if (target == 1)
+        f.P->ListFileName() = current.toStdString();
+    else if (target == 2)
+        f.P->ListFileName() = f.Path(QStringLiteral("missing/current.lst")).toStdString();
+    const std::string nameBefore = f.P->ListFileName();
+    f.P->EditFlag() = edited;
+
+    if (edited)
+        f.D.MessageAnswers.push_back(answer);
+    if (saveAs == 1)
+        f.D.FileAnswers.push_back(std::nullopt);
+    if (saveAs == 2)
+        f.D.FileAnswers.push_back(QStringList{chosen});
+    if (target == 2 && answer == IDYES)
+        f.D.MessageAnswers.push_back(IDOK);  // the message that the save failed
+    if (command == QLatin1String("Open") && goesOn)
+        f.D.FileAnswers.push_back(QStringList{other});
+
+    f.W->show();
+    f.Run(command == QLatin1String("New") ? "MmiFileNew" : command == QLatin1String("Open") ? "MmiFileOpen" : "MmiFileExit");
+
+    QVERIFY2(f.D.MessageAnswers.empty(), "a question was not asked");
+    QVERIFY2(f.D.FileAnswers.empty(), "a file dialog was not shown");
+    const qsizetype expectedMessages = (edited ? 1 : 0) + (target == 2 && answer == IDYES ? 1 : 0);
+    QCOMPARE(f.D.Messages.size(), expectedMessages);
+    if (edited) {
+        QCOMPARE(f.D.Messages[0].Text, PromptText);
+        QCOMPARE(f.D.Messages[0].Caption, PromptCaption);
+        QCOMPARE(f.D.Messages[0].Flags, unsigned(MB_YESNOCANCEL));
+    }
+    if (expectedMessages == 2) {
+        QVERIFY(f.D.Messages[1].Text.contains(QStringLiteral("保存できませんでした")));
+        QVERIFY(f.D.Messages[1].Text.contains(QString::fromStdString(nameBefore)));
+    }
+
+    if (goesOn) {
+        if (command == QLatin1String("New")) {
+            QVERIFY(f.P->DataList().empty());
+            QVERIFY(f.P->ListFileName().empty());
+            QCOMPARE(f.P->PreStr(), std::string());
+            QVERIFY(!f.P->EditFlag());
+        } else if (command == QLatin1String("Open")) {
+            QCOMPARE(f.P->DataList(), otherEntries);
+            QCOMPARE(f.P->ListFileName(), other.toStdString());
+            QVERIFY(!f.P->EditFlag());
+        } else {
+            QVERIFY(!f.W->isVisible());
+        }
+    } else {
+        QCOMPARE(f.P->DataList(), Entries());
+        QCOMPARE(f.P->PreStr(), std::string("pre"));
+        QCOMPARE(f.P->ListFileName(), nameBefore);
+        QVERIFY(f.P->EditFlag());
+        QVERIFY(f.W->isVisible());
+    }
+
+    const QString savedTo = target == 1 ? current : chosen;
+    if (written) {
+        std::optional<ListState> s = f.ReadList(savedTo);
+        QVERIFY(s);
+        QCOMPARE(s->Entries, Entries());
+        QCOMPARE(s->Header.PreStr, std::string("pre"));
+    } else {
+        QCOMPARE(ReadBytes(current), old);
+        QVERIFY(!QFile::exists(chosen));
+    }
+}
+
+void TstListFile::newResetsTheFormatOnly()
+{
+    Fixture f;
+    f.Edit();
+    f.P->FailIfExists() = false;
+    f.P->Find<QLineEdit>("OutDir")->setText(QStringLiteral("/出力/"));
+    f.P->ListFileName() = f.Path(QStringLiteral("a.lst")).toStdString();
+    f.P->SelList()[1] = true;
+    f.P->SelCount() = 1;
+    f.P->EditFlag() = false;
+
+    f.Run("MmiFileNew");
+    QVERIFY(f.P->DataList().empty());
+    QVERIFY(f.P->SelList().empty());
+    QCOMPARE(f.P->SelCount(), 0);
+    QVERIFY(f.P->ListFileName().empty());
+    QCOMPARE(f.P->PreStr(), std::string());
+    QCOMPARE(f.P->PstStr(), std::string("_"));
+    QCOMPARE(f.P->KetaNum(), 3);
+    QCOMPARE(f.P->InitNum(), 1);
+    QVERIFY(!f.P->EditFlag());
+    QVERIFY(!f.P->FailIfExists());
+    QCOMPARE(f.P->Find<QLineEdit>("OutDir")->text(), QStringLiteral("/出力/"));
+    QVERIFY(!f.P->Find<QPushButton>("ItemUp")->isEnabled());
+}
+
+void TstListFile::openReadsTheFile()
+{
+    Fixture f;
+    const QString path = f.Path(QStringLiteral("list.lst"));
+    std::vector<TData> entries = Entries();
+    entries.push_back(TData("C:\\pics\\", "photo01.jpg", "BB"));
+    WriteBytes(path, WriteListFile(ListState{ListHeader{"/出力/", "前", "後", 4, 100, false}, entries}));
+    f.P->Fill({TData("/x/", "gone.txt", "AA")});
+    f.P->SelList()[0] = true;
+    f.P->SelCount() = 1;
+
+    f.D.FileAnswers = {QStringList{path}};
+    f.Run("MmiFileOpen");  // the list was not edited: no question
+    QCOMPARE(f.P->DataList(), entries);
+    QCOMPARE(f.P->SelList(), std::vector<bool>(entries.size(), false));
+    QCOMPARE(f.P->SelCount(), 0);
+    QCOMPARE(f.P->ListFileName(), path.toStdString());
+    QCOMPARE(f.P->Find<QLineEdit>("OutDir")->text(), QStringLiteral("/出力/"));
+    QCOMPARE(f.P->PreStr(), std::string("前"));
+    QCOMPARE(f.P->PstStr(), std::string("後"));
+    QCOMPARE(f.P->KetaNum(), 4);
+    QCOMPARE(f.P->InitNum(), 100);
+    QVERIFY(!f.P->FailIfExists());
+    QVERIFY(!f.P->EditFlag());
+    QVERIFY(f.P->Find<QPushButton>("ItemUp")->isEnabled());
+
+    // A resize and a changed selection do not count as edits: Exit then closes without a question.
+    f.W->show();
+    f.W->resize(f.W->width() + 40, f.W->height() + 30);
+    f.P->SelList()[0] = true;
+    f.P->SelCount() = 1;
+    f.P->DrawList(false);
+    f.Run("MmiFileExit");
+    QVERIFY(f.D.Messages.isEmpty());
+    QVERIFY(!f.W->isVisible());
+}
+
+void TstListFile::openOfATypedNameStartsAnEmptyList()
+{
+    Fixture f;
+    const QString path = f.Path(QStringLiteral("new.lst"));
+    f.P->Fill(Entries());
+    f.P->PreStr() = "pre";
+    f.D.FileAnswers = {QStringList{path}};
+    f.Run("MmiFileOpen");
+    QVERIFY(f.P->DataList().empty());
+    QCOMPARE(f.P->ListFileName(), path.toStdString());
+    QCOMPARE(f.P->PreStr(), std::string("pre"));
+    QVERIFY(f.P->EditFlag());
+    QVERIFY(f.D.Messages.isEmpty());
+
+    // Save then writes the empty list under that name.
+    f.Run("MmiFileSave");
+    std::optional<ListState> s = f.ReadList(path);
+    QVERIFY(s);
+    QVERIFY(s->Entries.empty());
+    QCOMPARE(s->Header.PreStr, std::string("pre"));
+    QVERIFY(!f.P->EditFlag());
+}
+
+void TstListFile::openRefusal_data()
+{
+    QTest::addColumn<QByteArray>("bytes");  // empty: the chosen name is a folder
+    QTest::addColumn<QString>("inMessage");
+    QTest::newRow("fewer than six lines") << QByteArray("D:\\out\\\r\npre\r\n") << QStringLiteral("2 行しかない");
+    QTest::newRow("digits out of range") << QByteArray("/o/\r\n\r\n_\r\n25\r\n1\r\n1\r\n")
+                                         << QStringLiteral("4 行目の連番桁数「25」");
+    QTest::newRow("initial number past 32 bits") << QByteArray("/o/\r\n\r\n_\r\n3\r\n9999999999\r\n1\r\n")
+                                                  << QStringLiteral("5 行目");
+    QTest::newRow("neither UTF-8 nor CP932") << QByteArray("/o/\r\n\r\n_\r\n3\r\n1\r\n1\r\nAA,\x80.txt,/d/\r\n")
+                                             << QStringLiteral("7 行目");
+    QTest::newRow("cannot be read") << QByteArray() << QStringLiteral("読み込めませんでした");
+}
+
+void TstListFile::openRefusal()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, inMessage);
+    Fixture f;
+    const QString path = f.Path(QStringLiteral("bad.lst"));
+    if (bytes.isEmpty())
+        QVERIFY(QDir(f.Dir.path()).mkdir(QStringLiteral("bad.lst")));
+    else
+        WriteBytes(path, bytes.toStdString());
+    f.Edit();
+    f.P->EditFlag() = false;
+    f.P->FailIfExists() = false;
+    f.P->ListFileName() = "/before.lst";
+    f.P->Find<QLineEdit>("OutDir")->setText(QStringLiteral("/before/"));
+
+    f.D.FileAnswers = {QStringList{path}};
+    f.D.MessageAnswers = {IDOK};
+    f.Run("MmiFileOpen");
+    QCOMPARE(f.D.Messages.size(), 1);
+    QVERIFY2(f.D.Messages[0].Text.contains(inMessage), qPrintable(f.D.Messages[0].Text));
+    QVERIFY(f.D.Messages[0].Text.contains(path));
+    QVERIFY(f.D.Messages[0].Flags & MB_ICONERROR);
+    QCOMPARE(f.P->DataList(), Entries());
+    QCOMPARE(f.P->ListFileName(), std::string("/before.lst"));
+    QCOMPARE(f.P->PreStr(), std::string("pre"));
+    QCOMPARE(f.P->KetaNum(), 5);
+    QVERIFY(!f.P->FailIfExists());
+    QCOMPARE(f.P->Find<QLineEdit>("OutDir")->text(), QStringLiteral("/before/"));
+    QVERIFY(!f.P->EditFlag());
+}
+
+void TstListFile::openCp932File()
+{
+    Fixture f;
+    const QString path = f.Path(QStringLiteral("windows.lst"));
+    // C:\出力\ / 写真 / _ / 3 / 1 / 1 / AA,表紙.jpg,C:\画像\ in CP932
+    WriteBytes(path, "C:\\\x8F\x6F\x97\xCD\\\r\n\x8E\xCA\x90\x5E\r\n_\r\n3\r\n1\r\n1\r\n"
+                     "AA,\x95\x5C\x8E\x86.jpg,C:\\\x89\xE6\x91\x9C\\\r\n");
+    f.D.FileAnswers = {QStringList{path}};
+    f.Run("MmiFileOpen");
+    QCOMPARE(f.P->Find<QLineEdit>("OutDir")->text(), QStringLiteral("C:\\出力\\"));
+    QCOMPARE(f.P->PreStr(), std::string("写真"));
+    QCOMPARE(f.P->DataList(), (std::vector<TData>{TData("C:\\画像\\", "表紙.jpg", "AA")}));
+
+    // Saved again, it is UTF-8.
+    f.Run("MmiFileSave");
+    QCOMPARE(ReadBytes(path), std::string("C:\\出力\\\r\n写真\r\n_\r\n3\r\n1\r\n1\r\nAA,表紙.jpg,C:\\画像\\\r\n"));
+}
+
+void TstListFile::saveWritesTheFile()
+{
+    Fixture f;
+    const QString path = f.Path(QStringLiteral("list.lst"));
+    f.P->Fill({TData("C:\\pics\\", "photo01.jpg", "AA"), TData("C:\\docs\\", "memo.txt", "CF")});
+    f.P->Find<QLineEdit>("OutDir")->setText(QStringLiteral("D:\\out\\"));
+    f.P->DrawList();
+    f.P->ListFileName() = path.toStdString();
+    f.Run("MmiFileSave");
+    QCOMPARE(ReadBytes(path), std::string("D:\\out\\\r\n\r\n_\r\n3\r\n1\r\n1\r\n"
+                                          "AA,photo01.jpg,C:\\pics\\\r\nCF,memo.txt,C:\\docs\\\r\n"));
+    QVERIFY(!f.P->EditFlag());
+    QCOMPARE(f.P->DataList().size(), std::size_t(2));
+    QVERIFY(f.D.Messages.isEmpty());
+
+    // Save followed at once by Exit closes without a question.
+    f.W->show();
+    f.Run("MmiFileExit");
+    QVERIFY(!f.W->isVisible());
+    QVERIFY(f.D.Messages.isEmpty());
+}
+
+void TstListFile::saveWithoutNameAsksForOne()
+{
+    Fixture f;
+    f.Edit();
+    f.D.FileAnswers = {std::nullopt};
+    f.Run("MmiFileSave");
+    QCOMPARE(f.D.Dialogs.size(), 1);
+    QCOMPARE(f.D.Dialogs[0].Title, QStringLiteral("名前を付けてファイルを保存"));
+    QVERIFY(f.P->ListFileName().empty());
+    QVERIFY(f.P->EditFlag());
+    QCOMPARE(QDir(f.Dir.path()).entryList(QDir::Files), QStringList());
+
+    const QString path = f.Path(QStringLiteral("named.lst"));
+    f.D.FileAnswers = {QStringList{path}};
+    f.Run("MmiFileSave");
+    QCOMPARE(f.P->ListFileName(), path.toStdString());
+    QVERIFY(!f.P->EditFlag());
+    QVERIFY(f.ReadList(path));
+}
+
+void TstListFile::saveAsReplacesAnExistingFile()
+{
+    Fixture f;
+    const QString path = f.Path(QStringLiteral("existing.lst"));
+    WriteBytes(path, "something else\n");
+    f.Edit();
+    f.D.FileAnswers = {QStringList{path}};
+    f.Run("MmiFileSaveAs");  // no question: the scripted desktop fails on any message box
+    QVERIFY(f.D.Messages.isEmpty());
+    std::optional<ListState> s = f.ReadList(path);
+    QVERIFY(s);
+    QCOMPARE(s->Entries, Entries());
+    QVERIFY(!f.P->EditFlag());
+
+    // A name whose save then fails is kept all the same.
+    const QString unwritable = f.Path(QStringLiteral("missing/x.lst"));
+    f.P->DrawList();
+    f.D.FileAnswers = {QStringList{unwritable}};
+    f.D.MessageAnswers = {IDOK};
+    f.Run("MmiFileSaveAs");
+    QCOMPARE(f.P->ListFileName(), unwritable.toStdString());
+    QVERIFY(f.P->EditFlag());
+    QCOMPARE(f.D.Messages.size(), 1);
+}
+
+// A save that fails part-way, here by a file size limit far below the list's size, leaves the
+// previous file exactly as it was. The limit holds for root too, unlike a read-only folder.
+void TstListFile::failedSaveKeepsThePreviousFile()
+{
+    constexpr rlim_t limit = 4096;
+    Fixture f;
+    const QString path = f.Path(QStringLiteral("list.lst"));
+    const std::string previous = WriteListFile(ListState{HeaderFor("/out/"), Entries()});
+    WriteBytes(path, previous);
+
+    const std::vector<TData> many(3000, TData("/home/u/写真/2024/夏休み/", "IMG_0001.jpg", "BB"));
+    f.P->Fill(many);
+    f.P->DrawList();
+    f.P->ListFileName() = path.toStdString();
+    const std::string wanted = WriteListFile(HeaderFor(f.P->Find<QLineEdit>("OutDir")->text().toStdString()), many);
+    QVERIFY(wanted.size() > 10 * limit);
+    f.D.MessageAnswers = {IDOK};
+
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        // The child makes the save and reports by its exit code; it leaves without Qt's clean-up.
+        rlimit rl{limit, limit};
+        int code = 0;
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0 || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR)
+            _exit(100);
+        f.Run("MmiFileSave");
+        if (!f.P->EditFlag())
+            code |= 1;
+        if (f.D.Messages.size() != 1) {
+            code |= 2;
+        } else {
+            const ScriptedDesktop::Message& m = f.D.Messages[0];
+            if (!m.Text.contains(path))
+                code |= 4;
+            if (!m.Text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                code |= 8;
+            if (!m.Text.contains(QStringLiteral("保存できませんでした")) || !(m.Flags & MB_ICONERROR))
+                code |= 16;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(ReadBytes(path), previous);
+    QCOMPARE(QDir(f.Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list.lst")});
+
+    // Without the limit the same save goes through: it was the limit that stopped it.
+    f.D.MessageAnswers.clear();
+    f.D.Messages.clear();
+    f.Run("MmiFileSave");
+    QVERIFY(f.D.Messages.isEmpty());
+    QCOMPARE(ReadBytes(path), wanted);
+    QVERIFY(!f.P->EditFlag());
+}
+
+void TstListFile::closeBoxAsksTheSavePrompt()
+{
+    Fixture f;
+    const QString settings = QString::fromStdString(f.P->SettingsFileName());
+    f.W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.W.get()));
+    f.Edit();
+    f.P->Find<QLineEdit>("OutDir")->setText(QStringLiteral("/閉じる前/"));
+
+    f.D.MessageAnswers = {IDCANCEL};
+    f.W->windowHandle()->close();  // as the frame's close box does
+    QCOMPARE(f.D.Messages.size(), 1);
+    QCOMPARE(f.D.Messages[0].Text, PromptText);
+    QCOMPARE(f.D.Messages[0].Flags, unsigned(MB_YESNOCANCEL));
+    QVERIFY(f.W->isVisible());
+    QCOMPARE(f.P->DataList(), Entries());
+
+    f.D.MessageAnswers = {IDNO};
+    f.W->windowHandle()->close();
+    QCOMPARE(f.D.Messages.size(), 2);
+    QVERIFY(!f.W->isVisible());
+
+    // The settings are written as the closed window goes.
+    QVERIFY(!QFile::exists(settings));
+    f.P.reset();
+    f.W.reset();
+    QVERIFY(ReadBytes(settings).find("/閉じる前/") != std::string::npos);
+}
+
+// The real message box and the real file dialog, answered as a user would answer them.
+void TstListFile::realPromptAndSaveDialog()
+{
+    Fixture f(true);
+    f.Edit();
+    f.W->show();
+    const QString typed = f.Path(QStringLiteral("mylist"));  // no extension: the dialog adds .lst
+
+    ModalAnswers answers;
+    QString failure;
+    answers.Steps.push_back([&](QWidget* m) {
+        auto* box = qobject_cast<QMessageBox*>(m);
+        if (!box) {
+            failure = QStringLiteral("no message box");
+            m->close();
+            return;
+        }
+        if (box->text() != PromptText || box->windowTitle() != PromptCaption || box->icon() != QMessageBox::NoIcon ||
+            box->standardButtons() != (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) ||
+            box->defaultButton() != box->button(QMessageBox::Yes))
+            failure = QStringLiteral("save prompt: ") + box->windowTitle() + QLatin1Char('/') + box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    answers.Steps.push_back([&](QWidget* m) {
+        auto* dlg = qobject_cast<QFileDialog*>(m);
+        if (!dlg) {
+            failure = QStringLiteral("no file dialog");
+            m->close();
+            return;
+        }
+        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (dlg->windowTitle() != QStringLiteral("名前を付けてファイルを保存") ||
+            dlg->acceptMode() != QFileDialog::AcceptSave ||
+            dlg->nameFilters() != QStringList{QStringLiteral("すべてのファイル (*)"), QStringLiteral("リストファイル (*.lst)")} ||
+            dlg->selectedNameFilter() != QStringLiteral("リストファイル (*.lst)") || !name ||
+            name->text() != QStringLiteral("ファイル名.lst"))
+            failure = QStringLiteral("save dialog: ") + dlg->windowTitle() + QLatin1Char('/') + (name ? name->text() : QString());
+        if (name)
+            name->setText(typed);
+        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+    });
+    f.Run("MmiFileNew");
+    QCOMPARE(answers.Done, 2);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    std::optional<ListState> s = f.ReadList(typed + QStringLiteral(".lst"));
+    QVERIFY(s);
+    QCOMPARE(s->Entries, Entries());
+    QVERIFY(f.P->DataList().empty());  // and New went on
+    QVERIFY(!f.P->EditFlag());
+}
+
+void TstListFile::realOpenDialog()
+{
+    Fixture f(true);
+    const QString path = f.Path(QStringLiteral("list.lst"));
+    WriteBytes(path, WriteListFile(ListState{HeaderFor("/o/"), Entries()}));
+    f.W->show();
+
+    ModalAnswers answers;
+    QString failure;
+    answers.Steps.push_back([&](QWidget* m) {
+        auto* dlg = qobject_cast<QFileDialog*>(m);
+        if (!dlg) {
+            failure = QStringLiteral("no file dialog");
+            m->close();
+            return;
+        }
+        if (dlg->windowTitle() != QStringLiteral("ファイルを開く") || dlg->acceptMode() != QFileDialog::AcceptOpen ||
+            dlg->fileMode() != QFileDialog::AnyFile ||
+            dlg->nameFilters() != QStringList{QStringLiteral("リストファイル (*.lst)"), QStringLiteral("テキストファイル (*.txt)"),
+                                              QStringLiteral("すべてのファイル (*)")} ||
+            dlg->selectedNameFilter() != QStringLiteral("リストファイル (*.lst)"))
+            failure = QStringLiteral("open dialog: ") + dlg->windowTitle();
+        if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+    });
+    f.Run("MmiFileOpen");
+    QCOMPARE(answers.Done, 1);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(f.P->DataList(), Entries());
+    QCOMPARE(f.P->ListFileName(), path.toStdString());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    TstListFile t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_listfile.moc"
