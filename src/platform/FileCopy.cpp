@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -132,16 +133,31 @@ int ReadWriteCopy(int in, int out, std::uint64_t& copied)
     }
 }
 
+// Where cloning failed last: a run copies many files between the same two file systems, and
+// copy_file_range still shares blocks where it can, so the clone is not tried again there.
+struct CloneMiss {
+    dev_t Source = 0;
+    std::string TargetDir;
+};
+thread_local CloneMiss lastCloneMiss;
+
 // Copies the whole source into the empty target; 0, or the errno that stopped it.
-int CopyData(int in, int out, std::uint64_t size, std::uint64_t& copied)
+int CopyData(int in, int out, const struct stat& st, const std::string& targetDir, std::uint64_t& copied)
 {
     copied = 0;
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     if (size == 0)  // empty, or a file such as those in /proc that reports no size: read it
         return ReadWriteCopy(in, out, copied);
-    if (ioctl(out, FICLONE, in) == 0) {  // shares the blocks where the file system can
-        copied = size;
-        return 0;
+    if (lastCloneMiss.Source != st.st_dev || lastCloneMiss.TargetDir != targetDir) {
+        if (ioctl(out, FICLONE, in) == 0) {  // shares the blocks where the file system can
+            copied = size;
+            return 0;
+        }
+        lastCloneMiss.Source = st.st_dev;
+        lastCloneMiss.TargetDir = targetDir;
     }
+    if (size >= (std::uint64_t(1) << 20))
+        (void)posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     while (copied < size) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - copied, CopyChunk));
         ssize_t n = copy_file_range(in, nullptr, out, nullptr, want, 0);
@@ -177,6 +193,29 @@ bool ProcFdUsable()
 {
     static const bool usable = access("/proc/self/fd", X_OK) == 0;
     return usable;
+}
+
+// Gives the unnamed file its name; fails with EEXIST when the name is taken. Linking the open file
+// itself needs a capability most users lack; the way through /proc works for everyone, but costs a
+// path walk, so the direct way is kept for as long as it works.
+int LinkUnnamed(int fd, const std::string& target)
+{
+    static std::atomic<int> direct{0};  // 0 not known yet, 1 works, -1 refused
+    if (direct.load() >= 0) {
+        if (linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0) {
+            direct = 1;
+            return 0;
+        }
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+    }
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    if (linkat(AT_FDCWD, procPath, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return errno;
+    if (direct.load() == 0)
+        direct = -1;
+    return 0;
 }
 
 bool HasNul(const std::string& s)
@@ -244,7 +283,7 @@ CopyResult CopyViaTemporaryName(OpenedSource& src, const std::string& dir, const
         return Fail(status, e);
     };
     std::uint64_t copied = 0;
-    if (int e = CopyData(src.Fd.Get(), out.Get(), static_cast<std::uint64_t>(src.St.st_size), copied))
+    if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, dir, copied))
         return failRemoving(DataStatus(e), e);
     CopyAttributes(out.Get(), src.St);
     if (failIfExists) {
@@ -280,13 +319,11 @@ CopyResult CopyFile(const std::string& source, const std::string& target, bool f
         FileHandle out(open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
         if (out.Valid()) {
             std::uint64_t copied = 0;
-            if (int e = CopyData(src.Fd.Get(), out.Get(), static_cast<std::uint64_t>(src.St.st_size), copied))
+            if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, dir, copied))
                 return Fail(DataStatus(e), e);
             CopyAttributes(out.Get(), src.St);
-            char procPath[64];
-            std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", out.Get());
-            if (linkat(AT_FDCWD, procPath, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
-                return Fail(TargetStatus(errno), errno);
+            if (int e = LinkUnnamed(out.Get(), target))
+                return Fail(TargetStatus(e), e);
             return Copied(copied);
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)

@@ -304,8 +304,12 @@ TEST_F(FileCopyPermissions, UnreadableSourceAndReadOnlyFolderAreReported)
                 return 2;
             if (Copy(way, Src + "open", ReadOnly + "o", false).Status != CopyStatus::NoPermission)
                 return 3;
-            if (Copy(way, Src + "open", Out + "fine", false).Status != CopyStatus::Copied)
+            const std::string name = way == Way::Unnamed ? "unnamed" : "temporary";
+            if (Copy(way, Src + "open", Out + name + "-replacing", false).Status != CopyStatus::Copied)
                 return 4;
+            // Without the capability to link an open file directly, the unnamed file goes through /proc.
+            if (Copy(way, Src + "open", Out + name + "-guarded", true).Status != CopyStatus::Copied)
+                return 5;
         }
         return 0;
     });
@@ -314,7 +318,8 @@ TEST_F(FileCopyPermissions, UnreadableSourceAndReadOnlyFolderAreReported)
     if (code == 98)
         GTEST_SKIP() << "this file system does not enforce permission bits";
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(Listing(Out), std::vector<std::string>{"fine"});
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"temporary-guarded", "temporary-replacing", "unnamed-guarded",
+                                                       "unnamed-replacing"}));
     EXPECT_TRUE(Listing(ReadOnly).empty());
 }
 
