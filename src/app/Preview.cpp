@@ -6,6 +6,7 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QColor>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace sortena {
@@ -22,6 +24,26 @@ namespace sortena {
 namespace {
 
 QString Text(const std::string& bytes) { return QString::fromStdString(bytes); }
+
+// Wide enough for every status text beside its icon.
+int StatusColumnWidth(const QFontMetrics& metrics)
+{
+    CopyPlan plan;
+    plan.Entries.resize(2);
+    plan.Entries[0].NumberText = "0000";
+    plan.Entries[1].Index = 1;
+    plan.Entries[1].DuplicateOf = 0;
+    int widest = 0;
+    for (bool overwrite : {false, true}) {
+        plan.Overwrite = overwrite;
+        for (PlanStatus status : {PlanStatus::Ready, PlanStatus::TargetExists, PlanStatus::SourceMissing,
+                                  PlanStatus::NotRegular, PlanStatus::NameNotAllowed, PlanStatus::DuplicateTarget}) {
+            plan.Entries[1].Status = status;
+            widest = std::max(widest, metrics.horizontalAdvance(Text(PlanStatusText(plan, plan.Entries[1]))));
+        }
+    }
+    return widest + metrics.height() + 24;  // the icon and the cell's margins
+}
 
 }  // namespace
 
@@ -146,7 +168,7 @@ TPreviewDlg::TPreviewDlg(QWidget* owner, PreviewActions actions)
     setObjectName(QStringLiteral("PreviewDlg"));
     setWindowTitle(QStringLiteral("実行結果のプレビュー"));
     setSizeGripEnabled(true);
-    resize(820, 520);
+    resize(980, 540);
 
     OutDirLabel = new QLabel(this);
     OutDirLabel->setObjectName(QStringLiteral("OutDirLabel"));
@@ -174,12 +196,15 @@ TPreviewDlg::TPreviewDlg(QWidget* owner, PreviewActions actions)
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(PreviewTable->fontMetrics().height() + 6);
+    // The source takes the room that is left; the status column fits the longest status text,
+    // measured once from the texts themselves rather than from the rows.
     QHeaderView* columns = PreviewTable->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
-    columns->setStretchLastSection(true);
+    columns->setSectionResizeMode(PreviewModel::SourceColumn, QHeaderView::Stretch);
+    columns->setStretchLastSection(false);
     PreviewTable->setColumnWidth(PreviewModel::NumberColumn, 70);
-    PreviewTable->setColumnWidth(PreviewModel::SourceColumn, 300);
-    PreviewTable->setColumnWidth(PreviewModel::TargetColumn, 200);
+    PreviewTable->setColumnWidth(PreviewModel::TargetColumn, 220);
+    PreviewTable->setColumnWidth(PreviewModel::StatusColumn, StatusColumnWidth(PreviewTable->fontMetrics()));
 
     RunNumberBtn = new QPushButton(QStringLiteral("連番を付加してコピーを実行(&R)"), this);
     RunNumberBtn->setObjectName(QStringLiteral("RunNumberBtn"));
@@ -268,7 +293,7 @@ void TPreviewDlg::Show(PreviewData data)
     if (data.Plan.Overwrite) {
         if (!warning.isEmpty())
             warning += QLatin1Char('\n');
-        warning += QStringLiteral("上書きの禁止が解除されています。出力先にある同じ名前のファイルは上書きされます。");
+        warning += QStringLiteral("上書きの禁止が解除されています。出力先ディレクトリにある同じ名前のファイルは上書きされます。");
     }
     WarningLabel->setText(warning);
     WarningLabel->setVisible(!warning.isEmpty());

@@ -83,6 +83,21 @@ std::string Printable(std::string_view text)
     return out;
 }
 
+// The start of the text, at most width columns of it.
+std::string KeepStart(std::string_view text, std::size_t width)
+{
+    std::size_t used = 0;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const CodePoint cp = Decode(text.substr(end));
+        if (used + Width(cp.Value) > width)
+            break;
+        used += Width(cp.Value);
+        end += cp.Length;
+    }
+    return std::string(text.substr(0, end));
+}
+
 }  // namespace
 
 std::string FormatBytes(std::uint64_t bytes)
@@ -161,6 +176,8 @@ void ProgressBar::Update(std::size_t done, std::size_t total, std::uint64_t byte
     // One column is left free: writing into the last one makes some terminals wrap.
     if (!current.empty() && used + 3 < columns)
         line += "  " + FitToWidth(Printable(current), columns - used - 3);
+    else if (used + 1 > columns)
+        line = "\r" + KeepStart(line.substr(1), columns > 1 ? columns - 1 : 0);
     line += "\x1b[K";
     WriteAll(fd_, line);
     drawn_ = true;
