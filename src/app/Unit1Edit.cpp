@@ -1,27 +1,248 @@
 // Editing the list: adding and removing files, selection with the mouse, reordering, categories.
 #include "Unit1.h"
 
+#include "ListOps.h"
+#include "SetCate.h"
+#include "System.h"
+
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUrl>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace sortena {
 
-void TMainWnd::InitEditDialogs() {}
-void TMainWnd::MmiEditAddClick() {}
-void TMainWnd::MmiEditDelClick() {}
-void TMainWnd::MmiEditUpClick() {}
-void TMainWnd::MmiEditDownClick() {}
-void TMainWnd::MmiEditTopClick() {}
-void TMainWnd::MmiEditBottomClick() {}
-void TMainWnd::MmiEditSelectClick() {}
-void TMainWnd::MmiEditSetCateClick() {}
-void TMainWnd::NameImgMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int) {}
-void TMainWnd::NameImgMouseMove(int) {}
-void TMainWnd::NameImgMouseUp(Qt::MouseButton) {}
-void TMainWnd::AppendPaths(const QStringList&) {}
-bool TMainWnd::ListKeyPress(QKeyEvent*) { return false; }
-void TMainWnd::dragEnterEvent(QDragEnterEvent* event) { QMainWindow::dragEnterEvent(event); }
-void TMainWnd::dropEvent(QDropEvent* event) { QMainWindow::dropEvent(event); }
+namespace {
+
+// Row of the last left-button press on the list, -1 after any other button. Nothing else moves
+// it, not even a new or shortened list.
+std::int32_t SelAnchor = -1;
+// Clock readings at the last auto-scroll step upwards and downwards.
+std::int64_t ScrollUpTime = 0;
+std::int64_t ScrollDownTime = 0;
+
+bool HasLocalFiles(const QMimeData* data)
+{
+    if (!data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+// The paths a drop adds, in the order dropped: a file as it is, a folder as the files directly
+// inside it, in natural name order. Hidden files are left out, as file managers show none.
+QStringList DroppedPaths(const QMimeData* data)
+{
+    QStringList paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (!QFileInfo(path).isDir()) {
+            paths.append(path);
+            continue;
+        }
+        const QDir dir(path);
+        std::vector<std::string> names;
+        for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort))
+            names.push_back(name.toStdString());
+        SortNatural(names);
+        for (const std::string& name : names)
+            paths.append(dir.filePath(QString::fromStdString(name)));
+    }
+    return paths;
+}
+
+// Adding files to a list must never read as a move to the file manager that started the drag:
+// it would delete the originals once the drop is done.
+bool TakeAsCopy(QDropEvent* event)
+{
+    if (event->possibleActions() & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (event->possibleActions() & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else
+        return false;
+    event->accept();
+    return true;
+}
+
+}  // namespace
+
+std::int32_t& TMainWnd::SelAnchorState() { return SelAnchor; }
+std::int64_t& TMainWnd::ScrollUpTimeState() { return ScrollUpTime; }
+std::int64_t& TMainWnd::ScrollDownTimeState() { return ScrollDownTime; }
+
+ListRef TMainWnd::EditList()
+{
+    return {DataList, SelList, SelCount};
+}
+
+void TMainWnd::InitEditDialogs()
+{
+    ItemOpenDlg.ObjectName = QStringLiteral("ItemOpenDlg");
+    ItemOpenDlg.Title = QStringLiteral("ファイルの追加");
+    // "*" where Windows says "*.*": here it must also match names without a dot.
+    ItemOpenDlg.Filters = QStringList{
+        QStringLiteral("すべてのファイル (*)"),
+        QStringLiteral("MP3ファイル (*.mp3)"),
+        QStringLiteral("WAVEファイル (*.wav)"),
+        QStringLiteral("音楽ファイル (*.mp3 *.wav *.midi *.aux)"),
+        QStringLiteral("BMPファイル (*.bmp)"),
+        QStringLiteral("JPEGファイル (*.jpg *.jpeg)"),
+        QStringLiteral("GIFファイル (*.gif)"),
+        QStringLiteral("画像ファイル (*.bmp *.jpg *.jpeg *.gif *.png *.tiff)"),
+        QStringLiteral("テキストファイル (*.txt)"),
+    };
+    ItemOpenDlg.FilterIndex = 2;
+    ItemOpenDlg.MultiSelect = true;
+    ItemOpenDlg.Save = false;
+}
+
+void TMainWnd::MmiEditAddClick()
+{
+    if (!Shell.Execute(this, ItemOpenDlg))
+        return;
+    AppendPaths(ItemOpenDlg.Files);
+}
+
+void TMainWnd::AppendPaths(const QStringList& paths)
+{
+    std::vector<std::string> bytes;
+    bytes.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths)
+        bytes.push_back(path.toStdString());
+    sortena::AppendPaths(EditList(), bytes);
+    DrawList();
+    QScrollBar* bar = ListScrollBox->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void TMainWnd::MmiEditDelClick()
+{
+    if (SelCount == 0)
+        return;
+    const QString text =
+        QStringLiteral("選択された %1個のファイルをリストから削除します。\nよろしいですか？").arg(SelCount);
+    if (Shell.MessageBox(this, text, QStringLiteral("削除"), MB_YESNO) != IDYES)
+        return;
+    RemoveSelected(EditList());
+    DrawList();
+}
+
+void TMainWnd::MmiEditUpClick()
+{
+    if (MoveUp(EditList()))
+        DrawList();
+}
+
+void TMainWnd::MmiEditDownClick()
+{
+    if (MoveDown(EditList()))
+        DrawList();
+}
+
+void TMainWnd::MmiEditTopClick()
+{
+    if (MoveTop(EditList()))
+        DrawList();
+}
+
+void TMainWnd::MmiEditBottomClick()
+{
+    if (MoveBottom(EditList()))
+        DrawList();
+}
+
+void TMainWnd::MmiEditSelectClick()
+{
+    SelectAll(EditList());
+    DrawList(false);
+}
+
+void TMainWnd::MmiEditSetCateClick()
+{
+    if (SelCount == 0)
+        return;
+    TSetCateDlg dlg(this, Shell);
+    dlg.SetCategory(QString::fromLatin1(DefaultCategory));  // never the choice of last time
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    SetCategory(EditList(), dlg.Category().toStdString());
+    DrawList();
+}
+
+void TMainWnd::NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y)
+{
+    // The columns take no focus themselves; the scroll box does, for Delete and Ctrl+A.
+    ListScrollBox->setFocus(Qt::MouseFocusReason);
+    const bool left = button == Qt::LeftButton;
+    if (left)
+        Dragging = true;
+    PressRow(EditList(), SelAnchor, left ? PressButton::Left : PressButton::Other,
+             modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier),
+             RowAt(y, LineHeight, DataList.size()));
+    DrawList(false);
+}
+
+void TMainWnd::NameImgMouseMove(int y)
+{
+    if (!Dragging)
+        return;
+    QScrollBar* bar = ListScrollBox->verticalScrollBar();
+    const int height = ListScrollBox->viewport()->height();
+    const std::int64_t now = platform::Clock();
+    const ScrollStep step =
+        AutoScrollStep(y, bar->value(), bar->maximum() + height, height, now, ScrollUpTime, ScrollDownTime);
+    if (step.Direction == ScrollDirection::None)
+        return;
+    bar->setValue(step.Position);
+    (step.Direction == ScrollDirection::Up ? ScrollUpTime : ScrollDownTime) = now;
+}
+
+void TMainWnd::NameImgMouseUp(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton)
+        Dragging = false;
+}
+
+bool TMainWnd::ListKeyPress(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+        MmiEditDelClick();
+        return true;
+    }
+    if (event->key() == Qt::Key_A && modifiers == Qt::ControlModifier) {
+        MmiEditSelectClick();
+        return true;
+    }
+    return false;
+}
+
+void TMainWnd::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!HasLocalFiles(event->mimeData()) || !TakeAsCopy(event))
+        event->ignore();
+}
+
+void TMainWnd::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = DroppedPaths(event->mimeData());
+    if (paths.isEmpty() || !TakeAsCopy(event)) {
+        event->ignore();
+        return;
+    }
+    AppendPaths(paths);
+}
 
 }  // namespace sortena

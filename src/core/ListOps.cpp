@@ -15,26 +15,26 @@ void Exchange(ListRef list, std::size_t i, std::size_t j)
 }
 
 // Rebuilds the list with the entries whose flag equals `first` ahead of the others, both groups
-// in their previous order.
+// in their previous order. The first group closes up in place; only the other waits in a buffer.
 void PartitionBy(ListRef list, bool first)
 {
     const std::size_t n = list.DataList.size();
-    std::vector<TData> reordered;
-    reordered.reserve(n);
-    std::size_t firstCount = 0;
+    const auto selected = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(0, list.SelCount)), 0, n);
+    std::vector<TData> rest;
+    rest.reserve(first ? n - selected : selected);
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (list.SelList[i] == first) {
-            reordered.push_back(std::move(list.DataList[i]));
-            ++firstCount;
+            if (kept != i)
+                list.DataList[kept] = std::move(list.DataList[i]);
+            ++kept;
+        } else {
+            rest.push_back(std::move(list.DataList[i]));
         }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (list.SelList[i] != first)
-            reordered.push_back(std::move(list.DataList[i]));
-    }
-    list.DataList = std::move(reordered);
+    std::move(rest.begin(), rest.end(), list.DataList.begin() + static_cast<std::ptrdiff_t>(kept));
     list.SelList.assign(n, !first);
-    std::fill_n(list.SelList.begin(), firstCount, first);
+    std::fill_n(list.SelList.begin(), kept, first);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

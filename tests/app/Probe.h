@@ -47,6 +47,11 @@ struct TMainWndProbe {
         return W.findChild<T*>(QString::fromLatin1(objectName));
     }
 
+    // The editing unit's selection anchor and auto-scroll step times.
+    static std::int32_t& SelAnchor() { return TMainWnd::SelAnchorState(); }
+    static std::int64_t& ScrollUpTime() { return TMainWnd::ScrollUpTimeState(); }
+    static std::int64_t& ScrollDownTime() { return TMainWnd::ScrollDownTimeState(); }
+
     // The copy run's progress dialog delay and the hook before each copied entry.
     int& ProgressDelayMs() { return W.ProgressDelayMs; }
     std::function<void(std::size_t)>& RunEntryHook() { return W.RunEntryHook; }

@@ -1,0 +1,82 @@
+#include "SetCate.h"
+
+#include "AppSetup.h"
+#include "Desktop.h"
+#include "ListOps.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace sortena {
+
+TSetCateDlg::TSetCateDlg(QWidget* owner, Desktop& shell)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      Shell(shell)
+{
+    setObjectName(QStringLiteral("SetCateDlg"));
+    setWindowTitle(QStringLiteral("カテゴリ設定ダイアログ"));
+    setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+    setFixedSize(231, 99);
+    move(302, 262);
+
+    Label1 = new QLabel(QStringLiteral("カテゴリ"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(24, 24, 41, 12);
+
+    CateSelect = new QComboBox(this);
+    CateSelect->setObjectName(QStringLiteral("CateSelect"));
+    CateSelect->setGeometry(88, 24, 89, 20);
+    CateSelect->setEditable(true);
+    // What the user types is the category as typed: no completion, no new items from Enter.
+    CateSelect->setCompleter(nullptr);
+    CateSelect->setInsertPolicy(QComboBox::NoInsert);
+    for (const std::string& code : CategoryCodes())
+        CateSelect->addItem(QString::fromStdString(code));
+    CateSelect->setCurrentIndex(0);
+    CateSelect->setEditText(QString::fromLatin1(DefaultCategory));
+
+    OK = new QPushButton(QStringLiteral("OK"), this);
+    OK->setObjectName(QStringLiteral("OK"));
+    OK->setGeometry(96, 64, 57, 25);
+    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    Cancel->setGeometry(160, 64, 59, 25);
+    // Neither button is the default: Enter in the field closes nothing. Esc cancels (QDialog).
+    for (QPushButton* b : {OK, Cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(OK, &QPushButton::clicked, this, &TSetCateDlg::accept);
+    connect(Cancel, &QPushButton::clicked, this, &TSetCateDlg::reject);
+
+    CateSelect->setFocus();
+}
+
+void TSetCateDlg::SetCategory(const QString& text)
+{
+    CateSelect->setEditText(text);
+}
+
+QString TSetCateDlg::Category() const
+{
+    return CateSelect->currentText();
+}
+
+void TSetCateDlg::accept()
+{
+    if (!IsValidCategory(Category().toStdString())) {
+        Shell.MessageBox(this,
+                         QStringLiteral("カテゴリにコンマ (,) と \\ / : * ? \" < > | および制御文字は使えません。\n"
+                                        "別のカテゴリを入力して下さい。"),
+                         QStringLiteral("カテゴリ設定"), MB_OK | MB_ICONWARNING);
+        CateSelect->setFocus();
+        CateSelect->lineEdit()->selectAll();
+        return;
+    }
+    QDialog::accept();
+}
+
+}  // namespace sortena

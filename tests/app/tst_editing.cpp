@@ -1,0 +1,933 @@
+// Editing the list through the real window: adding (scripted and in the real Qt file dialog),
+// removing, mouse selection with its repaint and auto-scroll, select all, reordering, the category
+// dialog, drag and drop, the list keys, and which commands mark the list as edited.
+#include "AppSetup.h"
+#include "ListColumn.h"
+#include "Probe.h"
+#include "ScriptedDesktop.h"
+#include "SetCate.h"
+#include "System.h"
+
+#include <QtTest>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace sortena;
+
+namespace {
+
+using Rows = QList<int>;
+
+std::vector<TData> Entries(int n)
+{
+    std::vector<TData> entries;
+    for (int i = 0; i < n; ++i)
+        entries.emplace_back("/music/e" + std::to_string(i) + ".mp3");
+    return entries;
+}
+
+// A main window with a scripted desktop, its settings file in a folder of its own.
+struct Window {
+    QTemporaryDir Dir;
+    ScriptedDesktop Desktop;
+    std::unique_ptr<TMainWnd> W;
+
+    explicit Window(int entries = 0)
+    {
+        Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
+        W = std::make_unique<TMainWnd>(nullptr, Desktop);
+        TMainWndProbe::SelAnchor() = -1;  // it outlives windows, as it outlives lists
+        P().Fill(Entries(entries));
+        P().DrawList(false);
+    }
+
+    TMainWndProbe P() { return TMainWndProbe{*W}; }
+
+    void Show()
+    {
+        W->show();
+        QVERIFY(QTest::qWaitForWindowActive(W.get()));
+    }
+
+    void Select(const Rows& rows)
+    {
+        for (int r : rows) {
+            P().SelList()[static_cast<std::size_t>(r)] = true;
+            ++P().SelCount();
+        }
+    }
+
+    Rows Selected()
+    {
+        Rows rows;
+        for (std::size_t i = 0; i < P().SelList().size(); ++i) {
+            if (P().SelList()[i])
+                rows.append(static_cast<int>(i));
+        }
+        return rows;
+    }
+
+    // The original number of each entry made by Entries(), in list order.
+    Rows Order()
+    {
+        Rows order;
+        for (const TData& d : P().DataList())
+            order.append(std::stoi(d.Name.substr(1)));
+        return order;
+    }
+
+    void CheckInvariants()
+    {
+        QCOMPARE(P().SelList().size(), P().DataList().size());
+        QCOMPARE(P().SelCount(), static_cast<std::int32_t>(Selected().size()));
+    }
+
+    ListColumn* Column(const char* name) { return P().Find<ListColumn>(name); }
+    QScrollBar* Bar() { return P().Find<QScrollArea>("ListScrollBox")->verticalScrollBar(); }
+
+    void Press(const char* column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int row)
+    {
+        const int h = P().LineHeight();
+        QTest::mouseClick(Column(column), button, modifiers, QPoint(3, row * h + h / 2));
+    }
+
+    void Trigger(const QString& name)
+    {
+        if (auto* action = P().Find<QAction>(qPrintable(name)))
+            action->trigger();
+        else if (auto* button = P().Find<QAbstractButton>(qPrintable(name)))
+            button->click();
+        else
+            QFAIL(qPrintable(QStringLiteral("no control ") + name));
+    }
+};
+
+// Answers the next modal dialog from inside the event loop that runs it. Should the answer fail,
+// the dialog is rejected so that the test goes on instead of hanging.
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(QWidget*)> answer) : Answer(std::move(answer))
+    {
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || Answered)
+                return;
+            Answered = true;
+            Timer.stop();
+            QPointer<QWidget> guard(modal);
+            Answer(modal);
+            if (QTest::currentTestFailed() && guard) {
+                if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
+                    dialog->reject();
+            }
+        });
+        Timer.start(10);
+        // An answer that does not close its dialog must not hang the suite.
+        Watchdog.setSingleShot(true);
+        QObject::connect(&Watchdog, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                QTest::qFail("the dialog was left open", __FILE__, __LINE__);
+                dialog->reject();
+            }
+        });
+        Watchdog.start(20000);
+    }
+
+    bool Answered = false;
+
+private:
+    std::function<void(QWidget*)> Answer;
+    QTimer Timer;
+    QTimer Watchdog;
+};
+
+// A real desktop whose settings file goes into a test folder.
+class TestQtDesktop : public QtDesktop {
+public:
+    QString Exe;
+    QString ExeName() const override { return Exe; }
+};
+
+void MakeFile(const QString& path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+// Types the text key by key, characters outside ASCII included.
+void TypeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+enum class Answer { Ok, Cancel, Esc, EscInField, Close };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Answer)
+
+class TstEditing : public QObject {
+    Q_OBJECT
+private slots:
+    void addDialogComponent();
+    void addScripted_data();
+    void addScripted();
+    void addScrollsToEnd();
+    void addInRealQtDialog();
+    void remove_data();
+    void remove();
+    void removeAllDisablesCommands();
+    void clickSelects_data();
+    void clickSelects();
+    void clickRepaintsHighlight();
+    void clickFocusesListForKeys();
+    void anchorOutlivesNewList();
+    void selectAll_data();
+    void selectAll();
+    void autoScroll();
+    void reorder_data();
+    void reorder();
+    void category_data();
+    void category();
+    void categoryRefused_data();
+    void categoryRefused();
+    void categoryDialogForm();
+    void categoryNotShownWithoutSelection();
+    void dropFilesAndFolder();
+    void dropIsNeverAMove();
+    void dropIgnoresWhatIsNoLocalFile();
+    void resizeLeavesEditedStateAlone();
+};
+
+void TstEditing::addDialogComponent()
+{
+    Window win;
+    const FileDialog& dlg = win.P().ItemOpenDlg();
+    QCOMPARE(dlg.Title, QStringLiteral("ファイルの追加"));
+    QCOMPARE(dlg.FilterIndex, 2);
+    QVERIFY(dlg.MultiSelect);
+    QVERIFY(!dlg.Save);
+    const QStringList names{QStringLiteral("すべてのファイル"), QStringLiteral("MP3ファイル"),
+                            QStringLiteral("WAVEファイル"),     QStringLiteral("音楽ファイル"),
+                            QStringLiteral("BMPファイル"),      QStringLiteral("JPEGファイル"),
+                            QStringLiteral("GIFファイル"),      QStringLiteral("画像ファイル"),
+                            QStringLiteral("テキストファイル")};
+    QCOMPARE(dlg.Filters.size(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY2(dlg.Filters[i].startsWith(names[i] + QStringLiteral(" (")), qPrintable(dlg.Filters[i]));
+    QCOMPARE(dlg.Filters[1], QStringLiteral("MP3ファイル (*.mp3)"));
+    QCOMPARE(dlg.Filters[3], QStringLiteral("音楽ファイル (*.mp3 *.wav *.midi *.aux)"));
+    QCOMPARE(dlg.Filters[7], QStringLiteral("画像ファイル (*.bmp *.jpg *.jpeg *.gif *.png *.tiff)"));
+}
+
+void TstEditing::addScripted_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<Rows>("selectedBefore");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("menuToEmptyList") << "MmiEditAdd" << 0 << Rows{} << false;
+    QTest::newRow("toolButtonAfterSelection") << "MtlEditAdd" << 3 << Rows{0, 2} << false;
+    QTest::newRow("cancelled") << "MmiEditAdd" << 3 << Rows{1} << true;
+}
+
+void TstEditing::addScripted()
+{
+    QFETCH(QString, trigger);
+    QFETCH(int, before);
+    QFETCH(Rows, selectedBefore);
+    QFETCH(bool, cancel);
+    Window win(before);
+    win.Select(selectedBefore);
+    const QStringList picked{"/home/u/b.mp3", "/home/u/a.mp3", "/home/u/b.mp3"};
+    if (cancel)
+        win.Desktop.FileAnswers.push_back(std::nullopt);
+    else
+        win.Desktop.FileAnswers.push_back(picked);
+
+    win.Trigger(trigger);
+
+    QCOMPARE(win.Desktop.Dialogs.size(), 1);
+    QCOMPARE(win.Desktop.Dialogs[0].Title, QStringLiteral("ファイルの追加"));
+    win.CheckInvariants();
+    QCOMPARE(win.Selected(), selectedBefore);
+    if (cancel) {
+        QCOMPARE(win.P().DataList().size(), std::size_t(before));
+        QVERIFY(!win.P().EditFlag());
+        return;
+    }
+    QCOMPARE(win.P().DataList().size(), std::size_t(before + 3));
+    // In the dialog's order, the same file twice as two entries.
+    const auto& list = win.P().DataList();
+    QCOMPARE(list[before], TData("/home/u/", "b.mp3", "AA"));
+    QCOMPARE(list[before + 1], TData("/home/u/", "a.mp3", "AA"));
+    QCOMPARE(list[before + 2], TData("/home/u/", "b.mp3", "AA"));
+    QVERIFY(win.P().EditFlag());
+    for (const char* name : {"MmiEditDel", "MmiEditUp", "MmiEditSetCate", "MmiRunNumber"})
+        QVERIFY2(win.P().Find<QAction>(name)->isEnabled(), name);
+    QVERIFY(win.P().Find<QPushButton>("ItemUp")->isEnabled());
+}
+
+void TstEditing::addScrollsToEnd()
+{
+    Window win(200);
+    win.Show();
+    QVERIFY(win.Bar()->maximum() > 0);
+    QCOMPARE(win.Bar()->value(), 0);
+    win.Desktop.FileAnswers.push_back(QStringList{"/x/new.mp3"});
+    win.Trigger(QStringLiteral("MmiEditAdd"));
+    QCOMPARE(win.P().DataList().size(), std::size_t(201));
+    QCOMPARE(win.Bar()->value(), win.Bar()->maximum());
+    QCOMPARE(win.Bar()->maximum() + win.Bar()->pageStep(), 201 * win.P().LineHeight());
+}
+
+void TstEditing::addInRealQtDialog()
+{
+    QTemporaryDir files;
+    MakeFile(files.filePath(QStringLiteral("a.mp3")));
+    MakeFile(files.filePath(QStringLiteral("b.mp3")));
+    QTemporaryDir settings;
+    TestQtDesktop desktop;
+    desktop.Exe = settings.filePath(QStringLiteral("sortena"));
+    TMainWnd w(nullptr, desktop);
+    TMainWndProbe p{w};
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    ModalAnswer answer([&](QWidget* modal) {
+        auto* box = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(box);
+        QCOMPARE(box->objectName(), QStringLiteral("ItemOpenDlg"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("ファイルの追加"));
+        QCOMPARE(box->nameFilters().size(), 9);
+        QCOMPARE(box->selectedNameFilter(), QStringLiteral("MP3ファイル (*.mp3)"));
+        QCOMPARE(box->fileMode(), QFileDialog::ExistingFiles);
+        box->setDirectory(files.path());
+        auto* edit = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        // Entered as a paste would: typed key by key, the dialog's completer eats the leading quote.
+        edit->setText(QStringLiteral("\"a.mp3\" \"b.mp3\""));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!box->isVisible());
+    });
+    p.Find<QAction>("MmiEditAdd")->trigger();
+
+    QVERIFY(answer.Answered);
+    QCOMPARE(p.DataList().size(), std::size_t(2));
+    const std::string dir = files.path().toStdString() + "/";
+    QCOMPARE(p.DataList()[0], TData(dir, "a.mp3", "AA"));
+    QCOMPARE(p.DataList()[1], TData(dir, "b.mp3", "AA"));
+    QCOMPARE(p.SelCount(), 0);
+    QVERIFY(p.EditFlag());
+}
+
+void TstEditing::remove_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<Rows>("selected");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<Rows>("orderAfter");
+    QTest::newRow("menuYes") << "MmiEditDel" << Rows{1, 3} << int(IDYES) << Rows{0, 2, 4};
+    QTest::newRow("toolButtonYes") << "MtlEditDel" << Rows{0, 4} << int(IDYES) << Rows{1, 2, 3};
+    QTest::newRow("deleteKeyYes") << "Key_Delete" << Rows{2} << int(IDYES) << Rows{0, 1, 3, 4};
+    QTest::newRow("no") << "MmiEditDel" << Rows{1, 3} << int(IDNO) << Rows{0, 1, 2, 3, 4};
+    QTest::newRow("deleteKeyNo") << "Key_Delete" << Rows{1, 3} << int(IDNO) << Rows{0, 1, 2, 3, 4};
+    QTest::newRow("nothingSelected") << "MmiEditDel" << Rows{} << 0 << Rows{0, 1, 2, 3, 4};
+    QTest::newRow("deleteKeyNothingSelected") << "Key_Delete" << Rows{} << 0 << Rows{0, 1, 2, 3, 4};
+}
+
+void TstEditing::remove()
+{
+    QFETCH(QString, trigger);
+    QFETCH(Rows, selected);
+    QFETCH(int, answer);
+    QFETCH(Rows, orderAfter);
+    Window win(5);
+    win.Select(selected);
+    if (answer != 0)
+        win.Desktop.MessageAnswers.push_back(answer);
+
+    if (trigger == QStringLiteral("Key_Delete")) {
+        win.Show();
+        QTest::keyClick(win.P().Find<QScrollArea>("ListScrollBox"), Qt::Key_Delete);
+    } else {
+        win.Trigger(trigger);
+    }
+
+    win.CheckInvariants();
+    QCOMPARE(win.Order(), orderAfter);
+    if (answer == 0) {
+        QVERIFY(win.Desktop.Messages.isEmpty());
+        QVERIFY(!win.P().EditFlag());
+        return;
+    }
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    const ScriptedDesktop::Message& m = win.Desktop.Messages[0];
+    QCOMPARE(m.Text, QStringLiteral("選択された %1個のファイルをリストから削除します。\nよろしいですか？").arg(selected.size()));
+    QCOMPARE(m.Caption, QStringLiteral("削除"));
+    QCOMPARE(m.Flags, unsigned(MB_YESNO));
+    if (answer == IDYES) {
+        QCOMPARE(win.Selected(), Rows{});
+        QVERIFY(win.P().EditFlag());
+    } else {
+        QCOMPARE(win.Selected(), selected);
+        QVERIFY(!win.P().EditFlag());
+    }
+}
+
+void TstEditing::removeAllDisablesCommands()
+{
+    Window win(3);
+    win.Select({0, 1, 2});
+    win.Desktop.MessageAnswers.push_back(IDYES);
+    win.Trigger(QStringLiteral("MmiEditDel"));
+    QVERIFY(win.P().DataList().empty());
+    QCOMPARE(win.P().SelCount(), 0);
+    for (const char* name : {"MmiEditDel", "MmiEditUp", "MmiEditBottom", "MmiEditSetCate", "MmiRunNumSelect"})
+        QVERIFY2(!win.P().Find<QAction>(name)->isEnabled(), name);
+    QVERIFY(!win.P().Find<QToolButton>("MtlEditDel")->isEnabled());
+    QVERIFY(win.P().Find<QAction>("MmiEditAdd")->isEnabled());
+    QVERIFY(win.P().Find<QAction>("MmiEditSelect")->isEnabled());
+}
+
+struct ListClick {
+    const char* Column;
+    Qt::MouseButton Button;
+    Qt::KeyboardModifiers Modifiers;
+    int Row;
+};
+Q_DECLARE_METATYPE(QList<ListClick>)
+
+void TstEditing::clickSelects_data()
+{
+    QTest::addColumn<Rows>("selectedBefore");
+    QTest::addColumn<QList<ListClick>>("clicks");
+    QTest::addColumn<Rows>("selectedAfter");
+    QTest::addColumn<int>("anchorAfter");
+    QTest::addColumn<bool>("dragging");
+    const auto none = Qt::NoModifier;
+    const auto ctrl = Qt::ControlModifier;
+    const auto shift = Qt::ShiftModifier;
+    QTest::newRow("plain") << Rows{0, 4} << QList<ListClick>{{"NameImg", Qt::LeftButton, none, 2}} << Rows{2} << 2
+                           << false;
+    QTest::newRow("ctrlTwiceOnPathColumn")
+        << Rows{} << QList<ListClick>{{"NameImg", Qt::LeftButton, none, 2}, {"PathImg", Qt::LeftButton, ctrl, 3},
+                                      {"PathImg", Qt::LeftButton, ctrl, 3}}
+        << Rows{2, 3} << 3 << false;
+    QTest::newRow("shiftRangeOnCateColumn")
+        << Rows{} << QList<ListClick>{{"NameImg", Qt::LeftButton, none, 3}, {"CateImg", Qt::LeftButton, shift, 0}}
+        << Rows{0, 1, 2, 3} << 0 << false;
+    QTest::newRow("shiftAddsToCtrl")
+        << Rows{} << QList<ListClick>{{"NameImg", Qt::LeftButton, none, 4}, {"NameImg", Qt::LeftButton, ctrl, 2},
+                                      {"NameImg", Qt::LeftButton, shift, 1}}
+        << Rows{1, 2, 4} << 1 << false;
+    QTest::newRow("rightClears") << Rows{1, 2} << QList<ListClick>{{"NameImg", Qt::RightButton, none, 0}} << Rows{}
+                                 << -1 << false;
+    QTest::newRow("middleClears") << Rows{3} << QList<ListClick>{{"PathImg", Qt::MiddleButton, none, 3}} << Rows{}
+                                  << -1 << false;
+    QTest::newRow("shiftAfterRight")
+        << Rows{} << QList<ListClick>{{"NameImg", Qt::LeftButton, none, 4}, {"NameImg", Qt::RightButton, none, 4},
+                                      {"NameImg", Qt::LeftButton, shift, 3}}
+        << Rows{0, 1, 2, 3} << 3 << false;
+    QTest::newRow("ctrlShiftActsAsCtrl")
+        << Rows{} << QList<ListClick>{{"NameImg", Qt::LeftButton, none, 0},
+                                      {"NameImg", Qt::LeftButton, ctrl | shift, 3}}
+        << Rows{0, 3} << 3 << false;
+}
+
+void TstEditing::clickSelects()
+{
+    QFETCH(Rows, selectedBefore);
+    QFETCH(QList<ListClick>, clicks);
+    QFETCH(Rows, selectedAfter);
+    QFETCH(int, anchorAfter);
+    QFETCH(bool, dragging);
+    Window win(5);
+    win.Select(selectedBefore);
+    win.Show();
+    for (const ListClick& c : clicks) {
+        win.Press(c.Column, c.Button, c.Modifiers, c.Row);
+        win.CheckInvariants();
+    }
+    QCOMPARE(win.Selected(), selectedAfter);
+    QCOMPARE(TMainWndProbe::SelAnchor(), anchorAfter);
+    QCOMPARE(win.P().Dragging(), dragging);
+    QCOMPARE(win.Order(), (Rows{0, 1, 2, 3, 4}));
+    QVERIFY(!win.P().EditFlag());
+}
+
+void TstEditing::clickRepaintsHighlight()
+{
+    Window win(5);
+    win.Show();
+    const int h = win.P().LineHeight();
+    auto rowColour = [&](const char* column, int row) {
+        ListColumn* c = win.Column(column);
+        return c->grab().toImage().pixelColor(c->width() - 2, row * h + h / 2);
+    };
+    const QColor highlight = win.Column("NameImg")->palette().color(QPalette::Active, QPalette::Highlight);
+    QVERIFY(highlight != QColor(Qt::white));
+
+    win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, 1);
+    win.Press("NameImg", Qt::LeftButton, Qt::ControlModifier, 3);
+    for (const char* column : {"CateImg", "NameImg", "PathImg"}) {
+        for (int row = 0; row < 5; ++row) {
+            const bool selected = row == 1 || row == 3;
+            QCOMPARE(rowColour(column, row), selected ? highlight : QColor(Qt::white));
+        }
+    }
+    win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, 2);
+    QCOMPARE(rowColour("NameImg", 1), QColor(Qt::white));
+    QCOMPARE(rowColour("NameImg", 2), highlight);
+    QCOMPARE(rowColour("NameImg", 3), QColor(Qt::white));
+}
+
+void TstEditing::clickFocusesListForKeys()
+{
+    Window win(4);
+    win.Show();
+    auto* box = win.P().Find<QScrollArea>("ListScrollBox");
+    QVERIFY(!box->hasFocus());
+    win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, 1);
+    QVERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(win.Selected(), (Rows{0, 1, 2, 3}));
+    QVERIFY(!win.P().EditFlag());
+    // The menu items keep no shortcut of their own.
+    for (const char* name : {"MmiEditDel", "MmiEditSelect"})
+        QVERIFY2(win.P().Find<QAction>(name)->shortcut().isEmpty(), name);
+}
+
+void TstEditing::anchorOutlivesNewList()
+{
+    Window win(10);
+    win.W->resize(600, 600);  // all ten rows in view
+    win.Show();
+    win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, 9);
+    QCOMPARE(TMainWndProbe::SelAnchor(), 9);
+    // A list cut down to five, as New or Open would leave another one.
+    win.P().Fill(Entries(5));
+    win.P().DrawList(false);
+    win.Press("NameImg", Qt::LeftButton, Qt::ShiftModifier, 1);
+    QCOMPARE(win.Selected(), (Rows{1, 2, 3, 4}));
+    QCOMPARE(win.P().SelCount(), 4);
+}
+
+void TstEditing::selectAll_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("menuFour") << 4 << false;
+    QTest::newRow("menuEmpty") << 0 << false;
+    QTest::newRow("ctrlAFour") << 4 << true;
+}
+
+void TstEditing::selectAll()
+{
+    QFETCH(int, count);
+    QFETCH(bool, byKey);
+    Window win(count);
+    if (count > 0)
+        win.Select({1});
+    if (byKey) {
+        win.Show();
+        QTest::keyClick(win.P().Find<QScrollArea>("ListScrollBox"), Qt::Key_A, Qt::ControlModifier);
+    } else {
+        QVERIFY(win.P().Find<QAction>("MmiEditSelect")->isEnabled());
+        win.Trigger(QStringLiteral("MmiEditSelect"));
+    }
+    win.CheckInvariants();
+    QCOMPARE(win.P().SelCount(), count);
+    QVERIFY(!win.P().EditFlag());
+}
+
+void TstEditing::autoScroll()
+{
+    Window win(300);
+    win.Show();
+    ListColumn* column = win.Column("NameImg");
+    QScrollBar* bar = win.Bar();
+    const int height = win.P().Find<QScrollArea>("ListScrollBox")->viewport()->height();
+    QVERIFY(bar->maximum() > 100);
+    bar->setValue(60);
+    // Moves with the left button held: Y below the top of row 0, wherever the pointer is.
+    auto moveTo = [&](int y) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(5, y), column->mapToGlobal(QPointF(5, y)), Qt::NoButton,
+                      win.P().Dragging() ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(column, &e);
+    };
+    auto due = [] {  // the last steps lie a clock unit or more back
+        TMainWndProbe::ScrollUpTime() = platform::Clock() - 1;
+        TMainWndProbe::ScrollDownTime() = platform::Clock() - 1;
+    };
+
+    // Moving without a held button scrolls nothing.
+    due();
+    moveTo(bar->value() - 10);
+    QCOMPARE(bar->value(), 60);
+
+    QTest::mousePress(column, Qt::LeftButton, Qt::NoModifier, QPoint(5, 60 + 5));
+    QVERIFY(win.P().Dragging());
+    const Rows selected = win.Selected();
+
+    due();
+    moveTo(bar->value() - 5);  // 5 pixels above: not yet
+    QCOMPARE(bar->value(), 60);
+    moveTo(bar->value() - 6);
+    QCOMPARE(bar->value(), 54);
+    // A second step in the same clock unit waits.
+    TMainWndProbe::ScrollUpTime() = platform::Clock() + 1000;
+    moveTo(bar->value() - 10);
+    QCOMPARE(bar->value(), 54);
+    // Upward and downward steps are timed apart.
+    TMainWndProbe::ScrollDownTime() = platform::Clock() - 1;
+    moveTo(bar->value() + height + 10);
+    QCOMPARE(bar->value(), 60);
+    // Back inside the area: no step.
+    due();
+    moveTo(bar->value() + 20);
+    QCOMPARE(bar->value(), 60);
+    // Up to the top, stopping there.
+    for (int i = 0; i < 20; ++i) {
+        due();
+        moveTo(bar->value() - 10);
+    }
+    QCOMPARE(bar->value(), 0);
+    // Down to the end, stopping there.
+    bar->setValue(bar->maximum() - 8);
+    for (int i = 0; i < 3; ++i) {
+        due();
+        moveTo(bar->value() + height + 10);
+    }
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(win.Selected(), selected);  // rows passed over are not selected
+
+    bar->setValue(60);
+    QTest::mouseRelease(column, Qt::LeftButton, Qt::NoModifier, QPoint(5, 60 + 5));
+    QVERIFY(!win.P().Dragging());
+    due();
+    moveTo(bar->value() - 10);
+    QCOMPARE(bar->value(), 60);
+    QVERIFY(!win.P().EditFlag());
+}
+
+void TstEditing::reorder_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<Rows>("selected");
+    QTest::addColumn<Rows>("orderAfter");
+    QTest::addColumn<Rows>("selectedAfter");
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("upButton") << "ItemUp" << Rows{2, 3} << Rows{0, 2, 3, 1, 4} << Rows{1, 2} << true;
+    QTest::newRow("upMenuStuckAtTop") << "MmiEditUp" << Rows{0, 1, 3} << Rows{0, 1, 3, 2, 4} << Rows{0, 1, 2} << true;
+    QTest::newRow("downButton") << "ItemDown" << Rows{1, 3} << Rows{0, 2, 1, 4, 3} << Rows{2, 4} << true;
+    QTest::newRow("downMenuNothingMoves") << "MmiEditDown" << Rows{3, 4} << Rows{0, 1, 2, 3, 4} << Rows{3, 4} << true;
+    QTest::newRow("topButton") << "ItemTop" << Rows{1, 3} << Rows{1, 3, 0, 2, 4} << Rows{0, 1} << true;
+    QTest::newRow("bottomMenu") << "MmiEditBottom" << Rows{0, 2} << Rows{1, 3, 4, 0, 2} << Rows{3, 4} << true;
+    QTest::newRow("upNothingSelected") << "ItemUp" << Rows{} << Rows{0, 1, 2, 3, 4} << Rows{} << false;
+    QTest::newRow("bottomNothingSelected") << "ItemBottom" << Rows{} << Rows{0, 1, 2, 3, 4} << Rows{} << false;
+}
+
+void TstEditing::reorder()
+{
+    QFETCH(QString, trigger);
+    QFETCH(Rows, selected);
+    QFETCH(Rows, orderAfter);
+    QFETCH(Rows, selectedAfter);
+    QFETCH(bool, edited);
+    Window win(5);
+    win.Select(selected);
+    win.Trigger(trigger);
+    win.CheckInvariants();
+    QCOMPARE(win.Order(), orderAfter);
+    QCOMPARE(win.Selected(), selectedAfter);
+    QCOMPARE(win.P().EditFlag(), edited);
+}
+
+void TstEditing::category_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("typed");  // null: leave the field alone
+    QTest::addColumn<int>("pick");       // index of an item to pick, or -1
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("expected");  // the category of entries 1 and 3 after
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("pickCF") << "MmiEditSetCate" << QString() << 17 << Answer::Ok << "CF" << true;
+    QTest::newRow("untouched") << "ItemSetCate" << QString() << -1 << Answer::Ok << "AA" << true;
+    QTest::newRow("lowercase") << "ItemSetCate" << "ab" << -1 << Answer::Ok << "ab" << true;
+    QTest::newRow("threeLetters") << "ItemSetCate" << "ABC" << -1 << Answer::Ok << "ABC" << true;
+    QTest::newRow("empty") << "ItemSetCate" << "" << -1 << Answer::Ok << "" << true;
+    QTest::newRow("japanese") << "ItemSetCate" << "曲" << -1 << Answer::Ok << "曲" << true;
+    QTest::newRow("cancel") << "ItemSetCate" << "CF" << -1 << Answer::Cancel << "BB" << false;
+    QTest::newRow("esc") << "MmiEditSetCate" << QString() << 5 << Answer::Esc << "BB" << false;
+    QTest::newRow("escInField") << "ItemSetCate" << "CF" << -1 << Answer::EscInField << "BB" << false;
+    QTest::newRow("closedByFrame") << "MmiEditSetCate" << "DD" << -1 << Answer::Close << "BB" << false;
+}
+
+void TstEditing::category()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, typed);
+    QFETCH(int, pick);
+    QFETCH(Answer, answer);
+    QFETCH(QString, expected);
+    QFETCH(bool, edited);
+    Window win(5);
+    for (TData& d : win.P().DataList())
+        d.Cate = "BB";
+    win.Select({1, 3});
+
+    ModalAnswer dialog([&](QWidget* modal) {
+        auto* dlg = qobject_cast<TSetCateDlg*>(modal);
+        QVERIFY(dlg);
+        QCOMPARE(dlg->CateSelect->currentText(), QStringLiteral("AA"));
+        if (pick >= 0)
+            dlg->CateSelect->setCurrentIndex(pick);
+        if (!typed.isNull()) {
+            QLineEdit* edit = dlg->CateSelect->lineEdit();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            TypeText(edit, typed);
+            QCOMPARE(edit->text(), typed);  // nothing completed or changed while typing
+        }
+        // Enter presses no button: neither is the default.
+        QTest::keyClick(dlg->CateSelect->lineEdit(), Qt::Key_Return);
+        QVERIFY(dlg->isVisible());
+        switch (answer) {
+        case Answer::Ok: QTest::mouseClick(dlg->OK, Qt::LeftButton); break;
+        case Answer::Cancel: QTest::mouseClick(dlg->Cancel, Qt::LeftButton); break;
+        case Answer::Esc: QTest::keyClick(dlg, Qt::Key_Escape); break;
+        case Answer::EscInField: QTest::keyClick(dlg->CateSelect->lineEdit(), Qt::Key_Escape); break;
+        case Answer::Close: dlg->close(); break;
+        }
+    });
+    win.Trigger(trigger);
+
+    QVERIFY(dialog.Answered);
+    QVERIFY(win.Desktop.Messages.isEmpty());
+    const auto& list = win.P().DataList();
+    for (int i = 0; i < 5; ++i) {
+        const bool selected = i == 1 || i == 3;
+        QCOMPARE(QString::fromStdString(list[i].Cate), selected ? expected : QStringLiteral("BB"));
+    }
+    QCOMPARE(win.Selected(), (Rows{1, 3}));
+    QCOMPARE(win.P().EditFlag(), edited);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TstEditing::categoryRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("comma") << "A,B";
+    QTest::newRow("slash") << "A/B";
+    QTest::newRow("question") << "A?";
+    QTest::newRow("bar") << "|";
+}
+
+void TstEditing::categoryRefused()
+{
+    QFETCH(QString, typed);
+    Window win(3);
+    win.Select({0});
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    bool openDuringMessage = false;
+    win.Desktop.OnMessage = [&](const ScriptedDesktop::Message&) {
+        auto* dlg = qobject_cast<TSetCateDlg*>(QApplication::activeModalWidget());
+        openDuringMessage = dlg && dlg->isVisible();
+    };
+
+    ModalAnswer dialog([&](QWidget* modal) {
+        auto* dlg = qobject_cast<TSetCateDlg*>(modal);
+        QVERIFY(dlg);
+        dlg->CateSelect->setEditText(typed);
+        QTest::mouseClick(dlg->OK, Qt::LeftButton);
+        QVERIFY(dlg->isVisible());  // refused: still open, the text still there
+        QCOMPARE(dlg->CateSelect->currentText(), typed);
+        QCOMPARE(win.Desktop.Messages.size(), 1);
+        dlg->CateSelect->setEditText(QStringLiteral("CC"));
+        QTest::mouseClick(dlg->OK, Qt::LeftButton);
+    });
+    win.Trigger(QStringLiteral("MmiEditSetCate"));
+
+    QVERIFY(dialog.Answered);
+    QVERIFY(openDuringMessage);
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    const ScriptedDesktop::Message& m = win.Desktop.Messages[0];
+    QVERIFY2(m.Text.contains(QStringLiteral("使えません")), qPrintable(m.Text));
+    QVERIFY2(m.Text.contains(QStringLiteral(",")), qPrintable(m.Text));
+    QCOMPARE(m.Flags & 0x0F, unsigned(MB_OK));
+    QCOMPARE(win.P().DataList()[0].Cate, std::string("CC"));
+    QCOMPARE(win.P().DataList()[1].Cate, std::string("AA"));
+}
+
+void TstEditing::categoryDialogForm()
+{
+    ScriptedDesktop desktop;
+    TSetCateDlg dlg(nullptr, desktop);
+    QCOMPARE(dlg.objectName(), QStringLiteral("SetCateDlg"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("カテゴリ設定ダイアログ"));
+    QCOMPARE(dlg.size(), QSize(231, 99));
+    QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+    QCOMPARE(dlg.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("カテゴリ"));
+    QComboBox* cate = dlg.findChild<QComboBox*>(QStringLiteral("CateSelect"));
+    QVERIFY(cate && cate->isEditable());
+    QCOMPARE(cate->count(), 36);
+    QCOMPARE(cate->itemText(0), QStringLiteral("AA"));
+    QCOMPARE(cate->itemText(6), QStringLiteral("BA"));
+    QCOMPARE(cate->itemText(35), QStringLiteral("FF"));
+    QCOMPARE(cate->currentText(), QStringLiteral("AA"));
+    QCOMPARE(cate->geometry(), QRect(88, 24, 89, 20));
+    auto* ok = dlg.findChild<QPushButton*>(QStringLiteral("OK"));
+    auto* cancel = dlg.findChild<QPushButton*>(QStringLiteral("Cancel"));
+    QVERIFY(ok && cancel);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    QCOMPARE(ok->geometry(), QRect(96, 64, 57, 25));
+    QCOMPARE(cancel->geometry(), QRect(160, 64, 59, 25));
+    QVERIFY(!ok->isDefault() && !ok->autoDefault());
+    QVERIFY(!cancel->isDefault() && !cancel->autoDefault());
+}
+
+void TstEditing::categoryNotShownWithoutSelection()
+{
+    Window win(3);
+    ModalAnswer dialog([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    win.Trigger(QStringLiteral("MmiEditSetCate"));
+    QCoreApplication::processEvents();
+    QVERIFY(!dialog.Answered);
+    QVERIFY(!win.P().EditFlag());
+}
+
+void TstEditing::dropFilesAndFolder()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("album"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+    for (const char* name : {"track10.mp3", "track2.mp3", "Track1.mp3", ".hidden", "sub/inner.mp3"})
+        MakeFile(folder + QLatin1Char('/') + QLatin1String(name));
+    const QString single = root.filePath(QStringLiteral("single.wav"));
+    MakeFile(single);
+
+    Window win(2);
+    win.Select({0});
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(single), QUrl::fromLocalFile(folder)});
+
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(win.W.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(win.W.get(), &drop);
+    QVERIFY(drop.isAccepted());
+
+    const auto& list = win.P().DataList();
+    QCOMPARE(list.size(), std::size_t(6));
+    const std::string dir = folder.toStdString() + "/";
+    QCOMPARE(list[2], TData(root.path().toStdString() + "/", "single.wav", "AA"));
+    QCOMPARE(list[3], TData(dir, "Track1.mp3", "AA"));
+    QCOMPARE(list[4], TData(dir, "track2.mp3", "AA"));
+    QCOMPARE(list[5], TData(dir, "track10.mp3", "AA"));
+    QCOMPARE(win.Selected(), (Rows{0}));
+    win.CheckInvariants();
+    QVERIFY(win.P().EditFlag());
+}
+
+void TstEditing::dropIsNeverAMove()
+{
+    QTemporaryDir root;
+    const QString file = root.filePath(QStringLiteral("a.mp3"));
+    MakeFile(file);
+    Window win;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+
+    // Shift proposes a move where the source allows one.
+    const Qt::DropActions moveOrCopy = Qt::MoveAction | Qt::CopyAction;
+    QDragEnterEvent enterBoth(QPoint(20, 20), moveOrCopy, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(enterBoth.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(win.W.get(), &enterBoth);
+    QVERIFY(enterBoth.isAccepted());
+    QCOMPARE(enterBoth.dropAction(), Qt::CopyAction);
+    QDropEvent both(QPointF(20, 20), moveOrCopy, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(win.W.get(), &both);
+    QVERIFY(both.isAccepted());
+    QCOMPARE(both.dropAction(), Qt::CopyAction);
+    QCOMPARE(win.P().DataList().size(), std::size_t(1));
+
+    // A source that offers nothing but a move is turned away.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(win.W.get(), &enter);
+    QVERIFY(!enter.isAccepted());
+    QCOMPARE(win.P().DataList().size(), std::size_t(1));
+    QVERIFY(QFile::exists(file));
+}
+
+void TstEditing::dropIgnoresWhatIsNoLocalFile()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("empty"))));
+    Window win(1);
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/a.mp3"))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(win.W.get(), &enter);
+    QVERIFY(!enter.isAccepted());
+    QMimeData text;
+    text.setText(QStringLiteral("/tmp/a.mp3"));
+    QDragEnterEvent enterText(QPoint(20, 20), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(win.W.get(), &enterText);
+    QVERIFY(!enterText.isAccepted());
+    // An empty folder adds nothing, so the list is not edited.
+    QMimeData emptyFolder;
+    emptyFolder.setUrls({QUrl::fromLocalFile(root.filePath(QStringLiteral("empty")))});
+    QDragEnterEvent enterFolder(QPoint(20, 20), Qt::CopyAction, &emptyFolder, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(win.W.get(), &enterFolder);
+    QVERIFY(enterFolder.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &emptyFolder, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(win.W.get(), &drop);
+    QVERIFY(!drop.isAccepted());
+    QCOMPARE(win.P().DataList().size(), std::size_t(1));
+    QVERIFY(!win.P().EditFlag());
+}
+
+void TstEditing::resizeLeavesEditedStateAlone()
+{
+    Window win(5);
+    win.Show();
+    win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, 2);
+    win.W->resize(700, 500);
+    QTRY_COMPARE(win.W->size(), QSize(700, 500));
+    QVERIFY(!win.P().EditFlag());
+    win.P().EditFlag() = true;
+    win.W->resize(600, 450);
+    QTRY_COMPARE(win.W->size(), QSize(600, 450));
+    QVERIFY(win.P().EditFlag());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    TstEditing t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_editing.moc"
