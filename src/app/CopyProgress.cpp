@@ -45,7 +45,10 @@ TCopyProgressDlg::TCopyProgressDlg(QWidget* owner)
 
 void TCopyProgressDlg::SetProgress(std::size_t done, std::size_t total, const QString& fileName)
 {
-    CountLabel->setText(QStringLiteral("%1 / %2 件をコピーしました").arg(done).arg(total));
+    QString count = QStringLiteral("%1 / %2 件をコピーしました").arg(done).arg(total);
+    if (cancelRequested_)
+        count += QStringLiteral("　(中止しています)");
+    CountLabel->setText(count);
     // The bar counts in per mille so that totals past the int range still fit.
     ProgressBar->setRange(0, 1000);
     ProgressBar->setValue(total == 0 ? 1000 : static_cast<int>(double(done) * 1000.0 / double(total)));
@@ -65,7 +68,7 @@ void TCopyProgressDlg::RequestCancel()
     cancelRequested_ = true;
     CancelBtn->setEnabled(false);
     CancelBtn->setText(QStringLiteral("中止中..."));
-    CountLabel->setText(CountLabel->text() + QStringLiteral("　(中止しています)"));
+    CountLabel->setText(CountLabel->text() + QStringLiteral("　(中止しています)"));  // until the next update
 }
 
 RunResult RunCopyPlan(QWidget* owner, const CopyPlan& plan, const CopyRunOptions& options)

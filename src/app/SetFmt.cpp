@@ -24,6 +24,9 @@ QLabel* MakeLabel(QWidget* parent, const char* objectName, const QString& captio
 {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(QString::fromLatin1(objectName));
+    // The Japanese faces here run wider than the ones the dialog was laid out for: a caption keeps
+    // its place but gets the width it needs.
+    geometry.setWidth(std::max(geometry.width(), QFontMetrics(l->font()).horizontalAdvance(caption)));
     l->setGeometry(geometry);
     return l;
 }

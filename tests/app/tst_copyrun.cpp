@@ -375,6 +375,9 @@ void TstCopyRun::progressDialogCancel()
             fileShown = dlg->FileLabel->toolTip();
             QTest::mouseClick(dlg->CancelBtn, Qt::LeftButton);
             QVERIFY(!dlg->CancelBtn->isEnabled());
+            QTest::qWait(150);  // a few updates of the dialog: the note stays
+            QVERIFY2(dlg->CountLabel->text().endsWith(QStringLiteral("(中止しています)")),
+                     qPrintable(dlg->CountLabel->text()));
             cancelPressed = true;
         },
         [](QWidget* w) { return qobject_cast<TCopyProgressDlg*>(w) != nullptr; });

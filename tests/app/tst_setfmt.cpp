@@ -115,8 +115,19 @@ void TstSetFmt::form()
                             Expect{"Label2", {8, 112, 53, 12}}}) {
         auto* w = dlg.findChild<QWidget*>(QString::fromLatin1(e.Name));
         QVERIFY2(w, e.Name);
-        QCOMPARE(w->geometry(), e.Geometry);
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            // A caption keeps its place and gets at least its width, more where its text needs it.
+            QCOMPARE(w->pos(), e.Geometry.topLeft());
+            QCOMPARE(w->height(), e.Geometry.height());
+            QVERIFY(w->width() >= e.Geometry.width());
+            QVERIFY2(w->width() >= QFontMetrics(label->font()).horizontalAdvance(label->text()), e.Name);
+        } else {
+            QCOMPARE(w->geometry(), e.Geometry);
+        }
     }
+    for (auto [label, field] : {std::pair<QWidget*, QWidget*>{dlg.PreLabel, dlg.PreEdit}, {dlg.PstLabel, dlg.PstEdit},
+                                {dlg.KetaLabel, dlg.KetaCmb}, {dlg.Label1, dlg.InitNumEdit}})
+        QVERIFY2(label->geometry().right() < field->x(), qPrintable(label->objectName()));
     QCOMPARE(dlg.SampleImg->size(), QSize(299, 43));
     QCOMPARE(dlg.SampleImg->parentWidget(), dlg.SamplePanel);
     QCOMPARE(dlg.PreEdit->parentWidget(), dlg.GroupBox1);
