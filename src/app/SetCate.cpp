@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace sortena {
 
 TSetCateDlg::TSetCateDlg(QWidget* owner, Desktop& shell)
@@ -24,7 +26,9 @@ TSetCateDlg::TSetCateDlg(QWidget* owner, Desktop& shell)
 
     Label1 = new QLabel(QStringLiteral("カテゴリ"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(24, 24, 41, 12);
+    // The designed 41 x 12 was measured for the Windows face; the Japanese faces here need more.
+    const QSize hint = Label1->sizeHint();
+    Label1->setGeometry(24, 24, std::max(41, hint.width()), std::max(12, hint.height()));
 
     CateSelect = new QComboBox(this);
     CateSelect->setObjectName(QStringLiteral("CateSelect"));
@@ -69,7 +73,8 @@ void TSetCateDlg::accept()
 {
     if (!IsValidCategory(Category().toStdString())) {
         Shell.MessageBox(this,
-                         QStringLiteral("カテゴリにコンマ (,) と \\ / : * ? \" < > | および制御文字は使えません。\n"
+                         QStringLiteral("カテゴリに次の文字は使えません。\n"
+                                        ",   \\   /   :   *   ?   \"   <   >   |   と制御文字\n"
                                         "別のカテゴリを入力して下さい。"),
                          QStringLiteral("カテゴリ設定"), MB_OK | MB_ICONWARNING);
         CateSelect->setFocus();
