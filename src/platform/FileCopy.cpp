@@ -311,6 +311,10 @@ CopyResult CopyFile(const std::string& source, const std::string& target, bool f
     OpenedSource src;
     if (CopyResult r = OpenSource(source, src); !r.Ok())
         return r;
+    // A target already there would only be found after the whole file was copied. The link below
+    // stays the guard; this look saves the copy in the common case of a rerun into a full folder.
+    if (failIfExists && PathExists(target))
+        return Fail(CopyStatus::TargetExists, EEXIST);
 
     // With the guard on, an unnamed file is made and linked in when complete: the link fails if the
     // name is taken, so nothing is ever replaced, and a crash leaves nothing behind. Otherwise (or
