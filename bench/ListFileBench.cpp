@@ -4,6 +4,8 @@
 //   BM_ReadAndCountLines  read the file into memory and count its line feeds: the baseline
 //   BM_Load               read the file into memory and turn it into the list state
 //   BM_Parse              the list state from bytes already in memory
+//   BM_MakeEntries        only making the 100,000 entries from fields already split: the floor of
+//                         any reader that gives a vector of TData, whose strings each own their bytes
 //   BM_Serialize          the bytes from the list state, in memory
 //   BM_Save               the bytes written to the file (open, write, close)
 //   BM_SaveDurably        the same through a temporary file, fsync and rename, as the window saves
@@ -19,6 +21,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +171,28 @@ void BM_Parse(benchmark::State& state)
     Report(state);
 }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
+
+void BM_MakeEntries(benchmark::State& state)
+{
+    struct Fields {
+        std::string_view Path, Name, Cate;
+    };
+    std::vector<Fields> fields;
+    for (const TData& e : List().Entries)
+        fields.push_back({e.Path, e.Name, e.Cate});
+    for (auto _ : state) {
+        std::vector<TData> entries;
+        entries.reserve(fields.size());
+        for (const Fields& f : fields)
+            entries.emplace_back(std::string(f.Path), std::string(f.Name), std::string(f.Cate));
+        benchmark::DoNotOptimize(entries);
+        state.PauseTiming();
+        entries = {};
+        state.ResumeTiming();
+    }
+    Report(state);
+}
+BENCHMARK(BM_MakeEntries)->Unit(benchmark::kMillisecond);
 
 void BM_Serialize(benchmark::State& state)
 {

@@ -288,6 +288,57 @@ TEST(ListFileCp932, IsConvertedToUtf8)
     EXPECT_EQ(*r2.State, *r.State);
 }
 
+// --- which files are taken as UTF-8: the reader checks sixteen bytes at a time, so each sequence is
+// tried at every offset across a block boundary, and at the very end of the file
+
+struct EncodingCase {
+    const char* Label;
+    std::string Sequence;
+    bool Utf8;
+};
+
+class EncodingDecision : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EncodingDecision, AtEveryOffset)
+{
+    const EncodingCase& c = GetParam();
+    for (int offset = 0; offset < 40; ++offset) {
+        for (bool atEnd : {false, true}) {
+            std::string bytes = WithHeader("AA," + std::string(offset, 'x') + c.Sequence);
+            if (!atEnd)
+                bytes += ".txt,/d/\r\n";
+            ASSERT_EQ(IsValidUtf8(bytes), c.Utf8);  // the case itself is right
+            ListFileReadResult r = ReadListFile(bytes);
+            if (c.Utf8) {
+                ASSERT_TRUE(r) << "offset " << offset << ": " << r.Refusal.Message;
+                EXPECT_FALSE(r.FromCp932) << "offset " << offset;
+            } else {
+                EXPECT_TRUE(!r || r.FromCp932) << "offset " << offset << (atEnd ? " at the end" : "");
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListFile, EncodingDecision,
+    ::testing::Values(EncodingCase{"TwoByte", "\xC3\xA9", true}, EncodingCase{"ThreeByte", "あ", true},
+                      EncodingCase{"FourByte", "\xF0\x9F\x98\x80", true},
+                      EncodingCase{"LastBeforeSurrogates", "\xED\x9F\xBF", true},
+                      EncodingCase{"Largest", "\xF4\x8F\xBF\xBF", true},
+                      EncodingCase{"FirstThreeByte", "\xE0\xA0\x80", true},
+                      EncodingCase{"OverlongTwo", "\xC0\x80", false}, EncodingCase{"OverlongC1", "\xC1\xBF", false},
+                      EncodingCase{"OverlongThree", "\xE0\x9F\xBF", false},
+                      EncodingCase{"OverlongFour", "\xF0\x8F\xBF\xBF", false},
+                      EncodingCase{"Surrogate", "\xED\xA0\x80", false},
+                      EncodingCase{"PastLargest", "\xF4\x90\x80\x80", false},
+                      EncodingCase{"LeadF5", "\xF5\x80\x80\x80", false},
+                      EncodingCase{"LoneContinuation", "\x80", false},
+                      EncodingCase{"ContinuationTooMany", "\xC3\xA9\xA9", false},
+                      EncodingCase{"ThreeByteCutShort", "\xE3\x81", false},
+                      EncodingCase{"FourByteCutShort", "\xF0\x9F\x98", false},
+                      EncodingCase{"LeadThenAscii", "\xC3", false}, EncodingCase{"ByteFF", "\xFF", false}),
+    [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.Label); });
+
 // --- inputs the fuzzer found troublesome, and the seeds it starts from
 
 TEST(ListFileFuzzCases, HoldEveryInvariant)
