@@ -28,62 +28,13 @@ void AppendNumber(std::string& out, std::int64_t value)
     out.append(buf, end);
 }
 
-// The reader's own UTF-8 check, the same rule as IsValidUtf8 but fast: loading a large list must
-// stay close to the speed of reading its bytes. This one skips ASCII sixteen bytes at a time.
-bool IsUtf8Scalar(std::string_view text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
-    while (p < end) {
-#if defined(__SSE2__)
-        // Skip ASCII sixteen bytes at a time.
-        while (end - p >= 16) {
-            const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-            if (high != 0) {
-                p += __builtin_ctz(static_cast<unsigned>(high));
-                break;
-            }
-            p += 16;
-        }
-        if (p >= end)
-            break;
-#endif
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-        if (c >= 0xC2 && c <= 0xDF) {
-            if (end - p < 2 || !cont(p[1]))
-                return false;
-            p += 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            if (end - p < 3 || !cont(p[1]) || !cont(p[2]))
-                return false;
-            // E0 needs A0..BF after it (no overlong form), ED needs 80..9F (no surrogate).
-            if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F))
-                return false;
-            p += 3;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            if (end - p < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3]))
-                return false;
-            // F0 needs 90..BF (no overlong form), F4 needs 80..8F (nothing past U+10FFFF).
-            if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F))
-                return false;
-            p += 4;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 #if SORTENA_UTF8_SSSE3
-// Sixteen bytes at a time with table lookups. Each byte and the one before it are classified by
-// three tables (the earlier byte's high and low nibble, this byte's high nibble); a bit that all
-// three share names an error of that pair. Third and fourth bytes of a sequence are then required
-// to be continuation bytes, and a sequence may not be cut off at the end.
+// The reader's own UTF-8 check, the same rule as IsValidUtf8 but fast enough that loading a large
+// list stays close to the speed of reading its bytes: sixteen bytes at a time with table lookups.
+// Each byte and the one before it are classified by three tables (the earlier byte's high and low
+// nibble, this byte's high nibble); a bit that all three share names an error of that pair. Third
+// and fourth bytes of a sequence are then required to be continuation bytes, and a sequence may not
+// be cut off at the end.
 enum : std::uint8_t {
     TooShort = 1 << 0,      // a lead byte not followed by a continuation byte
     TooLong = 1 << 1,       // ASCII followed by a continuation byte
@@ -178,7 +129,7 @@ bool IsUtf8(std::string_view text)
     if (hasSsse3)
         return IsUtf8Ssse3(text);
 #endif
-    return IsUtf8Scalar(text);
+    return IsValidUtf8(text);
 }
 
 std::size_t CountLineFeeds(std::string_view text)
