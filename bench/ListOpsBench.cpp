@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,9 +46,11 @@ BenchList EveryOtherSelected(std::size_t n)
 // 10,000-entry list would otherwise sit in the cache from its copy and look unfairly fast.
 void EvictCaches()
 {
+    // A read and a write on every cache line: a large memset may bypass the caches altogether.
     static std::vector<char> buffer(std::size_t(96) << 20);
-    static char round = 0;
-    std::memset(buffer.data(), ++round, buffer.size());
+    for (std::size_t i = 0; i < buffer.size(); i += 64)
+        ++buffer[i];
+    benchmark::DoNotOptimize(buffer.data());
     benchmark::ClobberMemory();
 }
 
@@ -103,14 +105,21 @@ void BM_AppendPaths(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Five runs of each; the least time is the one least disturbed by whatever else the machine does.
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 }  // namespace
 
-BENCHMARK(BM_MoveUp)->Arg(10000)->Arg(100000)->Iterations(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveDown)->Arg(10000)->Arg(100000)->Iterations(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveTop)->Arg(10000)->Arg(100000)->Iterations(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveBottom)->Arg(10000)->Arg(100000)->Iterations(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RemoveSelected)->Arg(10000)->Arg(100000)->Iterations(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SelectAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AppendPaths)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveUp)->Apply(Sizes)->Iterations(200);
+BENCHMARK(BM_MoveDown)->Apply(Sizes)->Iterations(200);
+BENCHMARK(BM_MoveTop)->Apply(Sizes)->Iterations(200);
+BENCHMARK(BM_MoveBottom)->Apply(Sizes)->Iterations(200);
+BENCHMARK(BM_RemoveSelected)->Apply(Sizes)->Iterations(200);
+BENCHMARK(BM_SelectAll)->Apply(Sizes);
+BENCHMARK(BM_AppendPaths)->Apply(Sizes);
 
 BENCHMARK_MAIN();
