@@ -48,8 +48,9 @@ void ListColumn::mousePressEvent(QMouseEvent* event)
 
 void ListColumn::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // A double click counts as one more press.
-    emit MouseDown(event->button(), event->modifiers(), qRound(event->position().y()));
+    // Qt delivers the second click of a double click as a press as well; that press is the one
+    // more press a double click counts as.
+    event->accept();
 }
 
 void ListColumn::mouseMoveEvent(QMouseEvent* event)
