@@ -144,6 +144,8 @@ private:
     int ProgressDelayMs = 500;
     // For tests: called on the copying thread before each entry, with its position in the run.
     std::function<void(std::size_t)> RunEntryHook;
+    // True while a copy run is going: the window must not close under it.
+    bool CopyRunning = false;
 
     // --- the preview of a run (Unit1Preview.cpp)
     void MmiRunPreviewClick();

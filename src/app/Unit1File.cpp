@@ -184,6 +184,11 @@ void TMainWnd::MmiFileExitClick()
 
 void TMainWnd::closeEvent(QCloseEvent* event)
 {
+    // The copy thread works from the window's state; the run's own Cancel stops it.
+    if (CopyRunning) {
+        event->ignore();
+        return;
+    }
     if (SavePrompt())
         event->accept();
     else

@@ -66,7 +66,9 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     CopyRunOptions options;
     options.ShowAfterMs = ProgressDelayMs;
     options.BeforeEntry = RunEntryHook;
+    CopyRunning = true;
     const RunResult result = RunCopyPlan(this, plan, options);
+    CopyRunning = false;
 
     const std::string summary = RunSummaryText(plan, result);
     if (!summary.empty())

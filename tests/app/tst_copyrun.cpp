@@ -112,6 +112,7 @@ private slots:
     void folderBrowser();
     void progressDialogOnlyForLongRuns();
     void progressDialogCancel();
+    void windowDoesNotCloseDuringARun();
 };
 
 void TstCopyRun::confirmationCancelWritesNothing()
@@ -395,6 +396,25 @@ void TstCopyRun::progressDialogCancel()
     QVERIFY2(closing.contains(QStringLiteral("コピーを中止しました。")), qPrintable(closing));
     QVERIFY2(closing.contains(QStringLiteral("6 件中 2 件をコピーしました。")), qPrintable(closing));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TstCopyRun::windowDoesNotCloseDuringARun()
+{
+    Window win;
+    win.Files({{"a", "a"}, {"b", "b"}, {"c", "c"}});
+    win.P().ProgressDelayMs() = 5000;  // no progress dialog: only the window is there to close
+    win.P().RunEntryHook() = [](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    win.W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win.W.get()));
+    bool closed = true;
+    QTimer::singleShot(50, win.W.get(), [&] { closed = win.W->close(); });
+    win.Desktop.MessageAnswers = {IDOK};
+    win.Run();
+    QVERIFY(!closed);
+    QVERIFY(win.W->isVisible());
+    QCOMPARE(Listing(win.Out), (QStringList{"AA001_a", "AA002_b", "AA003_c"}));
+    // Once the run is over the window closes as usual.
+    QVERIFY(win.W->close());
 }
 
 int main(int argc, char** argv)
