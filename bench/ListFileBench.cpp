@@ -11,6 +11,11 @@
 //   BM_SaveDurably        the same through a temporary file, fsync and rename, as the window saves
 //
 // Each reports entries/s and bytes/s of the file; the file's size is printed before the run.
+//
+// glibc raises its allocation thresholds as large blocks come and go, so that each benchmark would
+// run under a policy left behind by the ones before it (the load's figure changed by half with the
+// order). The thresholds are fixed at their start-up values, which every benchmark then shares
+// with the first load in a freshly started program: large blocks come fresh from the system.
 #include "ListFile.h"
 #include "System.h"
 
@@ -20,6 +25,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <string_view>
 #include <vector>
@@ -236,4 +244,16 @@ BENCHMARK(BM_SaveDurably)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
