@@ -15,22 +15,22 @@ struct TIniFile::Impl {
     Impl() { Ini.SetSpaces(false); }         // "Key=Value", as Windows writes INI files
 };
 
-TIniFile::TIniFile(std::string fileName) : FileName_(std::move(fileName)), Impl_(std::make_unique<Impl>())
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), impl_(std::make_unique<Impl>())
 {
-    Impl_->Ini.LoadFile(FileName_.c_str());  // a missing or unreadable file reads as empty
+    impl_->Ini.LoadFile(fileName_.c_str());  // a missing or unreadable file reads as empty
 }
 
 TIniFile::~TIniFile() = default;
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const
 {
-    const char* v = Impl_->Ini.GetValue(section.c_str(), key.c_str(), nullptr);
+    const char* v = impl_->Ini.GetValue(section.c_str(), key.c_str(), nullptr);
     return v ? std::string(v) : def;
 }
 
 bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const
 {
-    const char* v = Impl_->Ini.GetValue(section.c_str(), key.c_str(), nullptr);
+    const char* v = impl_->Ini.GetValue(section.c_str(), key.c_str(), nullptr);
     if (!v)
         return def;
     char* end = nullptr;
@@ -42,7 +42,7 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
-    Impl_->Ini.SetValue(section.c_str(), key.c_str(), value.c_str());
+    impl_->Ini.SetValue(section.c_str(), key.c_str(), value.c_str());
 }
 
 void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value)
@@ -53,12 +53,12 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 bool TIniFile::UpdateFile()
 {
     std::string bytes;
-    if (Impl_->Ini.Save(bytes) < 0)
+    if (impl_->Ini.Save(bytes) < 0)
         return false;
-    std::size_t sep = FindLastSeparator(FileName_);
+    std::size_t sep = FindLastSeparator(fileName_);
     if (sep != std::string::npos && sep > 0)
-        platform::CreateDirectories(FileName_.substr(0, sep));
-    return platform::WriteFileAtomically(FileName_, bytes);
+        platform::CreateDirectories(fileName_.substr(0, sep));
+    return platform::WriteFileAtomically(fileName_, bytes);
 }
 
 std::string ChangeFileExt(std::string_view fileName, std::string_view ext)

@@ -16,7 +16,7 @@ public:
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
-    const std::string& FileName() const { return FileName_; }
+    const std::string& FileName() const { return fileName_; }
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
     // A stored integer: 0 is false, any other number true; the default when the key is missing.
@@ -28,9 +28,9 @@ public:
     bool UpdateFile();
 
 private:
-    std::string FileName_;
+    std::string fileName_;
     struct Impl;
-    std::unique_ptr<Impl> Impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 // The executable's path with its extension replaced by ".ini" (an extension is added when it has none).
