@@ -1,0 +1,185 @@
+// What the benchmarks that race cp share: the source files, the folders both sides copy into, a
+// program run as a process, and the loop that runs both sides in turn and reports their medians.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace sortena::bench {
+
+using Clock = std::chrono::steady_clock;
+
+// How a benchmark names and fills its files. Byte i of every file is (i * Multiplier) >> Shift,
+// except the first, which is the file's index, so that no two files are alike.
+struct SourceSpec {
+    const char* RootPrefix;  // the name of the benchmark's folder, before mkdtemp's XXXXXX
+    const char* NameFormat;  // printf format of a file's name from its index
+    std::uint32_t Multiplier;
+    unsigned Shift;
+};
+
+struct SourceFiles {
+    std::string Root;  // empty when it could not be made
+    std::string Src;   // Root + "/src/"
+    std::string OutSortena;
+    std::string OutCp;
+    std::vector<std::string> Names;
+    std::vector<std::string> Paths;
+};
+
+// count files of size bytes in a new folder under $SORTENA_BENCH_DIR, else /tmp. The caller syncs
+// once it has made what else it needs.
+inline SourceFiles MakeSourceFiles(const SourceSpec& spec, int count, std::size_t size)
+{
+    SourceFiles files;
+    const char* base = std::getenv("SORTENA_BENCH_DIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + spec.RootPrefix + "XXXXXX";
+    const bool made = mkdtemp(tmpl.data()) != nullptr;
+    if (made)
+        files.Root = tmpl;
+    files.OutSortena = files.Root + "/out-sortena";
+    files.OutCp = files.Root + "/out-cp";
+    if (!made)
+        return files;
+    files.Src = files.Root + "/src/";
+    std::filesystem::create_directories(files.Src);
+    std::string block(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        block[i] = static_cast<char>((i * spec.Multiplier) >> spec.Shift);
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, spec.NameFormat, i);
+        const std::string path = files.Src + name;
+        block[0] = static_cast<char>(i);
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(block.data(), 1, block.size(), f);
+            std::fclose(f);
+        }
+        files.Names.push_back(name);
+        files.Paths.push_back(path);
+    }
+    return files;
+}
+
+struct Process {
+    bool Started = false;
+    bool Succeeded = false;  // exited with 0
+    double Seconds = 0;      // from the spawn to the end of the wait
+};
+
+// Runs the program and waits for it; when quiet, its error output goes to /dev/null.
+inline Process Spawn(std::vector<std::string> args, bool quiet)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    Process run;
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], quiet ? &actions : nullptr, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    run.Started = true;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.Succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+inline void SyncFolder(const std::string& dir)
+{
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        syncfs(fd);
+        close(fd);
+    }
+}
+
+inline void EmptyFolder(const std::string& dir)
+{
+    SyncFolder(dir);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    SyncFolder(dir);
+}
+
+inline double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Every iteration runs both sides, alternating which goes first, and syncs and empties the output
+// folders outside the timing, so that neither pays for the other's write-back. Each run returns
+// its seconds, or a negative number when it failed, which ends the benchmark with sortenaFailed
+// or "cp failed". The iteration time is the sortena side's; the counters give each side's median
+// and the ratio of the medians, sortena / cp. Removes the files' folder at the end.
+template <class RunSortena, class RunCp>
+void RaceCp(benchmark::State& state, const SourceFiles& files, int count, std::size_t size,
+            const char* sortenaFailed, RunSortena runSortena, RunCp runCp)
+{
+    EmptyFolder(files.OutSortena);
+    EmptyFolder(files.OutCp);
+    std::vector<double> sortenaTimes;
+    std::vector<double> cpTimes;
+    bool sortenaFirst = true;
+    for (auto _ : state) {
+        double s = 0;
+        double c = 0;
+        if (sortenaFirst) {
+            s = runSortena();
+            SyncFolder(files.OutSortena);
+            c = runCp();
+        } else {
+            c = runCp();
+            SyncFolder(files.OutCp);
+            s = runSortena();
+        }
+        sortenaFirst = !sortenaFirst;
+        if (s < 0 || c < 0) {
+            state.SkipWithError(s < 0 ? sortenaFailed : "cp failed");
+            break;
+        }
+        state.SetIterationTime(s);
+        sortenaTimes.push_back(s);
+        cpTimes.push_back(c);
+        EmptyFolder(files.OutSortena);
+        EmptyFolder(files.OutCp);
+    }
+    const double sortenaMedian = Median(sortenaTimes);
+    const double cpMedian = Median(cpTimes);
+    state.counters["sortena_ms"] = 1000.0 * sortenaMedian;
+    state.counters["cp_ms"] = 1000.0 * cpMedian;
+    state.counters["ratio"] = cpMedian > 0 ? sortenaMedian / cpMedian : 0;
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetBytesProcessed(state.iterations() * count * static_cast<std::int64_t>(size));
+    std::filesystem::remove_all(files.Root);
+}
+
+}  // namespace sortena::bench
