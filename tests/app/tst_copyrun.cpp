@@ -6,6 +6,7 @@
 #include "ModalAnswer.h"
 #include "Probe.h"
 #include "ScriptedDesktop.h"
+#include "WindowFixture.h"
 
 #include <QtTest>
 
@@ -31,67 +32,13 @@ const QString Confirmation = QStringLiteral(
     "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n"
     "この処理を実行します。よろしいですか？\n");
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList Listing(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                QDir::Name);
 }
 
-// A main window with a scripted desktop, a source folder and an empty output folder.
-struct Window {
-    QTemporaryDir Dir;
-    ScriptedDesktop Desktop;
-    std::unique_ptr<TMainWnd> W;
-    QString Src;
-    QString Out;
-
-    Window()
-    {
-        Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
-        W = std::make_unique<TMainWnd>(nullptr, Desktop);
-        QDir(Dir.path()).mkdir(QStringLiteral("src"));
-        QDir(Dir.path()).mkdir(QStringLiteral("out"));
-        Src = Dir.filePath(QStringLiteral("src")) + QLatin1Char('/');
-        Out = Dir.filePath(QStringLiteral("out"));
-        OutDir()->setText(Out);
-    }
-    TMainWndProbe P() { return TMainWndProbe{*W}; }
-    QLineEdit* OutDir() { return P().Find<QLineEdit>("OutDir"); }
-    QCheckBox* OpenCheck() { return P().Find<QCheckBox>("OpenCheck"); }
-
-    // Makes the files (name, content) in the source folder and lists them, category AA.
-    void Files(const QList<QPair<QString, QByteArray>>& files)
-    {
-        std::vector<TData> entries;
-        for (const auto& [name, bytes] : files) {
-            WriteBytes(Src + name, bytes);
-            entries.emplace_back((Src + name).toStdString());
-        }
-        P().Fill(entries);
-        P().DrawList(false);
-    }
-    void Select(const QList<int>& rows)
-    {
-        for (int r : rows) {
-            P().SelList()[static_cast<std::size_t>(r)] = true;
-            ++P().SelCount();
-        }
-    }
-    void Run(const char* command = "MmiRunNumber") { P().Find<QAction>(command)->trigger(); }
-};
+using Window = WindowFixture;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "Preview.h"
 #include "Probe.h"
 #include "ScriptedDesktop.h"
+#include "WindowFixture.h"
 
 #include <QtTest>
 
@@ -21,19 +22,6 @@ using namespace sortena;
 
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList Listing(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -43,23 +31,11 @@ const QString ExistsKept = QStringLiteral("出力先に同じ名前のファイ�
 
 // A main window whose list has one entry of every status. One digit and no suffix make entry 0
 // (number 1, "2x.txt") and entry 11 (number 12, "x.txt") the same AA12x.txt.
-struct Window {
-    QTemporaryDir Dir;
-    ScriptedDesktop Desktop;
-    std::unique_ptr<TMainWnd> W;
-    QString Src;
-    QString Out;
-
+struct Window : WindowFixture {
     Window()
     {
-        Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
-        W = std::make_unique<TMainWnd>(nullptr, Desktop);
         QDir(Dir.path()).mkpath(QStringLiteral("src/folder"));
-        QDir(Dir.path()).mkdir(QStringLiteral("out"));
-        Src = Dir.filePath(QStringLiteral("src")) + QLatin1Char('/');
-        Out = Dir.filePath(QStringLiteral("out"));
-        P().Find<QLineEdit>("OutDir")->setText(Out);
-        P().Find<QCheckBox>("OpenCheck")->setChecked(false);
+        OpenCheck()->setChecked(false);
 
         const std::string src = Src.toStdString();
         std::vector<TData> list{TData(src, "2x.txt", "AA"), TData(src, "old.txt", "AA"), TData(src, "gone.txt", "AA"),
@@ -77,7 +53,6 @@ struct Window {
         P().KetaNum() = 1;
         P().DrawList();
     }
-    TMainWndProbe P() { return TMainWndProbe{*W}; }
 
     // Opens the preview from the run menu, lets check look at it once it has planned, then closes it.
     void Preview(const std::function<void(TPreviewDlg*)>& check)
