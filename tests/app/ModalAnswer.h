@@ -1,5 +1,5 @@
 // Answers the next modal dialog from inside the event loop that runs it. Should the answer fail the
-// test, the dialog is rejected so that the test goes on instead of hanging.
+// test, or leave its dialog open, the dialog is rejected so that the test goes on instead of hanging.
 #pragma once
 
 #include <QApplication>
@@ -32,6 +32,16 @@ public:
             }
         });
         Timer.start(10);
+        // An answer that does not close its dialog must not hang the suite. done(), not reject():
+        // the progress dialog takes reject() as a request to cancel.
+        Watchdog.setSingleShot(true);
+        QObject::connect(&Watchdog, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                QTest::qFail("the dialog was left open", __FILE__, __LINE__);
+                dialog->done(QDialog::Rejected);
+            }
+        });
+        Watchdog.start(20000);
     }
 
     bool Answered = false;
@@ -40,6 +50,7 @@ private:
     std::function<void(QWidget*)> Answer;
     std::function<bool(QWidget*)> Accept;
     QTimer Timer;
+    QTimer Watchdog;
 };
 
 }  // namespace sortena

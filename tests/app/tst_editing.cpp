@@ -3,6 +3,7 @@
 // dialog, drag and drop, the list keys, and which commands mark the list as edited.
 #include "AppSetup.h"
 #include "ListColumn.h"
+#include "ModalAnswer.h"
 #include "Probe.h"
 #include "ScriptedDesktop.h"
 #include "SetCate.h"
@@ -112,45 +113,6 @@ struct Window {
         else
             QFAIL(qPrintable(QStringLiteral("no control ") + name));
     }
-};
-
-// Answers the next modal dialog from inside the event loop that runs it. Should the answer fail,
-// the dialog is rejected so that the test goes on instead of hanging.
-class ModalAnswer {
-public:
-    explicit ModalAnswer(std::function<void(QWidget*)> answer) : Answer(std::move(answer))
-    {
-        QObject::connect(&Timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || Answered)
-                return;
-            Answered = true;
-            Timer.stop();
-            QPointer<QWidget> guard(modal);
-            Answer(modal);
-            if (QTest::currentTestFailed() && guard) {
-                if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
-                    dialog->reject();
-            }
-        });
-        Timer.start(10);
-        // An answer that does not close its dialog must not hang the suite.
-        Watchdog.setSingleShot(true);
-        QObject::connect(&Watchdog, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                QTest::qFail("the dialog was left open", __FILE__, __LINE__);
-                dialog->reject();
-            }
-        });
-        Watchdog.start(20000);
-    }
-
-    bool Answered = false;
-
-private:
-    std::function<void(QWidget*)> Answer;
-    QTimer Timer;
-    QTimer Watchdog;
 };
 
 // A real desktop whose settings file goes into a test folder.
