@@ -19,7 +19,7 @@ using namespace sortena::bench;
 
 const std::string SortenaCopy = SORTENA_COPY_EXE;
 
-const SourceSpec Spec{
+const SourceLayout Layout{
     .RootPrefix = "sortena-cli-bench-", .NameFormat = "file%05d.dat", .Multiplier = 40503u, .Shift = 7};
 
 struct Files : SourceFiles {
@@ -35,7 +35,7 @@ double Run(std::vector<std::string> args)
 
 Files MakeFiles(int count, std::size_t size)
 {
-    Files files{MakeSourceFiles(Spec, count, size), {}};
+    Files files{MakeSourceFiles(Layout, count, size), {}};
     if (files.Root.empty())
         return files;
     files.List = files.Root + "/bench.lst";

@@ -21,7 +21,7 @@ namespace {
 
 using namespace sortena::bench;
 
-const SourceSpec Spec{
+const SourceLayout Layout{
     .RootPrefix = "sortena-bench-", .NameFormat = "f%05d.bin", .Multiplier = 2654435761u, .Shift = 13};
 
 struct FileSet : SourceFiles {
@@ -30,7 +30,7 @@ struct FileSet : SourceFiles {
 
 FileSet MakeFiles(int count, std::size_t size)
 {
-    FileSet set{MakeSourceFiles(Spec, count, size), {}};
+    FileSet set{MakeSourceFiles(Layout, count, size), {}};
     for (const std::string& name : set.Names)
         set.List.emplace_back(set.Src, name, "AA");
     sync();

@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 // How a benchmark names and fills its files. Byte i of every file is (i * Multiplier) >> Shift,
 // except the first, which is the file's index, so that no two files are alike.
-struct SourceSpec {
+struct SourceLayout {
     const char* RootPrefix;  // the name of the benchmark's folder, before mkdtemp's XXXXXX
     const char* NameFormat;  // printf format of a file's name from its index
     std::uint32_t Multiplier;
@@ -45,11 +45,11 @@ struct SourceFiles {
 
 // count files of size bytes in a new folder under $SORTENA_BENCH_DIR, else /tmp. The caller syncs
 // once it has made what else it needs.
-inline SourceFiles MakeSourceFiles(const SourceSpec& spec, int count, std::size_t size)
+inline SourceFiles MakeSourceFiles(const SourceLayout& layout, int count, std::size_t size)
 {
     SourceFiles files;
     const char* base = std::getenv("SORTENA_BENCH_DIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + spec.RootPrefix + "XXXXXX";
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + layout.RootPrefix + "XXXXXX";
     const bool made = mkdtemp(tmpl.data()) != nullptr;
     if (made)
         files.Root = tmpl;
@@ -61,10 +61,10 @@ inline SourceFiles MakeSourceFiles(const SourceSpec& spec, int count, std::size_
     std::filesystem::create_directories(files.Src);
     std::string block(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
-        block[i] = static_cast<char>((i * spec.Multiplier) >> spec.Shift);
+        block[i] = static_cast<char>((i * layout.Multiplier) >> layout.Shift);
     for (int i = 0; i < count; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, spec.NameFormat, i);
+        std::snprintf(name, sizeof name, layout.NameFormat, i);
         const std::string path = files.Src + name;
         block[0] = static_cast<char>(i);
         if (FILE* f = std::fopen(path.c_str(), "wb")) {

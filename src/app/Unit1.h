@@ -38,8 +38,8 @@ struct TMainWndProbe;  // the tests' view of the private state
 class TMainWnd : public QMainWindow {
     Q_OBJECT
 public:
-    // The specification of the window speaks of its outer size, frame included; Qt's geometry has
-    // no frame. The window takes the outer size less a nominal frame of 4 pixels on each side and a
+    // The window's designed sizes are outer sizes, a Windows frame included; Qt's geometry has no
+    // frame. The window takes the outer size less a nominal frame of 4 pixels on each side and a
     // 23-pixel caption.
     static constexpr int FrameWidth = 8;
     static constexpr int FrameHeight = 31;
