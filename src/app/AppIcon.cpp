@@ -1,4 +1,5 @@
 #include "AppIcon.h"
+#include "FoldedPage.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -50,23 +51,7 @@ void DrawDigit(QPainter& p, int digit, QPointF c, qreal s)
 // A sheet with a folded corner, as on the tool bar, with its number in a badge.
 void DrawSheet(QPainter& p, QRectF r, int number, qreal outline, qreal line)
 {
-    const qreal fold = r.width() * 0.26;
-    QPainterPath page;
-    page.moveTo(r.topLeft());
-    page.lineTo(r.right() - fold, r.top());
-    page.lineTo(r.right(), r.top() + fold);
-    page.lineTo(r.bottomRight());
-    page.lineTo(r.bottomLeft());
-    page.closeSubpath();
-    p.setPen(QPen(Outline, outline, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    p.setBrush(Qt::white);
-    p.drawPath(page);
-    QPainterPath corner;
-    corner.moveTo(r.right() - fold, r.top());
-    corner.lineTo(r.right() - fold, r.top() + fold);
-    corner.lineTo(r.right(), r.top() + fold);
-    p.setBrush(QColor(210, 210, 210));
-    p.drawPath(corner);
+    DrawFoldedPage(p, r, r.width() * 0.26, QPen(Outline, outline, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
 
     const qreal radius = r.width() * 0.3;
     const QPointF centre(r.left() + r.width() * 0.42, r.top() + r.width() * 0.5);

@@ -1,4 +1,5 @@
 #include "Icons.h"
+#include "FoldedPage.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,26 +9,10 @@ namespace sortena {
 
 namespace {
 
-// A sheet of paper with a folded corner, the base of three of the pictures.
+// The sheet that is the base of three of the pictures.
 void DrawPage(QPainter& p, QRectF r)
 {
-    QPainterPath page;
-    const qreal fold = 4;
-    page.moveTo(r.left(), r.top());
-    page.lineTo(r.right() - fold, r.top());
-    page.lineTo(r.right(), r.top() + fold);
-    page.lineTo(r.right(), r.bottom());
-    page.lineTo(r.left(), r.bottom());
-    page.closeSubpath();
-    p.setPen(QPen(QColor(70, 70, 70), 1));
-    p.setBrush(Qt::white);
-    p.drawPath(page);
-    QPainterPath corner;
-    corner.moveTo(r.right() - fold, r.top());
-    corner.lineTo(r.right() - fold, r.top() + fold);
-    corner.lineTo(r.right(), r.top() + fold);
-    p.setBrush(QColor(210, 210, 210));
-    p.drawPath(corner);
+    DrawFoldedPage(p, r, 4, QPen(QColor(70, 70, 70), 1));
 }
 
 void DrawLines(QPainter& p, qreal left, qreal right, qreal top, int count)
