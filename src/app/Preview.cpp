@@ -190,7 +190,8 @@ TPreviewDlg::TPreviewDlg(QWidget* owner, PreviewActions actions)
     PreviewTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PreviewTable->setWordWrap(false);
     PreviewTable->setAlternatingRowColors(true);
-    PreviewTable->setTextElideMode(Qt::ElideLeft);
+    // A long path keeps its start and its file name, a long status its start and its verdict.
+    PreviewTable->setTextElideMode(Qt::ElideMiddle);
     // Every row as high as the font: the view then never measures rows, whatever their number.
     QHeaderView* rows = PreviewTable->verticalHeader();
     rows->hide();
