@@ -33,6 +33,7 @@ std::string RandomBytes(std::size_t n, unsigned seed)
 // The two ways a copy is made: an unnamed file linked in (where the file system has them), and a
 // hidden temporary name renamed into place.
 enum class Way { Unnamed, TemporaryName };
+void PrintTo(Way way, std::ostream* os) { *os << (way == Way::Unnamed ? "Unnamed" : "TemporaryName"); }
 
 CopyResult Copy(Way way, const std::string& from, const std::string& to, bool failIfExists)
 {

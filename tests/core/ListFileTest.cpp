@@ -29,6 +29,7 @@ std::string Describe(const TData& d)
 // --- splitting one entry line
 
 struct SplitCase {
+    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.Label; }
     const char* Label;
     std::string Line;
     std::string Cate;
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- whole files: line ends, empty lines, long lines
 
 struct ReadCase {
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.Label; }
     const char* Label;
     std::string Bytes;
     ListHeader Header;
@@ -123,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- the numbers of lines 4 to 6
 
 struct NumberCase {
+    friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.Label; }
     const char* Label;
     std::string Keta, Init, Guard;
     int KetaNum, InitNum;
@@ -163,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- files that are refused
 
 struct RefusalCase {
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Label; }
     const char* Label;
     std::string Bytes;
     ListFileRefusal::Reason Reason;
@@ -292,6 +296,7 @@ TEST(ListFileCp932, IsConvertedToUtf8)
 // tried at every offset across a block boundary, and at the very end of the file
 
 struct EncodingCase {
+    friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.Label; }
     const char* Label;
     std::string Sequence;
     bool Utf8;

@@ -64,6 +64,7 @@ struct List {
 // --- reordering
 
 struct ReorderCase {
+    friend void PrintTo(const ReorderCase& c, std::ostream* os) { *os << c.Name; }
     const char* Name;
     bool (*Command)(ListRef);
     int Count;
@@ -151,6 +152,7 @@ TEST(ListOps, AppendSplitsCp932PathsByCharacter)
 }
 
 struct RemoveCase {
+    friend void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.Name; }
     const char* Name;
     int Count;
     Indices Selected;
@@ -216,6 +218,7 @@ TEST(ListOps, SetCategoryChangesOnlySelectedEntries)
 }
 
 struct CategoryTextCase {
+    friend void PrintTo(const CategoryTextCase& c, std::ostream* os) { *os << c.Name; }
     const char* Name;
     std::string Text;
     CodePage Cp;
@@ -273,6 +276,7 @@ constexpr Press CtrlShiftClick(int row) { return {PressButton::Left, true, true,
 constexpr Press OtherButton(int row) { return {PressButton::Other, false, false, row}; }
 
 struct SelectionCase {
+    friend void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.Name; }
     const char* Name;
     int Count;
     Indices SelectedBefore;
@@ -359,6 +363,7 @@ TEST(ListOps, SelectAll)
 // --- automatic scrolling
 
 struct ScrollCase {
+    friend void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.Name; }
     const char* Name;
     int Y;
     int Position;

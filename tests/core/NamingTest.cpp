@@ -10,6 +10,7 @@ using namespace sortena;
 namespace {
 
 struct NumberCase {
+    friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.Label; }
     const char* Label;
     std::int64_t Number;
     std::int32_t Digits;
@@ -62,6 +63,7 @@ TEST(TargetName, JoinsPrefixCategoryNumberSuffixName)
 }
 
 struct OutDirCase {
+    friend void PrintTo(const OutDirCase& c, std::ostream* os) { *os << c.Label; }
     const char* Label;
     std::string Text;
     CodePage Cp;
@@ -93,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OutDirCase>& info) { return std::string(info.param.Label); });
 
 struct NameCase {
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.Label; }
     const char* Label;
     std::string Name;
     CodePage Cp;

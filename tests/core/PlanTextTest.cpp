@@ -7,6 +7,7 @@ using namespace sortena;
 namespace {
 
 struct TextCase {
+    friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.Name; }
     const char* Name;
     PlanStatus Status;
     bool Overwrite;
