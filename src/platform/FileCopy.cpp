@@ -301,9 +301,8 @@ CopyResult CopyViaTemporaryName(OpenedSource& src, const std::string& dir, const
     return Copied(copied);
 }
 
-}  // namespace
-
-CopyResult CopyFile(const std::string& source, const std::string& target, bool failIfExists)
+// The one way through a copy; the way by a temporary name alone is kept reachable for its tests.
+CopyResult CopyFileBy(const std::string& source, const std::string& target, bool failIfExists, bool mayUseUnnamed)
 {
     const std::string dir = TargetDir(target);
     if (dir.empty())
@@ -311,6 +310,8 @@ CopyResult CopyFile(const std::string& source, const std::string& target, bool f
     OpenedSource src;
     if (CopyResult r = OpenSource(source, src); !r.Ok())
         return r;
+    if (!mayUseUnnamed)
+        return CopyViaTemporaryName(src, dir, target, failIfExists);
     // A target already there would only be found after the whole file was copied. The link below
     // stays the guard; this look saves the copy in the common case of a rerun into a full folder.
     if (failIfExists && PathExists(target))
@@ -336,17 +337,18 @@ CopyResult CopyFile(const std::string& source, const std::string& target, bool f
     return CopyViaTemporaryName(src, dir, target, failIfExists);
 }
 
+}  // namespace
+
+CopyResult CopyFile(const std::string& source, const std::string& target, bool failIfExists)
+{
+    return CopyFileBy(source, target, failIfExists, true);
+}
+
 namespace detail {
 
 CopyResult CopyFileViaTemporaryName(const std::string& source, const std::string& target, bool failIfExists)
 {
-    const std::string dir = TargetDir(target);
-    if (dir.empty())
-        return Fail(CopyStatus::NameNotAllowed, EINVAL);
-    OpenedSource src;
-    if (CopyResult r = OpenSource(source, src); !r.Ok())
-        return r;
-    return CopyViaTemporaryName(src, dir, target, failIfExists);
+    return CopyFileBy(source, target, failIfExists, false);
 }
 
 }  // namespace detail
