@@ -56,6 +56,13 @@ void TCopyProgressDlg::SetProgress(std::size_t done, std::size_t total, const QS
     FileLabel->setToolTip(fileName);
 }
 
+void TCopyProgressDlg::SetPhase(const QString& text)
+{
+    CountLabel->setText(text);
+    FileLabel->clear();
+    FileLabel->setToolTip(QString());
+}
+
 void TCopyProgressDlg::reject()
 {
     RequestCancel();
@@ -71,46 +78,64 @@ void TCopyProgressDlg::RequestCancel()
     CountLabel->setText(CountLabel->text() + QStringLiteral("　(中止しています)"));  // until the next update
 }
 
-RunResult RunCopyPlan(QWidget* owner, const CopyPlan& plan, const CopyRunOptions& options)
+CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const CopyRunOptions& options)
 {
+    enum class Phase { Planning, Copying, Flushing };
     struct Shared {
         std::mutex Lock;
+        Phase At = Phase::Planning;
         std::size_t Done = 0;
+        std::size_t Total = 0;
         std::string Current;
         std::atomic<bool> Cancel{false};
         std::atomic<bool> Finished{false};
     } shared;
 
     QEventLoop loop;
-    RunResult result;
+    CopyRun run;
     RunCallbacks callbacks;
     callbacks.CancelRequested = [&shared] { return shared.Cancel.load(); };
-    callbacks.OnProgress = [&shared, &plan, &options](const RunProgress& p) {
+    callbacks.OnProgress = [&shared, &run, &options](const RunProgress& p) {
         {
             std::lock_guard<std::mutex> lock(shared.Lock);
+            shared.At = p.Flushing ? Phase::Flushing : Phase::Copying;
             shared.Done = p.Done;
+            shared.Total = p.Total;
             shared.Current = p.Current ? p.Current->Source : std::string();
         }
         if (p.Current && options.BeforeEntry)
-            options.BeforeEntry(static_cast<std::size_t>(p.Current - plan.Entries.data()));
+            options.BeforeEntry(static_cast<std::size_t>(p.Current - run.Plan.Entries.data()));
     };
 
     std::thread worker([&] {
-        result = ExecutePlan(plan, callbacks);
+        run.Plan = makePlan();
+        if (!shared.Cancel)
+            run.Result = ExecutePlan(run.Plan, callbacks);
+        else
+            run.Result.Cancelled = true;
         shared.Finished = true;
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
 
     TCopyProgressDlg dialog(owner);
     auto refresh = [&] {
+        Phase at;
         std::size_t done;
+        std::size_t total;
         QString current;
         {
             std::lock_guard<std::mutex> lock(shared.Lock);
+            at = shared.At;
             done = shared.Done;
+            total = shared.Total;
             current = QString::fromStdString(shared.Current);
         }
-        dialog.SetProgress(done, plan.Entries.size(), current);
+        if (at == Phase::Planning)
+            dialog.SetPhase(QStringLiteral("ファイルを調べています…"));
+        else if (at == Phase::Flushing)
+            dialog.SetPhase(QStringLiteral("書き込み中…　取り外さないでください"));
+        else
+            dialog.SetProgress(done, total, current);
         if (dialog.CancelRequested())
             shared.Cancel = true;
     };
@@ -134,7 +159,7 @@ RunResult RunCopyPlan(QWidget* owner, const CopyPlan& plan, const CopyRunOptions
         dialog.hide();
     }
     worker.join();
-    return result;
+    return run;
 }
 
 }  // namespace sortena

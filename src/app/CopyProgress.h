@@ -1,6 +1,6 @@
-// Running a copy plan from a window: the copy goes on a worker thread while the window keeps
-// repainting; a run that lasts longer than about half a second shows a progress dialog with a Cancel
-// button, which stops the run after the file at hand.
+// Running a copy from a window: the plan is made (looking at the disk) and run on a worker thread
+// while the window keeps repainting; a run that lasts longer than about half a second shows a
+// progress dialog with a Cancel button, which stops the run after the file at hand.
 #pragma once
 
 #include "CopyPlan.h"
@@ -23,6 +23,8 @@ public:
     explicit TCopyProgressDlg(QWidget* owner);
 
     void SetProgress(std::size_t done, std::size_t total, const QString& fileName);
+    // While the files are looked at before the first copy, and while a removable medium is written.
+    void SetPhase(const QString& text);
     bool CancelRequested() const { return cancelRequested_; }
 
     // Esc and the close box ask to cancel; the dialog closes when the run has stopped.
@@ -44,7 +46,12 @@ struct CopyRunOptions {
     std::function<void(std::size_t)> BeforeEntry;
 };
 
-// Runs the plan, returning when it is over or cancelled.
-RunResult RunCopyPlan(QWidget* owner, const CopyPlan& plan, const CopyRunOptions& options = {});
+struct CopyRun {
+    CopyPlan Plan;
+    RunResult Result;
+};
+
+// Makes the plan and runs it, returning when the run is over, cancelled or refused.
+CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const CopyRunOptions& options = {});
 
 }  // namespace sortena

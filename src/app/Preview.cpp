@@ -33,11 +33,16 @@ int StatusColumnWidth(const QFontMetrics& metrics)
     plan.Entries[0].NumberText = "0000";
     plan.Entries[1].Index = 1;
     plan.Entries[1].DuplicateOf = 0;
+    plan.Entries[1].SourceOf = 0;
+    plan.Medium.Family = platform::FsFamily::ExFat;
     int widest = 0;
     for (bool overwrite : {false, true}) {
         plan.Overwrite = overwrite;
-        for (PlanStatus status : {PlanStatus::Ready, PlanStatus::TargetExists, PlanStatus::SourceMissing,
-                                  PlanStatus::NotRegular, PlanStatus::NameNotAllowed, PlanStatus::DuplicateTarget}) {
+        for (PlanStatus status :
+             {PlanStatus::Ready, PlanStatus::TargetExists, PlanStatus::SourceMissing, PlanStatus::NotRegular,
+              PlanStatus::NameNotAllowed, PlanStatus::DuplicateTarget, PlanStatus::SourceUnreadable,
+              PlanStatus::TargetIsFolder, PlanStatus::NameNotAllowedOnMedium, PlanStatus::TooLargeForMedium,
+              PlanStatus::WouldDestroySource, PlanStatus::OutputNotWritable}) {
             plan.Entries[1].Status = status;
             widest = std::max(widest, metrics.horizontalAdvance(Text(PlanStatusText(plan, plan.Entries[1]))));
         }
@@ -55,6 +60,9 @@ PreviewData MakePreviewData(const PreviewInput& input)
     request.Probe = true;
     data.Plan = MakeCopyPlan(input.List, request);
     data.OutDirWarning = OutDirRefusalText(CheckOutputDirectory(request.OutDirText), request.OutDirText);
+    // The run would not start: the preview says so with the run's own words.
+    if (const std::string refusal = PlanSpaceRefusal(data.Plan); !refusal.empty())
+        data.OutDirWarning += (data.OutDirWarning.empty() ? "" : "\n") + refusal;
     return data;
 }
 
@@ -289,7 +297,10 @@ void TPreviewDlg::StartRun(const std::function<void()>& run)
 
 void TPreviewDlg::Show(PreviewData data)
 {
-    OutDirLabel->setText(QStringLiteral("出力先: %1").arg(Text(data.Plan.OutputDir)));
+    QString outDir = QStringLiteral("出力先: %1").arg(Text(data.Plan.OutputDir));
+    if (const std::string medium = platform::DisplayName(data.Plan.Medium); !medium.empty())
+        outDir += QStringLiteral("　(%1)").arg(Text(medium));
+    OutDirLabel->setText(outDir);
     QString warning = Text(data.OutDirWarning);
     if (data.Plan.Overwrite) {
         if (!warning.isEmpty())
@@ -306,9 +317,7 @@ void TPreviewDlg::Show(PreviewData data)
 void TPreviewDlg::UpdateSummary()
 {
     const CopyPlan& plan = model_->Plan();
-    std::size_t copied = 0;
-    for (const PlanEntry& e : plan.Entries)
-        copied += WillBeCopied(plan, e) ? 1 : 0;
+    const std::size_t copied = CountToBeCopied(plan);
     const std::size_t problems = plan.Entries.size() - plan.Count(PlanStatus::Ready);
     QString text = QStringLiteral("全 %1 件　コピーされる %2 件　問題のある %3 件")
                        .arg(plan.Entries.size())

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QUrl>
 
+#include <optional>
+
 namespace sortena {
 
 void TMainWnd::MmiEditSetFmtClick()
@@ -59,23 +61,32 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     request.Format = NamingFormat{PreStr, PstStr, KetaNum, InitNum};
     request.OutDirText = outDir;
     request.FailIfExists = FailIfExists;
-    request.Selection = selectedOnly ? &SelList : nullptr;
-    request.Probe = false;  // the copy itself finds out; looking first would only cost time
-    const CopyPlan plan = MakeCopyPlan(DataList, request);
+    request.Probe = true;  // sizes for the room the copies need, the medium's limits, and conflicts
+    // The worker plans from a copy of the list: the window keeps repainting meanwhile.
+    auto makePlan = [list = DataList, selection = selectedOnly ? std::optional(SelList) : std::nullopt,
+                     request]() mutable {
+        if (selection)
+            request.Selection = &*selection;
+        return MakeCopyPlan(list, request);
+    };
 
     CopyRunOptions options;
     options.ShowAfterMs = ProgressDelayMs;
     options.BeforeEntry = RunEntryHook;
     CopyRunning = true;
-    const RunResult result = RunCopyPlan(this, plan, options);
+    const CopyRun run = RunCopyPlan(this, makePlan, options);
     CopyRunning = false;
 
-    const std::string summary = RunSummaryText(plan, result);
-    if (!summary.empty())
+    const std::string summary = RunSummaryText(run.Plan, run.Result);
+    if (!summary.empty()) {
+        const bool problem = run.Result.Failed > 0 || !run.Result.Refusal.empty() || run.Result.FlushError != 0;
         Shell.MessageBox(this, QString::fromStdString(summary), QStringLiteral("連番を付加してコピー"),
-                         MB_OK | (result.Failed > 0 ? MB_ICONWARNING : MB_ICONINFORMATION));
+                         MB_OK | (problem ? MB_ICONWARNING : MB_ICONINFORMATION));
+    }
+    if (!run.Result.Refusal.empty())
+        return;  // nothing was copied: there is nothing to look at
     if (OpenCheck->isChecked())
-        Shell.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(plan.OutputDir)));
+        Shell.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(run.Plan.OutputDir)));
 }
 
 }  // namespace sortena

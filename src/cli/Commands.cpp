@@ -142,13 +142,16 @@ int RunList(const RunOptions& options)
     const CopyPlan plan = MakeCopyPlan(list.Entries, request);
 
     if (options.DryRun) {
-        std::size_t copied = 0;
-        for (const PlanEntry& e : plan.Entries)
-            copied += WillBeCopied(plan, e) ? 1 : 0;
+        const std::size_t copied = CountToBeCopied(plan);
         if (options.Json)
             WriteOut(PlanJson(plan));
         else
             PrintPlan(plan);
+        // The run would refuse to start: the dry run says so in the same words and with the same code.
+        if (const std::string refusal = PlanSpaceRefusal(plan); !refusal.empty()) {
+            PrintError(refusal + "\n(--dry-run: 何もコピーしていません)");
+            return ExitBadInput;
+        }
         if (!options.Quiet) {
             std::string summary = std::to_string(plan.Entries.size()) + " 件中 " + std::to_string(copied) +
                                   " 件がコピーされます (" + FormatBytes(plan.TotalBytes()) + ")。";
@@ -165,7 +168,8 @@ int RunList(const RunOptions& options)
     RunCallbacks callbacks;
     if (showProgress) {
         callbacks.OnProgress = [&bar](const RunProgress& p) {
-            bar.Update(p.Done, p.Total, p.BytesDone, p.BytesTotal, p.Current ? p.Current->TargetName : "",
+            bar.Update(p.Done, p.Total, p.BytesDone, p.BytesTotal,
+                       p.Flushing ? "書き込み中…" : p.Current ? std::string_view(p.Current->TargetName) : "",
                        p.Current == nullptr);
         };
     }
@@ -190,6 +194,10 @@ int RunList(const RunOptions& options)
     const std::int64_t elapsed = platform::Clock() - start;
     if (showProgress)
         bar.Clear();
+    if (!run.Refusal.empty()) {
+        PrintError(run.Refusal);
+        return ExitBadInput;
+    }
 
     if (options.Json)
         WriteOut(RunJson(plan, run));
@@ -207,6 +215,11 @@ int RunList(const RunOptions& options)
         std::cerr << summary << "\n";
     } else if (run.Cancelled) {
         std::cerr << "中断しました。\n";
+    }
+    if (run.FlushError != 0) {
+        PrintError("出力先への書き込みを最後まで終えられませんでした (" + std::string(std::strerror(run.FlushError)) +
+                   ")。取り外す前に、コピーしたファイルを確かめてください。");
+        return ExitSomeNotCopied;
     }
     return notCopied == 0 ? ExitAllCopied : ExitSomeNotCopied;
 }

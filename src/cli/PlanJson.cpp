@@ -16,7 +16,15 @@ json Entry(const PlanEntry& e)
 
 json Document(const CopyPlan& plan)
 {
-    return json{{"output_dir", plan.OutputDir}, {"overwrite", plan.Overwrite}, {"entries", json::array()}};
+    json doc{{"output_dir", plan.OutputDir}, {"overwrite", plan.Overwrite}};
+    if (plan.Probed) {
+        doc["file_system"] = plan.Medium.TypeName;
+        doc["medium"] = platform::DisplayName(plan.Medium);
+        doc["bytes_to_write"] = plan.BytesToWrite;
+        doc["bytes_free"] = plan.Space.Known ? json(plan.Space.Available) : json(nullptr);
+    }
+    doc["entries"] = json::array();
+    return doc;
 }
 
 // File names need not be UTF-8; bytes that are not are shown as U+FFFD rather than failing.
@@ -36,6 +44,8 @@ std::string PlanJson(const CopyPlan& plan)
         entry["status"] = PlanStatusKey(e.Status);
         if (e.Status == PlanStatus::DuplicateTarget)
             entry["duplicate_of"] = e.DuplicateOf;
+        if (e.Status == PlanStatus::WouldDestroySource)
+            entry["source_of"] = e.SourceOf;
         entries.push_back(std::move(entry));
     }
     return Dump(doc);

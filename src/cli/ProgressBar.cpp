@@ -1,5 +1,7 @@
 #include "ProgressBar.h"
 
+#include "CopyPlan.h"
+
 #include "System.h"
 
 #include <sys/ioctl.h>
@@ -99,22 +101,6 @@ std::string KeepStart(std::string_view text, std::size_t width)
 }
 
 }  // namespace
-
-std::string FormatBytes(std::uint64_t bytes)
-{
-    static constexpr const char* units[] = {"KiB", "MiB", "GiB", "TiB"};
-    if (bytes < 1024)
-        return std::to_string(bytes) + " B";
-    double value = static_cast<double>(bytes) / 1024;
-    std::size_t unit = 0;
-    while (value >= 1024 && unit + 1 < std::size(units)) {
-        value /= 1024;
-        ++unit;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
-    return text;
-}
 
 std::size_t DisplayWidth(std::string_view text)
 {

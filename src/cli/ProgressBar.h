@@ -26,9 +26,6 @@ private:
     bool drawn_ = false;
 };
 
-// "12.3 MiB", "512 B": a byte count for people.
-std::string FormatBytes(std::uint64_t bytes);
-
 // The columns a UTF-8 text takes on a terminal (East Asian wide characters take two).
 std::size_t DisplayWidth(std::string_view text);
 

@@ -1,6 +1,12 @@
 #include "CopyPlan.h"
 
+#include "System.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace sortena {
@@ -20,6 +26,89 @@ std::uint64_t CopyPlan::TotalBytes() const
         total += e.Size;
     return total;
 }
+
+bool WillBeCopied(const CopyPlan& plan, const PlanEntry& entry)
+{
+    switch (entry.Status) {
+    case PlanStatus::Ready: return true;
+    case PlanStatus::TargetExists:
+    case PlanStatus::DuplicateTarget: return plan.Overwrite;
+    default: return false;
+    }
+}
+
+bool NeedsMoreSpace(const CopyPlan& plan, const platform::FreeSpace& space)
+{
+    return plan.Probed && space.Known && plan.BytesToWrite > space.Available;
+}
+
+namespace {
+
+struct FileIdHash {
+    std::size_t operator()(const platform::FileId& id) const noexcept
+    {
+        return std::hash<std::uint64_t>()(id.Ino * 0x9E3779B97F4A7C15ull ^ id.Dev);
+    }
+};
+
+// What probing found of one entry, kept for the passes over the whole plan.
+struct Probed {
+    platform::SourceFacts Source;
+    platform::TargetFacts Target;
+};
+
+// With the guard off, a copy replaces what has its name. If that is the source of a later entry
+// (the output folder is a source folder: "x" copied as "1x" before "1x" is read), the later
+// entry's file would be gone before it is read: such a copy is not made.
+void MarkSourceConflicts(CopyPlan& plan, const std::vector<Probed>& facts)
+{
+    std::unordered_map<platform::FileId, std::size_t, FileIdHash> lastReadById;
+    std::unordered_map<std::string_view, std::size_t> lastReadByPath;
+    for (std::size_t k = 0; k < plan.Entries.size(); ++k) {
+        const platform::SourceFacts& source = facts[k].Source;
+        if (source.Kind != platform::PathKind::Regular)
+            continue;
+        const std::size_t index = plan.Entries[k].Index;  // entries are in list order: the last one wins
+        lastReadById[source.Id] = index;
+        lastReadById[source.NameId] = index;
+        lastReadByPath[plan.Entries[k].Source] = index;
+    }
+    for (std::size_t k = 0; k < plan.Entries.size(); ++k) {
+        PlanEntry& e = plan.Entries[k];
+        if (facts[k].Target.Kind != platform::TargetKind::Taken || !WillBeCopied(plan, e))
+            continue;
+        std::size_t reader = e.Index;
+        if (auto it = lastReadById.find(facts[k].Target.Id); it != lastReadById.end())
+            reader = std::max(reader, it->second);
+        if (auto it = lastReadByPath.find(e.Target); it != lastReadByPath.end())
+            reader = std::max(reader, it->second);
+        if (reader > e.Index) {
+            e.Status = PlanStatus::WouldDestroySource;
+            e.SourceOf = reader;
+        }
+    }
+}
+
+// The most room the run takes at any moment, copies rounded up to the medium's blocks: a
+// replaced file gives its room back only after its replacement is whole.
+std::uint64_t PeakBytes(const CopyPlan& plan, const std::vector<Probed>& facts)
+{
+    const std::uint64_t block = plan.Space.BlockSize;
+    std::uint64_t peak = 0;
+    std::uint64_t used = 0;
+    for (std::size_t k = 0; k < plan.Entries.size(); ++k) {
+        const PlanEntry& e = plan.Entries[k];
+        if (!WillBeCopied(plan, e))
+            continue;
+        used += platform::RoundUpToBlock(e.Size, block);
+        peak = std::max(peak, used);
+        if (e.Status == PlanStatus::TargetExists && facts[k].Target.Kind == platform::TargetKind::Taken)
+            used -= std::min(used, platform::RoundUpToBlock(facts[k].Target.Size, block));
+    }
+    return peak;
+}
+
+}  // namespace
 
 CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request)
 {
@@ -53,8 +142,19 @@ CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request
         e.Target = plan.OutputDir + e.TargetName;
     }
 
+    std::vector<Probed> facts;
+    if (request.Probe) {
+        plan.Probed = true;
+        const platform::FolderFacts folder = platform::DescribeFolder(plan.OutputDir);
+        plan.Medium = folder.Medium;
+        plan.Space = folder.Space;
+        plan.OutputWriteError = platform::DirectoryWriteError(plan.OutputDir);
+        facts.resize(plan.Entries.size());
+    }
+
     // Duplicates are looked up by name after the vector has stopped growing, so the views stay valid.
-    for (PlanEntry& e : plan.Entries) {
+    for (std::size_t k = 0; k < plan.Entries.size(); ++k) {
+        PlanEntry& e = plan.Entries[k];
         // The name must also be what the file system sees as the last part of the target: an output
         // directory ending in a backslash, which is no separator here, would put the copy beside it.
         const std::size_t sep = e.Target.rfind(PlatformSeparator);
@@ -66,16 +166,34 @@ CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request
         }
         bool targetExists = false;
         if (request.Probe) {
-            platform::PathKind source = platform::ProbePath(e.Source, &e.Size);
-            if (source == platform::PathKind::Missing) {
+            if (!platform::NameFitsMedium(e.TargetName, plan.Medium.Family)) {
+                e.Status = PlanStatus::NameNotAllowedOnMedium;
+                continue;
+            }
+            const platform::SourceFacts& source = facts[k].Source = platform::ProbeSource(e.Source);
+            e.Size = source.Size;
+            if (source.Kind == platform::PathKind::Missing) {
                 e.Status = PlanStatus::SourceMissing;
                 continue;
             }
-            if (source == platform::PathKind::NotRegular) {
+            if (source.Kind == platform::PathKind::NotRegular) {
                 e.Status = PlanStatus::NotRegular;
                 continue;
             }
-            targetExists = platform::PathExists(e.Target);
+            if (!source.Readable) {
+                e.Status = PlanStatus::SourceUnreadable;
+                continue;
+            }
+            if (plan.Medium.MaxFileSize && e.Size > plan.Medium.MaxFileSize) {
+                e.Status = PlanStatus::TooLargeForMedium;
+                continue;
+            }
+            const platform::TargetFacts& target = facts[k].Target = platform::ProbeTarget(e.Target);
+            if (target.Kind == platform::TargetKind::Folder) {
+                e.Status = PlanStatus::TargetIsFolder;
+                continue;
+            }
+            targetExists = target.Kind == platform::TargetKind::Taken;
         }
         auto [it, first] = writers.emplace(std::string_view(e.TargetName), e.Index);
         if (targetExists && request.FailIfExists)
@@ -88,6 +206,18 @@ CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request
         else
             e.Status = PlanStatus::Ready;
     }
+
+    if (request.Probe) {
+        if (plan.Overwrite)
+            MarkSourceConflicts(plan, facts);
+        if (plan.OutputWriteError != 0) {
+            for (PlanEntry& e : plan.Entries) {
+                if (WillBeCopied(plan, e))
+                    e.Status = PlanStatus::OutputNotWritable;
+            }
+        }
+        plan.BytesToWrite = PeakBytes(plan, facts);
+    }
     return plan;
 }
 
@@ -95,9 +225,14 @@ OutDirCheck CheckOutputDirectory(std::string_view outDirText)
 {
     if (outDirText.empty())
         return OutDirCheck::Empty;
-    if (outDirText.find('\0') != std::string_view::npos || !platform::IsDirectory(std::string(outDirText)))
+    const std::string dir(outDirText);
+    if (outDirText.find('\0') != std::string_view::npos || !platform::IsDirectory(dir))
         return OutDirCheck::Missing;
-    return OutDirCheck::Ok;
+    switch (platform::DirectoryWriteError(dir)) {
+    case 0: return OutDirCheck::Ok;
+    case EROFS: return OutDirCheck::ReadOnly;
+    default: return OutDirCheck::NotWritable;
+    }
 }
 
 std::string OutDirRefusalText(OutDirCheck check, std::string_view outDirText)
@@ -108,13 +243,46 @@ std::string OutDirRefusalText(OutDirCheck check, std::string_view outDirText)
     case OutDirCheck::Missing:
         return "出力先ディレクトリ「" + std::string(outDirText) + "」が見つかりません。\n" +
                "出力先を確かめてから実行してください。";
+    case OutDirCheck::ReadOnly:
+        return "出力先ディレクトリ「" + std::string(outDirText) + "」は読み取り専用の媒体にあります。\n" +
+               "書き込みできる出力先を指定してから実行してください。";
+    case OutDirCheck::NotWritable:
+        return "出力先ディレクトリ「" + std::string(outDirText) + "」にファイルを作る権限がありません。\n" +
+               "出力先を確かめてから実行してください。";
     }
     return {};
 }
 
+namespace {
+
+// What the executor reports for an entry the plan already ruled out.
+std::optional<platform::CopyStatus> FinalStatus(PlanStatus status)
+{
+    using platform::CopyStatus;
+    switch (status) {
+    case PlanStatus::NameNotAllowed: return CopyStatus::NameNotAllowed;
+    case PlanStatus::NameNotAllowedOnMedium: return CopyStatus::NameNotAllowedOnMedium;
+    case PlanStatus::TooLargeForMedium: return CopyStatus::FileTooLarge;
+    case PlanStatus::WouldDestroySource: return CopyStatus::WouldDestroySource;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
 {
     RunResult run;
+    platform::OutputFolder folder(plan.OutputDir);
+    if (folder.IsOpen()) {
+        run.LeftoversRemoved = folder.RemoveLeftovers();
+        // Measured again: the leftovers are gone, and time has passed since the plan was made.
+        const platform::FreeSpace space = folder.Space();
+        if (NeedsMoreSpace(plan, space)) {
+            run.Refusal = SpaceRefusalText(plan.BytesToWrite, space.Available);
+            return run;
+        }
+    }
     run.Results.reserve(plan.Entries.size());
     RunProgress progress;
     progress.Total = plan.Entries.size();
@@ -130,10 +298,12 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             callbacks.OnProgress(progress);
 
         EntryResult result;
-        if (e.Status == PlanStatus::NameNotAllowed)
-            result.Status = platform::CopyStatus::NameNotAllowed;
+        if (std::optional<platform::CopyStatus> final = FinalStatus(e.Status))
+            result.Status = *final;
+        else if (!platform::NameFitsMedium(e.TargetName, folder.Medium().Family))  // also for an unprobed plan
+            result.Status = platform::CopyStatus::NameNotAllowedOnMedium;
         else
-            result = platform::CopyFile(e.Source, e.Target, !plan.Overwrite);
+            result = folder.Copy(e.Source, e.TargetName, !plan.Overwrite);
         if (result.Ok()) {
             ++run.Copied;
             run.Bytes += result.Bytes;
@@ -147,6 +317,14 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             callbacks.OnResult(e, result);
     }
     progress.Current = nullptr;
+    // A stick pulled out at the done message must hold what the message says was copied.
+    if (run.Copied > 0 && folder.Medium().Removable) {
+        progress.Flushing = true;
+        if (callbacks.OnProgress)
+            callbacks.OnProgress(progress);
+        run.FlushError = folder.Flush();
+        progress.Flushing = false;
+    }
     if (callbacks.OnProgress)
         callbacks.OnProgress(progress);
     return run;
@@ -155,18 +333,26 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
 std::string ResultText(const EntryResult& result)
 {
     using platform::CopyStatus;
+    const std::string why = " (" + std::string(std::strerror(result.Error)) + ")";
     switch (result.Status) {
     case CopyStatus::Copied: return {};
     case CopyStatus::TargetExists: return "同じ名前のファイルが出力先にあります";
+    case CopyStatus::TargetIsFolder: return "同じ名前のフォルダが出力先にあります";
     case CopyStatus::SourceMissing: return "コピー元のファイルが見つかりません";
     case CopyStatus::NotRegular: return "コピー元が通常のファイルではありません";
-    case CopyStatus::NoPermission: return "アクセスが許可されていません";
+    case CopyStatus::SourceUnreadable: return "コピー元のファイルを読む権限がありません";
+    case CopyStatus::NoPermission: return "出力先にファイルを作る権限がありません";
+    case CopyStatus::ReadOnlyMedium: return "出力先は読み取り専用です";
     case CopyStatus::DiskFull: return "ディスクの空き容量が足りません";
+    case CopyStatus::FileTooLarge: return "ファイルが大きすぎて、出力先のファイルシステムには書き込めません";
     case CopyStatus::NameNotAllowed: return "ファイル名として使えない名前です";
+    case CopyStatus::NameNotAllowedOnMedium: return "この出力先のファイルシステムでは使えないファイル名です";
+    case CopyStatus::NotSupported: return "この出力先のファイルシステムでは、コピーに必要な操作ができません" + why;
     case CopyStatus::TargetDirMissing: return "出力先ディレクトリが見つかりません";
+    case CopyStatus::WouldDestroySource: return "後の項目のコピー元を上書きしてしまうため、コピーしませんでした";
     case CopyStatus::Other: break;
     }
-    return "エラーが発生しました (" + std::string(std::strerror(result.Error)) + ")";
+    return "エラーが発生しました" + why;
 }
 
 std::string_view ResultKey(platform::CopyStatus status)
@@ -175,12 +361,19 @@ std::string_view ResultKey(platform::CopyStatus status)
     switch (status) {
     case CopyStatus::Copied: return "copied";
     case CopyStatus::TargetExists: return "exists";
+    case CopyStatus::TargetIsFolder: return "target-is-folder";
     case CopyStatus::SourceMissing: return "source-missing";
     case CopyStatus::NotRegular: return "not-regular";
+    case CopyStatus::SourceUnreadable: return "source-unreadable";
     case CopyStatus::NoPermission: return "no-permission";
+    case CopyStatus::ReadOnlyMedium: return "read-only";
     case CopyStatus::DiskFull: return "disk-full";
+    case CopyStatus::FileTooLarge: return "too-large";
     case CopyStatus::NameNotAllowed: return "name-not-allowed";
+    case CopyStatus::NameNotAllowedOnMedium: return "name-not-allowed-on-medium";
+    case CopyStatus::NotSupported: return "not-supported";
     case CopyStatus::TargetDirMissing: return "output-missing";
+    case CopyStatus::WouldDestroySource: return "would-destroy-source";
     case CopyStatus::Other: break;
     }
     return "error";
@@ -195,13 +388,45 @@ std::string_view PlanStatusKey(PlanStatus status)
     case PlanStatus::NotRegular: return "not-regular";
     case PlanStatus::NameNotAllowed: return "name-not-allowed";
     case PlanStatus::DuplicateTarget: return "duplicate-target";
+    case PlanStatus::SourceUnreadable: return "source-unreadable";
+    case PlanStatus::TargetIsFolder: return "target-is-folder";
+    case PlanStatus::NameNotAllowedOnMedium: return "name-not-allowed-on-medium";
+    case PlanStatus::TooLargeForMedium: return "too-large-for-medium";
+    case PlanStatus::WouldDestroySource: return "would-destroy-source";
+    case PlanStatus::OutputNotWritable: return "output-not-writable";
     }
     return "ready";
 }
 
+std::string FormatBytes(std::uint64_t bytes)
+{
+    static constexpr const char* units[] = {"KiB", "MiB", "GiB", "TiB"};
+    if (bytes < 1024)
+        return std::to_string(bytes) + " B";
+    double value = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}
+
+std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available)
+{
+    return "出力先の空き容量が足りないため、コピーを始めませんでした。\n"
+           "必要な容量: " + FormatBytes(needed) + "\n" +
+           "空き容量: " + FormatBytes(available) + "\n" +
+           "出力先のファイルを減らすか、別の出力先を指定してください。";
+}
+
 std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
 {
-    if (result.Failed == 0 && !result.Cancelled)
+    if (!result.Refusal.empty())
+        return result.Refusal;
+    if (result.Failed == 0 && !result.Cancelled && result.FlushError == 0)
         return {};
     const std::string total = std::to_string(plan.Entries.size());
     std::string text;
@@ -220,6 +445,10 @@ std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
             text += "理由: " + ResultText(result.Results[i]) + "\n";
             break;
         }
+    }
+    if (result.FlushError != 0) {
+        text += "出力先への書き込みを最後まで終えられませんでした (" + std::string(std::strerror(result.FlushError)) +
+                ")。\n取り外す前に、コピーしたファイルを確かめてください。\n";
     }
     return text;
 }

@@ -17,15 +17,21 @@
 
 namespace sortena {
 
-// What the plan expects for one entry. Only NameNotAllowed is final: the executor tries every other
-// entry, and the copy's own result is what counts.
+// What the plan expects for one entry. The statuses marked final are not tried by the executor;
+// it tries every other entry, and the copy's own result is what counts.
 enum class PlanStatus {
-    Ready,            // the copy can go ahead
-    TargetExists,     // a file of the target name is there: skipped with the guard on, replaced with it off
-    SourceMissing,    // the source file is not there
-    NotRegular,       // the source is a folder, FIFO, device or socket
-    NameNotAllowed,   // the target name holds a path separator: it would land outside the folder
-    DuplicateTarget,  // an earlier entry of this run has the same target name
+    Ready,                   // the copy can go ahead
+    TargetExists,            // a file of the target name is there: skipped with the guard on, replaced with it off
+    SourceMissing,           // the source file is not there
+    NotRegular,              // the source is a folder, FIFO, device or socket
+    NameNotAllowed,          // final: the target name holds a path separator: it would land outside the folder
+    DuplicateTarget,         // an earlier entry of this run has the same target name
+    SourceUnreadable,        // the source may not be read
+    TargetIsFolder,          // a folder has the target name: it is never replaced
+    NameNotAllowedOnMedium,  // final: the output folder's medium refuses the name (FAT: " * : < > ? \ | ...)
+    TooLargeForMedium,       // final: the medium cannot hold a file this large (FAT: 4 GiB and more)
+    WouldDestroySource,      // final: the copy would replace the source of a later entry before it is read
+    OutputNotWritable,       // the output folder takes no new files
 };
 
 struct PlanEntry {
@@ -39,6 +45,7 @@ struct PlanEntry {
     PlanStatus Status = PlanStatus::Ready;
     std::uint64_t Size = 0;       // the source's size when probed and regular, else 0
     std::size_t DuplicateOf = 0;  // with DuplicateTarget: the Index of the earlier entry
+    std::size_t SourceOf = 0;     // with WouldDestroySource: the Index of the later entry whose source it is
 };
 
 struct CopyPlan {
@@ -46,10 +53,24 @@ struct CopyPlan {
     bool Overwrite = false;       // the overwrite guard is off: existing targets are replaced
     std::vector<PlanEntry> Entries;  // in list order; in a selected-only run only the selected ones
 
+    // What probing found of the output folder (all empty when the plan was not probed).
+    bool Probed = false;
+    platform::MediumInfo Medium;
+    platform::FreeSpace Space;
+    int OutputWriteError = 0;     // why the folder takes no new files; 0 when it does
+    std::uint64_t BytesToWrite = 0;  // the room the entries that will be copied take on the medium
+
     // Entries with this status.
     std::size_t Count(PlanStatus status) const;
     std::uint64_t TotalBytes() const;
 };
+
+// True when the run will write this entry's target: it is ready, or the overwrite guard is off and
+// the name it takes is already in use (a file there, or an earlier entry of the run).
+bool WillBeCopied(const CopyPlan& plan, const PlanEntry& entry);
+
+// True when a probed plan's copies do not fit into the free space of the output folder's medium.
+bool NeedsMoreSpace(const CopyPlan& plan, const platform::FreeSpace& space);
 
 struct PlanRequest {
     NamingFormat Format;
@@ -64,7 +85,7 @@ struct PlanRequest {
 CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request);
 
 // Checks on the output directory text before a run.
-enum class OutDirCheck { Ok, Empty, Missing };
+enum class OutDirCheck { Ok, Empty, Missing, ReadOnly, NotWritable };
 OutDirCheck CheckOutputDirectory(std::string_view outDirText);
 // The Japanese message for a refused output directory; empty for Ok.
 std::string OutDirRefusalText(OutDirCheck check, std::string_view outDirText);
@@ -77,12 +98,13 @@ struct RunProgress {
     std::size_t Total = 0;         // entries in the plan
     std::uint64_t BytesDone = 0;   // bytes of the entries finished
     std::uint64_t BytesTotal = 0;  // the plan's TotalBytes (0 when not probed)
-    const PlanEntry* Current = nullptr;  // the entry about to be copied; null in the last call
+    const PlanEntry* Current = nullptr;  // the entry about to be copied; null in the last calls
+    bool Flushing = false;         // the copies are being written out to a removable medium
 };
 
 struct RunCallbacks {
-    // Called before each entry and once more when the run is over (Current null). On the thread that
-    // runs ExecutePlan.
+    // Called before each entry, before the flush of a removable medium (Flushing set) and once more
+    // when the run is over (Current null). On the thread that runs ExecutePlan.
     std::function<void(const RunProgress&)> OnProgress;
     // Asked before each entry; true stops the run there (the entry before it has finished).
     std::function<bool()> CancelRequested;
@@ -97,17 +119,32 @@ struct RunResult {
     std::size_t Failed = 0;
     std::uint64_t Bytes = 0;
     bool Cancelled = false;
+    // Why the run did not start (the copies do not fit); empty when it ran.
+    std::string Refusal;
+    int FlushError = 0;            // errno of the final flush to a removable medium; 0 when it worked
+    std::size_t LeftoversRemoved = 0;  // temporaries of a killed run removed before copying
 };
 
+// Copies the plan's entries one after another in list order, so that the copies are also made, and
+// listed in a FAT folder, in the user's order (players that play in directory order follow it).
+// First removes what a killed run left in the folder, and refuses to start when a probed plan's
+// copies do not fit; at the end flushes a removable or FUSE medium.
 RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks = {});
 
 // Why an entry was not copied, in Japanese ("同じ名前のファイルが出力先にあります" ...); empty when copied.
 std::string ResultText(const EntryResult& result);
 // A short machine name: "copied", "exists", "source-missing", "not-regular", "no-permission",
-// "disk-full", "name-not-allowed", "output-missing", "error".
+// "disk-full", "name-not-allowed", "output-missing", "error", ...
 std::string_view ResultKey(platform::CopyStatus status);
-// "ready", "exists", "source-missing", "not-regular", "name-not-allowed", "duplicate-target".
+// "ready", "exists", "source-missing", "not-regular", "name-not-allowed", "duplicate-target", ...
 std::string_view PlanStatusKey(PlanStatus status);
+
+// "12.3 MiB", "512 B": a byte count for people.
+std::string FormatBytes(std::uint64_t bytes);
+
+// The message of a run that does not start because its copies do not fit: how much is needed and
+// how much is free.
+std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available);
 
 // The message that closes a run in the window: empty when every entry was copied and the run was
 // not cancelled; otherwise how many of how many were not copied, the first of them with its

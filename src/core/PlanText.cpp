@@ -14,20 +14,14 @@ const PlanEntry* EntryAt(const CopyPlan& plan, std::size_t index)
     return it != plan.Entries.end() && it->Index == index ? &*it : nullptr;
 }
 
-}  // namespace
-
-bool WillBeCopied(const CopyPlan& plan, const PlanEntry& entry)
+// " (FAT)": the medium's family for a status text, or nothing when it has no name of its own.
+std::string Medium(const CopyPlan& plan)
 {
-    switch (entry.Status) {
-    case PlanStatus::Ready: return true;
-    case PlanStatus::TargetExists:
-    case PlanStatus::DuplicateTarget: return plan.Overwrite;
-    case PlanStatus::SourceMissing:
-    case PlanStatus::NotRegular:
-    case PlanStatus::NameNotAllowed: return false;
-    }
-    return false;
+    const std::string_view name = platform::FamilyName(plan.Medium.Family);
+    return name.empty() ? std::string() : " (" + std::string(name) + ") ";
 }
+
+}  // namespace
 
 std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry)
 {
@@ -43,8 +37,32 @@ std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry)
         const std::string who = first ? "番号 " + first->NumberText + " の項目" : "前の項目";
         return who + "とコピー先が同じです: " + outcome;
     }
+    case PlanStatus::SourceUnreadable: return "コピー元のファイルを読む権限がありません";
+    case PlanStatus::TargetIsFolder: return "出力先に同じ名前のフォルダがあります: コピーしません";
+    case PlanStatus::NameNotAllowedOnMedium: return "この出力先" + Medium(plan) + "では使えないファイル名です";
+    case PlanStatus::TooLargeForMedium: return "4 GiB 以上のファイルは、この出力先" + Medium(plan) + "にはコピーできません";
+    case PlanStatus::WouldDestroySource: {
+        const PlanEntry* later = EntryAt(plan, entry.SourceOf);
+        const std::string who = later ? "番号 " + later->NumberText + " の項目" : "後の項目";
+        return who + "のコピー元を上書きしてしまうため、コピーしません";
+    }
+    case PlanStatus::OutputNotWritable: return "出力先ディレクトリに書き込めないため、コピーしません";
     }
     return {};
+}
+
+std::size_t CountToBeCopied(const CopyPlan& plan)
+{
+    std::size_t n = 0;
+    for (const PlanEntry& e : plan.Entries)
+        n += WillBeCopied(plan, e) ? 1 : 0;
+    return n;
+}
+
+std::string PlanSpaceRefusal(const CopyPlan& plan)
+{
+    return NeedsMoreSpace(plan, plan.Space) ? SpaceRefusalText(plan.BytesToWrite, plan.Space.Available)
+                                            : std::string();
 }
 
 }  // namespace sortena

@@ -8,12 +8,16 @@
 
 namespace sortena {
 
-// True when the run will write this entry's target: it is ready, or the overwrite guard is off and
-// the name it takes is already in use (a file there, or an earlier entry of the run).
-bool WillBeCopied(const CopyPlan& plan, const PlanEntry& entry);
-
 // The entry's status in Japanese, saying what the run will do with it ("コピーします", ...).
-// A duplicate target names the number of the entry that takes the name first.
+// A duplicate target names the number of the entry that takes the name first, a conflict with a
+// later entry's source that entry's number.
 std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry);
+
+// How many of the plan's entries the run will write.
+std::size_t CountToBeCopied(const CopyPlan& plan);
+
+// For a probed plan whose copies do not fit into the output folder's free space: the run's refusal;
+// empty when they fit (or nothing is known).
+std::string PlanSpaceRefusal(const CopyPlan& plan);
 
 }  // namespace sortena

@@ -1,17 +1,21 @@
 #include "FileCopy.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cctype>
 #include <cerrno>
-#include <climits>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
-#include <stdlib.h>
+#include <random>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace sortena::platform {
 
@@ -19,6 +23,10 @@ namespace {
 
 constexpr std::size_t CopyChunk = std::size_t(1) << 30;      // copy_file_range per call
 constexpr std::size_t BufferSize = std::size_t(256) << 10;   // read/write fallback
+constexpr std::string_view TemporaryPrefix = ".sortena-";
+constexpr std::string_view JournalSuffix = ".journal";
+constexpr std::string_view JournalMagic = "sortena journal 1\n";
+constexpr std::size_t RandomPartLength = 6;
 
 class FileHandle {
 public:
@@ -47,54 +55,77 @@ private:
     int fd_;
 };
 
-CopyResult Fail(CopyStatus status, int error)
+// The steps of a copy, for telling what an errno means.
+enum Step {
+    StepSource,     // looking at, opening or reading the source
+    StepTemporary,  // making a temporary of ours in the folder
+    StepTarget,     // making the target itself (ExclusiveCreate)
+    StepWrite,      // writing the copy's content
+    StepPublish,    // giving the whole copy its name (link or rename)
+};
+
+// The one place where an errno becomes a reason. dirGone tells a vanished folder from a name the
+// file system would not take (exfat-fuse answers ENOENT for "a:b").
+CopyStatus Classify(int step, int error, bool dirGone)
+{
+    if (step == StepSource) {
+        switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return CopyStatus::SourceMissing;
+        case EACCES:
+        case EPERM: return CopyStatus::SourceUnreadable;
+        case ENXIO:  // a socket, or a device without its driver
+        case ENODEV: return CopyStatus::NotRegular;
+        default: return CopyStatus::Other;
+        }
+    }
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return CopyStatus::DiskFull;
+    case EROFS: return CopyStatus::ReadOnlyMedium;
+    case EFBIG: return CopyStatus::FileTooLarge;
+    case EACCES: return CopyStatus::NoPermission;
+    default: break;
+    }
+    if (step == StepWrite)
+        return CopyStatus::Other;
+    switch (error) {
+    case EEXIST:
+    case ENOTEMPTY: return CopyStatus::TargetExists;
+    case EISDIR: return CopyStatus::TargetIsFolder;
+    case ENOENT:
+    case ENOTDIR: return dirGone ? CopyStatus::TargetDirMissing : CopyStatus::NameNotAllowedOnMedium;
+    case ENAMETOOLONG: return CopyStatus::NameNotAllowed;
+    case EILSEQ:
+    case EINVAL: return step == StepTemporary ? CopyStatus::NotSupported : CopyStatus::NameNotAllowedOnMedium;
+    case EPERM:
+        // Where only the target's own name differs from what already worked (fusefat refuses names
+        // outside ASCII this way), the name is what the medium refuses.
+        return step == StepTarget ? CopyStatus::NameNotAllowedOnMedium : CopyStatus::NotSupported;
+    case EOPNOTSUPP:
+    case ENOSYS:
+    case EXDEV:
+    case EMLINK: return CopyStatus::NotSupported;
+    default: return CopyStatus::Other;
+    }
+}
+
+CopyResult Result(CopyStatus status, int error, std::uint64_t bytes = 0)
 {
     CopyResult r;
     r.Status = status;
     r.Error = error;
+    r.Bytes = bytes;
     return r;
 }
 
-CopyStatus SourceStatus(int error)
+// The errnos with which a file system says it has no such operation at all.
+bool Unsupported(int error)
 {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR: return CopyStatus::SourceMissing;
-    case EACCES:
-    case EPERM: return CopyStatus::NoPermission;
-    case ENXIO:  // a socket, or a device without its driver
-    case ENODEV: return CopyStatus::NotRegular;
-    default: return CopyStatus::Other;
-    }
-}
-
-CopyStatus TargetStatus(int error)
-{
-    switch (error) {
-    case EEXIST:
-    case ENOTEMPTY:
-    case EISDIR: return CopyStatus::TargetExists;
-    case ENOENT:
-    case ENOTDIR: return CopyStatus::TargetDirMissing;
-    case EACCES:
-    case EPERM:
-    case EROFS: return CopyStatus::NoPermission;
-    case ENOSPC:
-    case EDQUOT: return CopyStatus::DiskFull;
-    case ENAMETOOLONG:
-    case EILSEQ:
-    case EINVAL: return CopyStatus::NameNotAllowed;
-    default: return CopyStatus::Other;
-    }
-}
-
-CopyStatus DataStatus(int error)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT: return CopyStatus::DiskFull;
-    default: return CopyStatus::Other;
-    }
+    return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == EPERM || error == EXDEV ||
+           error == EMLINK;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)
@@ -113,7 +144,8 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 }
 
 // Copies from the current offsets to the end of the source; 0, or the errno that stopped it.
-int ReadWriteCopy(int in, int out, std::uint64_t& copied)
+// readError tells whether the source or the target failed.
+int ReadWriteCopy(int in, int out, std::uint64_t& copied, bool& readError)
 {
     thread_local std::unique_ptr<char[]> buffer;
     if (!buffer)
@@ -125,59 +157,13 @@ int ReadWriteCopy(int in, int out, std::uint64_t& copied)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            readError = true;
             return errno;
         }
         if (!WriteAll(out, buffer.get(), static_cast<std::size_t>(n)))
             return errno;
         copied += static_cast<std::uint64_t>(n);
     }
-}
-
-// Where cloning failed last: a run copies many files between the same two file systems, and
-// copy_file_range still shares blocks where it can, so the clone is not tried again there.
-struct CloneMiss {
-    dev_t Source = 0;
-    std::string TargetDir;
-};
-thread_local CloneMiss lastCloneMiss;
-
-// Copies the whole source into the empty target; 0, or the errno that stopped it.
-int CopyData(int in, int out, const struct stat& st, const std::string& targetDir, std::uint64_t& copied)
-{
-    copied = 0;
-    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    if (size == 0)  // empty, or a file such as those in /proc that reports no size: read it
-        return ReadWriteCopy(in, out, copied);
-    if (lastCloneMiss.Source != st.st_dev || lastCloneMiss.TargetDir != targetDir) {
-        if (ioctl(out, FICLONE, in) == 0) {  // shares the blocks where the file system can
-            copied = size;
-            return 0;
-        }
-        lastCloneMiss.Source = st.st_dev;
-        lastCloneMiss.TargetDir = targetDir;
-    }
-    if (size >= (std::uint64_t(1) << 20))
-        (void)posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-    while (copied < size) {
-        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - copied, CopyChunk));
-        ssize_t n = copy_file_range(in, nullptr, out, nullptr, want, 0);
-        if (n > 0) {
-            copied += static_cast<std::uint64_t>(n);
-            continue;
-        }
-        if (n == 0) {
-            if (copied == 0)  // the size was not the content's (a /proc or /sys file)
-                return ReadWriteCopy(in, out, copied);
-            return 0;  // the file got shorter while we copied it
-        }
-        if (errno == EINTR)
-            continue;
-        if (copied == 0 && (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS ||
-                            errno == EBADF || errno == EPERM))
-            return ReadWriteCopy(in, out, copied);
-        return errno;
-    }
-    return 0;
 }
 
 void CopyAttributes(int out, const struct stat& st)
@@ -195,15 +181,192 @@ bool ProcFdUsable()
     return usable;
 }
 
+bool HasNul(std::string_view s)
+{
+    return s.find('\0') != std::string_view::npos;
+}
+
+bool IsPlainName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos && !HasNul(name);
+}
+
+std::string RandomPart()
+{
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 gen(std::random_device{}() ^
+                                     static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                                     (static_cast<std::uint64_t>(getpid()) << 32));
+    std::string part(RandomPartLength, 'A');
+    for (char& c : part)
+        c = Letters[gen() % (sizeof Letters - 1)];
+    return part;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Reads "size\nlength\nname" after the journal's first line; false when it is not a whole record.
+bool ParseRecord(std::string_view record, std::string& name, std::uint64_t& size)
+{
+    if (!record.starts_with(JournalMagic))
+        return false;
+    record.remove_prefix(JournalMagic.size());
+    auto number = [&record](std::uint64_t& value) {
+        const std::size_t end = record.find('\n');
+        if (end == 0 || end == std::string_view::npos || end > 20)
+            return false;
+        value = 0;
+        for (char c : record.substr(0, end)) {
+            if (c < '0' || c > '9')
+                return false;
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        record.remove_prefix(end + 1);
+        return true;
+    };
+    std::uint64_t length = 0;
+    if (!number(size) || !number(length) || record.size() < length)
+        return false;
+    name = std::string(record.substr(0, static_cast<std::size_t>(length)));
+    return IsPlainName(name);
+}
+
+}  // namespace
+
+struct OutputFolder::Source {
+    FileHandle Fd;
+    struct stat St {};
+};
+
+namespace {
+
+// Looking first keeps a device from being opened at all (opening some has effects); the fstat after
+// the open closes the gap in which the path could have been swapped.
+CopyResult OpenSourceFile(const std::string& source, FileHandle& fd, struct stat& st)
+{
+    if (HasNul(source))
+        return Result(CopyStatus::SourceMissing, EINVAL);
+    if (stat(source.c_str(), &st) != 0)
+        return Result(Classify(StepSource, errno, false), errno);
+    if (!S_ISREG(st.st_mode))
+        return Result(CopyStatus::NotRegular, 0);
+    fd = FileHandle(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.Valid())
+        return Result(Classify(StepSource, errno, false), errno);
+    if (fstat(fd.Get(), &st) != 0)
+        return Result(CopyStatus::Other, errno);
+    if (!S_ISREG(st.st_mode))
+        return Result(CopyStatus::NotRegular, 0);
+    return Result(CopyStatus::Copied, 0);
+}
+
+}  // namespace
+
+OutputFolder::OutputFolder(const std::string& dir)
+{
+    if (dir.empty() || HasNul(dir)) {
+        openError_ = ENOENT;
+        return;
+    }
+    dirFd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd_ < 0) {
+        openError_ = errno;
+        return;
+    }
+    medium_ = DescribeMedium(dirFd_);
+}
+
+OutputFolder::~OutputFolder()
+{
+    if (journalFd_ >= 0) {
+        // Every copy it could name has ended, whole or removed.
+        unlinkat(dirFd_, journalName_.c_str(), 0);
+        close(journalFd_);
+    }
+    if (dirFd_ >= 0)
+        close(dirFd_);
+}
+
+CopyResult OutputFolder::OpenFailure() const
+{
+    if (IsOpen())
+        return Result(CopyStatus::Copied, 0);
+    switch (openError_) {
+    case ENOENT:
+    case ENOTDIR: return Result(CopyStatus::TargetDirMissing, openError_);
+    case EACCES:
+    case EPERM: return Result(CopyStatus::NoPermission, openError_);
+    default: return Result(CopyStatus::Other, openError_);
+    }
+}
+
+FreeSpace OutputFolder::Space() const
+{
+    return IsOpen() ? QueryFreeSpace(dirFd_) : FreeSpace{};
+}
+
+void OutputFolder::ForceWay(PublishWay way)
+{
+    guardedWay_ = way;
+    unnamed_ = way == PublishWay::Unnamed ? 0 : -1;
+}
+
+CopyResult OutputFolder::Fail(int step, int error) const
+{
+    struct stat st;
+    const bool dirGone = fstat(dirFd_, &st) != 0 || st.st_nlink == 0;
+    return Result(Classify(step, error, dirGone), error);
+}
+
+// A temporary of ours, created, locked and checked to be still ours: a run cleaning up leftovers
+// that looked between our create and our lock could have removed the name, so the name must lead to
+// the file locked. Returns the open file, or -errno.
+int OutputFolder::CreateTemporary(std::string& name, std::string_view suffix)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = std::string(TemporaryPrefix) + RandomPart() + std::string(suffix);
+        const int fd = openat(dirFd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -errno;
+        }
+        struct stat mine;
+        struct stat named;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 &&
+            fstatat(dirFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(mine, named))
+            return fd;
+        close(fd);
+    }
+    return -EEXIST;
+}
+
+int OutputFolder::OpenUnnamed()
+{
+    if (unnamed_ < 0 || !ProcFdUsable())
+        return -EOPNOTSUPP;
+    const int fd = openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        unnamed_ = 1;
+        return fd;
+    }
+    const int e = errno;
+    if (e == EOPNOTSUPP || e == EISDIR || e == EINVAL || e == ENOSYS)
+        unnamed_ = -1;
+    return -e;
+}
+
 // Gives the unnamed file its name; fails with EEXIST when the name is taken. Linking the open file
 // itself needs a capability most users lack; the way through /proc works for everyone, but costs a
 // path walk, so the direct way is kept for as long as it works.
-int LinkUnnamed(int fd, const std::string& target)
+int OutputFolder::LinkUnnamed(int fd, const std::string& name)
 {
-    static std::atomic<int> direct{0};  // 0 not known yet, 1 works, -1 refused
-    if (direct.load() >= 0) {
-        if (linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0) {
-            direct = 1;
+    if (linkDirect_ >= 0) {
+        if (linkat(fd, "", dirFd_, name.c_str(), AT_EMPTY_PATH) == 0) {
+            linkDirect_ = 1;
             return 0;
         }
         if (errno != ENOENT && errno != EPERM)
@@ -211,147 +374,349 @@ int LinkUnnamed(int fd, const std::string& target)
     }
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-    if (linkat(AT_FDCWD, procPath, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    if (linkat(AT_FDCWD, procPath, dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
         return errno;
-    if (direct.load() == 0)
-        direct = -1;
+    if (linkDirect_ == 0)
+        linkDirect_ = -1;
     return 0;
 }
 
-bool HasNul(const std::string& s)
+// Copies the whole source into the empty target; 0, or the errno that stopped it. A failure of the
+// source comes back negative, so that it is reported as the source's.
+int OutputFolder::CopyData(int in, int out, const struct stat& st, std::uint64_t& copied)
 {
-    return s.find('\0') != std::string::npos;
-}
-
-}  // namespace
-
-namespace {
-
-struct OpenedSource {
-    FileHandle Fd;
-    struct stat St {};
-};
-
-// Looking first keeps a device from being opened at all (opening some has effects); the fstat after
-// the open closes the gap in which the path could have been swapped.
-CopyResult OpenSource(const std::string& source, OpenedSource& src)
-{
-    CopyResult r;
-    r.Status = CopyStatus::Copied;
-    if (HasNul(source))
-        return Fail(CopyStatus::SourceMissing, EINVAL);
-    if (stat(source.c_str(), &src.St) != 0)
-        return Fail(SourceStatus(errno), errno);
-    if (!S_ISREG(src.St.st_mode))
-        return Fail(CopyStatus::NotRegular, 0);
-    src.Fd = FileHandle(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!src.Fd.Valid())
-        return Fail(SourceStatus(errno), errno);
-    if (fstat(src.Fd.Get(), &src.St) != 0)
-        return Fail(CopyStatus::Other, errno);
-    if (!S_ISREG(src.St.st_mode))
-        return Fail(CopyStatus::NotRegular, 0);
-    return r;
-}
-
-// The folder part of the target with its slash, "." when there is none; empty for a bad target.
-std::string TargetDir(const std::string& target)
-{
-    if (HasNul(target) || target.empty() || target.back() == '/')
-        return {};
-    const std::size_t slash = target.rfind('/');
-    return slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-}
-
-CopyResult Copied(std::uint64_t bytes)
-{
-    CopyResult ok;
-    ok.Status = CopyStatus::Copied;
-    ok.Bytes = bytes;
-    return ok;
-}
-
-CopyResult CopyViaTemporaryName(OpenedSource& src, const std::string& dir, const std::string& target,
-                                bool failIfExists)
-{
-    std::string temp = dir + (dir.back() == '/' ? "" : "/") + ".sortena-XXXXXX";
-    FileHandle out(mkostemp(temp.data(), O_CLOEXEC));
-    if (!out.Valid())
-        return Fail(TargetStatus(errno), errno);
-    auto failRemoving = [&](CopyStatus status, int e) {
-        unlink(temp.c_str());
-        return Fail(status, e);
+    copied = 0;
+    bool readError = false;
+    auto readWrite = [&] {
+        const int e = ReadWriteCopy(in, out, copied, readError);
+        return readError ? -e : e;
     };
-    std::uint64_t copied = 0;
-    if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, dir, copied))
-        return failRemoving(DataStatus(e), e);
-    CopyAttributes(out.Get(), src.St);
-    if (failIfExists) {
-        if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno != EINVAL)
-                return failRemoving(TargetStatus(errno), errno);
-            // No RENAME_NOREPLACE here: a hard link refuses a taken name just as well.
-            if (linkat(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), 0) != 0)
-                return failRemoving(TargetStatus(errno), errno);
-            unlink(temp.c_str());
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    if (size == 0)  // empty, or a file such as those in /proc that reports no size: read it
+        return readWrite();
+    // A run copies many files between the same two file systems: where cloning failed once, it is
+    // not tried again, since copy_file_range still shares blocks where it can.
+    if (!cloneMissed_ || cloneMissDev_ != static_cast<std::uint64_t>(st.st_dev)) {
+        if (ioctl(out, FICLONE, in) == 0) {
+            copied = size;
+            return 0;
         }
-    } else if (rename(temp.c_str(), target.c_str()) != 0) {
-        return failRemoving(TargetStatus(errno), errno);
+        cloneMissed_ = true;
+        cloneMissDev_ = static_cast<std::uint64_t>(st.st_dev);
     }
-    return Copied(copied);
+    if (size >= (std::uint64_t(1) << 20))
+        (void)posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    while (copied < size) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - copied, CopyChunk));
+        ssize_t n = copy_file_range(in, nullptr, out, nullptr, want, 0);
+        if (n > 0) {
+            copied += static_cast<std::uint64_t>(n);
+            continue;
+        }
+        if (n == 0) {
+            if (copied == 0)  // the size was not the content's (a /proc or /sys file)
+                return readWrite();
+            return 0;  // the file got shorter while we copied it
+        }
+        if (errno == EINTR)
+            continue;
+        if (copied == 0 && (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS ||
+                            errno == EBADF || errno == EPERM))
+            return readWrite();
+        if (errno == EIO)  // copy_file_range cannot tell whose; reading alone can
+            return readWrite();
+        return errno;
+    }
+    return 0;
 }
 
-// The one way through a copy; the way by a temporary name alone is kept reachable for its tests.
-CopyResult CopyFileBy(const std::string& source, const std::string& target, bool failIfExists, bool mayUseUnnamed)
+// Tells a later run which file this one is writing under its final name, so that a run killed
+// part-way through it leaves no partial copy: the next run finds the journal unlocked and removes
+// the file if it is shorter than the size recorded. The record is written after the file was
+// created with O_EXCL, so it only ever names a file this run made.
+void OutputFolder::Record(const std::string& name, std::uint64_t size)
 {
-    const std::string dir = TargetDir(target);
-    if (dir.empty())
-        return Fail(CopyStatus::NameNotAllowed, EINVAL);
-    OpenedSource src;
-    if (CopyResult r = OpenSource(source, src); !r.Ok())
-        return r;
-    if (!mayUseUnnamed)
-        return CopyViaTemporaryName(src, dir, target, failIfExists);
-    // A target already there would only be found after the whole file was copied. The link below
-    // stays the guard; this look saves the copy in the common case of a rerun into a full folder.
-    if (failIfExists && PathExists(target))
-        return Fail(CopyStatus::TargetExists, EEXIST);
-
-    // With the guard on, an unnamed file is made and linked in when complete: the link fails if the
-    // name is taken, so nothing is ever replaced, and a crash leaves nothing behind. Otherwise (or
-    // where the file system has no unnamed files) a hidden temporary name is used.
-    if (failIfExists && ProcFdUsable()) {
-        FileHandle out(open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-        if (out.Valid()) {
-            std::uint64_t copied = 0;
-            if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, dir, copied))
-                return Fail(DataStatus(e), e);
-            CopyAttributes(out.Get(), src.St);
-            if (int e = LinkUnnamed(out.Get(), target))
-                return Fail(TargetStatus(e), e);
-            return Copied(copied);
-        }
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            return Fail(TargetStatus(errno), errno);
+    if (journalFd_ < 0) {
+        const int fd = CreateTemporary(journalName_, JournalSuffix);
+        if (fd < 0)
+            return;
+        journalFd_ = fd;
     }
-    return CopyViaTemporaryName(src, dir, target, failIfExists);
+    const std::string record = std::string(JournalMagic) + std::to_string(size) + "\n" +
+                               std::to_string(name.size()) + "\n" + name;
+    (void)!pwrite(journalFd_, record.data(), record.size(), 0);
 }
 
-}  // namespace
+// Decided once per folder, with an empty temporary of ours: each way is the next one's fallback.
+CopyResult OutputFolder::DecideGuardedWay()
+{
+    if (guardedWay_)
+        return Result(CopyStatus::Copied, 0);
+    // O_TMPFILE: nothing is ever seen under a name until the copy is whole, and a crash leaves
+    // nothing at all.
+    if (unnamed_ >= 0 && ProcFdUsable()) {
+        const int fd = OpenUnnamed();
+        if (fd >= 0) {
+            close(fd);
+            guardedWay_ = PublishWay::Unnamed;
+            return Result(CopyStatus::Copied, 0);
+        }
+        if (unnamed_ == 0)
+            return Fail(StepTemporary, -fd);
+    }
+    std::string first;
+    FileHandle held(CreateTemporary(first));
+    if (held.Get() < 0) {
+        // A medium that takes no names of ours can still take the targets' own.
+        if (Unsupported(-held.Get())) {
+            guardedWay_ = PublishWay::ExclusiveCreate;
+            return Result(CopyStatus::Copied, 0);
+        }
+        return Fail(StepTemporary, -held.Get());
+    }
+    // Where there are no unnamed files, a named temporary renamed without replacing (FAT, exFAT and
+    // many FUSE mounts answer EINVAL for the flag); then a hard link, which refuses a taken name just
+    // as well (NTFS through ntfs-3g); then the target itself, created exclusively, as cp -n does.
+    std::string second;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        second = std::string(TemporaryPrefix) + RandomPart();
+        if (renameat2(dirFd_, first.c_str(), dirFd_, second.c_str(), RENAME_NOREPLACE) == 0) {
+            unlinkat(dirFd_, second.c_str(), 0);
+            guardedWay_ = PublishWay::NoReplaceRename;
+            return Result(CopyStatus::Copied, 0);
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    if (linkat(dirFd_, first.c_str(), dirFd_, second.c_str(), 0) == 0) {
+        unlinkat(dirFd_, second.c_str(), 0);
+        guardedWay_ = PublishWay::LinkThenUnlink;
+    } else {
+        guardedWay_ = PublishWay::ExclusiveCreate;
+    }
+    unlinkat(dirFd_, first.c_str(), 0);
+    return Result(CopyStatus::Copied, 0);
+}
+
+// A file system that makes unnamed files but will not link them (some FUSE programs) has them
+// turned off for the rest of the run; the file at hand is read again from its start.
+bool OutputFolder::RefuseUnnamed(Source& src, int linkError)
+{
+    if (linkError == EEXIST || !Unsupported(linkError) || lseek(src.Fd.Get(), 0, SEEK_SET) != 0)
+        return false;
+    unnamed_ = -1;
+    return true;
+}
+
+CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, bool failIfExists)
+{
+    if (!IsOpen())
+        return OpenFailure();
+    if (!IsPlainName(name))
+        return Result(CopyStatus::NameNotAllowed, EINVAL);
+    Source src;
+    if (CopyResult r = OpenSourceFile(source, src.Fd, src.St); !r.Ok())
+        return r;
+    if (medium_.MaxFileSize && static_cast<std::uint64_t>(src.St.st_size) > medium_.MaxFileSize)
+        return Result(CopyStatus::FileTooLarge, EFBIG);
+    const std::string target(name);
+    return failIfExists ? CopyGuarded(src, target) : CopyReplacing(src, target);
+}
+
+CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name)
+{
+    // A target already there would only be found after the whole file was copied. The publishing
+    // step stays the guard; this look saves the copy in the common case of a rerun into a full folder.
+    struct stat there;
+    if (fstatat(dirFd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        return Result(S_ISDIR(there.st_mode) ? CopyStatus::TargetIsFolder : CopyStatus::TargetExists, EEXIST);
+    if (CopyResult r = DecideGuardedWay(); !r.Ok())
+        return r;
+
+    std::uint64_t copied = 0;
+    auto dataFailure = [&](int e) { return e < 0 ? Result(Classify(StepSource, -e, false), -e) : Fail(StepWrite, e); };
+
+    if (*guardedWay_ == PublishWay::Unnamed) {
+        FileHandle out(OpenUnnamed());
+        if (!out.Valid())
+            return Fail(StepTemporary, -out.Get());
+        if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied))
+            return dataFailure(e);
+        CopyAttributes(out.Get(), src.St);
+        if (int e = LinkUnnamed(out.Get(), name)) {
+            if (!RefuseUnnamed(src, e))
+                return Fail(StepPublish, e);
+            guardedWay_.reset();  // the next way, decided now, copies this file again
+            return CopyGuarded(src, name);
+        }
+        return Result(CopyStatus::Copied, 0, copied);
+    }
+
+    if (*guardedWay_ == PublishWay::ExclusiveCreate) {
+        FileHandle out(openat(dirFd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!out.Valid())
+            return Fail(StepTarget, errno);
+        Record(name, static_cast<std::uint64_t>(src.St.st_size));
+        if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied)) {
+            unlinkat(dirFd_, name.c_str(), 0);
+            return dataFailure(e);
+        }
+        CopyAttributes(out.Get(), src.St);
+        return Result(CopyStatus::Copied, 0, copied);
+    }
+
+    std::string temp;
+    FileHandle out(CreateTemporary(temp));
+    if (!out.Valid())
+        return Fail(StepTemporary, -out.Get());
+    auto failRemoving = [&](CopyResult r) {
+        unlinkat(dirFd_, temp.c_str(), 0);
+        return r;
+    };
+    if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied))
+        return failRemoving(dataFailure(e));
+    CopyAttributes(out.Get(), src.St);
+    if (*guardedWay_ == PublishWay::NoReplaceRename) {
+        if (renameat2(dirFd_, temp.c_str(), dirFd_, name.c_str(), RENAME_NOREPLACE) != 0)
+            return failRemoving(Fail(StepPublish, errno));
+    } else {
+        if (linkat(dirFd_, temp.c_str(), dirFd_, name.c_str(), 0) != 0)
+            return failRemoving(Fail(StepPublish, errno));
+        unlinkat(dirFd_, temp.c_str(), 0);
+    }
+    return Result(CopyStatus::Copied, 0, copied);
+}
+
+// Without the guard an existing target is replaced by renaming a complete copy over it, so that a
+// crash leaves the old file or the new one under the name, never a part of either; what a crash
+// can leave is a temporary of ours, which the next run removes.
+CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name)
+{
+    std::uint64_t copied = 0;
+    auto dataFailure = [&](int e) { return e < 0 ? Result(Classify(StepSource, -e, false), -e) : Fail(StepWrite, e); };
+    std::string temp;
+    FileHandle out(OpenUnnamed());
+    if (out.Valid()) {
+        // The unnamed file gets a name of ours only when whole: a crash before that leaves nothing.
+        if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied))
+            return dataFailure(e);
+        CopyAttributes(out.Get(), src.St);
+        (void)flock(out.Get(), LOCK_EX | LOCK_NB);  // a run cleaning up leaves a locked temporary alone
+        int e = EEXIST;
+        for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
+            temp = std::string(TemporaryPrefix) + RandomPart();
+            e = LinkUnnamed(out.Get(), temp);
+        }
+        if (e) {
+            if (!RefuseUnnamed(src, e))
+                return Fail(StepPublish, e);
+            return CopyReplacing(src, name);
+        }
+    } else {
+        if (unnamed_ >= 0 && ProcFdUsable())  // unnamed files work here, yet this one failed
+            return Fail(StepTemporary, -out.Get());
+        out = FileHandle(CreateTemporary(temp));
+        if (!out.Valid())
+            return Fail(StepTemporary, -out.Get());
+        if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied)) {
+            unlinkat(dirFd_, temp.c_str(), 0);
+            return dataFailure(e);
+        }
+        CopyAttributes(out.Get(), src.St);
+    }
+    if (renameat(dirFd_, temp.c_str(), dirFd_, name.c_str()) != 0) {
+        const CopyResult r = Fail(StepPublish, errno);
+        unlinkat(dirFd_, temp.c_str(), 0);
+        return r;
+    }
+    return Result(CopyStatus::Copied, 0, copied);
+}
+
+std::size_t OutputFolder::RemoveLeftovers()
+{
+    if (!IsOpen())
+        return 0;
+    const int listFd = openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return 0;
+    DIR* dir = fdopendir(listFd);
+    if (!dir) {
+        close(listFd);
+        return 0;
+    }
+    std::vector<std::string> candidates;
+    while (const dirent* e = readdir(dir)) {
+        if (IsTemporaryName(e->d_name) && std::string_view(e->d_name) != journalName_)
+            candidates.emplace_back(e->d_name);
+    }
+    closedir(dir);
+
+    std::size_t removed = 0;
+    for (const std::string& name : candidates) {
+        FileHandle fd(openat(dirFd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat mine;
+        struct stat named;
+        // Held by a running copy: not a leftover. Checked again after the lock, since the holder
+        // may have let go by renaming it into place.
+        if (!fd.Valid() || fstat(fd.Get(), &mine) != 0 || !S_ISREG(mine.st_mode) ||
+            flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
+            fstatat(dirFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(mine, named))
+            continue;
+        if (name.ends_with(JournalSuffix)) {
+            char buffer[4096 + 64];
+            const ssize_t n = pread(fd.Get(), buffer, sizeof buffer, 0);
+            std::string target;
+            std::uint64_t size = 0;
+            struct stat partial;
+            if (n > 0 && ParseRecord(std::string_view(buffer, static_cast<std::size_t>(n)), target, size) &&
+                fstatat(dirFd_, target.c_str(), &partial, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(partial.st_mode) &&
+                static_cast<std::uint64_t>(partial.st_size) < size && unlinkat(dirFd_, target.c_str(), 0) == 0)
+                ++removed;
+        }
+        if (unlinkat(dirFd_, name.c_str(), 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+int OutputFolder::Flush()
+{
+    if (!IsOpen())
+        return 0;
+    int error = 0;
+    if (syncfs(dirFd_) != 0)
+        error = errno;
+    if (medium_.Fuse) {
+        // A FUSE file system writes through its program to a device or an image, whose own file
+        // system holds the data: syncfs on the mount does not reach it, sync does.
+        if (fsync(dirFd_) != 0 && errno != EINVAL && errno != ENOSYS && errno != EROFS && !error)
+            error = errno;
+        sync();
+    }
+    return error;
+}
 
 CopyResult CopyFile(const std::string& source, const std::string& target, bool failIfExists)
 {
-    return CopyFileBy(source, target, failIfExists, true);
+    if (HasNul(target) || target.empty() || target.back() == '/')
+        return Result(CopyStatus::NameNotAllowed, EINVAL);
+    const std::size_t slash = target.rfind('/');
+    OutputFolder folder(slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1));
+    if (!folder.IsOpen())
+        return folder.OpenFailure();
+    return folder.Copy(source, slash == std::string::npos ? target : target.substr(slash + 1), failIfExists);
 }
 
-namespace detail {
-
-CopyResult CopyFileViaTemporaryName(const std::string& source, const std::string& target, bool failIfExists)
+bool IsTemporaryName(std::string_view name)
 {
-    return CopyFileBy(source, target, failIfExists, false);
+    if (!name.starts_with(TemporaryPrefix))
+        return false;
+    name.remove_prefix(TemporaryPrefix.size());
+    if (name.size() == RandomPartLength + JournalSuffix.size() && name.ends_with(JournalSuffix))
+        name.remove_suffix(JournalSuffix.size());
+    return name.size() == RandomPartLength &&
+           std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
-
-}  // namespace detail
 
 PathKind ProbePath(const std::string& path, std::uint64_t* size)
 {
@@ -367,6 +732,44 @@ PathKind ProbePath(const std::string& path, std::uint64_t* size)
     if (size)
         *size = static_cast<std::uint64_t>(st.st_size);
     return PathKind::Regular;
+}
+
+SourceFacts ProbeSource(const std::string& path)
+{
+    SourceFacts facts;
+    if (HasNul(path))
+        return facts;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        facts.Kind = errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
+        return facts;
+    }
+    facts.NameId = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) {
+        facts.Kind = errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
+        return facts;
+    }
+    facts.Id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    if (!S_ISREG(st.st_mode)) {
+        facts.Kind = PathKind::NotRegular;
+        return facts;
+    }
+    facts.Kind = PathKind::Regular;
+    facts.Size = static_cast<std::uint64_t>(st.st_size);
+    facts.Readable = faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0 || errno != EACCES;
+    return facts;
+}
+
+TargetFacts ProbeTarget(const std::string& path)
+{
+    TargetFacts facts;
+    struct stat st;
+    if (HasNul(path) || lstat(path.c_str(), &st) != 0)
+        return facts;
+    facts.Kind = S_ISDIR(st.st_mode) ? TargetKind::Folder : TargetKind::Taken;
+    facts.Size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    facts.Id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return facts;
 }
 
 bool PathExists(const std::string& path)

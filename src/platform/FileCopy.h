@@ -1,23 +1,37 @@
-// Copying one file the way the numbered copy needs it: content, permission bits and times; the new
-// file appears under its name only when it is complete; with the overwrite guard on, a name that
-// exists (or comes to exist while the copy runs) is never replaced.
+// Copying files into one output folder the way the numbered copy needs it: content, permission bits
+// and times; a copy appears under its name only when it is complete (where the medium allows it,
+// else it is removed on failure and by the next run after a crash); with the overwrite guard on, a
+// name that exists, or comes to exist while the copy runs, is never replaced.
 #pragma once
 
+#include "Medium.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+
+struct stat;
 
 namespace sortena::platform {
 
 enum class CopyStatus {
     Copied,
-    TargetExists,      // the guard is on and the target name is taken (or a folder is in the way)
-    SourceMissing,     // the source, or a folder on its path, does not exist
-    NotRegular,        // the source is a folder, a FIFO, a device or a socket
-    NoPermission,      // reading the source or writing into the folder is not allowed
-    DiskFull,          // no space, or the quota is used up
-    NameNotAllowed,    // the file system refuses the target name (too long, bad characters)
-    TargetDirMissing,  // the folder of the target does not exist
-    Other,             // anything else; Error holds the errno
+    TargetExists,           // the guard is on and the target name is taken
+    TargetIsFolder,         // a folder has the target name; it is never replaced
+    SourceMissing,          // the source, or a folder on its path, does not exist
+    NotRegular,             // the source is a folder, a FIFO, a device or a socket
+    SourceUnreadable,       // reading the source is not allowed
+    NoPermission,           // writing into the output folder is not allowed
+    ReadOnlyMedium,         // the output folder's file system is mounted read-only
+    DiskFull,               // no space, or the quota is used up
+    FileTooLarge,           // the medium cannot hold a file this large (FAT: 4 GiB)
+    NameNotAllowed,         // no file name at all (a separator in it, too long, ...)
+    NameNotAllowedOnMedium, // a name this medium refuses (FAT and exFAT: " * : < > ? \ |, ...)
+    NotSupported,           // the file system refused an operation the copy needs
+    TargetDirMissing,       // the output folder does not exist
+    WouldDestroySource,     // not copied: the target is the source of a later entry (set by the plan)
+    Other,                  // anything else; Error holds the errno
 };
 
 struct CopyResult {
@@ -28,11 +42,78 @@ struct CopyResult {
     bool Ok() const { return Status == CopyStatus::Copied; }
 };
 
-// Copies source to target. A symbolic link as the source copies what it points to. With
-// failIfExists the target is created only if its name is free at the moment the copy is published;
-// without it an existing target is replaced in one step. A copy that fails leaves nothing under the
-// target name. The data is not synced to disk.
+// How a guarded copy gets its name: the first of these the output folder's file system supports.
+enum class PublishWay {
+    Unnamed,          // an unnamed file (O_TMPFILE), linked to the name when whole
+    NoReplaceRename,  // a named temporary, renamed with RENAME_NOREPLACE
+    LinkThenUnlink,   // a named temporary, hard-linked to the name, then unlinked
+    ExclusiveCreate,  // the target itself, created with O_EXCL, written, removed on failure
+};
+
+// An output folder, held open for a run: its medium is looked at once, the way of publishing is
+// decided once (at the first copy that needs it), and every copy goes by names relative to it.
+class OutputFolder {
+public:
+    explicit OutputFolder(const std::string& dir);
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    bool IsOpen() const { return dirFd_ >= 0; }
+    // Why the folder could not be opened: TargetDirMissing, NoPermission, ...
+    CopyResult OpenFailure() const;
+    const MediumInfo& Medium() const { return medium_; }
+    FreeSpace Space() const;
+
+    // Removes the temporaries of ours that no running copy holds (those of a run that was killed),
+    // with any partial copy a killed run's journal names. Returns how many files it removed.
+    std::size_t RemoveLeftovers();
+
+    // Copies source into the folder as name. A symbolic link as the source copies what it points to.
+    // With failIfExists the name is taken only if it is free when the copy is published; without it
+    // an existing file of that name is replaced in one step by a complete copy.
+    CopyResult Copy(const std::string& source, std::string_view name, bool failIfExists);
+
+    // Writes what the copies left in memory out to the medium; 0, or the errno that stopped it.
+    int Flush();
+
+    // The way guarded copies take; empty until the first one decided it.
+    std::optional<PublishWay> GuardedWay() const { return guardedWay_; }
+    // Makes every copy go the given way (unnamed files only for PublishWay::Unnamed). For tests.
+    void ForceWay(PublishWay way);
+
+private:
+    struct Source;
+    CopyResult CopyGuarded(Source& src, const std::string& name);
+    CopyResult CopyReplacing(Source& src, const std::string& name);
+    CopyResult DecideGuardedWay();
+    bool RefuseUnnamed(Source& src, int linkError);
+    int CreateTemporary(std::string& name, std::string_view suffix = {});
+    int OpenUnnamed();
+    int LinkUnnamed(int fd, const std::string& name);
+    int CopyData(int in, int out, const struct stat& st, std::uint64_t& copied);
+    void Record(const std::string& name, std::uint64_t size);
+    CopyResult Fail(int step, int error) const;
+
+    int dirFd_ = -1;
+    int openError_ = 0;
+    MediumInfo medium_;
+    std::optional<PublishWay> guardedWay_;
+    int unnamed_ = 0;        // O_TMPFILE here: 0 not known yet, 1 works, -1 refused
+    int linkDirect_ = 0;     // linking an open file without /proc: 0 not known yet, 1 works, -1 refused
+    bool cloneMissed_ = false;
+    std::uint64_t cloneMissDev_ = 0;
+    int journalFd_ = -1;     // names the copy being written by ExclusiveCreate
+    std::string journalName_;
+};
+
+// Copies source to target through an OutputFolder of the target's folder (for a single copy).
+// The data is not synced to disk.
 CopyResult CopyFile(const std::string& source, const std::string& target, bool failIfExists);
+
+// True when name is one of the temporaries this program makes (".sortena-XXXXXX", and the journal
+// ".sortena-XXXXXX.journal").
+bool IsTemporaryName(std::string_view name);
 
 enum class PathKind {
     Missing,     // nothing there (or a folder on the path is missing)
@@ -44,16 +125,35 @@ enum class PathKind {
 // What is at the path, following symbolic links. size receives a regular file's size.
 PathKind ProbePath(const std::string& path, std::uint64_t* size = nullptr);
 
+// A file's identity: the same on every path that leads to it.
+struct FileId {
+    std::uint64_t Dev = 0;
+    std::uint64_t Ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// What a plan needs to know of a source.
+struct SourceFacts {
+    PathKind Kind = PathKind::Missing;
+    std::uint64_t Size = 0;
+    FileId Id;                 // of the file read (links followed)
+    FileId NameId;             // of the name itself (the link, where it is one)
+    bool Readable = true;      // false when opening it for reading would be refused
+};
+SourceFacts ProbeSource(const std::string& path);
+
+enum class TargetKind { Free, Taken, Folder };
+struct TargetFacts {
+    TargetKind Kind = TargetKind::Free;
+    FileId Id;              // of what has the name (a link itself, not what it points to)
+    std::uint64_t Size = 0; // the room a replacement gives back
+};
+TargetFacts ProbeTarget(const std::string& path);
+
 // True when something, even a dangling symbolic link, has this name: the guard would keep it.
 bool PathExists(const std::string& path);
 
 // True when the path names a folder (following symbolic links).
 bool IsDirectory(const std::string& path);
-
-namespace detail {
-// CopyFile by the way taken where the file system has no unnamed files: a hidden temporary name in
-// the target's folder, renamed (without replacing, with the guard on) when complete. For tests.
-CopyResult CopyFileViaTemporaryName(const std::string& source, const std::string& target, bool failIfExists);
-}  // namespace detail
 
 }  // namespace sortena::platform

@@ -34,7 +34,15 @@ std::string ConfigHome()
 
 bool IsDirectoryWritable(const std::string& dir)
 {
-    return !dir.empty() && access(dir.c_str(), W_OK | X_OK) == 0;
+    return DirectoryWriteError(dir) == 0;
+}
+
+int DirectoryWriteError(const std::string& dir)
+{
+    if (dir.empty() || dir.find('\0') != std::string::npos)
+        return ENOENT;
+    // The effective ids decide, as they will when the files are created.
+    return faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 bool CreateDirectories(const std::string& dir)

@@ -15,6 +15,8 @@ std::string ConfigHome();
 
 // True when new files can be created in the folder.
 bool IsDirectoryWritable(const std::string& dir);
+// Why new files cannot be created in the folder: EACCES, EROFS, ENOENT ...; 0 when they can.
+int DirectoryWriteError(const std::string& dir);
 
 bool CreateDirectories(const std::string& dir);
 

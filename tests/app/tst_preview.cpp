@@ -135,7 +135,11 @@ void TstPreview::ShowsEveryStatus()
         QCOMPARE(Cell(dlg, row, PreviewModel::SourceColumn), w.Src + source);
         QCOMPARE(Cell(dlg, row, PreviewModel::TargetColumn), target);
         QCOMPARE(Cell(dlg, row, PreviewModel::StatusColumn), status);
-        QCOMPARE(Child<QLabel>(dlg, "OutDirLabel")->text(), QStringLiteral("出力先: ") + w.Out + QLatin1Char('/'));
+        // The folder, then the kind of file system it is on ("(ext4)", "(tmpfs)", ...).
+        const QString outDir = Child<QLabel>(dlg, "OutDirLabel")->text();
+        QVERIFY2(outDir.startsWith(QStringLiteral("出力先: ") + w.Out + QStringLiteral("/　(")) &&
+                     outDir.endsWith(QLatin1Char(')')),
+                 qPrintable(outDir));
         QCOMPARE(Child<QLabel>(dlg, "SummaryLabel")->text(),
                  QStringLiteral("全 12 件　コピーされる 7 件　問題のある 5 件"));
         QVERIFY(Child<QLabel>(dlg, "WarningLabel")->isHidden());

@@ -30,20 +30,43 @@ std::string RandomBytes(std::size_t n, unsigned seed)
     return s;
 }
 
-// The two ways a copy is made: an unnamed file linked in (where the file system has them), and a
-// hidden temporary name renamed into place.
-enum class Way { Unnamed, TemporaryName };
-void PrintTo(Way way, std::ostream* os) { *os << (way == Way::Unnamed ? "Unnamed" : "TemporaryName"); }
+using platform::PublishWay;
 
-CopyResult Copy(Way way, const std::string& from, const std::string& to, bool failIfExists)
+// Every way a guarded copy can be published, each forced on the test's own file system, which has
+// them all; copies without the guard take an unnamed file only with PublishWay::Unnamed.
+constexpr PublishWay AllWays[] = {PublishWay::Unnamed, PublishWay::NoReplaceRename, PublishWay::LinkThenUnlink,
+                                  PublishWay::ExclusiveCreate};
+
+std::string WayText(PublishWay way)
 {
-    return way == Way::Unnamed ? platform::CopyFile(from, to, failIfExists)
-                               : platform::detail::CopyFileViaTemporaryName(from, to, failIfExists);
+    switch (way) {
+    case PublishWay::Unnamed: return "Unnamed";
+    case PublishWay::NoReplaceRename: return "NoReplaceRename";
+    case PublishWay::LinkThenUnlink: return "LinkThenUnlink";
+    case PublishWay::ExclusiveCreate: return "ExclusiveCreate";
+    }
+    return "?";
 }
 
-std::string WayName(const ::testing::TestParamInfo<Way>& info)
+}  // namespace
+
+namespace sortena::platform {
+void PrintTo(PublishWay way, std::ostream* os) { *os << WayText(way); }
+}  // namespace sortena::platform
+
+namespace {
+
+CopyResult Copy(PublishWay way, const std::string& from, const std::string& to, bool failIfExists)
 {
-    return info.param == Way::Unnamed ? "Unnamed" : "TemporaryName";
+    const std::size_t slash = to.rfind('/');
+    platform::OutputFolder folder(to.substr(0, slash + 1));
+    folder.ForceWay(way);
+    return folder.Copy(from, to.substr(slash + 1), failIfExists);
+}
+
+std::string WayName(const ::testing::TestParamInfo<PublishWay>& info)
+{
+    return WayText(info.param);
 }
 
 // Runs body in a forked child and returns its exit code (or 128 + signal).
@@ -60,7 +83,7 @@ int InChild(F&& body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-class FileCopy : public ::testing::TestWithParam<Way> {
+class FileCopy : public ::testing::TestWithParam<PublishWay> {
 protected:
     void SetUp() override
     {
@@ -138,7 +161,8 @@ TEST_P(FileCopy, GuardKeepsWhatIsThereAndOffReplacesIt)
     EXPECT_FALSE(Exists(Tmp / "elsewhere"));
     // A folder in the way is never replaced.
     mkdir((Out + "folder").c_str(), 0755);
-    EXPECT_EQ(Copy(GetParam(), Src + "new", Out + "folder", false).Status, CopyStatus::TargetExists);
+    EXPECT_EQ(Copy(GetParam(), Src + "new", Out + "folder", false).Status, CopyStatus::TargetIsFolder);
+    EXPECT_EQ(Copy(GetParam(), Src + "new", Out + "folder", true).Status, CopyStatus::TargetIsFolder);
     EXPECT_EQ(Listing(Out), (std::vector<std::string>{"dangling", "folder", "taken"}));
 }
 
@@ -191,7 +215,7 @@ TEST_P(FileCopy, FailurePartWayLeavesNoFileUnderAnyName)
     const std::string bytes = RandomBytes(1 << 20, 2);
     WriteFile(Src + "big", bytes);
     WriteFile(Out + "taken", "keep me");
-    const Way way = GetParam();
+    const PublishWay way = GetParam();
     int code = InChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit lim{64 << 10, 64 << 10};
@@ -250,7 +274,7 @@ TEST_P(FileCopy, GuardHoldsAgainstAFileAppearingDuringTheCopy)
     EXPECT_EQ(Listing(Out).size(), 12u);  // no temporaries left
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, FileCopy, ::testing::Values(Way::Unnamed, Way::TemporaryName), WayName);
+INSTANTIATE_TEST_SUITE_P(Ways, FileCopy, ::testing::ValuesIn(AllWays), WayName);
 
 // Permission faults need an unprivileged process: as root the test drops to nobody in a child.
 class FileCopyPermissions : public ::testing::Test {
@@ -298,14 +322,14 @@ TEST_F(FileCopyPermissions, UnreadableSourceAndReadOnlyFolderAreReported)
     int code = Unprivileged([&] {
         if (access((Src + "secret").c_str(), R_OK) == 0)
             return 98;  // permissions are not enforced here
-        for (auto way : {Way::Unnamed, Way::TemporaryName}) {
-            if (Copy(way, Src + "secret", Out + "s", true).Status != CopyStatus::NoPermission)
+        for (PublishWay way : AllWays) {
+            if (Copy(way, Src + "secret", Out + "s", true).Status != CopyStatus::SourceUnreadable)
                 return 1;
             if (Copy(way, Src + "open", ReadOnly + "o", true).Status != CopyStatus::NoPermission)
                 return 2;
             if (Copy(way, Src + "open", ReadOnly + "o", false).Status != CopyStatus::NoPermission)
                 return 3;
-            const std::string name = way == Way::Unnamed ? "unnamed" : "temporary";
+            const std::string name = WayText(way);
             if (Copy(way, Src + "open", Out + name + "-replacing", false).Status != CopyStatus::Copied)
                 return 4;
             // Without the capability to link an open file directly, the unnamed file goes through /proc.
@@ -319,8 +343,10 @@ TEST_F(FileCopyPermissions, UnreadableSourceAndReadOnlyFolderAreReported)
     if (code == 98)
         GTEST_SKIP() << "this file system does not enforce permission bits";
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"temporary-guarded", "temporary-replacing", "unnamed-guarded",
-                                                       "unnamed-replacing"}));
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"ExclusiveCreate-guarded", "ExclusiveCreate-replacing",
+                                                       "LinkThenUnlink-guarded", "LinkThenUnlink-replacing",
+                                                       "NoReplaceRename-guarded", "NoReplaceRename-replacing",
+                                                       "Unnamed-guarded", "Unnamed-replacing"}));
     EXPECT_TRUE(Listing(ReadOnly).empty());
 }
 

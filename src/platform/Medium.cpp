@@ -1,0 +1,278 @@
+#include "Medium.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace sortena::platform {
+
+namespace {
+
+// statfs f_type values (linux/magic.h).
+constexpr unsigned long MsdosMagic = 0x4d44;
+constexpr unsigned long ExfatMagic = 0x2011BAB0;
+constexpr unsigned long NtfsMagic = 0x5346544e;
+constexpr unsigned long Ntfs3Magic = 0x7366746e;
+constexpr unsigned long FuseMagic = 0x65735546;
+
+std::string Lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+FsFamily FamilyOfTypeName(std::string_view name)
+{
+    const std::string n = Lower(name);
+    if (n == "vfat" || n == "msdos" || n == "fat" || n == "fat12" || n == "fat16" || n == "fat32" || n == "fusefat")
+        return FsFamily::Fat;
+    if (n == "exfat" || n == "exfat-fuse")
+        return FsFamily::ExFat;
+    if (n == "ntfs" || n == "ntfs3" || n == "ntfs-3g" || n == "lowntfs-3g")
+        return FsFamily::Ntfs;
+    return FsFamily::Other;
+}
+
+// mountinfo escapes blanks and backslashes as \ooo.
+std::string Unescape(std::string_view s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isdigit(static_cast<unsigned char>(s[i + 2])) && std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
+            out += static_cast<char>(std::strtol(std::string(s.substr(i + 1, 3)).c_str(), nullptr, 8));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+struct MountEntry {
+    std::string Type;
+    std::string Source;
+};
+
+// The mount whose device number is dev, from /proc/self/mountinfo:
+// "ID PARENT MAJ:MIN ROOT POINT OPTIONS [TAGS...] - TYPE SOURCE SUPEROPTIONS".
+bool FindMount(dev_t dev, MountEntry& entry)
+{
+    std::ifstream in("/proc/self/mountinfo");
+    const std::string wanted = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::size_t a = line.find(' ');
+        std::size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
+        std::size_t c = b == std::string::npos ? b : line.find(' ', b + 1);
+        if (c == std::string::npos || line.compare(b + 1, c - b - 1, wanted) != 0)
+            continue;
+        const std::size_t dash = line.find(" - ", c);
+        if (dash == std::string::npos)
+            continue;
+        const std::size_t typeEnd = line.find(' ', dash + 3);
+        if (typeEnd == std::string::npos)
+            continue;
+        const std::size_t sourceEnd = line.find(' ', typeEnd + 1);
+        entry.Type = line.substr(dash + 3, typeEnd - dash - 3);
+        entry.Source = Unescape(line.substr(typeEnd + 1, sourceEnd == std::string::npos ? std::string::npos
+                                                                                       : sourceEnd - typeEnd - 1));
+        return true;
+    }
+    return false;
+}
+
+// What udev found on the block device: the ID_FS_TYPE it recorded, readable by every user.
+std::string UdevFsType(dev_t device)
+{
+    std::ifstream in("/run/udev/data/b" + std::to_string(major(device)) + ":" + std::to_string(minor(device)));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("E:ID_FS_TYPE=", 0) == 0)
+            return line.substr(13);
+    }
+    return {};
+}
+
+// The first sector of the mount's source, when it is a device or an image file that may be read.
+std::string BootSector(const std::string& source, dev_t* device)
+{
+    struct stat st;
+    if (source.empty() || source[0] != '/' || stat(source.c_str(), &st) != 0)
+        return {};
+    if (S_ISBLK(st.st_mode))
+        *device = st.st_rdev;
+    else if (!S_ISREG(st.st_mode))
+        return {};
+    const int fd = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string sector(512, '\0');
+    const ssize_t n = pread(fd, sector.data(), sector.size(), 0);
+    close(fd);
+    return n == static_cast<ssize_t>(sector.size()) ? sector : std::string();
+}
+
+bool ReadsOne(const std::string& path)
+{
+    std::ifstream in(path);
+    char c = 0;
+    return in.get(c) && c == '1';
+}
+
+// A block device that says it is removable, or hangs off a USB or memory-card bus.
+bool RemovableDevice(dev_t dev)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major(dev), minor(dev));
+    char resolved[PATH_MAX];
+    if (!realpath(link, resolved))
+        return false;
+    std::string path = resolved;
+    if (path.find("/usb") != std::string::npos || path.find("/mmc") != std::string::npos)
+        return true;
+    // A partition's own folder has no "removable"; its disk, one folder up, has.
+    for (int depth = 0; depth < 2 && path.size() > 1; ++depth) {
+        if (ReadsOne(path + "/removable"))
+            return true;
+        path.erase(path.rfind('/'));
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace detail {
+
+FsFamily FuseFamily(std::string_view fsType, std::string_view udevFsType, std::string_view bootSector)
+{
+    // "fuse.fusefat", "fuseblk.ntfs-3g": the program that serves the mount names it.
+    if (const std::size_t dot = fsType.find('.'); dot != std::string_view::npos) {
+        if (FsFamily f = FamilyOfTypeName(fsType.substr(dot + 1)); f != FsFamily::Other)
+            return f;
+    }
+    if (FsFamily f = FamilyOfTypeName(udevFsType); f != FsFamily::Other)
+        return f;
+    if (bootSector.size() >= 512) {
+        if (bootSector.substr(3, 8) == "EXFAT   ")
+            return FsFamily::ExFat;
+        if (bootSector.substr(3, 8) == "NTFS    ")
+            return FsFamily::Ntfs;
+        const bool signature = static_cast<unsigned char>(bootSector[510]) == 0x55 &&
+                               static_cast<unsigned char>(bootSector[511]) == 0xAA;
+        if (signature && (bootSector.substr(82, 5) == "FAT32" || bootSector.substr(54, 3) == "FAT"))
+            return FsFamily::Fat;
+    }
+    return FsFamily::Other;
+}
+
+}  // namespace detail
+
+MediumInfo DescribeMedium(int dirFd)
+{
+    MediumInfo info;
+    struct statfs fs;
+    struct stat st;
+    if (fstatfs(dirFd, &fs) != 0 || fstat(dirFd, &st) != 0)
+        return info;
+    MountEntry mount;
+    const bool found = FindMount(st.st_dev, mount);
+    info.TypeName = mount.Type;
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    if (type == MsdosMagic)
+        info.Family = FsFamily::Fat;
+    else if (type == ExfatMagic)
+        info.Family = FsFamily::ExFat;
+    else if (type == NtfsMagic || type == Ntfs3Magic)
+        info.Family = FsFamily::Ntfs;
+    else if (type == FuseMagic) {
+        info.Fuse = true;
+        if (info.TypeName.empty())
+            info.TypeName = "fuse";
+        if (found) {
+            dev_t device = 0;
+            const std::string boot = BootSector(mount.Source, &device);
+            info.Family = detail::FuseFamily(mount.Type, device ? UdevFsType(device) : std::string(), boot);
+        }
+    }
+    info.Removable = info.Fuse || info.Family == FsFamily::Fat || info.Family == FsFamily::ExFat ||
+                     RemovableDevice(st.st_dev);
+    if (info.Family == FsFamily::Fat)
+        info.MaxFileSize = 0xFFFFFFFFull;  // sizes are 32-bit fields
+    return info;
+}
+
+std::string_view FamilyName(FsFamily family)
+{
+    switch (family) {
+    case FsFamily::Fat: return "FAT";
+    case FsFamily::ExFat: return "exFAT";
+    case FsFamily::Ntfs: return "NTFS";
+    case FsFamily::Other: break;
+    }
+    return {};
+}
+
+std::string DisplayName(const MediumInfo& medium)
+{
+    const std::string_view family = FamilyName(medium.Family);
+    if (family.empty())
+        return medium.TypeName;
+    return std::string(family) + (medium.Fuse ? " (FUSE)" : "");
+}
+
+bool NameFitsMedium(std::string_view name, FsFamily family)
+{
+    if (family != FsFamily::Fat && family != FsFamily::ExFat)
+        return true;
+    if (name.empty() || name.back() == '.' || name.back() == ' ')
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || std::strchr("\"*:<>?\\|", c) != nullptr;
+    });
+}
+
+FreeSpace QueryFreeSpace(int dirFd)
+{
+    FreeSpace space;
+    struct statvfs vfs;
+    if (fstatvfs(dirFd, &vfs) != 0)
+        return space;
+    space.ReadOnly = (vfs.f_flag & ST_RDONLY) != 0;
+    const std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+    // A file system that reports no blocks at all (fusefat, some network mounts) says nothing.
+    space.Known = vfs.f_blocks > 0 && unit > 0;
+    space.Available = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
+    space.BlockSize = unit ? unit : 1;
+    return space;
+}
+
+FolderFacts DescribeFolder(const std::string& dir)
+{
+    FolderFacts facts;
+    if (dir.empty() || dir.find('\0') != std::string::npos)
+        return facts;
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return facts;
+    facts.Opened = true;
+    facts.Medium = DescribeMedium(fd);
+    facts.Space = QueryFreeSpace(fd);
+    close(fd);
+    return facts;
+}
+
+}  // namespace sortena::platform

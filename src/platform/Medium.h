@@ -1,0 +1,73 @@
+// What kind of medium a folder lives on, and what a copy has to respect there: USB sticks, SD cards
+// and phones carry FAT or exFAT, often mounted through FUSE, where names, file sizes and the ways of
+// publishing a file are narrower than on the disk the files come from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sortena::platform {
+
+enum class FsFamily {
+    Other,  // ext4, xfs, btrfs, tmpfs, network file systems: the POSIX rules
+    Fat,    // FAT12/16/32 (vfat, msdos, fusefat): Windows' name rules, files below 4 GiB
+    ExFat,  // exFAT: Windows' name rules, no size limit worth the name
+    Ntfs,   // NTFS (ntfs3, ntfs-3g)
+};
+
+struct MediumInfo {
+    FsFamily Family = FsFamily::Other;
+    std::string TypeName;            // as the system names it: "ext4", "vfat", "fuse.fusefat", "fuseblk" ...
+    bool Fuse = false;               // served by a program through FUSE
+    bool Removable = false;          // a removable device or a FUSE mount: flushed at the end of a run
+    std::uint64_t MaxFileSize = 0;   // the largest file the medium can hold; 0 when it sets no limit
+};
+
+// The medium of the open folder. Looks at statfs first, and for a FUSE mount at its entry in
+// /proc/self/mountinfo, the udev database and, where it can be read, the volume's boot sector.
+MediumInfo DescribeMedium(int dirFd);
+
+// A short name of the family for messages: "FAT", "exFAT", "NTFS"; empty for Other.
+std::string_view FamilyName(FsFamily family);
+
+// The medium for people: "FAT (FUSE)", "exFAT", "ext4" ...
+std::string DisplayName(const MediumInfo& medium);
+
+// True when the medium can hold a file of this name. FAT and exFAT refuse " * : < > ? \ | and the
+// control characters, and a name that ends in a dot or a space (Windows would drop them).
+bool NameFitsMedium(std::string_view name, FsFamily family);
+
+// What a folder's file system has room for, in bytes.
+struct FreeSpace {
+    bool Known = false;              // false when the file system does not say (some FUSE mounts)
+    std::uint64_t Available = 0;     // for an unprivileged writer
+    std::uint64_t BlockSize = 1;     // the unit a file's size is rounded up to on the medium
+    bool ReadOnly = false;           // mounted read-only
+};
+
+FreeSpace QueryFreeSpace(int dirFd);
+
+// The medium and free space of a folder named by its path; Opened false when it cannot be opened.
+struct FolderFacts {
+    bool Opened = false;
+    MediumInfo Medium;
+    FreeSpace Space;
+};
+FolderFacts DescribeFolder(const std::string& dir);
+
+// The room a file of this size takes on a medium with this block size.
+inline std::uint64_t RoundUpToBlock(std::uint64_t size, std::uint64_t blockSize)
+{
+    if (blockSize <= 1)
+        return size;
+    return (size + blockSize - 1) / blockSize * blockSize;
+}
+
+namespace detail {
+// The family a mount's type and source tell, for a FUSE mount ("fuse.fusefat", "fuseblk", ...).
+// The boot sector is given when it could be read (empty otherwise). For tests.
+FsFamily FuseFamily(std::string_view fsType, std::string_view udevFsType, std::string_view bootSector);
+}  // namespace detail
+
+}  // namespace sortena::platform
