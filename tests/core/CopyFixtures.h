@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <grp.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace sortena::testing {
 
@@ -77,6 +80,39 @@ inline std::vector<std::string> Listing(const std::string& dir)
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Runs body in a forked child and returns its exit code (or 128 + signal).
+template <typename F>
+int InChild(F&& body)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int code = body();
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The exit code Unprivileged gives when it cannot drop to an unprivileged user.
+inline constexpr int NoUnprivilegedUser = 99;
+
+// Runs body as an unprivileged user, to meet permission faults that root would not: as root, in a
+// child switched to nobody. Returns body's result, or NoUnprivilegedUser.
+template <typename F>
+int Unprivileged(F&& body)
+{
+    if (geteuid() != 0)
+        return body();
+    return InChild([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            return NoUnprivilegedUser;
+        if (geteuid() == 0)
+            return NoUnprivilegedUser;
+        return body();
+    });
 }
 
 }  // namespace sortena::testing

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -226,17 +228,140 @@ TEST_F(CopyRun, OutputDirectoryChecks)
     EXPECT_TRUE(OutDirRefusalText(OutDirCheck::Ok, Out).empty());
 }
 
+TEST_F(CopyRun, PlanSaysWhatTheRunWillMeetAtTheTargetAndTheSource)
+{
+    mkdir((Out + "AA001_a.txt").c_str(), 0755);
+    WriteFile(Src + "secret.txt", "s");
+    chmod((Src + "secret.txt").c_str(), 0000);
+    chmod(Tmp.Path().c_str(), 0755);
+    chmod(Src.c_str(), 0755);
+    std::vector<TData> list{Add("a.txt", "a"), TData(Src, "secret.txt", "AA"), Add("c.txt", "c")};
+    for (bool guard : {true, false}) {
+        Request.FailIfExists = guard;
+        CopyPlan plan = MakeCopyPlan(list, Request);
+        EXPECT_EQ(plan.Entries[0].Status, PlanStatus::TargetIsFolder);  // never replaced, guard or not
+        RunResult run = ExecutePlan(plan);
+        EXPECT_EQ(run.Results[0].Status, CopyStatus::TargetIsFolder);
+    }
+    std::filesystem::remove_all(Out + "AA002_secret.txt");
+    std::filesystem::remove_all(Out + "AA003_c.txt");
+
+    // What only an unprivileged user meets: a source it may not read, a folder it may not write.
+    chmod(Out.c_str(), 0555);
+    const int code = Unprivileged([&] {
+        Request.FailIfExists = true;
+        CopyPlan plan = MakeCopyPlan(list, Request);
+        if (access((Src + "secret.txt").c_str(), R_OK) == 0)
+            return 98;  // permission bits are not enforced here
+        if (plan.Entries[1].Status != PlanStatus::SourceUnreadable)
+            return 1;
+        if (plan.Entries[2].Status != PlanStatus::OutputNotWritable || plan.OutputWriteError != EACCES)
+            return 2;
+        if (CheckOutputDirectory(Out) != OutDirCheck::NotWritable)
+            return 3;
+        RunResult run = ExecutePlan(plan);
+        if (run.Results[1].Status != CopyStatus::SourceUnreadable || run.Results[2].Status != CopyStatus::NoPermission)
+            return 4;
+        return 0;
+    });
+    chmod(Out.c_str(), 0755);
+    if (code == NoUnprivilegedUser)
+        GTEST_SKIP() << "cannot switch to an unprivileged user (setuid 65534 refused) to meet a permission fault";
+    if (code == 98)
+        GTEST_SKIP() << "this file system does not enforce permission bits";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_a.txt"});
+}
+
+// With the guard off a copy replaces what has its name. Copying "x" as "AA001_x" into the folder
+// where the list's next file is that very "AA001_x" would lose that file before it is read.
+TEST_F(CopyRun, GuardOffNeverReplacesTheSourceOfALaterEntry)
+{
+    Request.OutDirText = Src;
+    Request.FailIfExists = false;
+    std::vector<TData> list{Add("x.txt", "x"), Add("AA001_x.txt", "the user's own AA001_x"), Add("y.txt", "y")};
+    // The same file under another name: a hard link in the output folder to the last entry's source.
+    ASSERT_EQ(link((Src + "y.txt").c_str(), (Src + "AA002_AA001_x.txt").c_str()), 0);
+
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::WouldDestroySource);
+    EXPECT_EQ(plan.Entries[0].SourceOf, 1u);
+    EXPECT_EQ(plan.Entries[1].Status, PlanStatus::WouldDestroySource);
+    EXPECT_EQ(plan.Entries[1].SourceOf, 2u);
+    EXPECT_EQ(plan.Entries[2].Status, PlanStatus::Ready);
+
+    RunResult run = ExecutePlan(plan);
+    EXPECT_EQ(run.Results[0].Status, CopyStatus::WouldDestroySource);
+    EXPECT_EQ(run.Results[1].Status, CopyStatus::WouldDestroySource);
+    EXPECT_EQ(ReadFile(Src + "AA001_x.txt"), "the user's own AA001_x");
+    EXPECT_EQ(ReadFile(Src + "y.txt"), "y");
+    EXPECT_EQ(ReadFile(Src + "AA003_y.txt"), "y");
+
+    // With the guard on nothing is replaced anyway: the names are only taken.
+    Request.FailIfExists = true;
+    plan = MakeCopyPlan(list, Request);
+    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::TargetExists);
+    EXPECT_EQ(plan.Entries[1].Status, PlanStatus::TargetExists);
+}
+
+TEST_F(CopyRun, RoomNeededIsThePeakOnTheMediumAndARunThatCannotFitDoesNotStart)
+{
+    std::vector<TData> list{Add("a", "1"), Add("b", std::string(5000, 'b'))};
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    ASSERT_TRUE(plan.Probed);
+    const std::uint64_t block = plan.Space.BlockSize;
+    ASSERT_GE(block, 512u);
+    EXPECT_EQ(plan.BytesToWrite, platform::RoundUpToBlock(1, block) + platform::RoundUpToBlock(5000, block));
+
+    platform::FreeSpace space = plan.Space;
+    space.Available = plan.BytesToWrite - 1;
+    EXPECT_TRUE(NeedsMoreSpace(plan, space));
+    space.Available = plan.BytesToWrite;
+    EXPECT_FALSE(NeedsMoreSpace(plan, space));
+    space.Known = false;
+    space.Available = 0;
+    EXPECT_FALSE(NeedsMoreSpace(plan, space));  // a medium that tells nothing is not refused
+
+    // Replacing gives the old file's room back once the new one is whole.
+    WriteFile(Out + "AA001_a", std::string(3 * block, 'o'));
+    Request.FailIfExists = false;
+    CopyPlan replacing = MakeCopyPlan(list, Request);
+    EXPECT_EQ(replacing.BytesToWrite, std::max(platform::RoundUpToBlock(1, block), platform::RoundUpToBlock(5000, block)));
+    std::filesystem::remove(Out + "AA001_a");
+
+    WriteFile(Out + ".sortena-Dead01", "left by a killed run");
+    plan.BytesToWrite = plan.Space.Available + (std::uint64_t(1) << 40);  // a terabyte more than there is
+    RunResult refused = ExecutePlan(plan);
+    EXPECT_TRUE(refused.Results.empty());
+    EXPECT_EQ(refused.Copied, 0u);
+    EXPECT_NE(refused.Refusal.find("空き容量"), std::string::npos);
+    EXPECT_NE(refused.Refusal.find(FormatBytes(plan.BytesToWrite)), std::string::npos) << refused.Refusal;
+    EXPECT_EQ(RunSummaryText(plan, refused), refused.Refusal);
+    EXPECT_EQ(refused.LeftoversRemoved, 1u);  // cleaned before the room was measured
+    EXPECT_TRUE(Listing(Out).empty());
+}
+
 TEST(ResultTexts, EveryFailureHasAJapaneseReasonAndAKey)
 {
     using S = CopyStatus;
-    for (S s : {S::TargetExists, S::SourceMissing, S::NotRegular, S::NoPermission, S::DiskFull, S::NameNotAllowed,
-                S::TargetDirMissing, S::Other}) {
+    std::set<std::string> texts;
+    std::set<std::string_view> keys;
+    const S failures[] = {S::TargetExists,     S::TargetIsFolder, S::SourceMissing,    S::NotRegular,
+                          S::SourceUnreadable, S::NoPermission,   S::ReadOnlyMedium,   S::DiskFull,
+                          S::FileTooLarge,     S::NameNotAllowed, S::NameNotAllowedOnMedium,
+                          S::NotSupported,     S::TargetDirMissing, S::WouldDestroySource, S::Other};
+    for (S s : failures) {
         EntryResult r;
         r.Status = s;
         r.Error = EIO;
-        EXPECT_FALSE(ResultText(r).empty());
+        texts.insert(ResultText(r));
+        keys.insert(ResultKey(s));
         EXPECT_NE(ResultKey(s), "copied");
     }
+    // Each reason its own words and its own key: a file system's refusal is not "access denied".
+    EXPECT_EQ(texts.size(), std::size(failures));
+    EXPECT_EQ(keys.size(), std::size(failures));
+    EXPECT_FALSE(texts.count(""));
     EntryResult ok;
     ok.Status = S::Copied;
     EXPECT_EQ(ResultText(ok), "");

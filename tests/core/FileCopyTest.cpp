@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,20 +68,6 @@ CopyResult Copy(PublishWay way, const std::string& from, const std::string& to, 
 std::string WayName(const ::testing::TestParamInfo<PublishWay>& info)
 {
     return WayText(info.param);
-}
-
-// Runs body in a forked child and returns its exit code (or 128 + signal).
-template <typename F>
-int InChild(F&& body)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        int code = body();
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 class FileCopy : public ::testing::TestWithParam<PublishWay> {
@@ -296,21 +283,6 @@ protected:
         chmod(ReadOnly.c_str(), 0555);
     }
 
-    // Runs body as an unprivileged user; -1 when no such process can be had.
-    template <typename F>
-    int Unprivileged(F&& body)
-    {
-        if (geteuid() != 0)
-            return body();
-        return InChild([&] {
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                return 99;
-            if (geteuid() == 0)
-                return 99;
-            return body();
-        });
-    }
-
     TempDir Tmp;
     std::string Src;
     std::string Out;
@@ -338,7 +310,7 @@ TEST_F(FileCopyPermissions, UnreadableSourceAndReadOnlyFolderAreReported)
         }
         return 0;
     });
-    if (code == 99)
+    if (code == NoUnprivilegedUser)
         GTEST_SKIP() << "cannot switch to an unprivileged user (setuid 65534 refused) to meet a permission fault";
     if (code == 98)
         GTEST_SKIP() << "this file system does not enforce permission bits";
@@ -369,6 +341,110 @@ TEST(ProbePath, TellsMissingRegularAndNotRegular)
     EXPECT_FALSE(platform::PathExists(tmp / "none"));
     EXPECT_TRUE(platform::IsDirectory(tmp.Path()));
     EXPECT_FALSE(platform::IsDirectory(tmp / "f"));
+}
+
+}  // namespace
+
+namespace {
+
+// A copy killed part-way through (here by SIGXFSZ, whose default action ends the process at the
+// write that passes the file size limit, as a crash would) leaves at most files that the next
+// run's clean-up recognises as ours; after it, the folder holds only whole copies.
+class KilledCopy : public ::testing::TestWithParam<std::tuple<PublishWay, bool>> {};
+
+TEST_P(KilledCopy, LeavesNothingAfterTheNextRunsCleanUp)
+{
+    const auto [way, guard] = GetParam();
+    TempDir tmp;
+    const std::string src = tmp.MakeDir("src");
+    const std::string out = tmp.MakeDir("out");
+    const std::string big = RandomBytes(2 << 20, 4);
+    WriteFile(src + "big", big);
+    WriteFile(src + "small", "small");
+    WriteFile(out + "AA000_user.txt", "the user's own");
+
+    const int code = InChild([&] {
+        struct rlimit noCore{0, 0};
+        struct rlimit lim{512 << 10, 512 << 10};
+        setrlimit(RLIMIT_CORE, &noCore);
+        platform::OutputFolder folder(out);
+        folder.ForceWay(way);
+        if (folder.Copy(src + "small", "AA001_small", guard).Status != CopyStatus::Copied)
+            return 1;
+        if (setrlimit(RLIMIT_FSIZE, &lim) != 0)
+            return 2;
+        folder.Copy(src + "big", "AA002_big", guard);
+        return 3;  // not reached: the limit ends the process in the middle of the copy
+    });
+    ASSERT_EQ(code, 128 + SIGXFSZ);
+
+    platform::OutputFolder rerun(out);
+    rerun.RemoveLeftovers();
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"AA000_user.txt", "AA001_small"}));
+    EXPECT_EQ(rerun.Copy(src + "big", "AA002_big", guard).Status, CopyStatus::Copied);
+    EXPECT_EQ(ReadFile(out + "AA002_big"), big);
+    EXPECT_EQ(ReadFile(out + "AA000_user.txt"), "the user's own");
+}
+
+std::string KilledName(const ::testing::TestParamInfo<std::tuple<PublishWay, bool>>& info)
+{
+    return WayText(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Guarded" : "Replacing");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KilledCopy, ::testing::Combine(::testing::ValuesIn(AllWays), ::testing::Bool()),
+                         KilledName);
+
+TEST(Leftovers, OnlyOurUnlockedTemporariesAndThePartialCopiesTheirJournalsNameAreRemoved)
+{
+    TempDir tmp;
+    const std::string out = tmp.MakeDir("out");
+    auto journal = [](const std::string& name, std::uint64_t size) {
+        return "sortena journal 1\n" + std::to_string(size) + "\n" + std::to_string(name.size()) + "\n" + name;
+    };
+    WriteFile(out + ".sortena-Dead01", "left by a killed run");
+    WriteFile(out + ".sortena-Held02", "a running copy's");
+    WriteFile(out + "partial.bin", std::string(400, 'p'));     // its journal says 1000 bytes were coming
+    WriteFile(out + ".sortena-Jrnl03.journal", journal("partial.bin", 1000));
+    WriteFile(out + "whole.bin", std::string(10, 'w'));        // as long as its journal says: whole
+    WriteFile(out + ".sortena-Jrnl04.journal", journal("whole.bin", 10));
+    WriteFile(out + ".sortena-Jrnl05.journal", journal("../outside", 1000));  // names no file in the folder
+    WriteFile(tmp / "outside", "x");
+    // Not ours: other lengths, other names, not a regular file.
+    for (const char* name : {".sortena-Long007", ".sortena-ab", "sortena-abcdef", ".sortena-abcdef.txt", "user.txt"})
+        WriteFile(out + name, "user");
+    mkdir((out + ".sortena-Dir006").c_str(), 0755);
+    ASSERT_EQ(symlink((tmp / "outside").c_str(), (out + ".sortena-Link08").c_str()), 0);
+
+    // Another run holds this one: a lock on its own open file, as the copy's is.
+    const int held = open((out + ".sortena-Held02").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    platform::OutputFolder folder(out);
+    EXPECT_EQ(folder.RemoveLeftovers(), 5u);  // the dead temporary, three journals and the partial copy
+    close(held);
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{".sortena-Dir006", ".sortena-Held02", ".sortena-Link08",
+                                                      ".sortena-Long007", ".sortena-ab", ".sortena-abcdef.txt",
+                                                      "sortena-abcdef", "user.txt", "whole.bin"}));
+    EXPECT_TRUE(Exists(tmp / "outside"));
+    EXPECT_TRUE(platform::IsTemporaryName(".sortena-Held02"));
+    EXPECT_FALSE(platform::IsTemporaryName(".sortena-Held0"));
+}
+
+TEST(OutputFolderWay, IsDecidedOnceAndEveryCopyOfTheRunTakesIt)
+{
+    TempDir tmp;
+    const std::string out = tmp.MakeDir("out");
+    WriteFile(tmp / "a", "a");
+    platform::OutputFolder folder(out);
+    EXPECT_FALSE(folder.GuardedWay().has_value());
+    ASSERT_EQ(folder.Copy(tmp / "a", "one", true).Status, CopyStatus::Copied);
+    ASSERT_TRUE(folder.GuardedWay().has_value());
+    const PublishWay way = *folder.GuardedWay();
+    ASSERT_EQ(folder.Copy(tmp / "a", "two", true).Status, CopyStatus::Copied);
+    EXPECT_EQ(folder.GuardedWay(), way);
+    // Deciding it left no file of its own behind.
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"one", "two"}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ struct TextCase {
     bool Overwrite;
     bool Copied;
     std::string Text;
+    platform::FsFamily Family = platform::FsFamily::Other;
 };
 
 class PlanTexts : public ::testing::TestWithParam<TextCase> {};
@@ -32,6 +33,8 @@ TEST_P(PlanTexts, SayWhatTheRunWillDo)
     PlanEntry& e = plan.Entries.back();
     e.Status = c.Status;
     e.DuplicateOf = 5;
+    e.SourceOf = 2;
+    plan.Medium.Family = c.Family;
 
     EXPECT_EQ(PlanStatusText(plan, e), c.Text);
     EXPECT_EQ(WillBeCopied(plan, e), c.Copied);
@@ -52,7 +55,22 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"DuplicateGuardOn", PlanStatus::DuplicateTarget, false, false,
                  "番号 06 の項目とコピー先が同じです: コピーしません"},
         TextCase{"DuplicateGuardOff", PlanStatus::DuplicateTarget, true, true,
-                 "番号 06 の項目とコピー先が同じです: 上書きします"}),
+                 "番号 06 の項目とコピー先が同じです: 上書きします"},
+        TextCase{"SourceUnreadable", PlanStatus::SourceUnreadable, false, false,
+                 "コピー元のファイルを読む権限がありません"},
+        TextCase{"TargetIsFolderGuardOff", PlanStatus::TargetIsFolder, true, false,
+                 "出力先に同じ名前のフォルダがあります: コピーしません"},
+        TextCase{"NameOnFat", PlanStatus::NameNotAllowedOnMedium, false, false,
+                 "この出力先 (FAT) では使えないファイル名です", platform::FsFamily::Fat},
+        TextCase{"NameOnUnknownMedium", PlanStatus::NameNotAllowedOnMedium, false, false,
+                 "この出力先では使えないファイル名です"},
+        TextCase{"TooLargeForFat", PlanStatus::TooLargeForMedium, true, false,
+                 "4 GiB 以上のファイルは、この出力先 (FAT) にはコピーできません", platform::FsFamily::Fat},
+        // Names the entry whose source it would replace by its number (SourceOf is index 2 here).
+        TextCase{"WouldDestroySource", PlanStatus::WouldDestroySource, true, false,
+                 "番号 03 の項目のコピー元を上書きしてしまうため、コピーしません"},
+        TextCase{"OutputNotWritable", PlanStatus::OutputNotWritable, false, false,
+                 "出力先ディレクトリに書き込めないため、コピーしません"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
