@@ -1,5 +1,7 @@
 #include "PlanJson.h"
 
+#include "PlanText.h"
+
 #include <nlohmann/json.hpp>
 
 namespace sortena::cli {
@@ -42,6 +44,8 @@ std::string PlanJson(const CopyPlan& plan)
     for (const PlanEntry& e : plan.Entries) {
         json entry = Entry(e);
         entry["status"] = PlanStatusKey(e.Status);
+        if (e.Status != PlanStatus::Ready)
+            entry["message"] = PlanStatusText(plan, e);
         if (e.Status == PlanStatus::DuplicateTarget)
             entry["duplicate_of"] = e.DuplicateOf;
         if (e.Status == PlanStatus::WouldDestroySource)

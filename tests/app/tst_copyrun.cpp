@@ -20,7 +20,9 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace sortena;
@@ -56,6 +58,7 @@ private slots:
     void refusals_data();
     void refusals();
     void guardOffWarnsAndReplaces();
+    void runThatCannotFitDoesNotStart();
     void folderBrowser();
     void progressDialogOnlyForLongRuns();
     void progressDialogCancel();
@@ -223,6 +226,33 @@ void TstCopyRun::guardOffWarnsAndReplaces()
                             "この処理を実行します。よろしいですか？\n"));
     QCOMPARE(ReadBytes(win.Out + "/AA001_a.txt"), QByteArray("new"));
     QCOMPARE(Listing(win.Out), QStringList{"AA001_a.txt"});
+}
+
+// A medium with less room than the copies need: the run says how much is needed and how much is
+// free, and copies nothing rather than filling the stick and failing on the last files.
+void TstCopyRun::runThatCannotFitDoesNotStart()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a small file system for the output folder needs root");
+    Window win;
+    const QByteArray out = QFile::encodeName(win.Out);
+    if (mount("tmpfs", out.constData(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP("cannot mount a tmpfs here");
+    struct Unmount {
+        QByteArray Dir;
+        ~Unmount() { umount(Dir.constData()); }
+    } unmount{out};
+    win.Files({{"a.bin", QByteArray(700 * 1024, 'a')}, {"b.bin", QByteArray(700 * 1024, 'b')}});
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 2);  // the confirmation, then the refusal
+    const QString text = win.Desktop.Messages[1].Text;
+    QVERIFY2(text.contains(QStringLiteral("空き容量が足りない")) && text.contains(QStringLiteral("必要な容量: 1.4 MiB")) &&
+                 text.contains(QStringLiteral("空き容量: 1.0 MiB")),
+             qPrintable(text));
+    QVERIFY(win.Desktop.Messages[1].Flags & MB_ICONWARNING);
+    QVERIFY(Listing(win.Out).isEmpty());
+    QVERIFY(win.Desktop.OpenedUrls.isEmpty());  // nothing was copied: nothing to look at
 }
 
 void TstCopyRun::folderBrowser()

@@ -196,6 +196,40 @@ TEST_F(Cli, GuardOffReplacesAnExistingTarget)
     EXPECT_EQ(ReadFile(Out + "AA001_a.txt"), "content of a.txt");
 }
 
+// The output folder is the source folder and the guard is off: "x.txt" would be copied as
+// "AA001_x.txt" over the list's next file before that file is read.
+TEST_F(Cli, GuardOffRunDoesNotReplaceALaterEntrysSource)
+{
+    MakeSources({"x.txt", "AA001_x.txt"});
+    std::filesystem::create_directory(Src + "AA003_x.txt");  // a folder where the third copy would go
+    WriteFile(List, ListBytes(Src, "", "_", 3, 1, false,
+                              {{"AA", "x.txt", Src}, {"AA", "AA001_x.txt", Src}, {"AA", "x.txt", Src}}));
+
+    for (const bool dryRun : {true, false}) {
+        std::vector<std::string> args{"--json", List};
+        if (dryRun)
+            args.insert(args.begin(), "--dry-run");
+        ProcessResult r = Run(args);
+        EXPECT_EQ(r.ExitCode, 1) << r.Err;
+        const json entries = json::parse(r.Out).at("entries");
+        ASSERT_EQ(entries.size(), 3u);
+        if (dryRun) {
+            EXPECT_EQ(entries[0].at("status"), "would-destroy-source");
+            EXPECT_EQ(entries[0].at("source_of"), 1);
+            EXPECT_EQ(entries[1].at("status"), "ready");
+            EXPECT_EQ(entries[2].at("status"), "target-is-folder");
+            EXPECT_NE(r.Out.find("番号 002 の項目のコピー元を上書きしてしまうため"), std::string::npos) << r.Out;
+        } else {
+            EXPECT_EQ(entries[0].at("reason"), "would-destroy-source");
+            EXPECT_EQ(entries[1].at("status"), "copied");
+            EXPECT_EQ(entries[2].at("reason"), "target-is-folder");
+        }
+    }
+    EXPECT_EQ(ReadFile(Src + "AA001_x.txt"), "content of AA001_x.txt");
+    EXPECT_EQ(ReadFile(Src + "AA002_AA001_x.txt"), "content of AA001_x.txt");
+    EXPECT_EQ(ReadFile(Src + "x.txt"), "content of x.txt");
+}
+
 TEST_F(Cli, OutOverridesTheListsOutputDirectory)
 {
     MakeSources({"a.txt"});
