@@ -1,0 +1,272 @@
+// sortena-copy run on real file systems made and mounted for each test: the kernel's (through loop
+// devices) and the FUSE ones a USB stick or an SD card is read with here.
+#include "CopyFixtures.h"
+#include "MediaFs.h"
+#include "Process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace sortena::testing {
+namespace {
+
+using nlohmann::json;
+
+const std::string Exe = SORTENA_COPY_EXE;
+
+struct FsCase {
+    const char* Name;
+    FsKind Kind;
+    const char* Medium;  // the plan's "medium"
+    bool AsciiOnly;      // fusefat refuses names outside ASCII
+
+    friend void PrintTo(const FsCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const FsCase Ext4{"ext4", FsKind::Ext4, "ext4", false};
+const FsCase Fat32{"fat32", FsKind::Fat32, "FAT (FUSE)", true};
+
+const FsCase EveryFs[] = {
+    Ext4,
+    {"xfs", FsKind::Xfs, "xfs", false},
+    {"btrfs", FsKind::Btrfs, "btrfs", false},
+    {"tmpfs", FsKind::Tmpfs, "tmpfs", false},
+    Fat32,
+    {"exfat", FsKind::ExFat, "exFAT (FUSE)", false},
+    {"ntfs", FsKind::Ntfs, "NTFS (FUSE)", false},
+};
+
+// Bytes that no two offsets or seeds share by chance, made fast enough for hundreds of MiB.
+std::string RandomBytes(std::size_t size, std::uint64_t seed)
+{
+    std::string bytes(size, '\0');
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+    for (std::size_t i = 0; i < size; i += 8) {
+        state += 0x9E3779B97F4A7C15ull;
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        std::memcpy(bytes.data() + i, &z, std::min<std::size_t>(8, size - i));
+    }
+    return bytes;
+}
+
+// Empty when equal; else where the bytes part, without printing megabytes of them.
+std::string Difference(const std::string& expected, const std::string& actual)
+{
+    if (expected == actual)
+        return {};
+    const auto at = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    return "sizes " + std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
+           ", first difference at byte " + std::to_string(at.first - expected.begin());
+}
+
+// The list file's lines, which must all end in CR LF.
+std::vector<std::string> ListLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a list file line without CR LF: " << text.substr(at);
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+class MediaTest : public ::testing::Test {
+protected:
+    TempDir Tmp;
+    std::string Src = Tmp.MakeDir("src");
+    std::unique_ptr<MountedFs> Fs;
+
+    // Skips where the machine cannot make the file system; fails where it should and does not.
+    void MountFs(FsKind kind, std::uint64_t sizeMiB)
+    {
+        if (const std::string why = WhyNotMountable(kind); !why.empty())
+            GTEST_SKIP() << why;
+        Tmp.MakeDir("fs");
+        Fs = std::make_unique<MountedFs>(kind, Tmp / "fs");
+        ASSERT_TRUE(Fs->Mount(sizeMiB)) << Fs->Error();
+    }
+
+    ProcessResult Run(const std::vector<std::string>& args) { return RunProcess(Exe, args, {Tmp.Path()}); }
+
+    // A fresh folder on the mounted file system, without a trailing slash.
+    std::string MakeOutDir(const std::string& name)
+    {
+        const std::string dir = Fs->Dir() + "/" + name;
+        EXPECT_EQ(mkdir(dir.c_str(), 0755), 0) << dir;
+        return dir;
+    }
+
+    // The list sortena-copy makes of the sources, with the overwrite guard as asked.
+    std::string MakeList(const std::string& name, const std::string& outDir, const std::vector<std::string>& sources,
+                         bool guard)
+    {
+        const std::string list = Tmp / name;
+        std::vector<std::string> args{"--quiet", "--make-list", list, "--out", outDir};
+        for (const std::string& s : sources)
+            args.push_back(Src + s);
+        const ProcessResult made = Run(args);
+        EXPECT_EQ(made.ExitCode, 0) << made.Err;
+        std::vector<std::string> lines = ListLines(ReadFile(list));
+        if (lines.size() != 6 + sources.size()) {
+            ADD_FAILURE() << "the list has " << lines.size() << " lines";
+            return list;
+        }
+        EXPECT_EQ(lines[5], "1") << "the guard is on in a list sortena-copy makes";
+        lines[5] = guard ? "1" : "0";
+        std::string text;
+        for (const std::string& l : lines)
+            text += l + "\r\n";
+        WriteFile(list, text);
+        return list;
+    }
+};
+
+struct Source {
+    std::string Name;
+    std::string Bytes;
+};
+
+// What a folder must hold: the targets in list order, and nothing else.
+void ExpectHoldsExactly(const std::string& dir, const std::vector<Source>& targets)
+{
+    std::vector<std::string> names;
+    for (const Source& t : targets)
+        names.push_back(t.Name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Listing(dir), names);
+    for (const Source& t : targets)
+        EXPECT_EQ(Difference(t.Bytes, ReadFile(dir + "/" + t.Name)), "") << t.Name;
+}
+
+std::string GuardName(bool guard)
+{
+    return guard ? "GuardOn" : "GuardOff";
+}
+
+class EveryMedium : public MediaTest, public ::testing::WithParamInterface<std::tuple<FsCase, bool>> {
+protected:
+    const FsCase& Case = std::get<0>(GetParam());
+    const bool Guard = std::get<1>(GetParam());
+
+    void SetUp() override { MountFs(Case.Kind, MountedFs::DefaultSizeMiB(Case.Kind)); }
+
+    // The FAT image read with mtools, past FUSE and the page cache: the names in the order of the
+    // folder's entries on disk.
+    std::vector<std::string> OnDiskOrder(const std::string& folder)
+    {
+        std::string out;
+        std::string err;
+        EXPECT_TRUE(RunTool("mdir", {"-i", Fs->Image(), "-b", "::/" + folder}, &out, &err)) << err;
+        std::vector<std::string> names;
+        const std::string lead = "::/" + folder + "/";
+        std::stringstream in(out);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(lead, 0) == 0)
+                names.push_back(line.substr(lead.size()));
+        }
+        return names;
+    }
+
+    // The run ends with its data written out, so the image itself already holds the copy.
+    void ExpectFatImageInListOrder(const std::vector<Source>& targets, const Source& checked)
+    {
+        std::vector<std::string> inListOrder;
+        for (const Source& t : targets)
+            inListOrder.push_back(t.Name);
+        EXPECT_EQ(OnDiskOrder("out"), inListOrder) << "directory entries on disk";
+        const std::string copied = Tmp / "from-image";
+        std::string err;
+        EXPECT_TRUE(RunTool("mcopy", {"-n", "-i", Fs->Image(), "::/out/" + checked.Name, copied}, nullptr, &err))
+            << err;
+        EXPECT_EQ(Difference(checked.Bytes, ReadFile(copied)), "") << checked.Name << " read from the image";
+    }
+};
+
+TEST_P(EveryMedium, CopiesWholeFilesInListOrderAndKeepsOrReplacesThemOnARerun)
+{
+    // Not in name order, so that copying in any other order than the list's shows on disk.
+    std::vector<Source> sources{
+        {"note.txt", "a short note\n"},
+        {"big.bin", RandomBytes((3 << 20) + 123, 1)},
+        {"odd.dat", RandomBytes(65537, 2)},
+        {"empty.txt", ""},
+    };
+    if (!Case.AsciiOnly)
+        sources.insert(sources.begin() + 2, {"曲.mp3", RandomBytes(200000, 3)});
+    std::vector<std::string> names;
+    for (const Source& s : sources) {
+        WriteFile(Src + s.Name, s.Bytes);
+        names.push_back(s.Name);
+    }
+    auto targetsOf = [](const std::vector<Source>& from) {
+        std::vector<Source> targets;
+        for (std::size_t i = 0; i < from.size(); ++i)
+            targets.push_back({"AA00" + std::to_string(i + 1) + "_" + from[i].Name, from[i].Bytes});
+        return targets;
+    };
+    const std::vector<Source> firstTargets = targetsOf(sources);
+
+    const std::string out = MakeOutDir("out");
+    const std::string list = MakeList("run.lst", out, names, Guard);
+
+    const ProcessResult plan = Run({"--dry-run", "--json", list});
+    EXPECT_EQ(plan.ExitCode, 0) << plan.Err;
+    EXPECT_EQ(json::parse(plan.Out, nullptr, false).value("medium", ""), Case.Medium) << plan.Out;
+
+    const ProcessResult first = Run({"--quiet", list});
+    ASSERT_EQ(first.ExitCode, 0) << first.Err;
+    ExpectHoldsExactly(out, firstTargets);
+    if (Case.Kind == FsKind::Fat32)
+        ExpectFatImageInListOrder(firstTargets, firstTargets[1]);
+
+    // New content, the large one shorter than before: a replaced file must not keep a tail.
+    sources[0].Bytes = "another note\n";
+    sources[1].Bytes = RandomBytes((2 << 20) + 5, 4);
+    for (const Source& s : sources)
+        WriteFile(Src + s.Name, s.Bytes);
+
+    const ProcessResult second = Run({"--quiet", list});
+    if (Guard) {
+        EXPECT_EQ(second.ExitCode, 1) << "every target exists and is kept\n" << second.Err;
+        ExpectHoldsExactly(out, firstTargets);
+    } else {
+        const std::vector<Source> replaced = targetsOf(sources);
+        EXPECT_EQ(second.ExitCode, 0) << second.Err;
+        ExpectHoldsExactly(out, replaced);
+        if (Case.Kind == FsKind::Fat32)
+            ExpectFatImageInListOrder(replaced, replaced[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, EveryMedium, ::testing::Combine(::testing::ValuesIn(EveryFs), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).Name) + "_" +
+                                    GuardName(std::get<1>(info.param));
+                         });
+
+}  // namespace
+}  // namespace sortena::testing
