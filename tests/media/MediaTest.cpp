@@ -68,6 +68,16 @@ std::string RandomBytes(std::size_t size, std::uint64_t seed)
     return bytes;
 }
 
+void WriteRandomFile(const std::string& path, std::uint64_t size, std::uint64_t seed)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    constexpr std::uint64_t Chunk = 4 << 20;
+    for (std::uint64_t at = 0; at < size; at += Chunk) {
+        const std::string part = RandomBytes(std::min(Chunk, size - at), seed + at / Chunk);
+        out.write(part.data(), static_cast<std::streamsize>(part.size()));
+    }
+}
+
 // Empty when equal; else where the bytes part, without printing megabytes of them.
 std::string Difference(const std::string& expected, const std::string& actual)
 {
@@ -76,6 +86,34 @@ std::string Difference(const std::string& expected, const std::string& actual)
     const auto at = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
     return "sizes " + std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
            ", first difference at byte " + std::to_string(at.first - expected.begin());
+}
+
+std::string FileDifference(const std::string& expectedPath, const std::string& actualPath)
+{
+    std::ifstream expected(expectedPath, std::ios::binary);
+    std::ifstream actual(actualPath, std::ios::binary);
+    if (!actual)
+        return actualPath + " cannot be read";
+    std::string a(1 << 20, '\0');
+    std::string b(1 << 20, '\0');
+    for (std::uint64_t offset = 0;; offset += a.size()) {
+        expected.read(a.data(), static_cast<std::streamsize>(a.size()));
+        actual.read(b.data(), static_cast<std::streamsize>(b.size()));
+        const std::string d = Difference(a.substr(0, static_cast<std::size_t>(expected.gcount())),
+                                         b.substr(0, static_cast<std::size_t>(actual.gcount())));
+        if (!d.empty())
+            return "in the MiB at " + std::to_string(offset) + ": " + d;
+        if (expected.gcount() == 0)
+            return {};
+    }
+}
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string s;
+    for (const std::string& n : names)
+        s += (s.empty() ? "" : ", ") + n;
+    return "[" + s + "]";
 }
 
 // The list file's lines, which must all end in CR LF.
@@ -265,6 +303,128 @@ TEST_P(EveryMedium, CopiesWholeFilesInListOrderAndKeepsOrReplacesThemOnARerun)
 INSTANTIATE_TEST_SUITE_P(Media, EveryMedium, ::testing::Combine(::testing::ValuesIn(EveryFs), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).Name) + "_" +
+                                    GuardName(std::get<1>(info.param));
+                         });
+
+struct KillCase {
+    FsCase Fs;
+    std::uint64_t BigMiB;    // long enough a copy to be caught in the middle of
+    std::uint64_t ImageMiB;  // room for a partial copy beside a whole one
+
+    friend void PrintTo(const KillCase& c, std::ostream* os) { *os << c.Fs.Name; }
+};
+
+const KillCase KillCases[] = {
+    {Ext4, 300, 768},
+    {Fat32, 48, 128},
+};
+
+class KilledRun : public MediaTest, public ::testing::WithParamInterface<std::tuple<KillCase, bool>> {
+protected:
+    const KillCase& Case = std::get<0>(GetParam());
+    const bool Guard = std::get<1>(GetParam());
+    const std::uint64_t FirstSize = 65537;
+    const std::uint64_t BigSize = Case.BigMiB << 20;
+
+    void SetUp() override { MountFs(Case.Fs.Kind, Case.ImageMiB); }
+
+    // The size of a file the child has open in the output folder, or -1 when it has none.
+    static std::int64_t SizeOfOpenOutput(pid_t pid, const std::string& outDir, std::string* link)
+    {
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        DIR* d = opendir(fds.c_str());
+        if (!d)
+            return -1;
+        std::int64_t size = -1;
+        while (dirent* e = readdir(d)) {
+            const std::string fd = fds + "/" + e->d_name;
+            char target[4096];
+            const ssize_t n = readlink(fd.c_str(), target, sizeof target - 1);
+            if (n <= 0)
+                continue;
+            const std::string path(target, static_cast<std::size_t>(n));
+            struct stat st;
+            // A named temporary, the target itself, or "#inode (deleted)" for an unnamed file.
+            if (path.rfind(outDir + "/", 0) == 0 && stat(fd.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                st.st_size > size) {
+                size = st.st_size;
+                *link = path;
+            }
+        }
+        closedir(d);
+        return size;
+    }
+
+    // Starts a run and kills it while the large file is partly written; false when it ended first.
+    bool KillInTheMiddle(const std::string& list, const std::string& outDir, std::string* caught)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, STDIN_FILENO);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+            execl(Exe.c_str(), Exe.c_str(), "--quiet", list.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return false;
+            std::string link;
+            const std::int64_t size = SizeOfOpenOutput(pid, outDir, &link);
+            // Larger than the first file, so that it is the large one, and not yet whole.
+            if (size > static_cast<std::int64_t>(FirstSize) && size < static_cast<std::int64_t>(BigSize)) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                *caught = link + " at " + std::to_string(size) + " bytes";
+                // It may have ended on its own just before the signal came.
+                return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "sortena-copy still ran after two minutes";
+        return false;
+    }
+};
+
+TEST_P(KilledRun, RerunLeavesExactlyTheWholeTargets)
+{
+    WriteFile(Src + "first.txt", RandomBytes(FirstSize, 5));
+    WriteRandomFile(Src + "big.bin", BigSize, 6);
+    WriteFile(Src + "last.txt", RandomBytes(1000, 7));
+    const std::vector<std::string> names{"first.txt", "big.bin", "last.txt"};
+
+    std::string out;
+    std::string list;
+    std::string caught;
+    constexpr int Attempts = 5;
+    for (int attempt = 0; attempt < Attempts && caught.empty(); ++attempt) {
+        out = MakeOutDir("out" + std::to_string(attempt));
+        list = MakeList("run" + std::to_string(attempt) + ".lst", out, names, Guard);
+        if (!KillInTheMiddle(list, out, &caught))
+            caught.clear();
+    }
+    ASSERT_FALSE(caught.empty()) << "in " << Attempts << " runs sortena-copy was never caught in the middle of "
+                                 << BigSize << " bytes";
+    const std::vector<std::string> afterKill = Listing(out);
+
+    const ProcessResult rerun = Run({"--quiet", list});
+    EXPECT_EQ(rerun.ExitCode, Guard ? 1 : 0)
+        << (Guard ? "the first target exists and is kept\n" : "") << rerun.Err;
+    const std::vector<std::string> targets{"AA001_first.txt", "AA002_big.bin", "AA003_last.txt"};
+    const std::string killed = "killed with " + caught + ", leaving " + Joined(afterKill);
+    EXPECT_EQ(Listing(out), targets) << killed;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        EXPECT_EQ(FileDifference(Src + names[i], out + "/" + targets[i]), "") << targets[i] << "; " << killed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, KilledRun, ::testing::Combine(::testing::ValuesIn(KillCases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).Fs.Name) + "_" +
                                     GuardName(std::get<1>(info.param));
                          });
 
