@@ -428,5 +428,42 @@ INSTANTIATE_TEST_SUITE_P(Media, KilledRun, ::testing::Combine(::testing::ValuesI
                                     GuardName(std::get<1>(info.param));
                          });
 
+class SmallTmpfs : public MediaTest {
+protected:
+    void SetUp() override { MountFs(FsKind::Tmpfs, 2); }
+};
+
+std::vector<std::string> SpaceLines(const std::string& err)
+{
+    std::vector<std::string> lines;
+    std::stringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("容量") != std::string::npos)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(SmallTmpfs, RefusesToStartWhenTheFilesDoNotFit)
+{
+    const std::size_t size = 3 << 19;  // 1.5 MiB, two of them on 2 MiB
+    WriteFile(Src + "a.bin", RandomBytes(size, 8));
+    WriteFile(Src + "b.bin", RandomBytes(size, 9));
+    const std::string out = MakeOutDir("out");
+    const std::string list = MakeList("run.lst", out, {"a.bin", "b.bin"}, true);
+
+    const ProcessResult run = Run({list});
+    EXPECT_EQ(run.ExitCode, 2) << run.Err;
+    EXPECT_NE(run.Err.find("空き容量"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("3.0 MiB"), std::string::npos) << "the size needed\n" << run.Err;
+    EXPECT_NE(run.Err.find("2.0 MiB"), std::string::npos) << "the size free\n" << run.Err;
+    EXPECT_EQ(Listing(out), std::vector<std::string>{});
+
+    const ProcessResult dry = Run({"--dry-run", list});
+    EXPECT_EQ(dry.ExitCode, 2) << dry.Err;
+    EXPECT_FALSE(SpaceLines(run.Err).empty());
+    EXPECT_EQ(SpaceLines(dry.Err), SpaceLines(run.Err)) << dry.Err;
+}
+
 }  // namespace
 }  // namespace sortena::testing
