@@ -101,7 +101,7 @@ const std::string& FilePath()
         BenchDir = dir;
         std::atexit(RemoveBenchDir);
         std::string p = BenchDir + "/bench.lst";
-        if (!platform::WriteFileAtomically(p, Bytes()))
+        if (platform::WriteFileAtomically(p, Bytes()) != platform::WriteOutcome::Written)
             std::abort();
         std::printf("list file: %d entries, %zu bytes (%.2f MB)\n", EntryCount, Bytes().size(),
                     double(Bytes().size()) / 1e6);
@@ -234,7 +234,7 @@ void BM_SaveDurably(benchmark::State& state)
     const ListState& list = List();
     const std::string path = FilePath() + ".durable";
     for (auto _ : state) {
-        if (!platform::WriteFileAtomically(path, WriteListFile(list)))
+        if (platform::WriteFileAtomically(path, WriteListFile(list)) != platform::WriteOutcome::Written)
             state.SkipWithError("write failed");
     }
     Report(state);

@@ -12,29 +12,28 @@ namespace sortena {
 
 namespace fuzzcheck {
 
-inline bool IsSep(char c)
-{
-    return c == '\\' || c == '/';
-}
-
 // A field read from a file never holds a line feed or a NUL, and is UTF-8.
 inline bool FieldIsSound(const std::string& t)
 {
     return t.find('\n') == std::string::npos && t.find('\0') == std::string::npos && IsValidUtf8(t);
 }
 
+// The character that ends the name of an entry's line: the first '/', or in a line that holds none
+// (a list file from Windows), the first backslash.
+inline char NameStop(const TData& e)
+{
+    return e.Name.find('/') != std::string::npos || e.Path.find('/') != std::string::npos ? '/' : '\\';
+}
+
 // True when the entry's line splits back into the same three fields: no comma in the category, no
-// separator in the name, no comma in the directory before its first separator.
+// stop character in the name, no comma in the directory before its first stop character.
 inline bool LineCarries(const TData& e)
 {
-    if (e.Cate.find(',') != std::string::npos)
+    const char stop = NameStop(e);
+    if (e.Cate.find(',') != std::string::npos || e.Name.find(stop) != std::string::npos)
         return false;
-    for (char c : e.Name) {
-        if (IsSep(c))
-            return false;
-    }
     for (char c : e.Path) {
-        if (IsSep(c))
+        if (c == stop)
             break;
         if (c == ',')
             return false;
@@ -45,12 +44,14 @@ inline bool LineCarries(const TData& e)
 inline TData MakeCarried(TData e)
 {
     std::erase(e.Cate, ',');
-    std::erase_if(e.Name, IsSep);
+    std::erase(e.Name, '/');
+    const char stop = NameStop(e);
+    std::erase(e.Name, stop);
     std::string path;
-    bool seenSep = false;
+    bool seenStop = false;
     for (char c : e.Path) {
-        seenSep = seenSep || IsSep(c);
-        if (seenSep || c != ',')
+        seenStop = seenStop || c == stop;
+        if (seenStop || c != ',')
             path.push_back(c);
     }
     e.Path = path;
@@ -77,13 +78,18 @@ inline std::string CheckListFileInvariants(std::string_view bytes)
                 return "digits refused on a line other than 4";
             break;
         case ListFileRefusal::Reason::NumberOutOfRange:
-            if (f.Line != 5 && f.Line != 6)
-                return "number refused on a line other than 5 or 6";
+            if (f.Line != 5)
+                return "number refused on a line other than 5";
             break;
         case ListFileRefusal::Reason::Undecodable:
             if (f.Line < 1)
                 return "undecodable line not named";
             break;
+        case ListFileRefusal::Reason::Missing:
+        case ListFileRefusal::Reason::NotRegular:
+        case ListFileRefusal::Reason::TooLarge:
+        case ListFileRefusal::Reason::Unreadable:
+            return "a refusal of the file itself from bytes in memory";
         }
         if (f.Message.find(std::to_string(f.Line) + " 行目") == std::string::npos)
             return "message does not name the line";

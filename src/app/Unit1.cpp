@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace sortena {
 
@@ -321,6 +322,9 @@ void TMainWnd::InitWindow()
 void TMainWnd::ReadSettings()
 {
     TIniFile ini(SettingsFileName);
+    // Said once, at start: the exit leaves the file alone without another word.
+    if (!ini.Problem().empty())
+        std::fprintf(stderr, "sortena: %s\n", ini.Problem().c_str());
     SetOutDirText(ini.ReadString(IniSection, "OutDr", "C:\\"));
     OpenCheck->setChecked(ini.ReadBool(IniSection, "OpenCheck", true));
 }

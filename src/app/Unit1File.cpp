@@ -4,9 +4,7 @@
 #include "ListFile.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <string_view>
 
@@ -96,23 +94,7 @@ void TMainWnd::MmiFileOpenClick()
         return;
     }
 
-    QFile file(path);
-    QByteArray bytes;
-    bool readOk = file.open(QIODevice::ReadOnly);
-    if (readOk) {
-        bytes = file.readAll();
-        readOk = file.error() == QFileDevice::NoError;
-    }
-    if (!readOk) {
-        Shell.MessageBox(this,
-                         QStringLiteral("ファイルを読み込めませんでした。\n（%1）").arg(file.errorString()) +
-                             FileLine(path),
-                         OpenErrorCaption, MB_OK | MB_ICONERROR);
-        return;
-    }
-
-    ListFileReadResult read = ReadListFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    bytes.clear();
+    ListFileReadResult read = OpenListFile(path.toStdString());
     if (!read) {
         Shell.MessageBox(this, QString::fromStdString(read.Refusal.Message) + FileLine(path), OpenErrorCaption,
                          MB_OK | MB_ICONERROR);
@@ -140,28 +122,11 @@ bool TMainWnd::MmiFileSaveClick()
         return MmiFileSaveAsClick();
 
     const ListHeader header{OutDirText(), PreStr, PstStr, KetaNum, InitNum, FailIfExists};
-    const std::string bytes = WriteListFile(header, DataList);
     const QString path = QString::fromStdString(ListFileName);
-
-    // The bytes go to a temporary file beside the target, which replaces the target only once every
-    // byte is on disk: a full disk or a crash leaves the previous list file as it was.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    // A short write carries no reason; the next write then fails with the system's.
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const qint64 n = file.write(bytes.data() + done, static_cast<qint64>(bytes.size() - done));
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    if (ok)
-        ok = file.commit();
-    if (!ok) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        Shell.MessageBox(this,
-                         QStringLiteral("リストファイルを保存できませんでした。\n（%1）").arg(reason) + FileLine(path),
-                         SaveErrorCaption, MB_OK | MB_ICONERROR);
+    // A full disk or a crash leaves the previous list file as it was.
+    if (const std::string failure = SaveListFile(ListFileName, header, DataList); !failure.empty()) {
+        Shell.MessageBox(this, QString::fromStdString(failure) + FileLine(path), SaveErrorCaption,
+                         MB_OK | MB_ICONERROR);
         return false;
     }
     EditFlag = false;

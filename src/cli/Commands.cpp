@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "CopyPlan.h"
+#include "ErrorText.h"
 #include "FileCopy.h"
 #include "ListFile.h"
 #include "ListOps.h"
@@ -77,22 +78,6 @@ std::string Seconds(std::int64_t ms)
     return text;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes)
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        return false;
-    bytes = buffer.str();
-    return true;
-}
-
 // Writes the plan as lines of number, source, target and status, separated by tabs.
 void PrintPlan(const CopyPlan& plan)
 {
@@ -111,14 +96,14 @@ void PrintError(const std::string& text)
 
 int RunList(const RunOptions& options)
 {
-    std::string bytes;
-    if (!ReadWholeFile(options.ListFile, bytes)) {
-        PrintError("リストファイル「" + options.ListFile + "」を開けませんでした。");
-        return ExitBadInput;
-    }
-    ListFileReadResult read = ReadListFile(bytes);
+    ListFileReadResult read = OpenListFile(options.ListFile);
     if (!read) {
-        PrintError("リストファイル「" + options.ListFile + "」を読み込めませんでした。\n" + read.Refusal.Message);
+        using Reason = ListFileRefusal::Reason;
+        const Reason why = read.Refusal.What;
+        const bool opened = why != Reason::Missing && why != Reason::NotRegular && why != Reason::TooLarge &&
+                            why != Reason::Unreadable;
+        PrintError("リストファイル「" + options.ListFile + (opened ? "」を読み込めませんでした。\n" : "」を開けませんでした。\n") +
+                   read.Refusal.Message);
         return ExitBadInput;
     }
     const ListState& list = *read.State;
@@ -217,7 +202,7 @@ int RunList(const RunOptions& options)
         std::cerr << "中断しました。\n";
     }
     if (run.FlushError != 0) {
-        PrintError("出力先への書き込みを最後まで終えられませんでした (" + std::string(std::strerror(run.FlushError)) +
+        PrintError("出力先への書き込みを最後まで終えられませんでした (" + ErrorText(run.FlushError) +
                    ")。取り外す前に、コピーしたファイルを確かめてください。");
         return ExitSomeNotCopied;
     }
@@ -268,10 +253,9 @@ int MakeList(const MakeListOptions& options)
     header.InitNum = options.Start;
     header.FailIfExists = true;
 
-    int error = 0;
-    if (!platform::WriteFileAtomically(options.ListFile, WriteListFile(header, entries), &error)) {
-        PrintError("リストファイル「" + options.ListFile + "」を書き込めませんでした (" + std::strerror(error) + ")。");
-        return ExitSomeNotCopied;
+    if (const std::string failure = SaveListFile(options.ListFile, header, entries); !failure.empty()) {
+        PrintError("リストファイル「" + options.ListFile + "」: " + failure);
+        return ExitBadInput;  // nothing was copied, and the list asked for is not there
     }
     if (!options.Quiet)
         std::cerr << "リストファイル「" << options.ListFile << "」に " << entries.size() << " 件を書き込みました。\n";

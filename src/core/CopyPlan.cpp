@@ -1,5 +1,6 @@
 #include "CopyPlan.h"
 
+#include "ErrorText.h"
 #include "System.h"
 
 #include <algorithm>
@@ -333,7 +334,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
 std::string ResultText(const EntryResult& result)
 {
     using platform::CopyStatus;
-    const std::string why = " (" + std::string(std::strerror(result.Error)) + ")";
+    const std::string why = " (" + ErrorText(result.Error) + ")";
     switch (result.Status) {
     case CopyStatus::Copied: return {};
     case CopyStatus::TargetExists: return "同じ名前のファイルが出力先にあります";
@@ -447,7 +448,7 @@ std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
         }
     }
     if (result.FlushError != 0) {
-        text += "出力先への書き込みを最後まで終えられませんでした (" + std::string(std::strerror(result.FlushError)) +
+        text += "出力先への書き込みを最後まで終えられませんでした (" + ErrorText(result.FlushError) +
                 ")。\n取り外す前に、コピーしたファイルを確かめてください。\n";
     }
     return text;

@@ -10,9 +10,9 @@ bool IsCp932LeadByte(unsigned char c)
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
-bool IsSeparator(char c)
+bool IsSeparator(char c, CodePage cp)
 {
-    return c == '\\' || c == '/';
+    return c == '/' || (cp == CodePage::Cp932 && c == '\\');
 }
 
 namespace {
@@ -65,13 +65,11 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
 
 std::size_t FindLastSeparator(std::string_view text, CodePage cp)
 {
-    if (cp == CodePage::Utf8) {
-        // UTF-8 never uses an ASCII byte inside a multibyte character.
-        return text.find_last_of("\\/");
-    }
+    if (cp == CodePage::Utf8)
+        return text.rfind('/');  // UTF-8 never uses an ASCII byte inside a multibyte character
     std::size_t last = std::string_view::npos;
     ForEachCp932Char(text, [&](std::size_t pos, std::size_t len) {
-        if (len == 1 && IsSeparator(text[pos]))
+        if (len == 1 && IsSeparator(text[pos], cp))
             last = pos;
     });
     return last;
@@ -82,7 +80,7 @@ bool EndsWithSeparator(std::string_view text, CodePage cp)
     if (text.empty())
         return false;
     if (cp == CodePage::Utf8)
-        return IsSeparator(text.back());
+        return IsSeparator(text.back(), cp);
     return FindLastSeparator(text, cp) == text.size() - 1;
 }
 

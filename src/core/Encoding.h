@@ -17,12 +17,14 @@ inline constexpr CodePage SystemCodePage = CodePage::Utf8;
 // A lead byte of a CP932 double-byte character; its trail byte may be 0x5C ('\\').
 bool IsCp932LeadByte(unsigned char c);
 
-bool IsSeparator(char c);
+// Path separators. A path of this system (UTF-8) has only '/': a backslash is part of a file name.
+// A path of a Windows text (CP932) has '\\' and '/', each only as a whole character.
+bool IsSeparator(char c, CodePage cp = SystemCodePage);
 
-// Byte position of the last '\\' or '/' that is a whole character, or npos.
+// Byte position of the last separator that is a whole character, or npos.
 std::size_t FindLastSeparator(std::string_view text, CodePage cp = SystemCodePage);
 
-// True when the last whole character of the text is '\\' or '/'. An empty text has none.
+// True when the last whole character of the text is a separator. An empty text has none.
 bool EndsWithSeparator(std::string_view text, CodePage cp = SystemCodePage);
 
 bool IsValidUtf8(std::string_view text);

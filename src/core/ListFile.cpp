@@ -2,6 +2,8 @@
 
 #include "CRuntime.h"
 #include "Encoding.h"
+#include "ErrorText.h"
+#include "System.h"
 
 #include <charconv>
 #include <cstring>
@@ -272,36 +274,13 @@ EntryFields SplitFields(std::string_view line)
     const std::size_t c1 = line.find(',');
     if (c1 == std::string_view::npos)
         return {line, line, line};
-    // Of the commas after the category, the last one before the first separator ends the name.
-    std::size_t c2 = std::string_view::npos;
-    std::size_t i = c1 + 1;
-#if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i slash = _mm_set1_epi8('/');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    for (; i + 16 <= line.size(); i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-        unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
-        const unsigned seps = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, slash), _mm_cmpeq_epi8(block, backslash))));
-        if (seps != 0)
-            commas &= (seps & (0u - seps)) - 1;  // only the commas before the first separator
-        if (commas != 0)
-            c2 = i + 31 - static_cast<std::size_t>(__builtin_clz(commas));
-        if (seps != 0) {
-            i = line.size();  // done
-            break;
-        }
-    }
-#endif
-    for (; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == ',')
-            c2 = i;
-        else if (c == '\\' || c == '/')
-            break;
-    }
-    if (c2 == std::string_view::npos)
+    // A file name holds no '/', so the last comma before the first '/' ends the name. A list file
+    // made on Windows has backslashes instead: in a line without '/', the first '\\' counts.
+    std::size_t limit = line.find('/', c1 + 1);
+    if (limit == std::string_view::npos)
+        limit = line.find('\\', c1 + 1);
+    const std::size_t c2 = line.rfind(',', limit == std::string_view::npos ? limit : limit - 1);
+    if (c2 == c1)
         return {line, line.substr(c1 + 1), line.substr(0, c1)};
     return {line.substr(c2 + 1), line.substr(c1 + 1, c2 - c1 - 1), line.substr(0, c1)};
 }
@@ -316,6 +295,9 @@ TData SplitEntryLine(std::string_view line)
 
 ListFileReadResult ReadListFile(std::string_view bytes)
 {
+    // Notepad and some editors start UTF-8 text with a byte-order mark; it is no part of the path.
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
     std::string converted;
     bool fromCp932 = false;
     if (!IsUtf8(bytes)) {
@@ -364,12 +346,13 @@ ListFileReadResult ReadListFile(std::string_view bytes)
     }
     h.InitNum = static_cast<std::int32_t>(Atol(header[4]));
 
-    if (!AtolFitsInt32(header[5])) {
-        return Refuse(ListFileRefusal::Reason::NumberOutOfRange, 6,
-                      "6 行目の上書き禁止の指定" + Quote(header[5]) +
-                          "が扱える範囲を超えているため、リストファイルを開けませんでした。");
-    }
-    h.FailIfExists = Atol(header[5]) == 1;
+    // Only a plain "0" turns the guard off: a typo, an empty line or any other word keeps it on.
+    std::string_view guard = header[5];
+    while (!guard.empty() && (guard.front() == ' ' || guard.front() == '\t'))
+        guard.remove_prefix(1);
+    while (!guard.empty() && (guard.back() == ' ' || guard.back() == '\t'))
+        guard.remove_suffix(1);
+    h.FailIfExists = guard != "0";
 
     state.Entries.reserve(CountLineFeeds(lines.Rest()) + 1);
     std::string_view line;
@@ -384,6 +367,43 @@ ListFileReadResult ReadListFile(std::string_view bytes)
     r.State = std::move(state);
     r.FromCp932 = fromCp932;
     return r;
+}
+
+ListFileReadResult OpenListFile(const std::string& path)
+{
+    std::string bytes;
+    int error = 0;
+    using Reason = ListFileRefusal::Reason;
+    switch (platform::ReadRegularFile(path, MaxListFileBytes, bytes, &error)) {
+    case platform::ReadOutcome::Read: return ReadListFile(bytes);
+    case platform::ReadOutcome::Missing: {
+        ListFileReadResult r = Refuse(Reason::Missing, 0, "ファイルが見つかりません。\n（" + ErrorText(error) + "）");
+        r.Refusal.Error = error;
+        return r;
+    }
+    case platform::ReadOutcome::NotRegular:
+        return Refuse(Reason::NotRegular, 0,
+                      "通常のファイルではないため、リストファイルとして開けませんでした。\n"
+                      "（フォルダ、デバイス、FIFO などは開けません。）");
+    case platform::ReadOutcome::TooLarge:
+        return Refuse(Reason::TooLarge, 0, "1 GiB を超えるファイルは、リストファイルとして開けません。");
+    case platform::ReadOutcome::Failed: break;
+    }
+    ListFileReadResult r = Refuse(Reason::Unreadable, 0, "ファイルを読み込めませんでした。\n（" + ErrorText(error) + "）");
+    r.Refusal.Error = error;
+    return r;
+}
+
+std::string SaveListFile(const std::string& path, const ListHeader& header, const std::vector<TData>& entries)
+{
+    int error = 0;
+    switch (platform::WriteFileAtomically(path, WriteListFile(header, entries), &error)) {
+    case platform::WriteOutcome::Written: return {};
+    case platform::WriteOutcome::NotRegular:
+        return "保存先が通常のファイルではない（フォルダやデバイスなどの）ため、保存しませんでした。";
+    case platform::WriteOutcome::Failed: break;
+    }
+    return "リストファイルを保存できませんでした。\n（" + ErrorText(error) + "）";
 }
 
 }  // namespace sortena

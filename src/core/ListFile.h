@@ -4,8 +4,8 @@
 // CR LF or LF. Files are written in UTF-8; a file that is not valid UTF-8 is read as CP932, the
 // encoding of list files made on Japanese Windows.
 //
-// These functions only turn bytes into state and back; reading and writing the file itself is the
-// caller's business, so that a save can go through a temporary file and a rename.
+// ReadListFile and WriteListFile turn bytes into state and back; OpenListFile and SaveListFile are
+// the one way the window and sortena-copy read and write the file itself.
 #pragma once
 
 #include "TData.h"
@@ -47,13 +47,21 @@ struct ListFileRefusal {
     enum class Reason {
         TooShort,          // fewer than the six header lines
         DigitsOutOfRange,  // fourth line outside 0 to MaxKetaNum
-        NumberOutOfRange,  // fifth or sixth line outside the 32-bit range
+        NumberOutOfRange,  // fifth line outside the 32-bit range
         Undecodable,       // neither UTF-8 nor CP932
+        Missing,           // no file of that name
+        NotRegular,        // a folder, a FIFO, a device ...
+        TooLarge,          // larger than MaxListFileBytes
+        Unreadable,        // the system refused to read it; Error says why
     };
     Reason What = Reason::TooShort;
     int Line = 0;         // counted from 1: the line at fault, or the number of lines for TooShort
-    std::string Message;  // for the user, in Japanese; names the line
+    int Error = 0;        // with Missing and Unreadable: the errno
+    std::string Message;  // for the user, in Japanese; names the line or the reason
 };
+
+// The largest file taken as a list file: a million entries take some 100 MB.
+inline constexpr std::uint64_t MaxListFileBytes = std::uint64_t(1) << 30;
 
 struct ListFileReadResult {
     std::optional<ListState> State;  // set when the bytes were a list file
@@ -70,13 +78,21 @@ inline std::string WriteListFile(const ListState& state)
     return WriteListFile(state.Header, state.Entries);
 }
 
-// Reads the bytes of a list file. Only a line end is taken off a line; empty lines among the
-// entries are passed over; a NUL byte ends the text of its line.
+// Reads the bytes of a list file. A UTF-8 byte-order mark at the start is taken off, and only a line
+// end off a line; empty lines among the entries are passed over; a NUL byte ends the text of its line.
 ListFileReadResult ReadListFile(std::string_view bytes);
 
+// Reads the list file at the path: only a regular file of at most MaxListFileBytes.
+ListFileReadResult OpenListFile(const std::string& path);
+
+// Writes the list file in one step (a symbolic link is followed to the file it names). Empty when
+// saved; otherwise why not, in Japanese, and the file is as it was.
+std::string SaveListFile(const std::string& path, const ListHeader& header, const std::vector<TData>& entries);
+
 // Splits one entry line, its line end already taken off. The category ends at the first comma.
-// A file name never holds a path separator, so the name ends at the last comma that comes before
-// the first separator after the category; the directory is the rest. A line without such a comma
+// A file name never holds a '/', so the name ends at the last comma that comes before the first '/'
+// after the category (in a line without '/', as list files from Windows are, the first '\\'); the
+// directory is the rest. A line without such a comma
 // keeps the old reading: with one comma, the category and the rest as the name, and the whole line
 // as the directory; with no comma, the whole line in all three fields.
 TData SplitEntryLine(std::string_view line);

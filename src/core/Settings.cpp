@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "Encoding.h"
+#include "ErrorText.h"
 #include "System.h"
 
 // Values are bytes in the system encoding; SimpleIni need not convert them.
@@ -17,7 +18,19 @@ struct TIniFile::Impl {
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), impl_(std::make_unique<Impl>())
 {
-    impl_->Ini.LoadFile(fileName_.c_str());  // a missing or unreadable file reads as empty
+    std::string bytes;
+    int error = 0;
+    const std::string head = "設定ファイル「" + fileName_ + "」";
+    const std::string tail = "既定の設定で始め、このファイルは書き換えません。";
+    switch (platform::ReadRegularFile(fileName_, MaxSettingsBytes, bytes, &error)) {
+    case platform::ReadOutcome::Read: impl_->Ini.LoadData(bytes.data(), bytes.size()); break;
+    case platform::ReadOutcome::Missing: break;  // the first start: made at exit
+    case platform::ReadOutcome::NotRegular: problem_ = head + "は通常のファイルではないため、" + tail; break;
+    case platform::ReadOutcome::TooLarge: problem_ = head + "は 1 MiB を超えているため、" + tail; break;
+    case platform::ReadOutcome::Failed:
+        problem_ = head + "を読み込めませんでした (" + ErrorText(error) + ")。" + tail;
+        break;
+    }
 }
 
 TIniFile::~TIniFile() = default;
@@ -52,13 +65,15 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 
 bool TIniFile::UpdateFile()
 {
+    if (!problem_.empty())
+        return false;
     std::string bytes;
     if (impl_->Ini.Save(bytes) < 0)
         return false;
     std::size_t sep = FindLastSeparator(fileName_);
     if (sep != std::string::npos && sep > 0)
         platform::CreateDirectories(fileName_.substr(0, sep));
-    return platform::WriteFileAtomically(fileName_, bytes);
+    return platform::WriteFileAtomically(fileName_, bytes) == platform::WriteOutcome::Written;
 }
 
 std::string ChangeFileExt(std::string_view fileName, std::string_view ext)

@@ -1,6 +1,7 @@
 // The settings file: an INI file named after the executable, read at start and written at exit.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,9 +9,13 @@
 namespace sortena {
 
 // An INI file held in memory: read at construction, written by UpdateFile. Sections and keys that
-// the program does not know are kept as they were.
+// the program does not know are kept as they were. Only a regular file of at most MaxSettingsBytes
+// is read; anything else there (a folder, a FIFO, a huge file, one that cannot be read) gives the
+// defaults and is never written over.
 class TIniFile {
 public:
+    static constexpr std::uint64_t MaxSettingsBytes = std::uint64_t(1) << 20;
+
     explicit TIniFile(std::string fileName);
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;
@@ -24,11 +29,17 @@ public:
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteBool(const std::string& section, const std::string& key, bool value);  // as 1 or 0
 
-    // Writes the file, creating it and its folder if needed. False when that failed.
+    // Writes the file, creating it and its folder if needed. False when that failed, or when the
+    // file was left alone.
     bool UpdateFile();
+
+    // Why the file there was not read and will be left alone, in Japanese; empty when it was read
+    // or there was none.
+    const std::string& Problem() const { return problem_; }
 
 private:
     std::string fileName_;
+    std::string problem_;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

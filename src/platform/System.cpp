@@ -1,6 +1,8 @@
 #include "System.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -58,7 +60,32 @@ std::int64_t Clock()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, int* errorNumber)
+namespace {
+
+// The file a path finally names, its symbolic links followed (a dangling one to where it points).
+std::string FollowLinks(std::string path)
+{
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0)
+            return path;
+        target.resize(static_cast<std::size_t>(n));
+        if (target.front() != '/') {
+            const std::size_t slash = path.rfind('/');
+            target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+        path = std::move(target);
+    }
+    return path;
+}
+
+}  // namespace
+
+WriteOutcome WriteFileAtomically(const std::string& path, const std::string& bytes, int* errorNumber)
 {
     auto fail = [&](int fd, const std::string& tmp) {
         int e = errno;
@@ -68,15 +95,24 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, int*
             unlink(tmp.c_str());
         if (errorNumber)
             *errorNumber = e;
-        return false;
+        return WriteOutcome::Failed;
     };
-    std::string tmp = path + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        errno = ENOENT;
+        return fail(-1, {});
+    }
+    // Replacing a link would leave the file it names as it was: the one the user meant to update.
+    const std::string file = FollowLinks(path);
+    struct stat st {};
+    const bool exists = stat(file.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return WriteOutcome::NotRegular;
+    std::string tmp = file + ".XXXXXX";
+    int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(-1, {});
     // Keep the permissions an existing file had; a new one gets the usual 0666 less the umask.
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
+    if (exists) {
         fchmod(fd, st.st_mode & 07777);
     } else {
         mode_t mask = umask(0);
@@ -97,9 +133,78 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, int*
         return fail(fd, tmp);
     if (close(fd) != 0)
         return fail(-1, tmp);
-    if (rename(tmp.c_str(), path.c_str()) != 0)
+    if (rename(tmp.c_str(), file.c_str()) != 0)
         return fail(-1, tmp);
-    return true;
+    // The rename is only on disk once the folder is.
+    const std::size_t slash = file.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)fsync(dirFd);
+        close(dirFd);
+    }
+    return WriteOutcome::Written;
+}
+
+ReadOutcome ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes, int* errorNumber)
+{
+    bytes.clear();
+    auto failed = [&](int e) {
+        if (errorNumber)
+            *errorNumber = e;
+        return e == ENOENT || e == ENOTDIR ? ReadOutcome::Missing : ReadOutcome::Failed;
+    };
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return failed(ENOENT);
+    // Looking before opening keeps a FIFO from blocking and a device from being opened at all.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return failed(errno);
+    if (!S_ISREG(st.st_mode))
+        return ReadOutcome::NotRegular;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return failed(errno);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return ReadOutcome::NotRegular;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        close(fd);
+        return ReadOutcome::TooLarge;
+    }
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            // The file may have grown since fstat: read on, up to the limit.
+            if (bytes.size() > maxBytes) {
+                close(fd);
+                bytes.clear();
+                return ReadOutcome::TooLarge;
+            }
+            bytes.resize(std::min<std::uint64_t>(maxBytes + 1, bytes.size() + 65536));
+        }
+        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int e = errno;
+            close(fd);
+            bytes.clear();
+            return failed(e);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    bytes.resize(done);
+    if (done > maxBytes) {
+        bytes.clear();
+        return ReadOutcome::TooLarge;
+    }
+    return ReadOutcome::Read;
 }
 
 }  // namespace sortena::platform

@@ -23,8 +23,28 @@ bool CreateDirectories(const std::string& dir);
 // Monotonic milliseconds: the unit in which auto-scroll steps are timed.
 std::int64_t Clock();
 
-// Replaces the file with the bytes, or leaves it untouched when that cannot be done.
-// On failure errorNumber holds the errno of the step that failed.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, int* errorNumber = nullptr);
+enum class WriteOutcome {
+    Written,
+    NotRegular,  // the path names a folder, a device, a FIFO ...: it is left as it is
+    Failed,      // errorNumber says why; the file is as it was
+};
+
+// Replaces the file with the bytes in one step, or leaves it untouched when that cannot be done.
+// A symbolic link is followed to the file it names, which is the one replaced (the link stays).
+// The new file and its folder are synced to disk before it counts as written.
+WriteOutcome WriteFileAtomically(const std::string& path, const std::string& bytes, int* errorNumber = nullptr);
+
+enum class ReadOutcome {
+    Read,
+    Missing,     // nothing has the name
+    NotRegular,  // a folder, a FIFO, a device ...: never opened for reading
+    TooLarge,    // larger than the limit
+    Failed,      // errorNumber says why
+};
+
+// Reads a whole regular file of at most maxBytes bytes into bytes. Never blocks: what is not a
+// regular file is refused before it is read.
+ReadOutcome ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes,
+                            int* errorNumber = nullptr);
 
 }  // namespace sortena::platform

@@ -1,5 +1,6 @@
 // List files on the real window: New, Open, Save, Save As, Exit, the save prompt and the close box.
 #include "AppSetup.h"
+#include "ErrorText.h"
 #include "ListFile.h"
 #include "Probe.h"
 #include "ScriptedDesktop.h"
@@ -404,7 +405,7 @@ void TstListFile::openRefusal_data()
                                                   << QStringLiteral("5 行目");
     QTest::newRow("neither UTF-8 nor CP932") << QByteArray("/o/\r\n\r\n_\r\n3\r\n1\r\n1\r\nAA,\x80.txt,/d/\r\n")
                                              << QStringLiteral("7 行目");
-    QTest::newRow("cannot be read") << QByteArray() << QStringLiteral("読み込めませんでした");
+    QTest::newRow("a folder") << QByteArray() << QStringLiteral("通常のファイルではないため");
 }
 
 void TstListFile::openRefusal()
@@ -560,7 +561,7 @@ void TstListFile::failedSaveKeepsThePreviousFile()
             const ScriptedDesktop::Message& m = f.D.Messages[0];
             if (!m.Text.contains(path))
                 code |= 4;
-            if (!m.Text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            if (!m.Text.contains(QString::fromStdString(ErrorText(EFBIG))))
                 code |= 8;
             if (!m.Text.contains(QStringLiteral("保存できませんでした")) || !(m.Flags & MB_ICONERROR))
                 code |= 16;

@@ -174,18 +174,20 @@ TEST_F(CopyRun, NameWithASeparatorIsNotCopiedAnywhere)
     EXPECT_NE(RunSummaryText(plan, run).find("ファイル名として使えない名前です"), std::string::npos);
 }
 
-// A backslash is no separator to this file system: a folder named od\ would get copies named
-// od\AA001_a.txt beside it, outside the folder the user named.
-TEST_F(CopyRun, OutputDirectoryEndingInABackslashDoesNotWriteBesideIt)
+// A backslash is no separator on this system: a folder named od\ is a folder like any other, and
+// its copies go inside it, not beside it.
+TEST_F(CopyRun, OutputDirectoryEndingInABackslashIsAFolderOfThatName)
 {
     Tmp.MakeDir("od\\");
     Request.OutDirText = Tmp / "od\\";
     ASSERT_EQ(CheckOutputDirectory(Request.OutDirText), OutDirCheck::Ok);
-    std::vector<TData> list{Add("a.txt", "a")};
+    std::vector<TData> list{Add("a.txt", "a"), Add("b\\c.txt", "b")};
     CopyPlan plan = MakeCopyPlan(list, Request);
-    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::NameNotAllowed);
-    ExecutePlan(plan);
+    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::Ready);
+    EXPECT_EQ(plan.Entries[1].Status, PlanStatus::Ready);
+    EXPECT_EQ(ExecutePlan(plan).Copied, 2u);
     EXPECT_EQ(Listing(Tmp.Path()), (std::vector<std::string>{"od\\", "out", "src"}));
+    EXPECT_EQ(Listing(Tmp / "od\\"), (std::vector<std::string>{"AA001_a.txt", "AA002_b\\c.txt"}));
 }
 
 TEST_F(CopyRun, CancelStopsBeforeTheNextEntry)

@@ -34,11 +34,14 @@ TEST_P(PathSplit, SplitsAtLastWholeSeparator)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathSplit,
     ::testing::Values(
-        SplitCase{"backslash", "C:\\dir\\file.mp3", CodePage::Utf8, "C:\\dir\\", "file.mp3"},
-        SplitCase{"both_last_wins", "C:/music/sub\\x.wav", CodePage::Utf8, "C:/music/sub\\", "x.wav"},
+        // On this system a backslash is part of a file name; a Windows text has it as a separator.
+        SplitCase{"backslash_in_a_name", "/music/a\\b.mp3", CodePage::Utf8, "/music/", "a\\b.mp3"},
+        SplitCase{"backslashes_only", "C:\\dir\\file.mp3", CodePage::Utf8, "", "C:\\dir\\file.mp3"},
+        SplitCase{"windows_backslash", "C:\\dir\\file.mp3", CodePage::Cp932, "C:\\dir\\", "file.mp3"},
+        SplitCase{"windows_both_last_wins", "C:/music/sub\\x.wav", CodePage::Cp932, "C:/music/sub\\", "x.wav"},
         SplitCase{"slash_last", "C:\\music\\sub/x.wav", CodePage::Cp932, "C:\\music\\sub/", "x.wav"},
         SplitCase{"no_separator", "file.txt", CodePage::Utf8, "", "file.txt"},
-        SplitCase{"trailing", "C:\\dir\\", CodePage::Utf8, "C:\\dir\\", ""},
+        SplitCase{"trailing", "/dir/", CodePage::Utf8, "/dir/", ""},
         SplitCase{"empty", "", CodePage::Cp932, "", ""},
         SplitCase{"unix", "/home/a/曲.mp3", CodePage::Utf8, "/home/a/", "曲.mp3"},
         SplitCase{"utf8_japanese_dir", "/home/表/ソ.txt", CodePage::Utf8, "/home/表/", "ソ.txt"},
@@ -57,7 +60,8 @@ TEST(Encoding, EndsWithSeparatorIsCodePageAware)
     EXPECT_FALSE(EndsWithSeparator("", CodePage::Cp932));
     EXPECT_FALSE(EndsWithSeparator("", CodePage::Utf8));
     EXPECT_FALSE(EndsWithSeparator("D:\\" + Hyo, CodePage::Cp932));
-    EXPECT_TRUE(EndsWithSeparator("D:\\" + Hyo, CodePage::Utf8)) << "bytes alone cannot tell";
+    EXPECT_FALSE(EndsWithSeparator("D:\\" + Hyo, CodePage::Utf8)) << "a backslash is no separator here";
+    EXPECT_FALSE(EndsWithSeparator("D:\\out\\", CodePage::Utf8));
     EXPECT_TRUE(EndsWithSeparator("/tmp/表/", CodePage::Utf8));
     EXPECT_FALSE(EndsWithSeparator("/tmp/表", CodePage::Utf8));
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace sortena;
 using namespace std::string_literals;
@@ -61,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"AllEmpty", ",,", "", "", ""},
         SplitCase{"Japanese", "CF,写真 01.jpg,/home/u/画像/", "CF", "写真 01.jpg", "/home/u/画像/"},
         SplitCase{"OneCommaOnly", R"(a.txt,C:\d\)", "a.txt", R"(C:\d\)", R"(a.txt,C:\d\)"},
-        SplitCase{"NoComma", R"(C:\d\a.txt)", R"(C:\d\a.txt)", R"(C:\d\a.txt)", R"(C:\d\a.txt)"}),
+        SplitCase{"NoComma", R"(C:\d\a.txt)", R"(C:\d\a.txt)", R"(C:\d\a.txt)", R"(C:\d\a.txt)"},
+        // On this system a backslash belongs to the name; only a line without '/' is a Windows one.
+        SplitCase{"BackslashInAPosixName", R"(AA,a\b.mp3,/home/u/)", "AA", R"(a\b.mp3)", "/home/u/"},
+        SplitCase{"CommaAndBackslashInAPosixName", R"(AA,x,y\z.mp3,/home/u/)", "AA", R"(x,y\z.mp3)", "/home/u/"},
+        SplitCase{"WindowsDirectoryWithASlashLater", R"(AA,a.txt,C:\d\e/f\)", "AA", "a.txt", R"(C:\d\e/f\)"}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.Label); });
 
 // --- whole files: line ends, empty lines, long lines
@@ -119,7 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LongLinesAreReadWhole", LongDir + "\r\n\r\n_\r\n3\r\n1\r\n1\r\nAA," + LongName + "," + LongDir + "\r\n",
                  Header(LongDir), {TData(LongDir, LongName, "AA")}},
         ReadCase{"EmptyListEndsAfterTheSixthLine", WithHeader(""), Header("/out/"), {}},
-        ReadCase{"EmptyFirstLines", "\r\n\r\n\r\n\r\n\r\n\r\n", Header("", "", "", 0, 0, false), {}}),
+        ReadCase{"EmptyFirstLines", "\r\n\r\n\r\n\r\n\r\n\r\n", Header("", "", "", 0, 0, true), {}},
+        // Notepad's byte-order mark is no part of the output folder's name.
+        ReadCase{"ByteOrderMarkIsTakenOff", "\xEF\xBB\xBF" + WithHeader("AA,a.txt,/d/\r\n"), Header("/out/"),
+                 {TData("/d/", "a.txt", "AA")}},
+        ReadCase{"OnlyTheFirstByteOrderMark", "\xEF\xBB\xBF\xEF\xBB\xBF/out/\r\n\r\n_\r\n3\r\n1\r\n1\r\n",
+                 Header("\xEF\xBB\xBF/out/"), {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.Label); });
 
 // --- the numbers of lines 4 to 6
@@ -150,12 +160,19 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"GuardLeadingZero", "3", "1", "01", 3, 1, true},
                       NumberCase{"GuardLeadingBlanks", "3", "1", "  1", 3, 1, true},
                       NumberCase{"GuardOneThenText", "3", "1", "1 yes", 3, 1, true},
+                      // Only "0" turns the guard off: a typo must not remove the protection.
                       NumberCase{"GuardZero", "3", "1", "0", 3, 1, false},
-                      NumberCase{"GuardTwo", "3", "1", "2", 3, 1, false},
-                      NumberCase{"GuardTen", "3", "1", "10", 3, 1, false},
-                      NumberCase{"GuardMinusOne", "3", "1", "-1", 3, 1, false},
-                      NumberCase{"GuardEmpty", "3", "1", "", 3, 1, false},
-                      NumberCase{"GuardWord", "3", "1", "yes", 3, 1, false},
+                      NumberCase{"GuardZeroInSpaces", "3", "1", " \t0  ", 3, 1, false},
+                      NumberCase{"GuardDoubleZero", "3", "1", "00", 3, 1, true},
+                      NumberCase{"GuardZeroThenText", "3", "1", "0 yes", 3, 1, true},
+                      NumberCase{"GuardTwo", "3", "1", "2", 3, 1, true},
+                      NumberCase{"GuardTen", "3", "1", "10", 3, 1, true},
+                      NumberCase{"GuardMinusOne", "3", "1", "-1", 3, 1, true},
+                      NumberCase{"GuardEmpty", "3", "1", "", 3, 1, true},
+                      NumberCase{"GuardYes", "3", "1", "yes", 3, 1, true},
+                      NumberCase{"GuardTrue", "3", "1", "true", 3, 1, true},
+                      NumberCase{"GuardOn", "3", "1", "on", 3, 1, true},
+                      NumberCase{"GuardBeyondInt32", "3", "1", "4294967297", 3, 1, true},
                       NumberCase{"DigitsTwelve", "12", "1", "1", 12, 1, true},
                       NumberCase{"DigitsWordIsZero", "many", "1", "1", 0, 1, true},
                       NumberCase{"DigitsLimits", "+19", "-7", "1", 19, -7, true},
@@ -203,8 +220,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "5 行目の連番初期値「2147483648」"},
         RefusalCase{"InitNumBelowInt32", "/o/\r\n\r\n_\r\n3\r\n-2147483649\r\n1\r\n", Reason::NumberOutOfRange, 5,
                     "5 行目"},
-        RefusalCase{"GuardAboveInt32", "/o/\r\n\r\n_\r\n3\r\n1\r\n4294967297\r\n", Reason::NumberOutOfRange, 6,
-                    "6 行目"},
         RefusalCase{"LongValueIsShortened", "/o/\r\n\r\n_\r\n" + std::string(500, '9') + "\r\n1\r\n1\r\n",
                     Reason::DigitsOutOfRange, 4, "…」"},
         // 0x80 and 0xA0 are neither UTF-8 nor CP932.
@@ -363,6 +378,105 @@ TEST(ListFileFuzzCases, HoldEveryInvariant)
         }
     }
     EXPECT_GT(files, 0);
+}
+
+// --- the file itself: what the one reader and the one writer take
+
+class ListFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/sortena-listfile-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        Dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+    std::string At(const std::string& name) const { return (Dir / name).string(); }
+    static std::string Slurp(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path Dir;
+};
+
+TEST_F(ListFileOnDisk, OpenTakesOnlyARegularFileUpToTheLimit)
+{
+    using Reason = ListFileRefusal::Reason;
+    std::ofstream(At("ok.lst"), std::ios::binary) << WithHeader("AA,a.txt,/d/\r\n");
+    ASSERT_EQ(mkfifo(At("fifo.lst").c_str(), 0644), 0);  // nobody writes to it: a read would block
+    fs::create_directory(At("folder.lst"));
+    // One byte past the limit, sparse: no disk is spent on it.
+    {
+        std::ofstream big(At("big.lst"), std::ios::binary);
+        big << WithHeader("");
+    }
+    fs::resize_file(At("big.lst"), MaxListFileBytes + 1);
+
+    ListFileReadResult ok = OpenListFile(At("ok.lst"));
+    ASSERT_TRUE(ok) << ok.Refusal.Message;
+    EXPECT_EQ(ok.State->Entries.size(), 1u);
+
+    struct Case {
+        std::string Path;
+        Reason What;
+        std::string InMessage;
+    };
+    const Case cases[] = {
+        {At("fifo.lst"), Reason::NotRegular, "通常のファイルではない"},
+        {At("folder.lst"), Reason::NotRegular, "通常のファイルではない"},
+        {"/dev/zero", Reason::NotRegular, "通常のファイルではない"},
+        {At("big.lst"), Reason::TooLarge, "1 GiB を超える"},
+        {At("none.lst"), Reason::Missing, "ファイルまたはフォルダがありません"},
+    };
+    for (const Case& c : cases) {
+        ListFileReadResult r = OpenListFile(c.Path);
+        ASSERT_FALSE(r) << c.Path;
+        EXPECT_EQ(r.Refusal.What, c.What) << c.Path;
+        EXPECT_NE(r.Refusal.Message.find(c.InMessage), std::string::npos) << r.Refusal.Message;
+    }
+}
+
+TEST_F(ListFileOnDisk, SaveReplacesTheFileALinkNamesAndRefusesWhatIsNoFile)
+{
+    const ListHeader header;
+    const std::vector<TData> entries{TData("/d/", "a.txt", "AA")};
+    fs::create_directory(At("lists"));
+    std::ofstream(At("lists/party.lst"), std::ios::binary) << "old";
+    fs::create_symlink("lists/party.lst", At("link.lst"));
+    fs::create_symlink("link.lst", At("link-to-link.lst"));
+
+    EXPECT_EQ(SaveListFile(At("link-to-link.lst"), header, entries), "");
+    EXPECT_TRUE(fs::is_symlink(At("link.lst")));
+    EXPECT_TRUE(fs::is_symlink(At("link-to-link.lst")));
+    EXPECT_EQ(Slurp(At("lists/party.lst")), WriteListFile(header, entries));
+
+    // A link to a file yet to be made makes that file.
+    fs::create_symlink("lists/new.lst", At("dangling.lst"));
+    EXPECT_EQ(SaveListFile(At("dangling.lst"), header, entries), "");
+    EXPECT_EQ(Slurp(At("lists/new.lst")), WriteListFile(header, entries));
+
+    ASSERT_EQ(mkfifo(At("fifo.lst").c_str(), 0644), 0);
+    fs::create_directory(At("folder.lst"));
+    for (const std::string& path : {At("fifo.lst"), At("folder.lst")}) {
+        const std::string failure = SaveListFile(path, header, entries);
+        EXPECT_NE(failure.find("通常のファイルではない"), std::string::npos) << path << ": " << failure;
+    }
+    EXPECT_TRUE(fs::is_fifo(At("fifo.lst")));
+    EXPECT_TRUE(fs::is_empty(At("folder.lst")));
+
+    const std::string failure = SaveListFile(At("nowhere/x.lst"), header, entries);
+    EXPECT_NE(failure.find("保存できませんでした"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("ファイルまたはフォルダがありません"), std::string::npos) << failure;
+    // Nothing of the writer is left beside the lists.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(At("lists")))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"new.lst", "party.lst"}));
 }
 
 }  // namespace

@@ -84,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OutDirCase{"DriveFolderBackslashPlatform", "D:\\out", CodePage::Utf8, '\\', "D:\\out\\"},
         OutDirCase{"DriveFolderSlashPlatform", "D:\\out", CodePage::Utf8, '/', "D:\\out/"},
-        OutDirCase{"TrailingBackslashKept", "D:\\out\\", CodePage::Utf8, '/', "D:\\out\\"},
+        // A backslash ends no folder here: it is the last character of the folder's own name.
+        OutDirCase{"TrailingBackslashIsPartOfTheName", "/mnt/od\\", CodePage::Utf8, '/', "/mnt/od\\/"},
+        OutDirCase{"WindowsTrailingBackslashKept", "D:\\out\\", CodePage::Cp932, '\\', "D:\\out\\"},
         OutDirCase{"TrailingSlashKept", "D:\\out/", CodePage::Utf8, '\\', "D:\\out/"},
         OutDirCase{"EmptyBecomesSeparator", "", CodePage::Utf8, '/', "/"},
         OutDirCase{"PosixFolder", "/home/u/out", CodePage::Utf8, '/', "/home/u/out/"},
@@ -115,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"Japanese", "AA001_曲.mp3", CodePage::Utf8, true},
                       NameCase{"Dots", "..AA001_x", CodePage::Utf8, true},
                       NameCase{"SlashInPrefix", "../AA001_x.txt", CodePage::Utf8, false},
-                      NameCase{"BackslashInSuffix", "AA001\\x.txt", CodePage::Utf8, false},
+                      NameCase{"BackslashInSuffix", "AA001\\x.txt", CodePage::Utf8, true},
                       NameCase{"NulByte", std::string("AA\0x", 4), CodePage::Utf8, false},
                       NameCase{"DotDot", "..", CodePage::Utf8, false},
                       NameCase{"Empty", "", CodePage::Utf8, false},

@@ -119,4 +119,49 @@ TEST_F(SettingsFile, PathBesideExecutableOrInConfigHome)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "expected the settings in " << expected;
 }
 
+// What is at the settings file's name may be anything: the program starts with its defaults at
+// once and never writes over it. Each case runs in a child with an alarm, so a blocking open ends it
+// by the signal instead of hanging the suite.
+TEST_F(SettingsFile, AnythingButASmallRegularFileGivesTheDefaultsAndIsLeftAlone)
+{
+    const fs::path fifo = Dir / "fifo.ini";
+    const fs::path folder = Dir / "folder.ini";
+    const fs::path big = Dir / "big.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);  // no writer: a blocking open would wait for ever
+    fs::create_directory(folder);
+    {
+        std::ofstream out(big);
+        out << "[OUT]\nOutDr=/from/the/big/file\n";
+    }
+    fs::resize_file(big, TIniFile::MaxSettingsBytes + 1);
+
+    for (const fs::path& file : {fifo, folder, big}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            alarm(10);
+            TIniFile ini(file.string());
+            int code = 0;
+            if (ini.ReadString("OUT", "OutDr", "default") != "default")
+                code |= 1;
+            if (ini.Problem().find(file.string()) == std::string::npos || ini.Problem().find("書き換えません") == std::string::npos)
+                code |= 2;
+            ini.WriteString("OUT", "OutDr", "/new");
+            if (ini.UpdateFile())
+                code |= 4;
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << file << " ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << file;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder));
+    EXPECT_EQ(fs::file_size(big), TIniFile::MaxSettingsBytes + 1);
+
+    TIniFile fresh((Dir / "fresh.ini").string());
+    EXPECT_TRUE(fresh.Problem().empty()) << "a missing file is no problem: it is made at exit";
+}
+
 }  // namespace
