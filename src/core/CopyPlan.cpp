@@ -318,6 +318,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             callbacks.OnResult(e, result);
     }
     progress.Current = nullptr;
+    folder.Finish();
     // A stick pulled out at the done message must hold what the message says was copied.
     if (run.Copied > 0 && folder.Medium().Removable) {
         progress.Flushing = true;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,8 +25,11 @@ namespace {
 constexpr std::size_t CopyChunk = std::size_t(1) << 30;      // copy_file_range per call
 constexpr std::size_t BufferSize = std::size_t(256) << 10;   // read/write fallback
 constexpr std::string_view TemporaryPrefix = ".sortena-";
-constexpr std::string_view JournalSuffix = ".journal";
-constexpr std::string_view JournalMagic = "sortena journal 1\n";
+constexpr std::string_view JournalSuffix = ".journal";           // a journal kept in the output folder
+constexpr std::string_view StateJournalPrefix = "journal-";       // one kept in the user's state folder
+constexpr std::string_view JournalMagicV1 = "sortena journal 1\n"; // one record, no folder line
+constexpr std::string_view JournalMagic = "sortena journal 2\n";   // folder line, then records
+constexpr std::uint64_t JournalRotateBytes = 1 << 20;
 constexpr std::size_t RandomPartLength = 6;
 
 class FileHandle {
@@ -50,6 +54,18 @@ public:
     }
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
+    void Close()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+    int Release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -208,30 +224,120 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Reads "size\nlength\nname" after the journal's first line; false when it is not a whole record.
-bool ParseRecord(std::string_view record, std::string& name, std::uint64_t& size)
+// A decimal number ended by a line feed, taken off the front of text.
+bool TakeNumber(std::string_view& text, std::uint64_t& value)
 {
-    if (!record.starts_with(JournalMagic))
+    const std::size_t end = text.find('\n');
+    if (end == 0 || end == std::string_view::npos || end > 20)
         return false;
-    record.remove_prefix(JournalMagic.size());
-    auto number = [&record](std::uint64_t& value) {
-        const std::size_t end = record.find('\n');
-        if (end == 0 || end == std::string_view::npos || end > 20)
+    value = 0;
+    for (char c : text.substr(0, end)) {
+        if (c < '0' || c > '9')
             return false;
-        value = 0;
-        for (char c : record.substr(0, end)) {
-            if (c < '0' || c > '9')
-                return false;
-            value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        }
-        record.remove_prefix(end + 1);
-        return true;
-    };
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    text.remove_prefix(end + 1);
+    return true;
+}
+
+// "length\ntext\n" taken off the front of text (the last line feed may be missing: version 1).
+bool TakeText(std::string_view& text, std::string& out)
+{
     std::uint64_t length = 0;
-    if (!number(size) || !number(length) || record.size() < length)
+    if (!TakeNumber(text, length) || text.size() < length)
         return false;
-    name = std::string(record.substr(0, static_cast<std::size_t>(length)));
-    return IsPlainName(name);
+    out = std::string(text.substr(0, static_cast<std::size_t>(length)));
+    text.remove_prefix(static_cast<std::size_t>(length));
+    if (!text.empty() && text.front() == '\n')
+        text.remove_prefix(1);
+    return true;
+}
+
+struct JournalContent {
+    std::string Folder;  // empty in a version 1 journal
+    std::string Name;    // the last whole record's target
+    std::uint64_t Size = 0;
+    bool HasRecord = false;
+};
+
+// A journal: its first line, the folder it is about, then a record per copy ("size\nlength\nname\n")
+// appended one after another (appending is what every FUSE program gets right); the last whole
+// record names the copy that was being written.
+bool ParseJournal(std::string_view text, JournalContent& content)
+{
+    const bool v1 = text.starts_with(JournalMagicV1);
+    if (!v1 && !text.starts_with(JournalMagic))
+        return false;
+    text.remove_prefix(JournalMagic.size());
+    if (!v1 && !TakeText(text, content.Folder))
+        return false;
+    for (;;) {
+        std::uint64_t size = 0;
+        std::string name;
+        if (!TakeNumber(text, size) || !TakeText(text, name) || !IsPlainName(name))
+            return true;
+        content.Name = std::move(name);
+        content.Size = size;
+        content.HasRecord = true;
+    }
+}
+
+// Creates, locks and checks a file of ours named prefix + random + suffix in dirFd: a run cleaning
+// up leftovers that looked between our create and our lock could have removed the name, so the
+// name must lead to the file locked. Returns the open file, or -errno.
+int CreateLocked(int dirFd, std::string_view prefix, std::string_view suffix, std::string& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = std::string(prefix) + RandomPart() + std::string(suffix);
+        const int fd = openat(dirFd, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -errno;
+        }
+        struct stat mine;
+        struct stat named;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 &&
+            fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(mine, named))
+            return fd;
+        close(fd);
+    }
+    return -EEXIST;
+}
+
+// Opens a file of ours for removal: only a regular file that no running copy holds locked, still
+// under its name. -1 when it is not one to remove.
+int OpenUnheld(int dirFd, const std::string& name)
+{
+    FileHandle fd(openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat mine;
+    struct stat named;
+    if (!fd.Valid() || fstat(fd.Get(), &mine) != 0 || !S_ISREG(mine.st_mode) || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
+        fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(mine, named))
+        return -1;
+    return fd.Release();
+}
+
+// The folder for journals outside the output folder: $XDG_STATE_HOME/sortena, else
+// ~/.local/state/sortena; made when missing. -1 when there is none to be had.
+int OpenStateFolder()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        base = std::string(home) + "/.local/state";
+    else
+        return -1;
+    std::string path;
+    for (std::size_t at = 1; at != std::string::npos;) {
+        at = base.find('/', at + 1);
+        path = base.substr(0, at);
+        mkdir(path.c_str(), 0700);
+    }
+    const std::string dir = base + "/sortena";
+    mkdir(dir.c_str(), 0700);
+    return open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -277,17 +383,29 @@ OutputFolder::OutputFolder(const std::string& dir)
         return;
     }
     medium_ = DescribeMedium(dirFd_);
+    char resolved[PATH_MAX];
+    folderPath_ = realpath(dir.c_str(), resolved) ? std::string(resolved) : dir;
 }
 
 OutputFolder::~OutputFolder()
 {
-    if (journalFd_ >= 0) {
-        // Every copy it could name has ended, whole or removed.
-        unlinkat(dirFd_, journalName_.c_str(), 0);
-        close(journalFd_);
-    }
+    Finish();
     if (dirFd_ >= 0)
         close(dirFd_);
+}
+
+void OutputFolder::Finish()
+{
+    // Every copy the journal could name has ended, whole or removed. Closed before it is removed:
+    // a FUSE program keeps an open file that is removed under a hidden name instead.
+    if (journalFd_ >= 0) {
+        close(journalFd_);
+        journalFd_ = -1;
+        unlinkat(journalDirFd_, journalName_.c_str(), 0);
+    }
+    if (journalDirFd_ >= 0 && journalDirFd_ != dirFd_)
+        close(journalDirFd_);
+    journalDirFd_ = -1;
 }
 
 CopyResult OutputFolder::OpenFailure() const
@@ -321,27 +439,9 @@ CopyResult OutputFolder::Fail(int step, int error) const
     return Result(Classify(step, error, dirGone), error);
 }
 
-// A temporary of ours, created, locked and checked to be still ours: a run cleaning up leftovers
-// that looked between our create and our lock could have removed the name, so the name must lead to
-// the file locked. Returns the open file, or -errno.
-int OutputFolder::CreateTemporary(std::string& name, std::string_view suffix)
+int OutputFolder::CreateTemporary(std::string& name)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = std::string(TemporaryPrefix) + RandomPart() + std::string(suffix);
-        const int fd = openat(dirFd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return -errno;
-        }
-        struct stat mine;
-        struct stat named;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 &&
-            fstatat(dirFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(mine, named))
-            return fd;
-        close(fd);
-    }
-    return -EEXIST;
+    return CreateLocked(dirFd_, TemporaryPrefix, {}, name);
 }
 
 int OutputFolder::OpenUnnamed()
@@ -431,27 +531,82 @@ int OutputFolder::CopyData(int in, int out, const struct stat& st, std::uint64_t
 }
 
 // Tells a later run which file this one is writing under its final name, so that a run killed
-// part-way through it leaves no partial copy: the next run finds the journal unlocked and removes
-// the file if it is shorter than the size recorded. The record is written after the file was
-// created with O_EXCL, so it only ever names a file this run made.
+// part-way through it leaves no partial copy: the next run into the folder finds the journal
+// unlocked and removes the file if it is shorter than the size recorded. The record is written
+// after the file was created with O_EXCL, so it only ever names a file this run made. The journal
+// lives in the user's state folder, so that a FAT folder holds nothing but the copies (a file made
+// and removed there leaves a gap that later names fill, out of order); in the output folder only
+// where there is no state folder.
 void OutputFolder::Record(const std::string& name, std::uint64_t size)
 {
+    const std::string record = std::to_string(size) + "\n" + std::to_string(name.size()) + "\n" + name + "\n";
+    if (journalFd_ >= 0 && journalBytes_ + record.size() > JournalRotateBytes) {
+        // A long run starts a fresh journal rather than growing one without end.
+        close(journalFd_);
+        journalFd_ = -1;
+        unlinkat(journalDirFd_, journalName_.c_str(), 0);
+    }
     if (journalFd_ < 0) {
-        const int fd = CreateTemporary(journalName_, JournalSuffix);
+        if (journalDirFd_ < 0) {
+            journalDirFd_ = OpenStateFolder();
+            if (journalDirFd_ < 0)
+                journalDirFd_ = dirFd_;
+        }
+        const bool inFolder = journalDirFd_ == dirFd_;
+        int fd = CreateLocked(journalDirFd_, inFolder ? TemporaryPrefix : StateJournalPrefix,
+                              inFolder ? JournalSuffix : std::string_view(), journalName_);
+        if (fd < 0 && !inFolder) {
+            close(journalDirFd_);
+            journalDirFd_ = dirFd_;
+            fd = CreateLocked(dirFd_, TemporaryPrefix, JournalSuffix, journalName_);
+        }
         if (fd < 0)
             return;
         journalFd_ = fd;
+        const std::string header =
+            std::string(JournalMagic) + std::to_string(folderPath_.size()) + "\n" + folderPath_ + "\n";
+        journalBytes_ = header.size();
+        (void)!write(journalFd_, header.data(), header.size());
     }
-    const std::string record = std::string(JournalMagic) + std::to_string(size) + "\n" +
-                               std::to_string(name.size()) + "\n" + name;
-    (void)!pwrite(journalFd_, record.data(), record.size(), 0);
+    if (write(journalFd_, record.data(), record.size()) == static_cast<ssize_t>(record.size()))
+        journalBytes_ += record.size();
 }
 
-// Decided once per folder, with an empty temporary of ours: each way is the next one's fallback.
+// Removes what a killed run's journal names if it is shorter than it was to be. A journal in the
+// state folder is only this folder's when it names it: aboutThisFolder says so. Returns how many
+// files it removed (0 or 1).
+std::size_t OutputFolder::RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder)
+{
+    aboutThisFolder = !inStateFolder;
+    std::string text(JournalRotateBytes + 8192, '\0');
+    const ssize_t n = pread(journalFd, text.data(), text.size(), 0);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    JournalContent content;
+    if (!ParseJournal(text, content))
+        return 0;
+    if (inStateFolder) {
+        aboutThisFolder = content.Folder == folderPath_;
+        if (!aboutThisFolder)
+            return 0;
+    }
+    struct stat partial;
+    const bool remove = content.HasRecord && fstatat(dirFd_, content.Name.c_str(), &partial, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISREG(partial.st_mode) && static_cast<std::uint64_t>(partial.st_size) < content.Size;
+    return remove && unlinkat(dirFd_, content.Name.c_str(), 0) == 0 ? 1 : 0;
+}
+
+// Decided once per folder: each way is the next one's fallback.
 CopyResult OutputFolder::DecideGuardedWay()
 {
     if (guardedWay_)
         return Result(CopyStatus::Copied, 0);
+    // On FAT and exFAT a folder lists its files in the order they were made, and players play them
+    // in that order: the copies are made under their own names, one after the other, and nothing
+    // else is made there, since a file made and removed leaves a gap that a later, shorter name fills.
+    if (medium_.Family == FsFamily::Fat || medium_.Family == FsFamily::ExFat) {
+        guardedWay_ = PublishWay::ExclusiveCreate;
+        return Result(CopyStatus::Copied, 0);
+    }
     // O_TMPFILE: nothing is ever seen under a name until the copy is whole, and a crash leaves
     // nothing at all.
     if (unnamed_ >= 0 && ProcFdUsable()) {
@@ -464,37 +619,52 @@ CopyResult OutputFolder::DecideGuardedWay()
         if (unnamed_ == 0)
             return Fail(StepTemporary, -fd);
     }
-    std::string first;
-    FileHandle held(CreateTemporary(first));
-    if (held.Get() < 0) {
-        // A medium that takes no names of ours can still take the targets' own.
-        if (Unsupported(-held.Get())) {
-            guardedWay_ = PublishWay::ExclusiveCreate;
-            return Result(CopyStatus::Copied, 0);
+    // Then a named temporary renamed without replacing (many FUSE mounts answer EINVAL for the
+    // flag); then a hard link, which refuses a taken name just as well (NTFS through ntfs-3g); then
+    // the target itself, created exclusively, as cp -n does. Tried on an empty file of ours, made
+    // without opening it: some FUSE programs hide a removed file that is still open instead of
+    // removing it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string first = std::string(TemporaryPrefix) + RandomPart();
+        std::string second = std::string(TemporaryPrefix) + RandomPart();
+        if (mknodat(dirFd_, first.c_str(), S_IFREG | 0600, 0) != 0) {
+            const int e = errno;
+            if (e == EEXIST)
+                continue;
+            if (!Unsupported(e))
+                return Fail(StepTemporary, e);
+            // No mknod here: made by an open, closed at once.
+            const int fd = openat(dirFd_, first.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (Unsupported(errno)) {  // a medium that takes no names of ours can still take the targets'
+                    guardedWay_ = PublishWay::ExclusiveCreate;
+                    return Result(CopyStatus::Copied, 0);
+                }
+                return Fail(StepTemporary, errno);
+            }
+            close(fd);
         }
-        return Fail(StepTemporary, -held.Get());
-    }
-    // Where there are no unnamed files, a named temporary renamed without replacing (FAT, exFAT and
-    // many FUSE mounts answer EINVAL for the flag); then a hard link, which refuses a taken name just
-    // as well (NTFS through ntfs-3g); then the target itself, created exclusively, as cp -n does.
-    std::string second;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        second = std::string(TemporaryPrefix) + RandomPart();
         if (renameat2(dirFd_, first.c_str(), dirFd_, second.c_str(), RENAME_NOREPLACE) == 0) {
             unlinkat(dirFd_, second.c_str(), 0);
             guardedWay_ = PublishWay::NoReplaceRename;
             return Result(CopyStatus::Copied, 0);
         }
-        if (errno != EEXIST)
-            break;
+        // Another run cleaned it up meanwhile, or took the second name: once more.
+        if (errno == ENOENT || errno == EEXIST) {
+            unlinkat(dirFd_, first.c_str(), 0);
+            continue;
+        }
+        const bool linked = linkat(dirFd_, first.c_str(), dirFd_, second.c_str(), 0) == 0;
+        const int linkError = errno;
+        if (linked)
+            unlinkat(dirFd_, second.c_str(), 0);
+        unlinkat(dirFd_, first.c_str(), 0);
+        if (!linked && (linkError == ENOENT || linkError == EEXIST))
+            continue;
+        guardedWay_ = linked ? PublishWay::LinkThenUnlink : PublishWay::ExclusiveCreate;
+        return Result(CopyStatus::Copied, 0);
     }
-    if (linkat(dirFd_, first.c_str(), dirFd_, second.c_str(), 0) == 0) {
-        unlinkat(dirFd_, second.c_str(), 0);
-        guardedWay_ = PublishWay::LinkThenUnlink;
-    } else {
-        guardedWay_ = PublishWay::ExclusiveCreate;
-    }
-    unlinkat(dirFd_, first.c_str(), 0);
+    guardedWay_ = PublishWay::ExclusiveCreate;
     return Result(CopyStatus::Copied, 0);
 }
 
@@ -558,6 +728,7 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name)
             return Fail(StepTarget, errno);
         Record(name, static_cast<std::uint64_t>(src.St.st_size));
         if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied)) {
+            out.Close();  // closed first: a FUSE program would hide an open file instead of removing it
             unlinkat(dirFd_, name.c_str(), 0);
             return dataFailure(e);
         }
@@ -570,6 +741,7 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name)
     if (!out.Valid())
         return Fail(StepTemporary, -out.Get());
     auto failRemoving = [&](CopyResult r) {
+        out.Close();
         unlinkat(dirFd_, temp.c_str(), 0);
         return r;
     };
@@ -582,6 +754,7 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name)
     } else {
         if (linkat(dirFd_, temp.c_str(), dirFd_, name.c_str(), 0) != 0)
             return failRemoving(Fail(StepPublish, errno));
+        out.Close();
         unlinkat(dirFd_, temp.c_str(), 0);
     }
     return Result(CopyStatus::Copied, 0, copied);
@@ -619,6 +792,7 @@ CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name)
         if (!out.Valid())
             return Fail(StepTemporary, -out.Get());
         if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied)) {
+            out.Close();
             unlinkat(dirFd_, temp.c_str(), 0);
             return dataFailure(e);
         }
@@ -626,55 +800,81 @@ CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name)
     }
     if (renameat(dirFd_, temp.c_str(), dirFd_, name.c_str()) != 0) {
         const CopyResult r = Fail(StepPublish, errno);
+        out.Close();
         unlinkat(dirFd_, temp.c_str(), 0);
         return r;
     }
     return Result(CopyStatus::Copied, 0, copied);
 }
 
+namespace {
+
+// The names in a folder that pass the test.
+std::vector<std::string> NamesIn(int dirFd, bool (*wanted)(std::string_view))
+{
+    std::vector<std::string> names;
+    const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return names;
+    DIR* dir = fdopendir(listFd);
+    if (!dir) {
+        close(listFd);
+        return names;
+    }
+    while (const dirent* e = readdir(dir)) {
+        if (wanted(e->d_name))
+            names.emplace_back(e->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+bool IsStateJournalName(std::string_view name)
+{
+    if (!name.starts_with(StateJournalPrefix))
+        return false;
+    name.remove_prefix(StateJournalPrefix.size());
+    return name.size() == RandomPartLength &&
+           std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
 std::size_t OutputFolder::RemoveLeftovers()
 {
     if (!IsOpen())
         return 0;
-    const int listFd = openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
-        return 0;
-    DIR* dir = fdopendir(listFd);
-    if (!dir) {
-        close(listFd);
-        return 0;
-    }
-    std::vector<std::string> candidates;
-    while (const dirent* e = readdir(dir)) {
-        if (IsTemporaryName(e->d_name) && std::string_view(e->d_name) != journalName_)
-            candidates.emplace_back(e->d_name);
-    }
-    closedir(dir);
-
     std::size_t removed = 0;
-    for (const std::string& name : candidates) {
-        FileHandle fd(openat(dirFd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat mine;
-        struct stat named;
-        // Held by a running copy: not a leftover. Checked again after the lock, since the holder
-        // may have let go by renaming it into place.
-        if (!fd.Valid() || fstat(fd.Get(), &mine) != 0 || !S_ISREG(mine.st_mode) ||
-            flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
-            fstatat(dirFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(mine, named))
+    // Each one is closed before it is removed: a FUSE program keeps an open file that is removed
+    // under a hidden name instead.
+    for (const std::string& name : NamesIn(dirFd_, IsTemporaryName)) {
+        if (journalDirFd_ == dirFd_ && name == journalName_)
             continue;
-        if (name.ends_with(JournalSuffix)) {
-            char buffer[4096 + 64];
-            const ssize_t n = pread(fd.Get(), buffer, sizeof buffer, 0);
-            std::string target;
-            std::uint64_t size = 0;
-            struct stat partial;
-            if (n > 0 && ParseRecord(std::string_view(buffer, static_cast<std::size_t>(n)), target, size) &&
-                fstatat(dirFd_, target.c_str(), &partial, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(partial.st_mode) &&
-                static_cast<std::uint64_t>(partial.st_size) < size && unlinkat(dirFd_, target.c_str(), 0) == 0)
-                ++removed;
-        }
+        const int fd = OpenUnheld(dirFd_, name);
+        if (fd < 0)
+            continue;
+        bool mine = true;
+        if (name.ends_with(JournalSuffix))
+            removed += RecoverFrom(fd, false, mine);
+        close(fd);
         if (unlinkat(dirFd_, name.c_str(), 0) == 0)
             ++removed;
+    }
+    const int stateFd = OpenStateFolder();
+    if (stateFd >= 0) {
+        for (const std::string& name : NamesIn(stateFd, IsStateJournalName)) {
+            if (journalDirFd_ >= 0 && journalDirFd_ != dirFd_ && name == journalName_)
+                continue;
+            const int fd = OpenUnheld(stateFd, name);
+            if (fd < 0)
+                continue;
+            bool aboutThisFolder = false;
+            removed += RecoverFrom(fd, true, aboutThisFolder);
+            close(fd);
+            if (aboutThisFolder)
+                unlinkat(stateFd, name.c_str(), 0);
+        }
+        close(stateFd);
     }
     return removed;
 }

@@ -76,6 +76,8 @@ public:
 
     // Writes what the copies left in memory out to the medium; 0, or the errno that stopped it.
     int Flush();
+    // Ends the run's bookkeeping (its journal goes): called before the flush, and by the destructor.
+    void Finish();
 
     // The way guarded copies take; empty until the first one decided it.
     std::optional<PublishWay> GuardedWay() const { return guardedWay_; }
@@ -88,7 +90,8 @@ private:
     CopyResult CopyReplacing(Source& src, const std::string& name);
     CopyResult DecideGuardedWay();
     bool RefuseUnnamed(Source& src, int linkError);
-    int CreateTemporary(std::string& name, std::string_view suffix = {});
+    int CreateTemporary(std::string& name);
+    std::size_t RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder);
     int OpenUnnamed();
     int LinkUnnamed(int fd, const std::string& name);
     int CopyData(int in, int out, const struct stat& st, std::uint64_t& copied);
@@ -103,16 +106,19 @@ private:
     int linkDirect_ = 0;     // linking an open file without /proc: 0 not known yet, 1 works, -1 refused
     bool cloneMissed_ = false;
     std::uint64_t cloneMissDev_ = 0;
-    int journalFd_ = -1;     // names the copy being written by ExclusiveCreate
+    std::string folderPath_;  // the folder's own path, links resolved: what journals name it by
+    int journalFd_ = -1;      // names the copy being written by ExclusiveCreate
+    int journalDirFd_ = -1;   // the folder that holds the journal: the state folder, or dirFd_
     std::string journalName_;
+    std::uint64_t journalBytes_ = 0;
 };
 
 // Copies source to target through an OutputFolder of the target's folder (for a single copy).
 // The data is not synced to disk.
 CopyResult CopyFile(const std::string& source, const std::string& target, bool failIfExists);
 
-// True when name is one of the temporaries this program makes (".sortena-XXXXXX", and the journal
-// ".sortena-XXXXXX.journal").
+// True when name is one of the temporaries this program makes in an output folder
+// (".sortena-XXXXXX", and the journal ".sortena-XXXXXX.journal" where there is no state folder).
 bool IsTemporaryName(std::string_view name);
 
 enum class PathKind {

@@ -66,18 +66,27 @@ struct MountEntry {
     std::string Source;
 };
 
-// The mount whose device number is dev, from /proc/self/mountinfo:
-// "ID PARENT MAJ:MIN ROOT POINT OPTIONS [TAGS...] - TYPE SOURCE SUPEROPTIONS".
-bool FindMount(dev_t dev, MountEntry& entry)
+// The folder's mount in /proc/self/mountinfo
+// ("ID PARENT MAJ:MIN ROOT POINT OPTIONS [TAGS...] - TYPE SOURCE SUPEROPTIONS"): by the mount's id
+// where statx tells it, else by the device number (which btrfs, for one, reports otherwise in stat).
+bool FindMount(int dirFd, dev_t dev, MountEntry& entry)
 {
+    std::string wantedId;
+    struct statx stx {};
+    if (statx(dirFd, "", AT_EMPTY_PATH, STATX_MNT_ID, &stx) == 0 && (stx.stx_mask & STATX_MNT_ID))
+        wantedId = std::to_string(stx.stx_mnt_id);
+    const std::string wantedDev = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
     std::ifstream in("/proc/self/mountinfo");
-    const std::string wanted = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
     std::string line;
     while (std::getline(in, line)) {
         std::size_t a = line.find(' ');
         std::size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
         std::size_t c = b == std::string::npos ? b : line.find(' ', b + 1);
-        if (c == std::string::npos || line.compare(b + 1, c - b - 1, wanted) != 0)
+        if (c == std::string::npos)
+            continue;
+        const bool match = wantedId.empty() ? line.compare(b + 1, c - b - 1, wantedDev) == 0
+                                            : line.compare(0, a, wantedId) == 0;
+        if (!match)
             continue;
         const std::size_t dash = line.find(" - ", c);
         if (dash == std::string::npos)
@@ -188,7 +197,7 @@ MediumInfo DescribeMedium(int dirFd)
     if (fstatfs(dirFd, &fs) != 0 || fstat(dirFd, &st) != 0)
         return info;
     MountEntry mount;
-    const bool found = FindMount(st.st_dev, mount);
+    const bool found = FindMount(dirFd, st.st_dev, mount);
     info.TypeName = mount.Type;
     const auto type = static_cast<unsigned long>(fs.f_type);
     if (type == MsdosMagic)
