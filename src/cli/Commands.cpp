@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,9 +26,9 @@ namespace sortena::cli {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t interrupted = 0;  // the signal that asked the run to stop, or 0
 
-void OnInterrupt(int) { interrupted = 1; }
+void OnInterrupt(int signal) { interrupted = signal; }
 
 // The first Ctrl-C stops the run after the file being copied; a second one ends the program.
 class InterruptGuard {
@@ -85,6 +87,55 @@ void PrintPlan(const CopyPlan& plan)
     for (const PlanEntry& e : plan.Entries)
         out += e.NumberText + "\t" + e.Source + "\t" + e.Target + "\t" + PlanStatusText(plan, e) + "\n";
     WriteOut(out);
+}
+
+// The paths a pipe gives, one per line (a CR before the line feed taken off, empty lines passed
+// over), or each ended by NUL. A path longer than the system takes, or more input than a list file
+// can hold, is refused before it is all in memory.
+bool ReadPathsFromStdin(bool nulSeparated, std::vector<std::string>& paths)
+{
+    const char end = nulSeparated ? '\0' : '\n';
+    std::uint64_t total = 0;
+    std::string path;
+    auto take = [&] {
+        if (!nulSeparated && !path.empty() && path.back() == '\r')
+            path.pop_back();
+        if (!path.empty())
+            paths.push_back(std::move(path));
+        path.clear();
+    };
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            PrintError("標準入力を読み込めませんでした (" + ErrorText(errno) + ")。リストは作りませんでした。");
+            return false;
+        }
+        if (n == 0)
+            break;
+        total += static_cast<std::uint64_t>(n);
+        if (total > MaxListFileBytes) {
+            PrintError("標準入力のパスが 1 GiB を超えたため、リストは作りませんでした。");
+            return false;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] == end) {
+                take();
+            } else {
+                path.push_back(buffer[i]);
+                if (path.size() > PATH_MAX) {
+                    PrintError(std::string("標準入力に ") + std::to_string(PATH_MAX) +
+                               " バイトを超えるパスがあるため、リストは作りませんでした。" +
+                               (nulSeparated ? "" : "(NUL 区切りなら -0 を付けてください)"));
+                    return false;
+                }
+            }
+        }
+    }
+    take();
+    return true;
 }
 
 }  // namespace
@@ -189,23 +240,29 @@ int RunList(const RunOptions& options)
     std::fflush(stdout);
     const std::size_t total = plan.Entries.size();
     const std::size_t notCopied = total - run.Copied;
+    // The entries a stop never reached did not fail: they were not tried.
+    const std::size_t notRun = total - run.Results.size();
     if (!options.Quiet) {
         std::string summary;
         if (run.Cancelled)
             summary += "中断しました。";
         summary += std::to_string(total) + " 件中 " + std::to_string(run.Copied) + " 件をコピーしました (" +
                    FormatBytes(run.Bytes) + "、" + Seconds(elapsed) + ")。";
-        if (notCopied > 0)
-            summary += std::to_string(notCopied) + " 件はコピーできませんでした。";
+        if (run.Failed > 0)
+            summary += std::to_string(run.Failed) + " 件はコピーできませんでした。";
+        if (notRun > 0)
+            summary += std::to_string(notRun) + " 件は未実行です。";
         std::cerr << summary << "\n";
     } else if (run.Cancelled) {
-        std::cerr << "中断しました。\n";
+        std::cerr << "中断しました。" << notRun << " 件は未実行です。\n";
     }
     if (run.FlushError != 0) {
         PrintError("出力先への書き込みを最後まで終えられませんでした (" + ErrorText(run.FlushError) +
                    ")。取り外す前に、コピーしたファイルを確かめてください。");
         return ExitSomeNotCopied;
     }
+    if (run.Cancelled && interrupted != 0)
+        return ExitBySignal + interrupted;
     return notCopied == 0 ? ExitAllCopied : ExitSomeNotCopied;
 }
 
@@ -217,9 +274,21 @@ int MakeList(const MakeListOptions& options)
             return ExitBadInput;
         }
     }
-    std::vector<std::string> paths;
-    paths.reserve(options.Files.size());
+    std::vector<std::string> files;
     for (const std::string& file : options.Files) {
+        if (file != "-") {
+            files.push_back(file);
+        } else if (!ReadPathsFromStdin(options.NulSeparated, files)) {
+            return ExitBadInput;
+        }
+    }
+    if (files.empty()) {
+        PrintError("リストに入れるファイルがありません。リストは作りませんでした。");
+        return ExitBadInput;
+    }
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const std::string& file : files) {
         if (HasLineBreak(file)) {
             PrintError("改行を含むファイル名「" + file + "」はリストに入れられません。");
             return ExitBadInput;

@@ -13,6 +13,9 @@ enum ExitCode : int {
     ExitAllCopied = 0,    // every entry was copied (a dry run: every entry would be)
     ExitSomeNotCopied = 1,
     ExitBadInput = 2,     // bad arguments, a list file that cannot be read, a refused output folder
+    // A run stopped by a signal exits with 128 + its number, as shells report it: 130 for SIGINT
+    // (Ctrl-C), 143 for SIGTERM.
+    ExitBySignal = 128,
 };
 
 struct RunOptions {
@@ -25,7 +28,8 @@ struct RunOptions {
 
 struct MakeListOptions {
     std::string ListFile;
-    std::vector<std::string> Files;
+    std::vector<std::string> Files;  // "-" stands for the paths read from standard input
+    bool NulSeparated = false;       // standard input's paths end with NUL (find -print0), not a line feed
     std::string OutDir;
     std::string Prefix;
     std::string Suffix = "_";

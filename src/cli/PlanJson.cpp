@@ -18,7 +18,7 @@ json Entry(const PlanEntry& e)
 
 json Document(const CopyPlan& plan)
 {
-    json doc{{"output_dir", plan.OutputDir}, {"overwrite", plan.Overwrite}};
+    json doc{{"schema", JsonSchema}, {"output_dir", plan.OutputDir}, {"overwrite", plan.Overwrite}};
     if (plan.Probed) {
         doc["file_system"] = plan.Medium.TypeName;
         doc["medium"] = platform::DisplayName(plan.Medium);
@@ -62,9 +62,8 @@ std::string RunJson(const CopyPlan& plan, const RunResult& run)
     for (std::size_t i = 0; i < plan.Entries.size(); ++i) {
         json entry = Entry(plan.Entries[i]);
         if (i >= run.Results.size()) {
-            entry["status"] = "failed";
-            entry["reason"] = "cancelled";
-            entry["message"] = "中断したためコピーしませんでした";
+            entry["status"] = "not-run";
+            entry["message"] = "未実行 (中断したため、コピーしませんでした)";
         } else if (run.Results[i].Ok()) {
             entry["status"] = "copied";
         } else {

@@ -1,5 +1,6 @@
-// The plan of a run, or its results, as one JSON object: "output_dir", "overwrite" and "entries",
-// one object per entry in list order.
+// The plan of a run, or its results, as one JSON object: "schema", "output_dir", "overwrite", for a
+// probed plan "file_system", "medium", "bytes_to_write" and "bytes_free", and "entries", one
+// object per entry in list order. The README describes every key and value.
 #pragma once
 
 #include "CopyPlan.h"
@@ -8,12 +9,17 @@
 
 namespace sortena::cli {
 
-// "status" is the plan's: ready, exists, source-missing, not-regular, name-not-allowed or
-// duplicate-target (with "duplicate_of", the index of the entry that takes the name first).
+// The version of the documents' shape; it grows when a key changes meaning or goes away.
+inline constexpr int JsonSchema = 1;
+
+// "status" is the plan's (PlanStatusKey: ready, exists, source-missing, ...); an entry that is not
+// ready has "message", the status in Japanese; a duplicate has "duplicate_of", the index of the
+// entry that takes the name first, a conflict "source_of", the index of the later entry whose
+// source it would replace.
 std::string PlanJson(const CopyPlan& plan);
 
-// "status" is copied or failed; a failed entry has "reason" (a short key) and "message" (in
-// Japanese). Entries the run did not reach (it was interrupted) are failed with reason "cancelled".
+// "status" is copied, failed or not-run; a failed entry has "reason" (ResultKey) and "message" (in
+// Japanese). Entries a stop kept the run from reaching are not-run.
 std::string RunJson(const CopyPlan& plan, const RunResult& run);
 
 }  // namespace sortena::cli

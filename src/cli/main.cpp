@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <string>
 
 using namespace sortena::cli;
 
@@ -15,11 +16,50 @@ constexpr const char* Footer = R"(使い方の例:
   sortena-copy --dry-run LIST.lst        コピーせずに、何が起こるかを表示します
   sortena-copy --make-list new.lst --out ~/out *.mp3
                                          ファイルを並べた順のリストファイルを作ります
+  find . -name '*.mp3' -print0 | sort -z | sortena-copy --make-list new.lst -0 -
+                                         標準入力のパス (- の位置) でリストを作ります
 
 終了コード:
   0  すべての項目をコピーしました (--dry-run では、すべてコピーされる見込みです)
   1  コピーできなかった項目があります (標準エラーに理由を表示します)
-  2  引数またはリストファイルが正しくないか、出力先が使えません)";
+  2  引数またはリストファイルが正しくないか、出力先が使えないか、リストを書き込めません
+  130, 143  Ctrl-C (SIGINT)、SIGTERM で中断しました (残りは未実行です))";
+
+// What after the given text follows in the parser's message ("...: --foo" gives "--foo").
+std::string After(const std::string& text, const std::string& marker)
+{
+    const std::size_t at = text.find(marker);
+    return at == std::string::npos ? std::string() : text.substr(at + marker.size());
+}
+
+// The argument parser's failures in the words the rest of the tool speaks. Its own messages are
+// English; ours (ValidationError) are Japanese already.
+std::string JapaneseParseError(const CLI::ParseError& e)
+{
+    const std::string what = e.what();
+    if (dynamic_cast<const CLI::ValidationError*>(&e))
+        return what;
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        std::string extra = After(what, "expected: ");
+        return "使えない引数があります: " + (extra.empty() ? what : extra);
+    }
+    if (dynamic_cast<const CLI::ConversionError*>(&e)) {
+        if (std::string rest = After(what, "Could not convert: "); !rest.empty()) {
+            const std::size_t eq = rest.find(" = ");
+            if (eq != std::string::npos)
+                return rest.substr(0, eq) + " の値「" + rest.substr(eq + 3) + "」を数として読めません";
+        }
+        return "値を読み取れません (" + what + ")";
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        const std::size_t colon = what.find(':');
+        const std::string name = colon == std::string::npos ? After(what, "arguments to ") : what.substr(0, colon);
+        return (name.empty() ? std::string("オプション") : name) + " に値を付けてください";
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&e))
+        return what.substr(0, what.find(" is required")) + " を指定してください";
+    return "引数を読み取れません (" + what + ")";
+}
 
 }  // namespace
 
@@ -59,6 +99,8 @@ int main(int argc, char** argv)
     CLI::Option* startNum =
         app.add_option("--start", make.Start, "連番初期値 (--make-list、既定は 1)")->type_name("N");
     CLI::Option* force = app.add_flag("--force", make.Force, "同じ名前のリストファイルを置き換えます (--make-list)");
+    CLI::Option* nul = app.add_flag("-0,--null", make.NulSeparated,
+                                    "FILE の - で読む標準入力のパスを NUL 区切りにします (find -print0 と組み合わせて)");
 
     try {
         app.parse(argc, argv);
@@ -72,7 +114,7 @@ int main(int argc, char** argv)
             if (args.empty())
                 throw CLI::ValidationError("--make-list", "リストに入れるファイルを指定してください");
         } else {
-            for (CLI::Option* o : {prefix, suffix, digits, startNum, force}) {
+            for (CLI::Option* o : {prefix, suffix, digits, startNum, force, nul}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), "--make-list と一緒にだけ使えます");
             }
@@ -85,7 +127,7 @@ int main(int argc, char** argv)
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        PrintError(std::string("引数が正しくありません: ") + e.what() + "\n" +
+        PrintError("引数が正しくありません: " + JapaneseParseError(e) + "\n" +
                    "使い方は sortena-copy --help で確かめてください。");
         return ExitBadInput;
     }

@@ -11,6 +11,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
 #include <map>
 
 namespace sortena::testing {
@@ -43,6 +48,20 @@ std::size_t CountOf(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++n;
     return n;
+}
+
+ProcessOptions OnTerminal()
+{
+    ProcessOptions options;
+    options.ErrOnTerminal = true;
+    return options;
+}
+
+ProcessOptions Reading(const std::string& input)
+{
+    ProcessOptions options;
+    options.InputFile = input;
+    return options;
 }
 
 class Cli : public ::testing::Test {
@@ -342,7 +361,15 @@ const std::string GoodHeader = "{out}\r\n\r\n_\r\n3\r\n1\r\n1\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliBadInput,
     ::testing::Values(
-        BadInputCase{"UnknownOption", "", {"--bogus", "x.lst"}, 2, "引数が正しくありません"},
+        BadInputCase{"UnknownOption", "", {"--bogus", "x.lst"}, 2, "引数が正しくありません: 使えない引数があります: --bogus"},
+        BadInputCase{"DigitsNotANumber", "", {"--make-list", "x.lst", "--digits", "abc", "a"}, 2,
+                     "--digits の値「abc」を数として読めません"},
+        BadInputCase{"OptionWithoutItsValue", "", {"x.lst", "--out"}, 2, "--out に値を付けてください"},
+        BadInputCase{"ListFileIsADevice", "", {"/dev/zero"}, 2, "通常のファイルではないため"},
+        BadInputCase{"ListToMakeCannotBeWritten", GoodHeader, {"--make-list", "{list}.d/x.lst", "{list}"}, 2,
+                     "保存できませんでした。\n（ファイルまたはフォルダがありません）"},
+        BadInputCase{"ListToMakeOntoAFolder", GoodHeader, {"--make-list", "src", "--force", "{list}"}, 2,
+                     "通常のファイルではない"},
         BadInputCase{"NoListFile", "", {}, 2, "リストファイルを指定してください"},
         BadInputCase{"TwoListFiles", "", {"a.lst", "b.lst"}, 2, "一つだけ"},
         BadInputCase{"MakeListOptionAlone", GoodHeader, {"--prefix", "x", "{list}"}, 2, "--make-list と一緒にだけ"},
@@ -397,7 +424,7 @@ TEST_F(Cli, ProgressBarOnlyOnATerminal)
     MakeSources({"a.txt", "b.txt"});
     WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.txt", Src}, {"AA", "b.txt", Src}}));
 
-    ProcessResult onTerminal = Run({List}, {.WorkDir = {}, .ErrOnTerminal = true});
+    ProcessResult onTerminal = Run({List}, OnTerminal());
     EXPECT_EQ(onTerminal.ExitCode, 0) << onTerminal.Err;
     EXPECT_NE(onTerminal.Err.find("\r["), std::string::npos) << onTerminal.Err;
     EXPECT_NE(onTerminal.Err.find("/2 件"), std::string::npos) << onTerminal.Err;
@@ -415,7 +442,7 @@ TEST_F(Cli, ProgressBarOnlyOnATerminal)
 
     std::filesystem::remove_all(Out);
     std::filesystem::create_directory(Out);
-    ProcessResult quiet = Run({"--quiet", List}, {.WorkDir = {}, .ErrOnTerminal = true});
+    ProcessResult quiet = Run({"--quiet", List}, OnTerminal());
     EXPECT_EQ(quiet.ExitCode, 0);
     EXPECT_EQ(quiet.Err, "");
 }
@@ -430,6 +457,122 @@ TEST_F(Cli, QuietStillTellsWhatWasNotCopied)
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Err, "コピーできませんでした: " + Src + "gone.txt -> " + Out +
                          "AA002_gone.txt: コピー元のファイルが見つかりません\n");
+}
+
+TEST_F(Cli, JsonDocumentsCarryTheirSchemaAndEndWithALineFeed)
+{
+    MakeSources({"a.txt"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.txt", Src}}));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-n", "--json", List},
+                                                 std::vector<std::string>{"--json", List}}) {
+        ProcessResult r = Run(args);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        ASSERT_FALSE(r.Out.empty());
+        EXPECT_EQ(r.Out.back(), '\n');
+        EXPECT_EQ(json::parse(r.Out).at("schema"), 1);
+    }
+}
+
+// The paths from a pipe: "-" stands for them, in the place of the arguments it holds.
+TEST_F(Cli, MakeListTakesPathsFromStandardInput)
+{
+    MakeSources({"a.txt", "b c.txt", "d.txt"});
+    const std::string lines = Tmp / "paths.txt";
+    WriteFile(lines, Src + "b c.txt\r\n\n" + Src + "a.txt\n");
+    const std::string nuls = Tmp / "paths.nul";
+    WriteFile(nuls, Src + "b c.txt" + std::string(1, '\0') + Src + "a.txt" + std::string(1, '\0'));
+
+    ProcessResult r = Run({"-q", "--make-list", List, "--out", OutDir, Src + "d.txt", "-"}, Reading(lines));
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    ListFileReadResult read = OpenListFile(List);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read.State->Entries.size(), 3u);
+    EXPECT_EQ(read.State->Entries[0].Name, "d.txt");
+    EXPECT_EQ(read.State->Entries[1].Name, "b c.txt");
+    EXPECT_EQ(read.State->Entries[2].Name, "a.txt");
+
+    r = Run({"-q", "--make-list", List, "--force", "-0", "-"}, Reading(nuls));
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    read = OpenListFile(List);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read.State->Entries.size(), 2u);
+    EXPECT_EQ(read.State->Entries[0].Name, "b c.txt");
+
+    // A stream with no line end in sight is refused long before it fills the memory.
+    r = Run({"--make-list", List, "--force", "-"}, Reading("/dev/zero"));
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_NE(r.Err.find("バイトを超えるパス"), std::string::npos) << r.Err;
+}
+
+TEST_F(Cli, MakeListThroughASymbolicLinkUpdatesTheListItNames)
+{
+    MakeSources({"a.txt"});
+    std::filesystem::create_directory(Tmp / "lists");
+    WriteFile(Tmp / "lists/party.lst", "old");
+    std::filesystem::create_symlink("lists/party.lst", List);
+    ProcessResult r = Run({"-q", "--make-list", List, "--force", Src + "a.txt"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_TRUE(std::filesystem::is_symlink(List));
+    ListFileReadResult read = OpenListFile(Tmp / "lists/party.lst");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.State->Entries.size(), 1u);
+
+    // A FIFO stands for any name that is no file (a device as root): it is left as it is.
+    ASSERT_EQ(mkfifo((Tmp / "fifo.lst").c_str(), 0644), 0);
+    r = Run({"--make-list", Tmp / "fifo.lst", "--force", Src + "a.txt"});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_TRUE(std::filesystem::is_fifo(Tmp / "fifo.lst"));
+}
+
+// Ctrl-C or SIGTERM during a run: the file at hand is finished, the rest is not tried, and the
+// program ends with 128 + the signal, as a shell reports a program the signal ended.
+TEST_F(Cli, StopBySignalExitsWith128PlusItAndReportsTheRestAsNotRun)
+{
+    // The first file is big enough to be caught in the middle of its copy.
+    {
+        std::string block(1 << 20, '\0');
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>(i * 7 + i / 4096);
+        std::ofstream big(Src + "big.bin", std::ios::binary);
+        for (int i = 0; i < 256; ++i)
+            big << block;
+    }
+    MakeSources({"b.txt", "c.txt"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "big.bin", Src}, {"AA", "b.txt", Src}, {"AA", "c.txt", Src}}));
+
+    for (const int signal : {SIGINT, SIGTERM}) {
+        std::filesystem::remove_all(Out);
+        std::filesystem::create_directory(Out);
+        bool sent = false;
+        ProcessOptions options;
+        // Sent once the copy has an open file in the output folder.
+        options.WhileRunning = [&](int pid) {
+            const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+            for (int tries = 0; tries < 20000 && !sent; ++tries) {
+                std::error_code ec;
+                for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+                    const std::string to = std::filesystem::read_symlink(fd.path(), ec).string();
+                    if (!ec && to.rfind(Out, 0) == 0) {
+                        kill(pid, signal);
+                        sent = true;
+                        break;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        };
+        ProcessResult r = Run({"--json", List}, options);
+        ASSERT_TRUE(sent) << "the copy was never seen at work";
+        EXPECT_EQ(r.ExitCode, 128 + signal) << r.Err;
+        const json entries = json::parse(r.Out).at("entries");
+        EXPECT_EQ(entries[0].at("status"), "copied");
+        EXPECT_EQ(entries[1].at("status"), "not-run");
+        EXPECT_EQ(entries[2].at("status"), "not-run");
+        EXPECT_NE(r.Err.find("中断しました。3 件中 1 件をコピーしました"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("2 件は未実行です。"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Err.find("コピーできませんでした"), std::string::npos) << r.Err;
+        EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_big.bin"});
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 namespace sortena::testing {
 
@@ -54,8 +55,8 @@ ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>&
     if (pid == 0) {
         if (!options.WorkDir.empty() && chdir(options.WorkDir.c_str()) != 0)
             _exit(127);
-        const int devnull = open("/dev/null", O_RDONLY);
-        dup2(devnull, STDIN_FILENO);
+        const int in = open(options.InputFile.empty() ? "/dev/null" : options.InputFile.c_str(), O_RDONLY);
+        dup2(in, STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
         close(out[0]);
@@ -65,6 +66,9 @@ ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>&
     }
     close(out[1]);
     close(err[1]);
+    std::thread watcher;
+    if (options.WhileRunning && pid > 0)
+        watcher = std::thread(options.WhileRunning, static_cast<int>(pid));
 
     bool outOpen = true;
     bool errOpen = true;
@@ -79,6 +83,8 @@ ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>&
     }
     close(out[0]);
     close(err[0]);
+    if (watcher.joinable())
+        watcher.join();
 
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))

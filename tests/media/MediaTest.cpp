@@ -148,7 +148,12 @@ protected:
         ASSERT_TRUE(Fs->Mount(sizeMiB)) << Fs->Error();
     }
 
-    ProcessResult Run(const std::vector<std::string>& args) { return RunProcess(Exe, args, {Tmp.Path()}); }
+    ProcessResult Run(const std::vector<std::string>& args)
+    {
+        ProcessOptions options;
+        options.WorkDir = Tmp.Path();
+        return RunProcess(Exe, args, options);
+    }
 
     // A fresh folder on the mounted file system, without a trailing slash.
     std::string MakeOutDir(const std::string& name)
