@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -468,6 +469,44 @@ TEST_F(SmallTmpfs, RefusesToStartWhenTheFilesDoNotFit)
     EXPECT_EQ(dry.ExitCode, 2) << dry.Err;
     EXPECT_FALSE(SpaceLines(run.Err).empty());
     EXPECT_EQ(SpaceLines(dry.Err), SpaceLines(run.Err)) << dry.Err;
+}
+
+class FatOnly : public MediaTest {
+protected:
+    void SetUp() override { MountFs(FsKind::Fat32, MountedFs::DefaultSizeMiB(FsKind::Fat32)); }
+};
+
+// What FAT cannot hold is found before anything is copied, with its own status, by the dry run
+// and the run alike; the rest is copied.
+TEST_F(FatOnly, NamesAndSizesTheMediumCannotHoldAreRefusedBeforeCopying)
+{
+    WriteFile(Src + "ok.txt", "fits");
+    for (const char* name : {"a:b.txt", "why?.txt", "ends in a dot."})
+        WriteFile(Src + name, "a name FAT refuses");
+    WriteFile(Src + "huge.bin", "");
+    std::filesystem::resize_file(Src + "huge.bin", std::uint64_t(4) << 30);  // sparse: no disk spent
+    const std::string out = MakeOutDir("out");
+    const std::string list = MakeList("run.lst", out, {"ok.txt", "a:b.txt", "why?.txt", "ends in a dot.", "huge.bin"}, true);
+
+    const ProcessResult plan = Run({"--dry-run", "--json", list});
+    EXPECT_EQ(plan.ExitCode, 1) << plan.Err;
+    const json entries = json::parse(plan.Out).at("entries");
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].at("status"), "ready");
+    for (int i : {1, 2, 3}) {
+        EXPECT_EQ(entries[i].at("status"), "name-not-allowed-on-medium") << i;
+        EXPECT_EQ(entries[i].at("message"), "この出力先 (FAT) では使えないファイル名です") << i;
+    }
+    EXPECT_EQ(entries[4].at("status"), "too-large-for-medium");
+
+    const ProcessResult run = Run({"--json", list});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    const json results = json::parse(run.Out).at("entries");
+    EXPECT_EQ(results[0].at("status"), "copied");
+    for (int i : {1, 2, 3})
+        EXPECT_EQ(results[i].at("reason"), "name-not-allowed-on-medium") << i;
+    EXPECT_EQ(results[4].at("reason"), "too-large");
+    EXPECT_EQ(Listing(out), std::vector<std::string>{"AA001_ok.txt"});
 }
 
 }  // namespace
