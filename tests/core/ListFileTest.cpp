@@ -1,5 +1,6 @@
 #include "ListFile.h"
 
+#include "CopyFixtures.h"
 #include "Encoding.h"
 #include "ListFileCheck.h"
 
@@ -384,23 +385,9 @@ TEST(ListFileFuzzCases, HoldEveryInvariant)
 
 class ListFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/sortena-listfile-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-    std::string At(const std::string& name) const { return (Dir / name).string(); }
-    static std::string Slurp(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string At(const std::string& name) const { return Tmp / name; }
 
-    fs::path Dir;
+    sortena::testing::TempDir Tmp;
 };
 
 TEST_F(ListFileOnDisk, OpenTakesOnlyARegularFileUpToTheLimit)
@@ -452,12 +439,12 @@ TEST_F(ListFileOnDisk, SaveReplacesTheFileALinkNamesAndRefusesWhatIsNoFile)
     EXPECT_EQ(SaveListFile(At("link-to-link.lst"), header, entries), "");
     EXPECT_TRUE(fs::is_symlink(At("link.lst")));
     EXPECT_TRUE(fs::is_symlink(At("link-to-link.lst")));
-    EXPECT_EQ(Slurp(At("lists/party.lst")), WriteListFile(header, entries));
+    EXPECT_EQ(sortena::testing::ReadFile(At("lists/party.lst")), WriteListFile(header, entries));
 
     // A link to a file yet to be made makes that file.
     fs::create_symlink("lists/new.lst", At("dangling.lst"));
     EXPECT_EQ(SaveListFile(At("dangling.lst"), header, entries), "");
-    EXPECT_EQ(Slurp(At("lists/new.lst")), WriteListFile(header, entries));
+    EXPECT_EQ(sortena::testing::ReadFile(At("lists/new.lst")), WriteListFile(header, entries));
 
     ASSERT_EQ(mkfifo(At("fifo.lst").c_str(), 0644), 0);
     fs::create_directory(At("folder.lst"));
