@@ -7,7 +7,7 @@
 //
 // The folders go under $SORTENA_BENCH_DIR, else /tmp. Run: ./CopyBench --benchmark_min_time=...
 #include "CopyBenchFixture.h"
-#include "CopyPlan.h"
+#include "core/CopyPlan.h"
 
 #include <benchmark/benchmark.h>
 

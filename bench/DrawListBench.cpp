@@ -1,9 +1,9 @@
 // Painting the visible part of the list for a short and a very long list. The cost of a repaint
 // must not grow with the list: the 100,000-entry figure stays within twice the 100-entry one.
-#include "AppSetup.h"
-#include "Desktop.h"
 #include "Probe.h"
-#include "Unit1.h"
+#include "app/AppSetup.h"
+#include "app/Desktop.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 #include <QImage>

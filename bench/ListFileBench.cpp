@@ -16,8 +16,8 @@
 // run under a policy left behind by the ones before it (the load's figure changed by half with the
 // order). The thresholds are fixed at their start-up values, which every benchmark then shares
 // with the first load in a freshly started program: large blocks come fresh from the system.
-#include "ListFile.h"
-#include "System.h"
+#include "core/ListFile.h"
+#include "platform/System.h"
 
 #include <benchmark/benchmark.h>
 

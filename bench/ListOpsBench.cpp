@@ -2,7 +2,7 @@
 // and down, to the top and to the end, removing the selection, selecting all, and appending as
 // many paths. Each must grow linearly with the list: the 100,000-entry time stays under 12 times
 // the 10,000-entry one.
-#include "ListOps.h"
+#include "core/ListOps.h"
 
 #include <benchmark/benchmark.h>
 

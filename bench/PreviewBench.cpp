@@ -4,8 +4,8 @@
 // for the rows with a problem (BM_PreviewFilter), each well under a tenth of a second.
 //
 // The files go under $SORTENA_BENCH_DIR, else /tmp; they are made once and removed at the end.
-#include "AppSetup.h"
-#include "Preview.h"
+#include "app/AppSetup.h"
+#include "app/Preview.h"
 
 #include <QApplication>
 #include <QHeaderView>

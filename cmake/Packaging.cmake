@@ -18,7 +18,7 @@ add_dependencies(sortena sortena_help_pages)
 add_executable(sortena_make_icons
   ${PROJECT_SOURCE_DIR}/resources/icons/MakeIcons.cpp
   ${PROJECT_SOURCE_DIR}/src/app/AppIcon.cpp)
-target_include_directories(sortena_make_icons PRIVATE ${PROJECT_SOURCE_DIR}/src/app)
+target_include_directories(sortena_make_icons PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(sortena_make_icons PRIVATE Qt6::Gui)
 set(sortena_icon_dir ${PROJECT_BINARY_DIR}/icons)
 set(sortena_icon_files)

@@ -2,8 +2,8 @@
 // over the inputs the fuzzer keeps. Returns an empty text when all holds, else what failed.
 #pragma once
 
-#include "Encoding.h"
-#include "ListFile.h"
+#include "core/Encoding.h"
+#include "core/ListFile.h"
 
 #include <string>
 #include <string_view>

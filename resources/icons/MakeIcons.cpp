@@ -1,7 +1,7 @@
 // Renders the program's icon into PNG files for the desktop's icon theme:
 //   sortena_make_icons OUTPUT_FOLDER SIZE...
 // writes OUTPUT_FOLDER/sortena-SIZE.png for every size.
-#include "AppIcon.h"
+#include "app/AppIcon.h"
 
 #include <QDir>
 #include <QString>

@@ -1,5 +1,6 @@
-#include "AppIcon.h"
-#include "FoldedPage.h"
+#include "app/AppIcon.h"
+
+#include "app/FoldedPage.h"
 
 #include <QPainter>
 #include <QPainterPath>

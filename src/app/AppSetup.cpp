@@ -1,6 +1,6 @@
-#include "AppSetup.h"
+#include "app/AppSetup.h"
 
-#include "AppIcon.h"
+#include "app/AppIcon.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
-#include "CopyProgress.h"
+#include "app/CopyProgress.h"
 
-#include "AppSetup.h"
+#include "app/AppSetup.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 // progress dialog with a Cancel button, which stops the run after the file at hand.
 #pragma once
 
-#include "CopyPlan.h"
+#include "core/CopyPlan.h"
 
 #include <QDialog>
 #include <QString>

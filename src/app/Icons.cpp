@@ -1,5 +1,6 @@
-#include "Icons.h"
-#include "FoldedPage.h"
+#include "app/Icons.h"
+
+#include "app/FoldedPage.h"
 
 #include <QPainter>
 #include <QPainterPath>

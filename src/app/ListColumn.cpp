@@ -1,4 +1,4 @@
-#include "ListColumn.h"
+#include "app/ListColumn.h"
 
 #include <QMouseEvent>
 #include <QPainter>

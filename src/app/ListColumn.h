@@ -2,7 +2,7 @@
 // presses, moves and releases to the window with Y measured from the top of row 0.
 #pragma once
 
-#include "TData.h"
+#include "core/TData.h"
 
 #include <QWidget>
 

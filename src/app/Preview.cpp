@@ -1,6 +1,6 @@
-#include "Preview.h"
+#include "app/Preview.h"
 
-#include "PlanText.h"
+#include "core/PlanText.h"
 
 #include <QApplication>
 #include <QBrush>

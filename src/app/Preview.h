@@ -6,8 +6,8 @@
 // and the two runs to start.
 #pragma once
 
-#include "CopyPlan.h"
-#include "TData.h"
+#include "core/CopyPlan.h"
+#include "core/TData.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

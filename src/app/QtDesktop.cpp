@@ -1,6 +1,6 @@
-#include "Desktop.h"
+#include "app/Desktop.h"
 
-#include "System.h"
+#include "platform/System.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

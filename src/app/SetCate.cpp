@@ -1,8 +1,8 @@
-#include "SetCate.h"
+#include "app/SetCate.h"
 
-#include "AppSetup.h"
-#include "Desktop.h"
-#include "ListOps.h"
+#include "app/AppSetup.h"
+#include "app/Desktop.h"
+#include "core/ListOps.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "SetFmt.h"
+#include "app/SetFmt.h"
 
-#include "AppSetup.h"
-#include "CRuntime.h"
+#include "app/AppSetup.h"
+#include "core/CRuntime.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

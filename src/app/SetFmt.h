@@ -2,7 +2,7 @@
 // name the first entry of a run would get. It only collects the values; the window stores them.
 #pragma once
 
-#include "Naming.h"
+#include "core/Naming.h"
 
 #include <QDialog>
 #include <QFont>

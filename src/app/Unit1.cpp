@@ -1,9 +1,9 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "AppSetup.h"
-#include "Icons.h"
-#include "ListColumn.h"
-#include "Settings.h"
+#include "app/AppSetup.h"
+#include "app/Icons.h"
+#include "app/ListColumn.h"
+#include "core/Settings.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 // and help (Help).
 #pragma once
 
-#include "Desktop.h"
-#include "TData.h"
+#include "app/Desktop.h"
+#include "core/TData.h"
 
 #include <QIcon>
 #include <QList>

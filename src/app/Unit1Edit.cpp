@@ -1,9 +1,9 @@
 // Editing the list: adding and removing files, selection with the mouse, reordering, categories.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "ListOps.h"
-#include "SetCate.h"
-#include "System.h"
+#include "app/SetCate.h"
+#include "core/ListOps.h"
+#include "platform/System.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

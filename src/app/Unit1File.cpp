@@ -1,7 +1,7 @@
 // List files: New, Open, Save, Save As, Exit and the save prompt.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "ListFile.h"
+#include "core/ListFile.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

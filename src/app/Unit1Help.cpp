@@ -1,7 +1,7 @@
 // Help pages and the about dialog.
-#include "HelpPage.h"
-#include "Unit1.h"
-#include "Ver.h"
+#include "app/HelpPage.h"
+#include "app/Unit1.h"
+#include "app/Ver.h"
 
 namespace sortena {
 

@@ -1,7 +1,7 @@
 // The preview of a copy run.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "Preview.h"
+#include "app/Preview.h"
 
 namespace sortena {
 

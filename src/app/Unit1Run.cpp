@@ -1,9 +1,9 @@
 // The numbered copy: the format dialog, the output directory, the copy run.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "CopyPlan.h"
-#include "CopyProgress.h"
-#include "SetFmt.h"
+#include "app/CopyProgress.h"
+#include "app/SetFmt.h"
+#include "core/CopyPlan.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

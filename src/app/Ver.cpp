@@ -1,7 +1,7 @@
-#include "Ver.h"
+#include "app/Ver.h"
 
-#include "AppIcon.h"
-#include "AppSetup.h"
+#include "app/AppIcon.h"
+#include "app/AppSetup.h"
 
 #include <QFile>
 #include <QFrame>

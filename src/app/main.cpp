@@ -1,6 +1,6 @@
-#include "AppSetup.h"
-#include "Desktop.h"
-#include "Unit1.h"
+#include "app/AppSetup.h"
+#include "app/Desktop.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 

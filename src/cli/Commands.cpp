@@ -1,14 +1,14 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
-#include "CopyPlan.h"
-#include "ErrorText.h"
-#include "FileCopy.h"
-#include "ListFile.h"
-#include "ListOps.h"
-#include "PlanJson.h"
-#include "PlanText.h"
-#include "ProgressBar.h"
-#include "System.h"
+#include "cli/PlanJson.h"
+#include "cli/ProgressBar.h"
+#include "core/CopyPlan.h"
+#include "core/ErrorText.h"
+#include "core/ListFile.h"
+#include "core/ListOps.h"
+#include "core/PlanText.h"
+#include "platform/FileCopy.h"
+#include "platform/System.h"
 
 #include <unistd.h>
 

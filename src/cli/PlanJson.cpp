@@ -1,6 +1,6 @@
-#include "PlanJson.h"
+#include "cli/PlanJson.h"
 
-#include "PlanText.h"
+#include "core/PlanText.h"
 
 #include <nlohmann/json.hpp>
 

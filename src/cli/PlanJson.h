@@ -3,7 +3,7 @@
 // object per entry in list order. The README describes every key and value.
 #pragma once
 
-#include "CopyPlan.h"
+#include "core/CopyPlan.h"
 
 #include <string>
 

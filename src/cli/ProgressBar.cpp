@@ -1,8 +1,8 @@
-#include "ProgressBar.h"
+#include "cli/ProgressBar.h"
 
-#include "CopyPlan.h"
+#include "core/CopyPlan.h"
 
-#include "System.h"
+#include "platform/System.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "CRuntime.h"
+#include "core/CRuntime.h"
 
 #include <limits>
 

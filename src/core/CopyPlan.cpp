@@ -1,7 +1,7 @@
-#include "CopyPlan.h"
+#include "core/CopyPlan.h"
 
-#include "ErrorText.h"
-#include "System.h"
+#include "core/ErrorText.h"
+#include "platform/System.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,9 +4,9 @@
 // order. The window's run, the preview of a run and the command-line runner all go through these.
 #pragma once
 
-#include "FileCopy.h"
-#include "Naming.h"
-#include "TData.h"
+#include "core/Naming.h"
+#include "core/TData.h"
+#include "platform/FileCopy.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "ListFile.h"
+#include "core/ListFile.h"
 
-#include "CRuntime.h"
-#include "Encoding.h"
-#include "ErrorText.h"
-#include "System.h"
+#include "core/CRuntime.h"
+#include "core/Encoding.h"
+#include "core/ErrorText.h"
+#include "platform/System.h"
 
 #include <charconv>
 #include <cstring>
@@ -21,6 +21,7 @@ namespace sortena {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
 void AppendNumber(std::string& out, std::int64_t value)
 {
@@ -247,7 +248,10 @@ std::string WriteListFile(const ListHeader& header, const std::vector<TData>& en
     for (const TData& e : entries)
         size += e.Cate.size() + e.Name.size() + e.Path.size() + 2 + LineEnd.size();
     std::string out;
-    out.reserve(size);
+    out.reserve(size + 3);
+    // The reader takes one byte-order mark off: a folder name that starts with one keeps it.
+    if (header.OutDir.starts_with(Utf8Bom))
+        out.append(Utf8Bom);
 
     out.append(header.OutDir).append(LineEnd);
     out.append(header.PreStr).append(LineEnd);
@@ -296,8 +300,8 @@ TData SplitEntryLine(std::string_view line)
 ListFileReadResult ReadListFile(std::string_view bytes)
 {
     // Notepad and some editors start UTF-8 text with a byte-order mark; it is no part of the path.
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
+    if (bytes.starts_with(Utf8Bom))
+        bytes.remove_prefix(Utf8Bom.size());
     std::string converted;
     bool fromCp932 = false;
     if (!IsUtf8(bytes)) {

@@ -8,7 +8,7 @@
 // the one way the window and sortena-copy read and write the file itself.
 #pragma once
 
-#include "TData.h"
+#include "core/TData.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "ListOps.h"
+#include "core/ListOps.h"
 
 #include <algorithm>
 #include <cstddef>

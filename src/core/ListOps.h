@@ -3,8 +3,8 @@
 // and runs in time linear in the length of the list.
 #pragma once
 
-#include "Encoding.h"
-#include "TData.h"
+#include "core/Encoding.h"
+#include "core/TData.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "Naming.h"
+#include "core/Naming.h"
 
-#include "CRuntime.h"
+#include "core/CRuntime.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // initial number plus the entry's index in the list (whether that entry is copied or not).
 #pragma once
 
-#include "Encoding.h"
-#include "TData.h"
+#include "core/Encoding.h"
+#include "core/TData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the command-line runner show the same texts.
 #pragma once
 
-#include "CopyPlan.h"
+#include "core/CopyPlan.h"
 
 #include <string>
 

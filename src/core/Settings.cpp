@@ -1,8 +1,8 @@
-#include "Settings.h"
+#include "core/Settings.h"
 
-#include "Encoding.h"
-#include "ErrorText.h"
-#include "System.h"
+#include "core/Encoding.h"
+#include "core/ErrorText.h"
+#include "platform/System.h"
 
 // Values are bytes in the system encoding; SimpleIni need not convert them.
 #define SI_NO_CONVERSION

@@ -1,4 +1,4 @@
-#include "TData.h"
+#include "core/TData.h"
 
 namespace sortena {
 

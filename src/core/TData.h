@@ -1,7 +1,7 @@
 // One entry of the file list: a source file split into its directory and name, and its category.
 #pragma once
 
-#include "Encoding.h"
+#include "core/Encoding.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "FileCopy.h"
+#include "platform/FileCopy.h"
 
 #include <algorithm>
 #include <cctype>

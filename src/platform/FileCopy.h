@@ -4,7 +4,7 @@
 // name that exists, or comes to exist while the copy runs, is never replaced.
 #pragma once
 
-#include "Medium.h"
+#include "platform/Medium.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Medium.h"
+#include "platform/Medium.h"
 
 #include <algorithm>
 #include <cctype>

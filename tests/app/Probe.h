@@ -1,7 +1,7 @@
 // The window tests' view of the main window's private state.
 #pragma once
 
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 #include <QWidget>

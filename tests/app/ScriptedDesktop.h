@@ -2,7 +2,7 @@
 // and every page opened is recorded. An unexpected question fails the test.
 #pragma once
 
-#include "Desktop.h"
+#include "app/Desktop.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include "Probe.h"
 #include "ScriptedDesktop.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QAction>
 #include <QByteArray>

@@ -1,12 +1,12 @@
 // The copy run through the real window: the refusals, the confirmation and its answers, the copies
 // on disk, the closing message on failures, the folder after the run, the selected-only run, the
 // folder browser, and the progress dialog with its Cancel.
-#include "AppSetup.h"
-#include "CopyProgress.h"
 #include "ModalAnswer.h"
 #include "Probe.h"
 #include "ScriptedDesktop.h"
 #include "WindowFixture.h"
+#include "app/AppSetup.h"
+#include "app/CopyProgress.h"
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
 // Editing the list through the real window: adding (scripted and in the real Qt file dialog),
 // removing, mouse selection with its repaint and auto-scroll, select all, reordering, the category
 // dialog, drag and drop, the list keys, and which commands mark the list as edited.
-#include "AppSetup.h"
-#include "ListColumn.h"
 #include "ModalAnswer.h"
 #include "Probe.h"
 #include "ScriptedDesktop.h"
-#include "SetCate.h"
-#include "System.h"
+#include "app/AppSetup.h"
+#include "app/ListColumn.h"
+#include "app/SetCate.h"
+#include "platform/System.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 // The help commands open the right page by a proper file URL, found beside the executable or in
 // the installed data folder; the about dialog shows, looks the same every time and closes.
-#include "AppSetup.h"
-#include "HelpPage.h"
 #include "Probe.h"
 #include "ScriptedDesktop.h"
-#include "Ver.h"
+#include "app/AppSetup.h"
+#include "app/HelpPage.h"
+#include "app/Ver.h"
 
 #include <QAction>
 #include <QFile>

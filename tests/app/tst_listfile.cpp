@@ -1,9 +1,9 @@
 // List files on the real window: New, Open, Save, Save As, Exit, the save prompt and the close box.
-#include "AppSetup.h"
-#include "ErrorText.h"
-#include "ListFile.h"
 #include "Probe.h"
 #include "ScriptedDesktop.h"
+#include "app/AppSetup.h"
+#include "core/ErrorText.h"
+#include "core/ListFile.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

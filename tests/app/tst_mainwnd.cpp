@@ -1,6 +1,6 @@
-#include "AppSetup.h"
 #include "Probe.h"
 #include "ScriptedDesktop.h"
+#include "app/AppSetup.h"
 
 #include <QAction>
 #include <QCheckBox>

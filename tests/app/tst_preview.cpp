@@ -1,11 +1,11 @@
 // The preview of a run through the real window: the statuses for a fixture folder that has one entry
 // of each, the filter for the rows with a problem, and the runs started from inside it.
-#include "AppSetup.h"
 #include "ModalAnswer.h"
-#include "Preview.h"
 #include "Probe.h"
 #include "ScriptedDesktop.h"
 #include "WindowFixture.h"
+#include "app/AppSetup.h"
+#include "app/Preview.h"
 
 #include <QtTest>
 

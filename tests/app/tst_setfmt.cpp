@@ -1,10 +1,10 @@
 // The naming format dialog through the real window: its form, the preview as it opens and on every
 // change, OK storing the four values and everything else storing nothing.
-#include "AppSetup.h"
 #include "ModalAnswer.h"
 #include "Probe.h"
 #include "ScriptedDesktop.h"
-#include "SetFmt.h"
+#include "app/AppSetup.h"
+#include "app/SetFmt.h"
 
 #include <QtTest>
 

@@ -2,9 +2,9 @@
 #include "CopyFixtures.h"
 #include "Process.h"
 
-#include "CopyPlan.h"
-#include "ListFile.h"
-#include "ListOps.h"
+#include "core/CopyPlan.h"
+#include "core/ListFile.h"
+#include "core/ListOps.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

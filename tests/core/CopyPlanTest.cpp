@@ -1,5 +1,5 @@
 #include "CopyFixtures.h"
-#include "CopyPlan.h"
+#include "core/CopyPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Encoding.h"
-#include "TData.h"
+#include "core/Encoding.h"
+#include "core/TData.h"
 
 #include <gtest/gtest.h>
 

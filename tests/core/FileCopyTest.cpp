@@ -1,5 +1,5 @@
 #include "CopyFixtures.h"
-#include "FileCopy.h"
+#include "platform/FileCopy.h"
 
 #include <gtest/gtest.h>
 

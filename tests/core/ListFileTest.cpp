@@ -1,8 +1,8 @@
-#include "ListFile.h"
+#include "core/ListFile.h"
 
 #include "CopyFixtures.h"
-#include "Encoding.h"
 #include "ListFileCheck.h"
+#include "core/Encoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CopyPlan.h"
-#include "Naming.h"
+#include "core/CopyPlan.h"
+#include "core/Naming.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PlanText.h"
+#include "core/PlanText.h"
 
 #include <gtest/gtest.h>
 
