@@ -45,10 +45,10 @@ ListState MakeList()
 {
     ListState s;
     s.Header.OutDir = "/home/user/ピクチャ/フォトフレーム用/";
-    s.Header.PreStr = "旅行_";
-    s.Header.PstStr = "_";
-    s.Header.KetaNum = 6;
-    s.Header.InitNum = 1;
+    s.Header.Format.PreStr = "旅行_";
+    s.Header.Format.PstStr = "_";
+    s.Header.Format.KetaNum = 6;
+    s.Header.Format.InitNum = 1;
     s.Entries.reserve(EntryCount);
     char name[128];
     char path[160];

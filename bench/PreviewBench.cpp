@@ -37,7 +37,8 @@ struct Fixture {
         const std::string src = Root + "/src/";
         std::filesystem::create_directories(src);
         std::filesystem::create_directories(Root + "/out");
-        Input.List.reserve(Entries);
+        std::vector<TData>& list = Input.Document.DataList;
+        list.reserve(Entries);
         for (int i = 0; i < Entries; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "track%06d.mp3", i);
@@ -46,10 +47,11 @@ struct Fixture {
                 if (FILE* f = std::fopen((src + name).c_str(), "wb"))
                     std::fclose(f);
             }
-            Input.List.emplace_back(src, name, "AA");
+            list.emplace_back(src, name, "AA");
         }
-        Input.Request.OutDirText = Root + "/out";
-        Input.Request.Format.Digits = 6;
+        Input.Document.SelList.assign(list.size(), false);
+        Input.Document.OutDir = Root + "/out";
+        Input.Document.Format.KetaNum = 6;
     }
     ~Fixture() { std::filesystem::remove_all(Root); }
 };

@@ -99,9 +99,9 @@ inline std::string CheckListFileInvariants(std::string_view bytes)
     const ListState& s = *r.State;
     if (r.FromCp932 == IsValidUtf8(bytes))
         return "CP932 taken for a UTF-8 file, or the reverse";
-    if (!FieldIsSound(s.Header.OutDir) || !FieldIsSound(s.Header.PreStr) || !FieldIsSound(s.Header.PstStr))
+    if (!FieldIsSound(s.Header.OutDir) || !FieldIsSound(s.Header.Format.PreStr) || !FieldIsSound(s.Header.Format.PstStr))
         return "header text holds a line end, a NUL or bad UTF-8";
-    if (s.Header.KetaNum < 0 || s.Header.KetaNum > MaxKetaNum)
+    if (s.Header.Format.KetaNum < 0 || s.Header.Format.KetaNum > MaxKetaNum)
         return "digits out of range accepted";
     for (const TData& e : s.Entries) {
         if (!FieldIsSound(e.Cate) || !FieldIsSound(e.Name) || !FieldIsSound(e.Path))

@@ -55,11 +55,9 @@ int StatusColumnWidth(const QFontMetrics& metrics)
 PreviewData MakePreviewData(const PreviewInput& input)
 {
     PreviewData data;
-    PlanRequest request = input.Request;
-    request.Selection = nullptr;
-    request.Probe = true;
-    data.Plan = MakeCopyPlan(input.List, request);
-    data.OutDirWarning = OutDirRefusalText(CheckOutputDirectory(request.OutDirText), request.OutDirText);
+    const ListDocument& doc = input.Document;
+    data.Plan = doc.MakePlan(false, true);
+    data.OutDirWarning = OutDirRefusalText(CheckOutputDirectory(doc.OutDir), doc.OutDir);
     // The run would not start: the preview says so with the run's own words.
     if (const std::string refusal = PlanSpaceRefusal(data.Plan); !refusal.empty())
         data.OutDirWarning += (data.OutDirWarning.empty() ? "" : "\n") + refusal;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/CopyPlan.h"
+#include "core/ListDocument.h"
 #include "core/TData.h"
 
 #include <QAbstractTableModel>
@@ -33,10 +34,10 @@ struct PreviewData {
     std::string OutDirWarning;  // the run's refusal text; empty when the folder is fine
 };
 
-// The window's state a plan is made from, copied so that it can be planned on another thread.
+// The document a plan is made from, copied so that it can be planned on another thread. The
+// preview shows every entry, selected or not.
 struct PreviewInput {
-    std::vector<TData> List;
-    PlanRequest Request;  // Request.Selection is not used: the preview shows every entry
+    ListDocument Document;
 };
 
 // Plans the input, looking at the disk.

@@ -145,18 +145,18 @@ void TSetFmtDlg::InitNumEditChange() { DrawSample(SampleImg, SamplePanel->font()
 
 void TSetFmtDlg::Fill(const NamingFormat& format)
 {
-    PreEdit->setText(QString::fromStdString(format.Prefix));
-    PstEdit->setText(QString::fromStdString(format.Suffix));
-    KetaCmb->setCurrentIndex(format.Digits >= 1 && format.Digits <= 9 ? format.Digits - 1 : -1);
+    PreEdit->setText(QString::fromStdString(format.PreStr));
+    PstEdit->setText(QString::fromStdString(format.PstStr));
+    KetaCmb->setCurrentIndex(format.KetaNum >= 1 && format.KetaNum <= 9 ? format.KetaNum - 1 : -1);
     InitNumEdit->SetTextUnlimited(QString::number(format.InitNum));
 }
 
 NamingFormat TSetFmtDlg::Values() const
 {
     NamingFormat f;
-    f.Prefix = PreEdit->text().toStdString();
-    f.Suffix = PstEdit->text().toStdString();
-    f.Digits = ToInt32(Atol(KetaCmb->currentText().toStdString()));
+    f.PreStr = PreEdit->text().toStdString();
+    f.PstStr = PstEdit->text().toStdString();
+    f.KetaNum = ToInt32(Atol(KetaCmb->currentText().toStdString()));
     f.InitNum = ToInt32(Atol(InitNumEdit->text().toStdString()));
     return f;
 }

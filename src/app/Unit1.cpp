@@ -73,15 +73,8 @@ TMainWnd::TMainWnd(QWidget* owner, Desktop& desktop)
     : QMainWindow(owner),
       BaseWidth(531),
       BaseHeight(400),
-      SelCount(0),
       LineHeight(0),
-      EditFlag(false),
       Dragging(false),
-      FailIfExists(true),
-      PreStr(""),
-      PstStr("_"),
-      KetaNum(3),
-      InitNum(1),
       Shell(desktop)
 {
     setObjectName(QStringLiteral("MainWnd"));
@@ -254,13 +247,13 @@ void TMainWnd::BuildListArea()
     ListContent = new QWidget;
     ListContent->setObjectName(QStringLiteral("ListContent"));
     ListContent->setBackgroundRole(QPalette::Base);
-    CateImg = new ListColumn(DataList, SelList, LineHeight, ListColumn::Field::Cate, ListContent);
+    CateImg = new ListColumn(Doc.DataList, Doc.SelList, LineHeight, ListColumn::Field::Cate, ListContent);
     CateImg->setObjectName(QStringLiteral("CateImg"));
     CateImg->setGeometry(0, 0, 49, 145);
-    NameImg = new ListColumn(DataList, SelList, LineHeight, ListColumn::Field::Name, ListContent);
+    NameImg = new ListColumn(Doc.DataList, Doc.SelList, LineHeight, ListColumn::Field::Name, ListContent);
     NameImg->setObjectName(QStringLiteral("NameImg"));
     NameImg->setGeometry(48, 0, 169, 145);
-    PathImg = new ListColumn(DataList, SelList, LineHeight, ListColumn::Field::Path, ListContent);
+    PathImg = new ListColumn(Doc.DataList, Doc.SelList, LineHeight, ListColumn::Field::Path, ListContent);
     PathImg->setObjectName(QStringLiteral("PathImg"));
     PathImg->setGeometry(216, 0, 233, 145);
     ListScrollBox->setWidget(ListContent);
@@ -310,6 +303,9 @@ void TMainWnd::BuildCtrlPanel()
     connect(SetOutDir, &QPushButton::clicked, this, [this] { MmiEditOutDirClick(); });
     connect(ItemRunNumber, &QPushButton::clicked, this, [this] { MmiRunNumberClick(); });
     connect(Exit, &QPushButton::clicked, this, [this] { MmiFileExitClick(); });
+    // The field is the document's output folder as the user types it.
+    connect(OutDir, &QLineEdit::textChanged, this, [this](const QString& text) { Doc.OutDir = text.toStdString(); });
+    Doc.OutDir = OutDir->text().toStdString();
 }
 
 void TMainWnd::InitWindow()
@@ -333,14 +329,9 @@ void TMainWnd::WriteSettings()
 {
     // A settings file that cannot be written costs only the remembered folder: nothing to report.
     TIniFile ini(SettingsFileName);
-    ini.WriteString(IniSection, "OutDr", OutDirText());
+    ini.WriteString(IniSection, "OutDr", Doc.OutDir);
     ini.WriteBool(IniSection, "OpenCheck", OpenCheck->isChecked());
     ini.UpdateFile();
-}
-
-std::string TMainWnd::OutDirText() const
-{
-    return OutDir->text().toStdString();
 }
 
 void TMainWnd::SetOutDirText(const std::string& text)
@@ -392,7 +383,7 @@ void TMainWnd::LayoutClient()
 
 void TMainWnd::FormResize()
 {
-    DrawList(false);
+    DrawList();
 }
 
 void TMainWnd::resizeEvent(QResizeEvent* event)
@@ -426,10 +417,8 @@ void TMainWnd::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
-void TMainWnd::DrawList(bool listChanged)
+void TMainWnd::DrawList()
 {
-    if (listChanged)
-        EditFlag = true;
     AdjustListArea();
     CateImg->update();
     NameImg->update();
@@ -438,7 +427,7 @@ void TMainWnd::DrawList(bool listChanged)
 
 void TMainWnd::AdjustListArea()
 {
-    const long long n = static_cast<long long>(DataList.size());
+    const long long n = static_cast<long long>(Doc.DataList.size());
     // A widget cannot be taller than QWIDGETSIZE_MAX; past that the last rows cannot be scrolled to.
     const int h = static_cast<int>(std::min<long long>(n * LineHeight, QWIDGETSIZE_MAX));
     CateImg->resize(CateImg->width(), h);

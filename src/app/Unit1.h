@@ -1,13 +1,13 @@
-// The main window. It holds all state of the program: the file list with its selection flags
-// (DataList, SelList, SelCount), the naming format (PreStr, PstStr, KetaNum, InitNum), the overwrite
-// guard, the edited mark and the current list file. Its handlers are thin: they ask the user through
-// the Desktop seam, call the rules in src/core, and repaint the list with DrawList. The handlers are
-// spread over Unit1*.cpp by command family: the list (Edit), list files (File), the copy run (Run)
-// and help (Help).
+// The main window: a front end on one ListDocument (src/core), which holds the program's state: the
+// file list with its selection flags, the naming format, the overwrite guard, the output folder,
+// the edited mark and the current list file. Its handlers are thin: they ask the user through the
+// Desktop seam, make one call on the document, and repaint the list with DrawList. The handlers
+// are spread over Unit1*.cpp by command family: the list (Edit), list files (File), the copy run
+// (Run), the preview (Preview) and help (Help).
 #pragma once
 
 #include "app/Desktop.h"
-#include "core/TData.h"
+#include "core/ListDocument.h"
 
 #include <QIcon>
 #include <QList>
@@ -51,6 +51,10 @@ public:
     // The window's outer width in the sense above.
     int OuterWidth() const { return width() + FrameWidth; }
 
+    // The list, its format and file: what the window shows and edits.
+    ListDocument& Document() { return Doc; }
+    const ListDocument& Document() const { return Doc; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -63,20 +67,14 @@ private:
     friend struct TMainWndProbe;
 
     // --- state
+    ListDocument Doc;
     std::int32_t BaseWidth;
     std::int32_t BaseHeight;
-    std::vector<bool> SelList;
-    std::int32_t SelCount;
     std::int32_t LineHeight;
-    bool EditFlag;
     bool Dragging;
-    bool FailIfExists;
-    std::string ListFileName;
-    std::vector<TData> DataList;
-    std::string PreStr;
-    std::string PstStr;
-    std::int32_t KetaNum;
-    std::int32_t InitNum;
+    // Clock readings at the last auto-scroll step upwards and downwards.
+    std::int64_t ScrollUpTime = 0;
+    std::int64_t ScrollDownTime = 0;
 
     Desktop& Shell;
     std::string SettingsFileName;
@@ -93,12 +91,10 @@ private:
     void LayoutClient();
     void ReadSettings();
     void WriteSettings();
-    // Repaints the list and enables the list commands. listChanged marks the list as edited; a
-    // repaint for a resize or a changed selection passes false.
-    void DrawList(bool listChanged = true);
+    // Repaints the list and enables the list commands. The document marks itself edited.
+    void DrawList();
     void AdjustListArea();
-    // Text of the output directory field, as the core's bytes.
-    std::string OutDirText() const;
+    // Puts the text into the output directory field, and so into the document.
     void SetOutDirText(const std::string& text);
 
     // --- editing the list (Unit1Edit.cpp)
@@ -117,11 +113,6 @@ private:
     void AppendPaths(const QStringList& paths);
     // Keys pressed while the list has the focus; true when the key was used.
     bool ListKeyPress(QKeyEvent* event);
-    ListRef EditList();  // the three pieces of list state, for the core's list commands
-    // The unit-scope selection anchor and auto-scroll step times, for the tests.
-    static std::int32_t& SelAnchorState();
-    static std::int64_t& ScrollUpTimeState();
-    static std::int64_t& ScrollDownTimeState();
 
     // --- list files (Unit1File.cpp)
     void InitFileDialogs();  // sets up FileOpenDlg and SaveDialog

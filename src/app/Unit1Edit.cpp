@@ -23,13 +23,6 @@ namespace sortena {
 
 namespace {
 
-// Row of the last left-button press on the list, -1 after any other button. Nothing else moves
-// it, not even a new or shortened list.
-std::int32_t SelAnchor = -1;
-// Clock readings at the last auto-scroll step upwards and downwards.
-std::int64_t ScrollUpTime = 0;
-std::int64_t ScrollDownTime = 0;
-
 bool HasLocalFiles(const QMimeData* data)
 {
     if (!data->hasUrls())
@@ -78,15 +71,6 @@ bool TakeAsCopy(QDropEvent* event)
 
 }  // namespace
 
-std::int32_t& TMainWnd::SelAnchorState() { return SelAnchor; }
-std::int64_t& TMainWnd::ScrollUpTimeState() { return ScrollUpTime; }
-std::int64_t& TMainWnd::ScrollDownTimeState() { return ScrollDownTime; }
-
-ListRef TMainWnd::EditList()
-{
-    return {DataList, SelList, SelCount};
-}
-
 void TMainWnd::InitEditDialogs()
 {
     ItemOpenDlg.ObjectName = QStringLiteral("ItemOpenDlg");
@@ -121,7 +105,7 @@ void TMainWnd::AppendPaths(const QStringList& paths)
     bytes.reserve(static_cast<std::size_t>(paths.size()));
     for (const QString& path : paths)
         bytes.push_back(path.toStdString());
-    sortena::AppendPaths(EditList(), bytes);
+    Doc.Add(bytes);
     DrawList();
     QScrollBar* bar = ListScrollBox->verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -129,55 +113,55 @@ void TMainWnd::AppendPaths(const QStringList& paths)
 
 void TMainWnd::MmiEditDelClick()
 {
-    if (SelCount == 0)
+    if (Doc.SelCount == 0)
         return;
     const QString text =
-        QStringLiteral("選択された %1個のファイルをリストから削除します。\nよろしいですか？").arg(SelCount);
+        QStringLiteral("選択された %1個のファイルをリストから削除します。\nよろしいですか？").arg(Doc.SelCount);
     if (Shell.MessageBox(this, text, QStringLiteral("削除"), MB_YESNO) != IDYES)
         return;
-    RemoveSelected(EditList());
+    Doc.Remove();
     DrawList();
 }
 
 void TMainWnd::MmiEditUpClick()
 {
-    if (MoveUp(EditList()))
+    if (Doc.Up())
         DrawList();
 }
 
 void TMainWnd::MmiEditDownClick()
 {
-    if (MoveDown(EditList()))
+    if (Doc.Down())
         DrawList();
 }
 
 void TMainWnd::MmiEditTopClick()
 {
-    if (MoveTop(EditList()))
+    if (Doc.Top())
         DrawList();
 }
 
 void TMainWnd::MmiEditBottomClick()
 {
-    if (MoveBottom(EditList()))
+    if (Doc.Bottom())
         DrawList();
 }
 
 void TMainWnd::MmiEditSelectClick()
 {
-    SelectAll(EditList());
-    DrawList(false);
+    Doc.SelectAll();
+    DrawList();
 }
 
 void TMainWnd::MmiEditSetCateClick()
 {
-    if (SelCount == 0)
+    if (Doc.SelCount == 0)
         return;
     TSetCateDlg dlg(this, Shell);
     dlg.SetCategory(QString::fromLatin1(DefaultCategory));  // never the choice of last time
     if (dlg.exec() != QDialog::Accepted)
         return;
-    SetCategory(EditList(), dlg.Category().toStdString());
+    Doc.SetCategory(dlg.Category().toStdString());
     DrawList();
 }
 
@@ -188,10 +172,9 @@ void TMainWnd::NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mo
     const bool left = button == Qt::LeftButton;
     if (left)
         Dragging = true;
-    PressRow(EditList(), SelAnchor, left ? PressButton::Left : PressButton::Other,
-             modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier),
-             RowAt(y, LineHeight, DataList.size()));
-    DrawList(false);
+    Doc.Press(left ? PressButton::Left : PressButton::Other, modifiers.testFlag(Qt::ControlModifier),
+              modifiers.testFlag(Qt::ShiftModifier), RowAt(y, LineHeight, Doc.DataList.size()));
+    DrawList();
 }
 
 void TMainWnd::NameImgMouseMove(int y)

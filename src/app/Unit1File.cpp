@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 
+#include <optional>
 #include <string_view>
 
 namespace sortena {
@@ -46,7 +47,7 @@ void TMainWnd::InitFileDialogs()
 
 bool TMainWnd::SavePrompt()
 {
-    if (!EditFlag)
+    if (!Doc.EditFlag)
         return true;
     switch (Shell.MessageBox(this, SavePromptText, SavePromptCaption, MB_YESNOCANCEL)) {
     case IDYES:
@@ -63,17 +64,8 @@ void TMainWnd::MmiFileNewClick()
 {
     if (!SavePrompt())
         return;
-    DataList.clear();
-    SelList.clear();
-    SelCount = 0;
+    Doc.New();
     DrawList();
-    ListFileName.clear();
-    const ListHeader fresh;
-    PreStr = fresh.PreStr;
-    PstStr = fresh.PstStr;
-    KetaNum = fresh.KetaNum;
-    InitNum = fresh.InitNum;
-    EditFlag = false;
 }
 
 void TMainWnd::MmiFileOpenClick()
@@ -86,50 +78,30 @@ void TMainWnd::MmiFileOpenClick()
 
     if (!QFileInfo::exists(path)) {
         // A typed name of a file yet to be made: an empty list under that name.
-        ListFileName = path.toStdString();
-        DataList.clear();
-        SelList.clear();
-        SelCount = 0;
+        Doc.NewUnder(path.toStdString());
         DrawList();
         return;
     }
 
-    ListFileReadResult read = OpenListFile(path.toStdString());
-    if (!read) {
-        Shell.MessageBox(this, QString::fromStdString(read.Refusal.Message) + FileLine(path), OpenErrorCaption,
+    if (const std::optional<ListFileRefusal> refusal = Doc.Open(path.toStdString())) {
+        Shell.MessageBox(this, QString::fromStdString(refusal->Message) + FileLine(path), OpenErrorCaption,
                          MB_OK | MB_ICONERROR);
         return;
     }
-
-    ListState& state = *read.State;
-    ListFileName = path.toStdString();
-    DataList = std::move(state.Entries);
-    SelList.assign(DataList.size(), false);
-    SelCount = 0;
-    SetOutDirText(state.Header.OutDir);
-    PreStr = std::move(state.Header.PreStr);
-    PstStr = std::move(state.Header.PstStr);
-    KetaNum = state.Header.KetaNum;
-    InitNum = state.Header.InitNum;
-    FailIfExists = state.Header.FailIfExists;
+    SetOutDirText(Doc.OutDir);
     DrawList();
-    EditFlag = false;
 }
 
 bool TMainWnd::MmiFileSaveClick()
 {
-    if (ListFileName.empty())
+    if (Doc.ListFileName.empty())
         return MmiFileSaveAsClick();
-
-    const ListHeader header{OutDirText(), PreStr, PstStr, KetaNum, InitNum, FailIfExists};
-    const QString path = QString::fromStdString(ListFileName);
     // A full disk or a crash leaves the previous list file as it was.
-    if (const std::string failure = SaveListFile(ListFileName, header, DataList); !failure.empty()) {
-        Shell.MessageBox(this, QString::fromStdString(failure) + FileLine(path), SaveErrorCaption,
-                         MB_OK | MB_ICONERROR);
+    if (const std::string failure = Doc.Save(Doc.ListFileName); !failure.empty()) {
+        Shell.MessageBox(this, QString::fromStdString(failure) + FileLine(QString::fromStdString(Doc.ListFileName)),
+                         SaveErrorCaption, MB_OK | MB_ICONERROR);
         return false;
     }
-    EditFlag = false;
     return true;
 }
 
@@ -137,7 +109,7 @@ bool TMainWnd::MmiFileSaveAsClick()
 {
     if (!Shell.Execute(this, SaveDialog) || SaveDialog.FileName.isEmpty())
         return false;
-    ListFileName = SaveDialog.FileName.toStdString();
+    Doc.ListFileName = SaveDialog.FileName.toStdString();
     return MmiFileSaveClick();
 }
 

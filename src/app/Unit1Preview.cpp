@@ -8,10 +8,7 @@ namespace sortena {
 void TMainWnd::MmiRunPreviewClick()
 {
     PreviewActions actions;
-    actions.Snapshot = [this] {
-        return PreviewInput{DataList, PlanRequest{NamingFormat{PreStr, PstStr, KetaNum, InitNum}, OutDirText(),
-                                                  FailIfExists}};
-    };
+    actions.Snapshot = [this] { return PreviewInput{Doc}; };
     actions.RunAll = [this] { MmiRunNumberClick(); };
     actions.RunSelected = [this] { MmiRunNumSelectClick(); };
     TPreviewDlg dlg(this, std::move(actions));

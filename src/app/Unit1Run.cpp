@@ -9,21 +9,15 @@
 #include <QLineEdit>
 #include <QUrl>
 
-#include <optional>
-
 namespace sortena {
 
 void TMainWnd::MmiEditSetFmtClick()
 {
     TSetFmtDlg dialog(this);
-    dialog.Fill(NamingFormat{PreStr, PstStr, KetaNum, InitNum});
+    dialog.Fill(Doc.Format);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const NamingFormat format = dialog.Values();
-    PreStr = format.Prefix;
-    PstStr = format.Suffix;
-    KetaNum = format.Digits;
-    InitNum = format.InitNum;
+    Doc.Format = dialog.Values();
 }
 
 void TMainWnd::MmiEditOutDirClick()
@@ -39,7 +33,7 @@ void TMainWnd::MmiRunNumSelectClick() { ExecNumberCopy(true); }
 
 void TMainWnd::ExecNumberCopy(bool selectedOnly)
 {
-    const std::string outDir = OutDirText();
+    const std::string outDir = Doc.OutDir;
     // An empty field would mean the root of the file system, and a missing folder would fail every
     // copy: neither is what the user meant, so say so before asking anything.
     if (OutDirCheck check = CheckOutputDirectory(outDir); check != OutDirCheck::Ok) {
@@ -51,24 +45,15 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     QString question = QStringLiteral("「連番を付加してコピー」\n"
                                       "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n");
     // Only a list file can turn the guard off, and nothing on screen shows it.
-    if (!FailIfExists)
+    if (!Doc.FailIfExists)
         question += QStringLiteral("出力先ディレクトリにある同じ名前のファイルは上書きされます。\n");
     question += QStringLiteral("この処理を実行します。よろしいですか？\n");
     if (Shell.MessageBox(this, question, QStringLiteral("実行の確認"), MB_OKCANCEL) == IDCANCEL)
         return;
 
-    PlanRequest request;
-    request.Format = NamingFormat{PreStr, PstStr, KetaNum, InitNum};
-    request.OutDirText = outDir;
-    request.FailIfExists = FailIfExists;
-    request.Probe = true;  // sizes for the room the copies need, the medium's limits, and conflicts
-    // The worker plans from a copy of the list: the window keeps repainting meanwhile.
-    auto makePlan = [list = DataList, selection = selectedOnly ? std::optional(SelList) : std::nullopt,
-                     request]() mutable {
-        if (selection)
-            request.Selection = &*selection;
-        return MakeCopyPlan(list, request);
-    };
+    // The worker plans from a copy of the document: the window keeps repainting meanwhile. Probed,
+    // for the sizes, the room the copies need, the medium's limits and conflicts.
+    auto makePlan = [doc = Doc, selectedOnly] { return doc.MakePlan(selectedOnly, true); };
 
     CopyRunOptions options;
     options.ShowAfterMs = ProgressDelayMs;

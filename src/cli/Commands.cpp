@@ -4,6 +4,7 @@
 #include "cli/ProgressBar.h"
 #include "core/CopyPlan.h"
 #include "core/ErrorText.h"
+#include "core/ListDocument.h"
 #include "core/ListFile.h"
 #include "core/ListOps.h"
 #include "core/PlanText.h"
@@ -147,35 +148,28 @@ void PrintError(const std::string& text)
 
 int RunList(const RunOptions& options)
 {
-    ListFileReadResult read = OpenListFile(options.ListFile);
-    if (!read) {
+    ListDocument doc;
+    if (const std::optional<ListFileRefusal> refusal = doc.Open(options.ListFile)) {
         using Reason = ListFileRefusal::Reason;
-        const Reason why = read.Refusal.What;
+        const Reason why = refusal->What;
         const bool opened = why != Reason::Missing && why != Reason::NotRegular && why != Reason::TooLarge &&
                             why != Reason::Unreadable;
         PrintError("リストファイル「" + options.ListFile + (opened ? "」を読み込めませんでした。\n" : "」を開けませんでした。\n") +
-                   read.Refusal.Message);
+                   refusal->Message);
         return ExitBadInput;
     }
-    const ListState& list = *read.State;
-    const ListHeader& header = list.Header;
-
-    const std::string outDirText = options.OutDir ? Absolute(*options.OutDir) : header.OutDir;
-    const OutDirCheck check = CheckOutputDirectory(outDirText);
+    if (options.OutDir)
+        doc.OutDir = Absolute(*options.OutDir);
+    const OutDirCheck check = CheckOutputDirectory(doc.OutDir);
     if (check != OutDirCheck::Ok) {
-        std::string text = OutDirRefusalText(check, outDirText);
+        std::string text = OutDirRefusalText(check, doc.OutDir);
         if (!options.OutDir)
             text += "\n(--out で出力先を指定することもできます)";
         PrintError(text);
         return ExitBadInput;
     }
-
-    PlanRequest request;
-    request.Format = NamingFormat{header.PreStr, header.PstStr, header.KetaNum, header.InitNum};
-    request.OutDirText = outDirText;
-    request.FailIfExists = header.FailIfExists;
-    request.Probe = true;  // for the sizes the progress shows, and the statuses of a dry run
-    const CopyPlan plan = MakeCopyPlan(list.Entries, request);
+    // Probed: for the sizes the progress shows, the room the copies need, and a dry run's statuses.
+    const CopyPlan plan = doc.MakePlan(false, true);
 
     if (options.DryRun) {
         const std::size_t copied = CountToBeCopied(plan);
@@ -268,7 +262,7 @@ int RunList(const RunOptions& options)
 
 int MakeList(const MakeListOptions& options)
 {
-    for (const std::string* text : {&options.OutDir, &options.Prefix, &options.Suffix}) {
+    for (const std::string* text : {&options.OutDir, &options.Format.PreStr, &options.Format.PstStr}) {
         if (HasLineBreak(*text)) {
             PrintError("出力先、接頭語、接尾語には改行を含められません。");
             return ExitBadInput;
@@ -309,25 +303,16 @@ int MakeList(const MakeListOptions& options)
         return ExitBadInput;
     }
 
-    std::vector<TData> entries;
-    std::vector<bool> selection;
-    std::int32_t selCount = 0;
-    AppendPaths(ListRef{entries, selection, selCount}, paths);
-
-    ListHeader header;
-    header.OutDir = options.OutDir.empty() ? std::string() : Absolute(options.OutDir);
-    header.PreStr = options.Prefix;
-    header.PstStr = options.Suffix;
-    header.KetaNum = options.Digits;
-    header.InitNum = options.Start;
-    header.FailIfExists = true;
-
-    if (const std::string failure = SaveListFile(options.ListFile, header, entries); !failure.empty()) {
+    ListDocument doc;
+    doc.OutDir = options.OutDir.empty() ? std::string() : Absolute(options.OutDir);
+    doc.Format = options.Format;
+    doc.Add(paths);
+    if (const std::string failure = doc.Save(options.ListFile); !failure.empty()) {
         PrintError("リストファイル「" + options.ListFile + "」: " + failure);
         return ExitBadInput;  // nothing was copied, and the list asked for is not there
     }
     if (!options.Quiet)
-        std::cerr << "リストファイル「" << options.ListFile << "」に " << entries.size() << " 件を書き込みました。\n";
+        std::cerr << "リストファイル「" << options.ListFile << "」に " << doc.DataList.size() << " 件を書き込みました。\n";
     return ExitAllCopied;
 }
 

@@ -2,6 +2,8 @@
 // paths. Each returns the program's exit code and writes its own messages.
 #pragma once
 
+#include "core/Naming.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,10 +33,7 @@ struct MakeListOptions {
     std::vector<std::string> Files;  // "-" stands for the paths read from standard input
     bool NulSeparated = false;       // standard input's paths end with NUL (find -print0), not a line feed
     std::string OutDir;
-    std::string Prefix;
-    std::string Suffix = "_";
-    std::int32_t Digits = 3;
-    std::int32_t Start = 1;
+    NamingFormat Format;
     bool Force = false;  // replace a list file that exists
     bool Quiet = false;
 };

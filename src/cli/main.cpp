@@ -92,12 +92,12 @@ int main(int argc, char** argv)
     CLI::Option* makeOpt =
         app.add_option("--make-list", makeList, "FILE を並べた順のリストファイルを作ります (カテゴリは AA)")
             ->type_name("OUT.lst");
-    CLI::Option* prefix = app.add_option("--prefix", make.Prefix, "接頭語 (--make-list)")->type_name("P");
-    CLI::Option* suffix = app.add_option("--suffix", make.Suffix, "接尾語 (--make-list、既定は _)")->type_name("S");
+    CLI::Option* prefix = app.add_option("--prefix", make.Format.PreStr, "接頭語 (--make-list)")->type_name("P");
+    CLI::Option* suffix = app.add_option("--suffix", make.Format.PstStr, "接尾語 (--make-list、既定は _)")->type_name("S");
     CLI::Option* digits =
-        app.add_option("--digits", make.Digits, "連番桁数 0 から 19 (--make-list、既定は 3)")->type_name("N");
+        app.add_option("--digits", make.Format.KetaNum, "連番桁数 0 から 19 (--make-list、既定は 3)")->type_name("N");
     CLI::Option* startNum =
-        app.add_option("--start", make.Start, "連番初期値 (--make-list、既定は 1)")->type_name("N");
+        app.add_option("--start", make.Format.InitNum, "連番初期値 (--make-list、既定は 1)")->type_name("N");
     CLI::Option* force = app.add_flag("--force", make.Force, "同じ名前のリストファイルを置き換えます (--make-list)");
     CLI::Option* nul = app.add_flag("-0,--null", make.NulSeparated,
                                     "FILE の - で読む標準入力のパスを NUL 区切りにします (find -print0 と組み合わせて)");
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), "--make-list と一緒には使えません");
             }
-            if (make.Digits < 0 || make.Digits > sortena::MaxKetaNum)
+            if (make.Format.KetaNum < 0 || make.Format.KetaNum > sortena::MaxKetaNum)
                 throw CLI::ValidationError("--digits", "0 から 19 までの数を指定してください");
             if (args.empty())
                 throw CLI::ValidationError("--make-list", "リストに入れるファイルを指定してください");

@@ -136,7 +136,7 @@ CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request
         PlanEntry& e = plan.Entries.emplace_back();
         e.Index = i;
         e.Number = EntryNumber(request.Format.InitNum, i);
-        e.NumberText = NumberText(e.Number, request.Format.Digits);
+        e.NumberText = NumberText(e.Number, request.Format.KetaNum);
         e.Category = data.Cate;
         e.Source = data.FullPath();
         e.TargetName = TargetName(request.Format, data, e.NumberText);

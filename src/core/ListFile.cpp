@@ -244,7 +244,7 @@ int FirstUndecodableLine(std::string_view bytes)
 
 std::string WriteListFile(const ListHeader& header, const std::vector<TData>& entries)
 {
-    std::size_t size = header.OutDir.size() + header.PreStr.size() + header.PstStr.size() + 3 * 20 + 6 * 2;
+    std::size_t size = header.OutDir.size() + header.Format.PreStr.size() + header.Format.PstStr.size() + 3 * 20 + 6 * 2;
     for (const TData& e : entries)
         size += e.Cate.size() + e.Name.size() + e.Path.size() + 2 + LineEnd.size();
     std::string out;
@@ -254,11 +254,11 @@ std::string WriteListFile(const ListHeader& header, const std::vector<TData>& en
         out.append(Utf8Bom);
 
     out.append(header.OutDir).append(LineEnd);
-    out.append(header.PreStr).append(LineEnd);
-    out.append(header.PstStr).append(LineEnd);
-    AppendNumber(out, header.KetaNum);
+    out.append(header.Format.PreStr).append(LineEnd);
+    out.append(header.Format.PstStr).append(LineEnd);
+    AppendNumber(out, header.Format.KetaNum);
     out.append(LineEnd);
-    AppendNumber(out, header.InitNum);
+    AppendNumber(out, header.Format.InitNum);
     out.append(LineEnd);
     out.append(header.FailIfExists ? "1" : "0").append(LineEnd);
     for (const TData& e : entries) {
@@ -332,8 +332,8 @@ ListFileReadResult ReadListFile(std::string_view bytes)
     ListState state;
     ListHeader& h = state.Header;
     h.OutDir = std::string(header[0]);
-    h.PreStr = std::string(header[1]);
-    h.PstStr = std::string(header[2]);
+    h.Format.PreStr = std::string(header[1]);
+    h.Format.PstStr = std::string(header[2]);
 
     const std::int64_t keta = Atol(header[3]);
     if (keta < 0 || keta > MaxKetaNum) {
@@ -341,14 +341,14 @@ ListFileReadResult ReadListFile(std::string_view bytes)
                       "4 行目の連番桁数" + Quote(header[3]) + "が 0 から " + std::to_string(MaxKetaNum) +
                           " の範囲にないため、リストファイルを開けませんでした。");
     }
-    h.KetaNum = static_cast<std::int32_t>(keta);
+    h.Format.KetaNum = static_cast<std::int32_t>(keta);
 
     if (!AtolFitsInt32(header[4])) {
         return Refuse(ListFileRefusal::Reason::NumberOutOfRange, 5,
                       "5 行目の連番初期値" + Quote(header[4]) +
                           "が扱える範囲を超えているため、リストファイルを開けませんでした。");
     }
-    h.InitNum = static_cast<std::int32_t>(Atol(header[4]));
+    h.Format.InitNum = static_cast<std::int32_t>(Atol(header[4]));
 
     // Only a plain "0" turns the guard off: a typo, an empty line or any other word keeps it on.
     std::string_view guard = header[5];

@@ -8,6 +8,7 @@
 // the one way the window and sortena-copy read and write the file itself.
 #pragma once
 
+#include "core/Naming.h"
 #include "core/TData.h"
 
 #include <cstdint>
@@ -21,10 +22,7 @@ namespace sortena {
 // The six header values. The defaults are those of a new list.
 struct ListHeader {
     std::string OutDir;
-    std::string PreStr;
-    std::string PstStr = "_";
-    std::int32_t KetaNum = 3;
-    std::int32_t InitNum = 1;
+    NamingFormat Format;  // lines 2 to 5
     bool FailIfExists = true;
 
     bool operator==(const ListHeader&) const = default;

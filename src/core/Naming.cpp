@@ -20,12 +20,12 @@ std::string NumberText(std::int64_t number, std::int32_t digits)
 std::string TargetName(const NamingFormat& format, const TData& entry, std::string_view numberText)
 {
     std::string name;
-    name.reserve(format.Prefix.size() + entry.Cate.size() + numberText.size() + format.Suffix.size() +
+    name.reserve(format.PreStr.size() + entry.Cate.size() + numberText.size() + format.PstStr.size() +
                  entry.Name.size());
-    name += format.Prefix;
+    name += format.PreStr;
     name += entry.Cate;
     name += numberText;
-    name += format.Suffix;
+    name += format.PstStr;
     name += entry.Name;
     return name;
 }

@@ -13,12 +13,15 @@
 
 namespace sortena {
 
-// Prefix, suffix, digit count and initial number of the names.
+// Prefix, suffix, digit count and initial number of the names, with the defaults of a new list:
+// the one place these four live (the window, the list file and sortena-copy all hold this value).
 struct NamingFormat {
-    std::string Prefix;           // PreStr
-    std::string Suffix = "_";     // PstStr
-    std::int32_t Digits = 3;      // KetaNum
-    std::int32_t InitNum = 1;     // InitNum
+    std::string PreStr;           // the prefix
+    std::string PstStr = "_";     // the suffix
+    std::int32_t KetaNum = 3;     // the digit count ("keta")
+    std::int32_t InitNum = 1;     // the initial number
+
+    bool operator==(const NamingFormat&) const = default;
 };
 
 // A file name cannot be longer than this, so a wider number could only make a name the file

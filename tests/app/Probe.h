@@ -13,33 +13,33 @@ struct TMainWndProbe {
 
     std::int32_t& BaseWidth() { return W.BaseWidth; }
     std::int32_t& BaseHeight() { return W.BaseHeight; }
-    std::vector<bool>& SelList() { return W.SelList; }
-    std::int32_t& SelCount() { return W.SelCount; }
+    std::vector<bool>& SelList() { return W.Doc.SelList; }
+    std::int32_t& SelCount() { return W.Doc.SelCount; }
     std::int32_t& LineHeight() { return W.LineHeight; }
-    bool& EditFlag() { return W.EditFlag; }
+    bool& EditFlag() { return W.Doc.EditFlag; }
     bool& Dragging() { return W.Dragging; }
-    bool& FailIfExists() { return W.FailIfExists; }
-    std::string& ListFileName() { return W.ListFileName; }
-    std::vector<TData>& DataList() { return W.DataList; }
-    std::string& PreStr() { return W.PreStr; }
-    std::string& PstStr() { return W.PstStr; }
-    std::int32_t& KetaNum() { return W.KetaNum; }
-    std::int32_t& InitNum() { return W.InitNum; }
+    bool& FailIfExists() { return W.Doc.FailIfExists; }
+    std::string& ListFileName() { return W.Doc.ListFileName; }
+    std::vector<TData>& DataList() { return W.Doc.DataList; }
+    std::string& PreStr() { return W.Doc.Format.PreStr; }
+    std::string& PstStr() { return W.Doc.Format.PstStr; }
+    std::int32_t& KetaNum() { return W.Doc.Format.KetaNum; }
+    std::int32_t& InitNum() { return W.Doc.Format.InitNum; }
     const std::string& SettingsFileName() { return W.SettingsFileName; }
     FileDialog& ItemOpenDlg() { return W.ItemOpenDlg; }
     FileDialog& FileOpenDlg() { return W.FileOpenDlg; }
     FileDialog& SaveDialog() { return W.SaveDialog; }
 
-    void DrawList(bool listChanged = true) { W.DrawList(listChanged); }
+    void DrawList(bool listChanged = true)
+    {
+        if (listChanged)
+            W.Doc.EditFlag = true;
+        W.DrawList();
+    }
     void ExecNumberCopy(bool selectedOnly) { W.ExecNumberCopy(selectedOnly); }
 
     // Puts entries into the list as the core makes them, none selected.
-    void Fill(const std::vector<TData>& entries)
-    {
-        W.DataList = entries;
-        W.SelList.assign(entries.size(), false);
-        W.SelCount = 0;
-    }
+    void Fill(const std::vector<TData>& entries) { W.Doc.SetEntries(entries); }
 
     template <typename T>
     T* Find(const char* objectName)
@@ -48,9 +48,9 @@ struct TMainWndProbe {
     }
 
     // The editing unit's selection anchor and auto-scroll step times.
-    static std::int32_t& SelAnchor() { return TMainWnd::SelAnchorState(); }
-    static std::int64_t& ScrollUpTime() { return TMainWnd::ScrollUpTimeState(); }
-    static std::int64_t& ScrollDownTime() { return TMainWnd::ScrollDownTimeState(); }
+    std::int32_t& SelAnchor() { return W.Doc.SelAnchor; }
+    std::int64_t& ScrollUpTime() { return W.ScrollUpTime; }
+    std::int64_t& ScrollDownTime() { return W.ScrollDownTime; }
 
     // The copy run's progress dialog delay and the hook before each copied entry.
     int& ProgressDelayMs() { return W.ProgressDelayMs; }

@@ -49,7 +49,6 @@ struct Window {
     {
         Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
         W = std::make_unique<TMainWnd>(nullptr, Desktop);
-        TMainWndProbe::SelAnchor() = -1;  // it outlives windows, as it outlives lists
         P().Fill(Entries(entries));
         P().DrawList(false);
     }
@@ -430,7 +429,7 @@ void TstEditing::clickSelects()
         win.CheckInvariants();
     }
     QCOMPARE(win.Selected(), selectedAfter);
-    QCOMPARE(TMainWndProbe::SelAnchor(), anchorAfter);
+    QCOMPARE(win.P().SelAnchor(), anchorAfter);
     QCOMPARE(win.P().Dragging(), dragging);
     QCOMPARE(win.Order(), (Rows{0, 1, 2, 3, 4}));
     QVERIFY(!win.P().EditFlag());
@@ -484,7 +483,7 @@ void TstEditing::anchorOutlivesNewList()
     win.W->resize(600, 600);  // all ten rows in view
     win.Show();
     win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, 9);
-    QCOMPARE(TMainWndProbe::SelAnchor(), 9);
+    QCOMPARE(win.P().SelAnchor(), 9);
     // A list cut down to five, as New or Open would leave another one.
     win.P().Fill(Entries(5));
     win.P().DrawList(false);
@@ -536,9 +535,9 @@ void TstEditing::autoScroll()
                       win.P().Dragging() ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(column, &e);
     };
-    auto due = [] {  // the last steps lie a clock unit or more back
-        TMainWndProbe::ScrollUpTime() = platform::Clock() - 1;
-        TMainWndProbe::ScrollDownTime() = platform::Clock() - 1;
+    auto due = [&win] {  // the last steps lie a clock unit or more back
+        win.P().ScrollUpTime() = platform::Clock() - 1;
+        win.P().ScrollDownTime() = platform::Clock() - 1;
     };
 
     // Moving without a held button scrolls nothing.
@@ -556,11 +555,11 @@ void TstEditing::autoScroll()
     moveTo(bar->value() - 6);
     QCOMPARE(bar->value(), 54);
     // A second step in the same clock unit waits.
-    TMainWndProbe::ScrollUpTime() = platform::Clock() + 1000;
+    win.P().ScrollUpTime() = platform::Clock() + 1000;
     moveTo(bar->value() - 10);
     QCOMPARE(bar->value(), 54);
     // Upward and downward steps are timed apart.
-    TMainWndProbe::ScrollDownTime() = platform::Clock() - 1;
+    win.P().ScrollDownTime() = platform::Clock() - 1;
     moveTo(bar->value() + height + 10);
     QCOMPARE(bar->value(), 60);
     // Back inside the area: no step.

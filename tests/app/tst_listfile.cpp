@@ -301,7 +301,7 @@ void TstListFile::savePrompt()
         std::optional<ListState> s = f.ReadList(savedTo);
         QVERIFY(s);
         QCOMPARE(s->Entries, Entries());
-        QCOMPARE(s->Header.PreStr, std::string("pre"));
+        QCOMPARE(s->Header.Format.PreStr, std::string("pre"));
     } else {
         QCOMPARE(ReadBytes(current), old);
         QVERIFY(!QFile::exists(chosen));
@@ -340,7 +340,7 @@ void TstListFile::openReadsTheFile()
     const QString path = f.Path(QStringLiteral("list.lst"));
     std::vector<TData> entries = Entries();
     entries.push_back(TData("C:\\pics\\", "photo01.jpg", "BB"));
-    WriteBytes(path, WriteListFile(ListState{ListHeader{"/出力/", "前", "後", 4, 100, false}, entries}));
+    WriteBytes(path, WriteListFile(ListState{ListHeader{"/出力/", NamingFormat{.PreStr = "前", .PstStr = "後", .KetaNum = 4, .InitNum = 100}, false}, entries}));
     f.P->Fill({TData("/x/", "gone.txt", "AA")});
     f.P->SelList()[0] = true;
     f.P->SelCount() = 1;
@@ -390,7 +390,7 @@ void TstListFile::openOfATypedNameStartsAnEmptyList()
     std::optional<ListState> s = f.ReadList(path);
     QVERIFY(s);
     QVERIFY(s->Entries.empty());
-    QCOMPARE(s->Header.PreStr, std::string("pre"));
+    QCOMPARE(s->Header.Format.PreStr, std::string("pre"));
     QVERIFY(!f.P->EditFlag());
 }
 

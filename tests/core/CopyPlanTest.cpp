@@ -163,7 +163,7 @@ TEST_F(CopyRun, MissingAndIrregularSourcesArePassedOverAndReported)
 
 TEST_F(CopyRun, NameWithASeparatorIsNotCopiedAnywhere)
 {
-    Request.Format.Prefix = "../";
+    Request.Format.PreStr = "../";
     std::vector<TData> list{Add("a.txt", "a")};
     CopyPlan plan = MakeCopyPlan(list, Request);
     EXPECT_EQ(plan.Entries[0].Status, PlanStatus::NameNotAllowed);

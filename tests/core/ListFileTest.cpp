@@ -97,7 +97,9 @@ TEST_P(ReadFile, GivesTheState)
 ListHeader Header(std::string outDir, std::string pre = "", std::string pst = "_", int keta = 3, int init = 1,
                   bool failIfExists = true)
 {
-    return ListHeader{std::move(outDir), std::move(pre), std::move(pst), keta, init, failIfExists};
+    return ListHeader{std::move(outDir),
+                      NamingFormat{.PreStr = std::move(pre), .PstStr = std::move(pst), .KetaNum = keta, .InitNum = init},
+                      failIfExists};
 }
 
 const std::string LongName = std::string(3000, 'n') + ".txt";
@@ -150,8 +152,8 @@ TEST_P(HeaderNumbers, AreReadAsAtolReads)
     const NumberCase& c = GetParam();
     ListFileReadResult r = ReadListFile("/o/\r\n\r\n_\r\n" + c.Keta + "\r\n" + c.Init + "\r\n" + c.Guard + "\r\n");
     ASSERT_TRUE(r) << r.Refusal.Message;
-    EXPECT_EQ(r.State->Header.KetaNum, c.KetaNum);
-    EXPECT_EQ(r.State->Header.InitNum, c.InitNum);
+    EXPECT_EQ(r.State->Header.Format.KetaNum, c.KetaNum);
+    EXPECT_EQ(r.State->Header.Format.InitNum, c.InitNum);
     EXPECT_EQ(r.State->Header.FailIfExists, c.FailIfExists);
 }
 

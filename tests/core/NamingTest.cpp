@@ -56,7 +56,7 @@ TEST(TargetName, JoinsPrefixCategoryNumberSuffixName)
 {
     NamingFormat f{"img", "-", 3, 1};
     TData entry("/pics/", "p.png", "CF");
-    EXPECT_EQ(TargetName(f, entry, NumberText(EntryNumber(f.InitNum, 6), f.Digits)), "imgCF007-p.png");
+    EXPECT_EQ(TargetName(f, entry, NumberText(EntryNumber(f.InitNum, 6), f.KetaNum)), "imgCF007-p.png");
     // Nothing is trimmed.
     NamingFormat spaced{" a ", " ", 2, 0};
     EXPECT_EQ(TargetName(spaced, TData("/x/", "n .txt", "AB"), "05"), " a AB05 n .txt");

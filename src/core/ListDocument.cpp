@@ -1,0 +1,149 @@
+#include "core/ListDocument.h"
+
+#include <utility>
+
+namespace sortena {
+
+std::optional<ListFileRefusal> ListDocument::Open(const std::string& path)
+{
+    ListFileReadResult read = OpenListFile(path);
+    if (!read)
+        return read.Refusal;
+    Take(std::move(*read.State), path);
+    return std::nullopt;
+}
+
+std::optional<ListFileRefusal> ListDocument::OpenBytes(std::string_view bytes, const std::string& path)
+{
+    ListFileReadResult read = ReadListFile(bytes);
+    if (!read)
+        return read.Refusal;
+    Take(std::move(*read.State), path);
+    return std::nullopt;
+}
+
+void ListDocument::Take(ListState state, const std::string& path)
+{
+    SetEntries(std::move(state.Entries));
+    OutDir = std::move(state.Header.OutDir);
+    Format = std::move(state.Header.Format);
+    FailIfExists = state.Header.FailIfExists;
+    ListFileName = path;
+    EditFlag = false;
+}
+
+std::string ListDocument::Save(const std::string& path)
+{
+    const ListHeader header{OutDir, Format, FailIfExists};
+    std::string failure = SaveListFile(path, header, DataList);
+    if (failure.empty()) {
+        ListFileName = path;
+        EditFlag = false;
+    }
+    return failure;
+}
+
+void ListDocument::New()
+{
+    SetEntries({});
+    Format = NamingFormat{};
+    ListFileName.clear();
+    EditFlag = false;
+}
+
+void ListDocument::NewUnder(const std::string& path)
+{
+    SetEntries({});
+    ListFileName = path;
+    EditFlag = true;
+}
+
+ListState ListDocument::State() const
+{
+    return ListState{ListHeader{OutDir, Format, FailIfExists}, DataList};
+}
+
+PlanRequest ListDocument::Request(bool selectedOnly, bool probe) const
+{
+    PlanRequest request;
+    request.Format = Format;
+    request.OutDirText = OutDir;
+    request.FailIfExists = FailIfExists;
+    request.Selection = selectedOnly ? &SelList : nullptr;
+    request.Probe = probe;
+    return request;
+}
+
+CopyPlan ListDocument::MakePlan(bool selectedOnly, bool probe) const
+{
+    return MakeCopyPlan(DataList, Request(selectedOnly, probe));
+}
+
+void ListDocument::Add(const std::vector<std::string>& paths)
+{
+    AppendPaths(Ref(), paths);
+    EditFlag = EditFlag || !paths.empty();
+}
+
+void ListDocument::SetEntries(std::vector<TData> entries)
+{
+    DataList = std::move(entries);
+    SelList.assign(DataList.size(), false);
+    SelCount = 0;
+}
+
+std::size_t ListDocument::Remove()
+{
+    const std::size_t removed = RemoveSelected(Ref());
+    EditFlag = EditFlag || removed > 0;
+    return removed;
+}
+
+bool ListDocument::Up()
+{
+    const bool moved = MoveUp(Ref());
+    EditFlag = EditFlag || moved;
+    return moved;
+}
+
+bool ListDocument::Down()
+{
+    const bool moved = MoveDown(Ref());
+    EditFlag = EditFlag || moved;
+    return moved;
+}
+
+bool ListDocument::Top()
+{
+    const bool moved = MoveTop(Ref());
+    EditFlag = EditFlag || moved;
+    return moved;
+}
+
+bool ListDocument::Bottom()
+{
+    const bool moved = MoveBottom(Ref());
+    EditFlag = EditFlag || moved;
+    return moved;
+}
+
+bool ListDocument::SetCategory(const std::string& cate)
+{
+    if (SelCount == 0)
+        return false;
+    sortena::SetCategory(Ref(), cate);
+    EditFlag = true;
+    return true;
+}
+
+void ListDocument::SelectAll()
+{
+    sortena::SelectAll(Ref());
+}
+
+void ListDocument::Press(PressButton button, bool ctrl, bool shift, std::int32_t row)
+{
+    PressRow(Ref(), SelAnchor, button, ctrl, shift, row);
+}
+
+}  // namespace sortena

@@ -1,0 +1,87 @@
+// The working set of the program as one object: the list of entries with its selection, the naming
+// format, the overwrite guard, the output folder, the edited mark and the list file it came from.
+// The window and sortena-copy are front ends on it: they ask the user what they must, call one of
+// its operations, and show the result. Every operation that changes the list marks the document
+// edited; selecting does not. No Qt here.
+#pragma once
+
+#include "core/CopyPlan.h"
+#include "core/ListFile.h"
+#include "core/ListOps.h"
+#include "core/Naming.h"
+#include "core/TData.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sortena {
+
+class ListDocument {
+public:
+    // --- the state, under the names of the original form
+    std::vector<TData> DataList;  // the entries, in the order they are copied
+    std::vector<bool> SelList;    // one selection flag per entry, never saved
+    std::int32_t SelCount = 0;    // the number of set flags
+    NamingFormat Format;          // PreStr, PstStr, KetaNum, InitNum
+    bool FailIfExists = true;     // the overwrite guard; only a list file turns it off
+    std::string OutDir;           // the output folder, as typed
+    bool EditFlag = false;        // the list changed since it was last opened, saved or made new
+    std::string ListFileName;     // the list file it was opened from or saved to; empty for a new one
+    std::int32_t SelAnchor = -1;  // the row of the last left press, where Shift+click extends from
+
+    // --- list files
+
+    // Replaces the document with the list file at path, which then is its file. On a refusal
+    // nothing changes.
+    std::optional<ListFileRefusal> Open(const std::string& path);
+    // The same from a list file's bytes, under the given name.
+    std::optional<ListFileRefusal> OpenBytes(std::string_view bytes, const std::string& path);
+    // Writes the document to path as a list file; then path is its file and it is no longer
+    // edited. Empty when saved; otherwise why not, in Japanese, and nothing changes.
+    std::string Save(const std::string& path);
+    // An empty list with the format of a new one, under no name and not edited; the output folder
+    // and the guard stay as they are.
+    void New();
+    // An empty list to be saved under path, a file yet to be made (a name typed into Open): the
+    // format, the guard and the output folder stay, and it counts as edited, so a Save writes it.
+    void NewUnder(const std::string& path);
+    // The list file's content, as saved.
+    ListState State() const;
+
+    // --- the copy run
+
+    // What a run of all entries, or of the selected ones, is planned from. The selection is the
+    // document's own: the request must not outlive it.
+    PlanRequest Request(bool selectedOnly, bool probe = true) const;
+    CopyPlan MakePlan(bool selectedOnly, bool probe = true) const;
+
+    // --- the list commands
+
+    // Appends one unselected entry per path, in the order given.
+    void Add(const std::vector<std::string>& paths);
+    // Puts these entries in place of the list, none selected (as a file would).
+    void SetEntries(std::vector<TData> entries);
+    // Removes the selected entries; returns how many.
+    std::size_t Remove();
+    // Moves the selected entries; false, changing nothing, when none is selected.
+    bool Up();
+    bool Down();
+    bool Top();
+    bool Bottom();
+    // Gives every selected entry the category; false when none is selected.
+    bool SetCategory(const std::string& cate);
+    // Selection only: the list is not edited by these.
+    void SelectAll();
+    void Press(PressButton button, bool ctrl, bool shift, std::int32_t row);
+
+    // The three pieces of list state for the list operations.
+    ListRef Ref() { return ListRef{DataList, SelList, SelCount}; }
+
+private:
+    void Take(ListState state, const std::string& path);
+};
+
+}  // namespace sortena
