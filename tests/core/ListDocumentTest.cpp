@@ -1,0 +1,151 @@
+// The list document's rules without a window: which commands mark it edited, its list files, and
+// the plans it makes.
+#include "CopyFixtures.h"
+#include "core/ListDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace sortena;
+using namespace sortena::testing;
+
+namespace {
+
+// Four entries, the second and the fourth selected, not edited.
+ListDocument FourWithTwoSelected()
+{
+    ListDocument doc;
+    doc.SetEntries({TData("/m/", "a.mp3", "AA"), TData("/m/", "b.mp3", "AA"), TData("/m/", "c.mp3", "AB"),
+                    TData("/m/", "d.mp3", "AA")});
+    doc.SelList = {false, true, false, true};
+    doc.SelCount = 2;
+    return doc;
+}
+
+struct EditCase {
+    const char* Name;
+    std::function<void(ListDocument&)> Command;
+    bool Edited;
+    friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class DocumentEdits : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(DocumentEdits, MarkTheDocumentEditedOnlyWhenTheListChanged)
+{
+    ListDocument doc = FourWithTwoSelected();
+    GetParam().Command(doc);
+    EXPECT_EQ(doc.EditFlag, GetParam().Edited);
+    // Whatever the command did, the flags stay one per entry and SelCount counts them.
+    ASSERT_EQ(doc.SelList.size(), doc.DataList.size());
+    EXPECT_EQ(doc.SelCount, std::count(doc.SelList.begin(), doc.SelList.end(), true));
+}
+
+void Unselect(ListDocument& doc)
+{
+    doc.SelList.assign(doc.DataList.size(), false);
+    doc.SelCount = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DocumentEdits,
+    ::testing::Values(
+        EditCase{"Add", [](ListDocument& d) { d.Add({"/m/e.mp3"}); }, true},
+        EditCase{"AddNothing", [](ListDocument& d) { d.Add({}); }, false},
+        EditCase{"Remove", [](ListDocument& d) { EXPECT_EQ(d.Remove(), 2u); }, true},
+        EditCase{"RemoveWithNothingSelected", [](ListDocument& d) { Unselect(d); d.Remove(); }, false},
+        EditCase{"Up", [](ListDocument& d) { EXPECT_TRUE(d.Up()); }, true},
+        EditCase{"Down", [](ListDocument& d) { EXPECT_TRUE(d.Down()); }, true},
+        EditCase{"Top", [](ListDocument& d) { EXPECT_TRUE(d.Top()); }, true},
+        EditCase{"Bottom", [](ListDocument& d) { EXPECT_TRUE(d.Bottom()); }, true},
+        EditCase{"MoveWithNothingSelected", [](ListDocument& d) { Unselect(d); EXPECT_FALSE(d.Up() || d.Down() || d.Top() || d.Bottom()); }, false},
+        EditCase{"SetCategory", [](ListDocument& d) { EXPECT_TRUE(d.SetCategory("FF")); }, true},
+        EditCase{"SetCategoryWithNothingSelected", [](ListDocument& d) { Unselect(d); EXPECT_FALSE(d.SetCategory("FF")); }, false},
+        EditCase{"SelectAll", [](ListDocument& d) { d.SelectAll(); EXPECT_EQ(d.SelCount, 4); }, false},
+        EditCase{"Press", [](ListDocument& d) { d.Press(PressButton::Left, false, true, 2); }, false},
+        EditCase{"NewAfterAnEdit", [](ListDocument& d) { d.Add({"/m/e.mp3"}); d.New(); }, false},
+        EditCase{"NewUnderAName", [](ListDocument& d) { d.NewUnder("/lists/new.lst"); }, true}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.Name); });
+
+TEST(ListDocumentFiles, SaveAndOpenGiveBackTheListItsFormatFolderAndGuard)
+{
+    TempDir tmp;
+    const std::string path = tmp / "party.lst";
+    ListDocument doc = FourWithTwoSelected();
+    doc.Format = NamingFormat{.PreStr = "mix", .PstStr = "-", .KetaNum = 2, .InitNum = 7};
+    doc.OutDir = "/media/stick/music";
+    doc.FailIfExists = false;
+    doc.EditFlag = true;
+    ASSERT_EQ(doc.Save(path), "");
+    EXPECT_EQ(doc.ListFileName, path);
+    EXPECT_FALSE(doc.EditFlag);
+
+    ListDocument opened;
+    opened.SelAnchor = 3;
+    opened.EditFlag = true;
+    ASSERT_FALSE(opened.Open(path).has_value());
+    EXPECT_EQ(opened.DataList, doc.DataList);
+    EXPECT_EQ(opened.Format, doc.Format);
+    EXPECT_EQ(opened.OutDir, doc.OutDir);
+    EXPECT_FALSE(opened.FailIfExists);
+    EXPECT_EQ(opened.ListFileName, path);
+    EXPECT_FALSE(opened.EditFlag);
+    EXPECT_EQ(opened.SelCount, 0);  // the selection is never saved
+    EXPECT_EQ(opened.SelList, std::vector<bool>(4, false));
+    EXPECT_EQ(opened.SelAnchor, 3);  // an opened list does not move the anchor
+    EXPECT_EQ(opened.State(), doc.State());
+
+    // New keeps the folder and the guard, and starts the format afresh.
+    opened.New();
+    EXPECT_TRUE(opened.DataList.empty());
+    EXPECT_EQ(opened.Format, NamingFormat{});
+    EXPECT_EQ(opened.OutDir, doc.OutDir);
+    EXPECT_FALSE(opened.FailIfExists);
+    EXPECT_EQ(opened.ListFileName, "");
+}
+
+TEST(ListDocumentFiles, RefusalsChangeNothing)
+{
+    TempDir tmp;
+    WriteFile(tmp / "short.lst", "/out/\r\npre\r\n");
+    ListDocument doc = FourWithTwoSelected();
+    doc.ListFileName = "/before.lst";
+    doc.EditFlag = true;
+    const ListState before = doc.State();
+    for (const std::string& path : {tmp / "short.lst", tmp / "missing.lst", tmp.Path()}) {
+        const std::optional<ListFileRefusal> refusal = doc.Open(path);
+        ASSERT_TRUE(refusal.has_value()) << path;
+        EXPECT_FALSE(refusal->Message.empty());
+    }
+    EXPECT_EQ(doc.State(), before);
+    EXPECT_EQ(doc.SelCount, 2);
+    EXPECT_EQ(doc.ListFileName, "/before.lst");
+    EXPECT_TRUE(doc.EditFlag);
+
+    EXPECT_NE(doc.Save(tmp / "no/such/folder.lst"), "");
+    EXPECT_EQ(doc.ListFileName, "/before.lst");
+    EXPECT_TRUE(doc.EditFlag);
+}
+
+TEST(ListDocumentPlans, AllOrTheSelectedOnesWithTheDocumentsFormatFolderAndGuard)
+{
+    ListDocument doc = FourWithTwoSelected();
+    doc.Format.PreStr = "img";
+    doc.OutDir = "/out";
+    doc.FailIfExists = false;
+
+    const CopyPlan all = doc.MakePlan(false, false);
+    ASSERT_EQ(all.Entries.size(), 4u);
+    EXPECT_EQ(all.OutputDir, "/out/");
+    EXPECT_TRUE(all.Overwrite);
+    EXPECT_EQ(all.Entries[2].Target, "/out/imgAB003_c.mp3");
+
+    const CopyPlan selected = doc.MakePlan(true, false);
+    ASSERT_EQ(selected.Entries.size(), 2u);
+    EXPECT_EQ(selected.Entries[0].TargetName, "imgAA002_b.mp3");  // the numbers a run of all would give
+    EXPECT_EQ(selected.Entries[1].TargetName, "imgAA004_d.mp3");
+}
+
+}  // namespace
