@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -384,11 +383,6 @@ void TMainWnd::LayoutClient()
 void TMainWnd::FormResize()
 {
     DrawList();
-}
-
-void TMainWnd::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
 }
 
 bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
