@@ -1,16 +1,21 @@
-// A main window for the suites that copy: a scripted desktop, a temporary folder with the settings
-// file, an empty source folder and an empty output folder that the window's OutDir names.
+// The main window as every window suite makes it: a fresh temporary folder holding the executable's
+// name and so its settings file, a scripted desktop (or the real Qt dialogs), and, for the suites
+// that copy, an empty source folder and an empty output folder that the window's OutDir names.
 #pragma once
 
 #include "Probe.h"
 #include "ScriptedDesktop.h"
 #include "app/Unit1.h"
+#include "core/ListDocument.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QList>
 #include <QPair>
@@ -24,40 +29,86 @@
 
 namespace sortena {
 
-inline void WriteBytes(const QString& path, const QByteArray& bytes)
+// Writes the file, making its folder where there is none.
+inline void WriteBytes(const QString& path, QByteArrayView bytes)
 {
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes.data(), bytes.size()), qint64(bytes.size()));
 }
 
+// The file's bytes; empty when it cannot be read.
 inline QByteArray ReadBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The real desktop, but with the executable, and so the settings file, in the test's folder.
+class FolderQtDesktop : public QtDesktop {
+public:
+    QString Exe;
+    QString ExeName() const override { return Exe; }
+};
+
+struct WindowSetup {
+    bool Window = true;        // false: the test makes the window with Open() once it has set the desktop up
+    bool Show = false;         // shown, and active, each time it is made
+    bool Folders = false;      // src/ and out/, with OutDir naming out
+    bool RealDialogs = false;  // QtDesktop's dialogs instead of the scripted answers
+};
+
 struct WindowFixture {
     QTemporaryDir Dir;
     ScriptedDesktop Desktop;
+    FolderQtDesktop Real;
     std::unique_ptr<TMainWnd> W;
     QString Src;  // with a trailing slash
     QString Out;
 
-    WindowFixture()
+    explicit WindowFixture(const WindowSetup& setup = {}) : Setup(setup)
     {
         Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
-        W = std::make_unique<TMainWnd>(nullptr, Desktop);
-        QDir(Dir.path()).mkdir(QStringLiteral("src"));
-        QDir(Dir.path()).mkdir(QStringLiteral("out"));
-        Src = Dir.filePath(QStringLiteral("src")) + QLatin1Char('/');
-        Out = Dir.filePath(QStringLiteral("out"));
-        OutDir()->setText(Out);
+        if (Setup.Window)
+            Open();
+        if (Setup.Folders) {
+            QDir(Dir.path()).mkdir(QStringLiteral("src"));
+            QDir(Dir.path()).mkdir(QStringLiteral("out"));
+            Src = Dir.filePath(QStringLiteral("src")) + QLatin1Char('/');
+            Out = Dir.filePath(QStringLiteral("out"));
+            OutDir()->setText(Out);
+        }
     }
+
+    // Makes the window anew, reading the settings file of Desktop.Exe.
+    void Open()
+    {
+        Real.Exe = Desktop.Exe;
+        W = std::make_unique<TMainWnd>(nullptr, Setup.RealDialogs ? static_cast<sortena::Desktop&>(Real) : Desktop);
+        if (Setup.Show)
+            Show();
+    }
+    // Closes the window for good: its settings are written as it goes.
+    void Close() { W.reset(); }
+    void Show()
+    {
+        W->show();
+        QVERIFY(QTest::qWaitForWindowActive(W.get()));
+    }
+
     TMainWndProbe P() { return TMainWndProbe{*W}; }
+    ListDocument& Doc() { return W->Document(); }
+    QString Path(const QString& name) const { return Dir.filePath(name); }
     QLineEdit* OutDir() { return P().Find<QLineEdit>("OutDir"); }
     QCheckBox* OpenCheck() { return P().Find<QCheckBox>("OpenCheck"); }
 
+    // Puts the entries in place of the list, none selected and the edited mark as it was, and repaints.
+    void Fill(std::vector<TData> entries)
+    {
+        Doc().SetEntries(std::move(entries));
+        P().DrawList(false);
+    }
     // Makes the files (name, content) in the source folder and lists them, category AA.
     void Files(const QList<QPair<QString, QByteArray>>& files)
     {
@@ -66,17 +117,28 @@ struct WindowFixture {
             WriteBytes(Src + name, bytes);
             entries.emplace_back((Src + name).toStdString());
         }
-        P().Fill(entries);
-        P().DrawList(false);
+        Fill(std::move(entries));
     }
     void Select(const QList<int>& rows)
     {
         for (int r : rows) {
-            P().SelList()[static_cast<std::size_t>(r)] = true;
-            ++P().SelCount();
+            Doc().SelList[static_cast<std::size_t>(r)] = true;
+            ++Doc().SelCount;
         }
     }
-    void Run(const char* command = "MmiRunNumber") { P().Find<QAction>(command)->trigger(); }
+    // Carries out a command by its menu item, or by its button where no menu item has the name.
+    void Run(const QString& command = QStringLiteral("MmiRunNumber"))
+    {
+        if (auto* action = P().Find<QAction>(qPrintable(command)))
+            action->trigger();
+        else if (auto* button = P().Find<QAbstractButton>(qPrintable(command)))
+            button->click();
+        else
+            QFAIL(qPrintable(QStringLiteral("no command ") + command));
+    }
+
+private:
+    WindowSetup Setup;
 };
 
 }  // namespace sortena

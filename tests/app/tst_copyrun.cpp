@@ -40,7 +40,10 @@ QStringList Listing(const QString& dir)
                                QDir::Name);
 }
 
-using Window = WindowFixture;
+// A window with its source and output folders.
+struct Window : WindowFixture {
+    Window() : WindowFixture({.Folders = true}) {}
+};
 
 }  // namespace
 
@@ -69,7 +72,7 @@ void TstCopyRun::confirmationCancelWritesNothing()
 {
     Window win;
     win.Files({{"x.txt", "x"}, {"y.txt", "y"}});
-    win.P().EditFlag() = false;
+    win.Doc().EditFlag = false;
     win.Desktop.MessageAnswers.push_back(IDCANCEL);
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), 1);
@@ -80,19 +83,19 @@ void TstCopyRun::confirmationCancelWritesNothing()
     QVERIFY(Listing(win.Out).isEmpty());
     QVERIFY(win.Desktop.OpenedUrls.isEmpty());  // OpenCheck is checked, and still nothing opens
     QVERIFY(win.OpenCheck()->isChecked());
-    QVERIFY(!win.P().EditFlag());
+    QVERIFY(!win.Doc().EditFlag);
 }
 
 void TstCopyRun::copiesUnderNumberedNamesAndOpensTheFolder()
 {
     Window win;
     win.Files({{"x.txt", "ex"}, {"y.txt", QByteArray("\0y", 2)}, {"z.txt", ""}});
-    win.P().DataList()[1].Cate = "CF";
-    win.P().PreStr() = "img";
-    win.P().PstStr() = "-";
-    win.P().KetaNum() = 2;
-    win.P().InitNum() = 99;
-    win.P().EditFlag() = false;
+    win.Doc().DataList[1].Cate = "CF";
+    win.Doc().Format.PreStr = "img";
+    win.Doc().Format.PstStr = "-";
+    win.Doc().Format.KetaNum = 2;
+    win.Doc().Format.InitNum = 99;
+    win.Doc().EditFlag = false;
     win.Desktop.MessageAnswers.push_back(IDOK);
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), 1);  // the confirmation only: all copied, no message
@@ -100,8 +103,8 @@ void TstCopyRun::copiesUnderNumberedNamesAndOpensTheFolder()
     QCOMPARE(ReadBytes(win.Out + "/imgCF100-y.txt"), QByteArray("\0y", 2));
     QCOMPARE(win.Desktop.OpenedUrls, QList<QUrl>{QUrl::fromLocalFile(win.Out + QLatin1Char('/'))});
     QCOMPARE(win.OutDir()->text(), win.Out);  // the separator was for the run only
-    QVERIFY(!win.P().EditFlag());
-    QCOMPARE(win.P().DataList().size(), std::size_t(3));
+    QVERIFY(!win.Doc().EditFlag);
+    QCOMPARE(win.Doc().DataList.size(), std::size_t(3));
 }
 
 void TstCopyRun::openCheckOffOpensNothing()
@@ -135,7 +138,7 @@ void TstCopyRun::selectedOnlyKeepsTheNumbering()
     QCOMPARE(win.Desktop.Messages.size(), 1);
     QCOMPARE(win.Desktop.Messages[0].Text, Confirmation);  // the same text in both modes
     QCOMPARE(Listing(win.Out), (QStringList{"AA002_b", "AA004_d"}));
-    QCOMPARE(win.P().SelCount(), 2);
+    QCOMPARE(win.Doc().SelCount, 2);
 }
 
 void TstCopyRun::selectedOnlyWithNothingSelected()
@@ -173,7 +176,7 @@ void TstCopyRun::nameWithASeparatorIsNotAllowed()
 {
     Window win;
     win.Files({{"a.txt", "a"}});
-    win.P().PreStr() = "../";
+    win.Doc().Format.PreStr = "../";
     win.Desktop.MessageAnswers = {IDOK, IDOK};
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), 2);
@@ -215,7 +218,7 @@ void TstCopyRun::guardOffWarnsAndReplaces()
     Window win;
     win.Files({{"a.txt", "new"}});
     WriteBytes(win.Out + "/AA001_a.txt", "old");
-    win.P().FailIfExists() = false;
+    win.Doc().FailIfExists = false;
     win.Desktop.MessageAnswers.push_back(IDOK);
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), 1);
@@ -258,7 +261,7 @@ void TstCopyRun::runThatCannotFitDoesNotStart()
 void TstCopyRun::folderBrowser()
 {
     Window win;
-    win.P().EditFlag() = false;
+    win.Doc().EditFlag = false;
     win.OutDir()->setText(QStringLiteral("typed by hand"));
     win.Desktop.FolderAnswers.push_back(std::nullopt);
     win.P().Find<QAction>("MmiEditOutDir")->trigger();
@@ -272,7 +275,7 @@ void TstCopyRun::folderBrowser()
     win.Desktop.FolderAnswers.push_back(QStringLiteral("/"));
     win.P().Find<QAction>("MmiEditOutDir")->trigger();
     QCOMPARE(win.OutDir()->text(), QStringLiteral("/"));
-    QVERIFY(!win.P().EditFlag());
+    QVERIFY(!win.Doc().EditFlag);
     QVERIFY(win.Desktop.Messages.isEmpty());
 }
 
@@ -334,8 +337,7 @@ void TstCopyRun::progressDialogCancel()
             return false;
         }
     } counter(&paints);
-    win.W->show();
-    QVERIFY(QTest::qWaitForWindowExposed(win.W.get()));
+    win.Show();
     QWidget* column = win.P().Find<QWidget>("NameImg");
     column->installEventFilter(&counter);
 
@@ -381,8 +383,7 @@ void TstCopyRun::windowDoesNotCloseDuringARun()
     win.Files({{"a", "a"}, {"b", "b"}, {"c", "c"}});
     win.P().ProgressDelayMs() = 5000;  // no progress dialog: only the window is there to close
     win.P().RunEntryHook() = [](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
-    win.W->show();
-    QVERIFY(QTest::qWaitForWindowExposed(win.W.get()));
+    win.Show();
     bool closed = true;
     QTimer::singleShot(50, win.W.get(), [&] { closed = win.W->close(); });
     win.Desktop.MessageAnswers = {IDOK};

@@ -32,7 +32,7 @@ const QString ExistsKept = QStringLiteral("出力先に同じ名前のファイ�
 // A main window whose list has one entry of every status. One digit and no suffix make entry 0
 // (number 1, "2x.txt") and entry 11 (number 12, "x.txt") the same AA12x.txt.
 struct Window : WindowFixture {
-    Window()
+    Window() : WindowFixture({.Folders = true})
     {
         QDir(Dir.path()).mkpath(QStringLiteral("src/folder"));
         OpenCheck()->setChecked(false);
@@ -48,10 +48,10 @@ struct Window : WindowFixture {
                 WriteBytes(QString::fromStdString(e.FullPath()), QByteArray("content of ") + e.Name.c_str());
         }
         WriteBytes(Out + QStringLiteral("/AA2old.txt"), "was there");
-        P().Fill(list);
-        P().PstStr() = "";
-        P().KetaNum() = 1;
-        P().DrawList();
+        Doc().Format.PstStr = "";
+        Doc().Format.KetaNum = 1;
+        Doc().EditFlag = true;
+        Fill(list);
     }
 
     // Opens the preview from the run menu, lets check look at it once it has planned, then closes it.
@@ -128,7 +128,7 @@ void TstPreview::ShowsEveryStatus()
     QFETCH(QString, target);
     QFETCH(QString, status);
     Window w;
-    const std::vector<TData> before = w.P().DataList();
+    const std::vector<TData> before = w.Doc().DataList;
     w.Preview([&](TPreviewDlg* dlg) {
         QCOMPARE(dlg->Model()->rowCount(), 12);
         QCOMPARE(Cell(dlg, row, PreviewModel::NumberColumn), number);
@@ -146,14 +146,14 @@ void TstPreview::ShowsEveryStatus()
     });
     // A preview copies nothing and leaves the list as it was.
     QCOMPARE(Listing(w.Out), QStringList{QStringLiteral("AA2old.txt")});
-    QVERIFY(w.P().DataList() == before);
+    QVERIFY(w.Doc().DataList == before);
     QVERIFY(w.Desktop.Messages.isEmpty());
 }
 
 void TstPreview::GuardOffSaysWhatIsReplaced()
 {
     Window w;
-    w.P().FailIfExists() = false;
+    w.Doc().FailIfExists = false;
     w.Preview([&](TPreviewDlg* dlg) {
         QCOMPARE(Cell(dlg, 1, PreviewModel::StatusColumn),
                  QStringLiteral("出力先に同じ名前のファイルがあります: 上書きします"));
@@ -215,9 +215,7 @@ void TstPreview::RunFromThePreviewAsksAndCopies()
     QFETCH(bool, closingMessage);
     QFETCH(QStringList, copies);
     Window w;
-    w.P().SelList()[6] = true;
-    w.P().SelList()[11] = true;
-    w.P().SelCount() = 2;
+    w.Select({6, 11});
     w.Desktop.MessageAnswers = {answer};
     if (closingMessage)
         w.Desktop.MessageAnswers.push_back(IDOK);
@@ -241,7 +239,7 @@ void TstPreview::RunFromThePreviewAsksAndCopies()
 void TstPreview::OutputFolderMissingIsShown()
 {
     Window w;
-    w.P().Find<QLineEdit>("OutDir")->setText(w.Out + QStringLiteral("/nothere"));
+    w.OutDir()->setText(w.Out + QStringLiteral("/nothere"));
     w.Desktop.MessageAnswers = {IDOK};  // the run's refusal
     w.Preview([&](TPreviewDlg* dlg) {
         QLabel* warning = Child<QLabel>(dlg, "WarningLabel");
