@@ -55,6 +55,10 @@ public:
     ListDocument& Document() { return Doc; }
     const ListDocument& Document() const { return Doc; }
 
+    // Opens the list file as the Open command does after its dialog, with its refusals: a list
+    // given on the command line, or by the file manager.
+    void OpenList(const QString& path);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -74,8 +74,11 @@ void TMainWnd::MmiFileOpenClick()
         return;
     if (!Shell.Execute(this, FileOpenDlg) || FileOpenDlg.FileName.isEmpty())
         return;
-    const QString path = FileOpenDlg.FileName;
+    OpenList(FileOpenDlg.FileName);
+}
 
+void TMainWnd::OpenList(const QString& path)
+{
     if (!QFileInfo::exists(path)) {
         // A typed name of a file yet to be made: an empty list under that name.
         Doc.NewUnder(path.toStdString());
