@@ -45,7 +45,7 @@ void PaintVisibleList(benchmark::State& state)
     p.Fill(entries);
     for (int i = 0; i < n; i += 2)
         p.SelList()[static_cast<std::size_t>(i)] = true;
-    p.DrawList(false);
+    p.DrawList();
     auto* box = p.Find<QScrollArea>("ListScrollBox");
     // Scrolled to the middle of the list, where a naive painter would walk every row above.
     box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum() / 2);

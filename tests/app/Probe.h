@@ -30,12 +30,7 @@ struct TMainWndProbe {
     FileDialog& FileOpenDlg() { return W.FileOpenDlg; }
     FileDialog& SaveDialog() { return W.SaveDialog; }
 
-    void DrawList(bool listChanged = true)
-    {
-        if (listChanged)
-            W.Doc.EditFlag = true;
-        W.DrawList();
-    }
+    void DrawList() { W.DrawList(); }
     void ExecNumberCopy(bool selectedOnly) { W.ExecNumberCopy(selectedOnly); }
 
     // Puts entries into the list as the core makes them, none selected.

@@ -107,7 +107,7 @@ struct WindowFixture {
     void Fill(std::vector<TData> entries)
     {
         Doc().SetEntries(std::move(entries));
-        P().DrawList(false);
+        P().DrawList();
     }
     // Makes the files (name, content) in the source folder and lists them, category AA.
     void Files(const QList<QPair<QString, QByteArray>>& files)

@@ -50,7 +50,7 @@ struct Window {
         Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
         W = std::make_unique<TMainWnd>(nullptr, Desktop);
         P().Fill(Entries(entries));
-        P().DrawList(false);
+        P().DrawList();
     }
 
     TMainWndProbe P() { return TMainWndProbe{*W}; }
@@ -486,7 +486,7 @@ void TstEditing::anchorOutlivesNewList()
     QCOMPARE(win.P().SelAnchor(), 9);
     // A list cut down to five, as New or Open would leave another one.
     win.P().Fill(Entries(5));
-    win.P().DrawList(false);
+    win.P().DrawList();
     win.Press("NameImg", Qt::LeftButton, Qt::ShiftModifier, 1);
     QCOMPARE(win.Selected(), (Rows{1, 2, 3, 4}));
     QCOMPARE(win.P().SelCount(), 4);

@@ -320,7 +320,7 @@ void TstHelp::aboutDialogCloses()
     TMainWnd w(nullptr, d);
     TMainWndProbe p{w};
     p.Fill({TData("/music/a.mp3")});
-    p.DrawList(false);
+    p.DrawList();
     w.show();
 
     bool closed = false;

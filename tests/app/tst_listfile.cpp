@@ -93,6 +93,7 @@ struct Fixture {
         P->PstStr() = "post";
         P->KetaNum() = 5;
         P->InitNum() = 7;
+        P->EditFlag() = true;
         P->DrawList();
         QVERIFY(P->EditFlag());
     }
@@ -365,7 +366,7 @@ void TstListFile::openReadsTheFile()
     f.W->resize(f.W->width() + 40, f.W->height() + 30);
     f.P->SelList()[0] = true;
     f.P->SelCount() = 1;
-    f.P->DrawList(false);
+    f.P->DrawList();
     f.Run("MmiFileExit");
     QVERIFY(f.D.Messages.isEmpty());
     QVERIFY(!f.W->isVisible());
@@ -464,6 +465,7 @@ void TstListFile::saveWritesTheFile()
     const QString path = f.Path(QStringLiteral("list.lst"));
     f.P->Fill({TData("C:\\pics\\", "photo01.jpg", "AA"), TData("C:\\docs\\", "memo.txt", "CF")});
     f.P->Find<QLineEdit>("OutDir")->setText(QStringLiteral("D:\\out\\"));
+    f.P->EditFlag() = true;
     f.P->DrawList();
     f.P->ListFileName() = path.toStdString();
     f.Run("MmiFileSave");
@@ -516,6 +518,7 @@ void TstListFile::saveAsReplacesAnExistingFile()
 
     // A name whose save then fails is kept all the same.
     const QString unwritable = f.Path(QStringLiteral("missing/x.lst"));
+    f.P->EditFlag() = true;
     f.P->DrawList();
     f.D.FileAnswers = {QStringList{unwritable}};
     f.D.MessageAnswers = {IDOK};
@@ -537,6 +540,7 @@ void TstListFile::failedSaveKeepsThePreviousFile()
 
     const std::vector<TData> many(3000, TData("/home/u/写真/2024/夏休み/", "IMG_0001.jpg", "BB"));
     f.P->Fill(many);
+    f.P->EditFlag() = true;
     f.P->DrawList();
     f.P->ListFileName() = path.toStdString();
     const std::string wanted = WriteListFile(HeaderFor(f.P->Find<QLineEdit>("OutDir")->text().toStdString()), many);

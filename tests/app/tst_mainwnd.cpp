@@ -272,7 +272,7 @@ void TstMainWnd::headersAreInert()
     Fixture f;
     TMainWndProbe p = f.P();
     p.Fill(Entries(3));
-    p.DrawList(false);
+    p.DrawList();
     const auto before = p.DataList();
     for (const char* name : {"CateSortBtn", "NameSortBtn", "DirSortBtn"})
         QTest::mouseClick(p.Find<QPushButton>(name), Qt::LeftButton);
@@ -379,7 +379,7 @@ void TstMainWnd::rowsShowSelection()
     p.Fill(Entries(5));
     p.SelList()[1] = p.SelList()[3] = true;
     p.SelCount() = 2;
-    p.DrawList(false);
+    p.DrawList();
     const int lh = p.LineHeight();
     const QColor highlight = p.Find<QWidget>("NameImg")->palette().color(QPalette::Active, QPalette::Highlight);
     for (const char* column : {"CateImg", "NameImg", "PathImg"}) {
@@ -403,7 +403,7 @@ void TstMainWnd::rowsShowSelection()
     // Deselecting clears the band.
     p.SelList()[1] = false;
     p.SelCount() = 1;
-    p.DrawList(false);
+    p.DrawList();
     const QImage pic = p.Find<QWidget>("NameImg")->grab().toImage();
     QCOMPARE(CountColour(pic, lh, lh, highlight), 0);
     QVERIFY(!p.EditFlag());
@@ -415,6 +415,7 @@ void TstMainWnd::drawsTheLastRowOfALongList()
     TMainWndProbe p = f.P();
     p.Fill(Entries(1000));
     p.DataList().back().Name = "最後の曲.mp3";
+    p.EditFlag() = true;
     p.DrawList();
     QVERIFY(p.EditFlag());
     auto* box = p.Find<QScrollArea>("ListScrollBox");
