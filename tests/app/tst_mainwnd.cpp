@@ -1,5 +1,4 @@
-#include "Probe.h"
-#include "ScriptedDesktop.h"
+#include "WindowFixture.h"
 #include "app/AppSetup.h"
 
 #include <QAction>
@@ -10,41 +9,19 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
-
-#include <memory>
 
 using namespace sortena;
 
 namespace {
 
-// A window with its settings beside a fake executable in a fresh folder.
-struct Fixture {
-    QTemporaryDir Dir;
-    ScriptedDesktop Desktop;
-    std::unique_ptr<TMainWnd> W;
-
-    explicit Fixture(const QString& exeName = QStringLiteral("sortena"))
-    {
-        Desktop.Exe = Dir.filePath(exeName);
-        Open();
-    }
-    void Open()
-    {
-        W = std::make_unique<TMainWnd>(nullptr, Desktop);
-        W->show();
-        QVERIFY(QTest::qWaitForWindowExposed(W.get()));
-    }
-    void Close() { W.reset(); }
-    TMainWndProbe P() { return TMainWndProbe{*W}; }
+// A shown window with its settings beside a fake executable in a fresh folder.
+struct Fixture : WindowFixture {
+    Fixture() : WindowFixture({.Show = true}) {}
     QString IniText(const QString& name = QStringLiteral("sortena.ini")) const
     {
-        QFile f(Dir.filePath(name));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll());
+        return QString::fromUtf8(ReadBytes(Path(name)));
     }
 };
 
@@ -100,17 +77,17 @@ void TstMainWnd::initialState()
     QCOMPARE(f.W->windowTitle(), QStringLiteral("ソルテナ"));
     QCOMPARE(p.BaseWidth(), 531);
     QCOMPARE(p.BaseHeight(), 400);
-    QVERIFY(p.DataList().empty());
-    QVERIFY(p.SelList().empty());
-    QCOMPARE(p.SelCount(), 0);
-    QVERIFY(!p.EditFlag());
+    QVERIFY(f.Doc().DataList.empty());
+    QVERIFY(f.Doc().SelList.empty());
+    QCOMPARE(f.Doc().SelCount, 0);
+    QVERIFY(!f.Doc().EditFlag);
     QVERIFY(!p.Dragging());
-    QVERIFY(p.FailIfExists());
-    QVERIFY(p.ListFileName().empty());
-    QCOMPARE(p.PreStr(), std::string());
-    QCOMPARE(p.PstStr(), std::string("_"));
-    QCOMPARE(p.KetaNum(), 3);
-    QCOMPARE(p.InitNum(), 1);
+    QVERIFY(f.Doc().FailIfExists);
+    QVERIFY(f.Doc().ListFileName.empty());
+    QCOMPARE(f.Doc().Format.PreStr, std::string());
+    QCOMPARE(f.Doc().Format.PstStr, std::string("_"));
+    QCOMPARE(f.Doc().Format.KetaNum, 3);
+    QCOMPARE(f.Doc().Format.InitNum, 1);
     QVERIFY(p.LineHeight() > 0);
     QCOMPARE(p.Find<QLineEdit>("OutDir")->text(), QStringLiteral("C:\\"));
     QVERIFY(p.Find<QCheckBox>("OpenCheck")->isChecked());
@@ -195,12 +172,10 @@ void TstMainWnd::enablingWithAnEmptyList()
         QVERIFY(p.Find<QCheckBox>("OpenCheck")->isEnabled());
     };
     check(false);
-    p.Fill(Entries(10));
-    p.DrawList();
+    f.Fill(Entries(10));
     check(true);
     QCOMPARE(p.Find<QWidget>("NameImg")->height(), 10 * p.LineHeight());
-    p.Fill({});
-    p.DrawList();
+    f.Fill({});
     check(false);
 }
 
@@ -271,13 +246,12 @@ void TstMainWnd::headersAreInert()
 {
     Fixture f;
     TMainWndProbe p = f.P();
-    p.Fill(Entries(3));
-    p.DrawList();
-    const auto before = p.DataList();
+    f.Fill(Entries(3));
+    const auto before = f.Doc().DataList;
     for (const char* name : {"CateSortBtn", "NameSortBtn", "DirSortBtn"})
         QTest::mouseClick(p.Find<QPushButton>(name), Qt::LeftButton);
-    QCOMPARE(p.DataList(), before);
-    QVERIFY(!p.EditFlag());
+    QCOMPARE(f.Doc().DataList, before);
+    QVERIFY(!f.Doc().EditFlag);
     QVERIFY(f.Desktop.Messages.isEmpty());
     QVERIFY(f.W->isVisible());
 }
@@ -285,14 +259,13 @@ void TstMainWnd::headersAreInert()
 void TstMainWnd::resizeLeavesEditFlag()
 {
     Fixture f;
-    TMainWndProbe p = f.P();
     f.W->resize(700, 500);
     QTRY_COMPARE(f.W->width(), 700);
-    QVERIFY(!p.EditFlag());
-    p.EditFlag() = true;
+    QVERIFY(!f.Doc().EditFlag);
+    f.Doc().EditFlag = true;
     f.W->resize(600, 450);
     QTRY_COMPARE(f.W->width(), 600);
-    QVERIFY(p.EditFlag());
+    QVERIFY(f.Doc().EditFlag);
 }
 
 void TstMainWnd::enterInOutDirRunsExit()
@@ -328,7 +301,7 @@ void TstMainWnd::settingsComeBack()
     TMainWndProbe q = f.P();
     QCOMPARE(q.Find<QLineEdit>("OutDir")->text(), QStringLiteral("/home/u/出力先"));
     QVERIFY(!q.Find<QCheckBox>("OpenCheck")->isChecked());
-    QVERIFY(!q.EditFlag());
+    QVERIFY(!f.Doc().EditFlag);
 }
 
 void TstMainWnd::settingsEmptyOutDirComesBackEmpty()
@@ -358,11 +331,7 @@ void TstMainWnd::settingsKeepOtherKeys()
 {
     Fixture f;
     f.Close();
-    {
-        QFile ini(f.Dir.filePath(QStringLiteral("sortena.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Window]\nLeft=10\n[OUT]\nOutDr=/a\nOpenCheck=0\nMine=keep\n");
-    }
+    WriteBytes(f.Path(QStringLiteral("sortena.ini")), "[Window]\nLeft=10\n[OUT]\nOutDr=/a\nOpenCheck=0\nMine=keep\n");
     f.Open();
     QCOMPARE(f.P().Find<QLineEdit>("OutDir")->text(), QStringLiteral("/a"));
     f.Close();
@@ -376,9 +345,8 @@ void TstMainWnd::rowsShowSelection()
 {
     Fixture f;
     TMainWndProbe p = f.P();
-    p.Fill(Entries(5));
-    p.SelList()[1] = p.SelList()[3] = true;
-    p.SelCount() = 2;
+    f.Fill(Entries(5));
+    f.Select({1, 3});
     p.DrawList();
     const int lh = p.LineHeight();
     const QColor highlight = p.Find<QWidget>("NameImg")->palette().color(QPalette::Active, QPalette::Highlight);
@@ -401,23 +369,23 @@ void TstMainWnd::rowsShowSelection()
         }
     }
     // Deselecting clears the band.
-    p.SelList()[1] = false;
-    p.SelCount() = 1;
+    f.Doc().SelList[1] = false;
+    f.Doc().SelCount = 1;
     p.DrawList();
     const QImage pic = p.Find<QWidget>("NameImg")->grab().toImage();
     QCOMPARE(CountColour(pic, lh, lh, highlight), 0);
-    QVERIFY(!p.EditFlag());
+    QVERIFY(!f.Doc().EditFlag);
 }
 
 void TstMainWnd::drawsTheLastRowOfALongList()
 {
     Fixture f;
     TMainWndProbe p = f.P();
-    p.Fill(Entries(1000));
-    p.DataList().back().Name = "最後の曲.mp3";
-    p.EditFlag() = true;
+    f.Doc().SetEntries(Entries(1000));
+    f.Doc().DataList.back().Name = "最後の曲.mp3";
+    f.Doc().EditFlag = true;
     p.DrawList();
-    QVERIFY(p.EditFlag());
+    QVERIFY(f.Doc().EditFlag);
     auto* box = p.Find<QScrollArea>("ListScrollBox");
     QCOMPARE(p.Find<QWidget>("NameImg")->height(), 1000 * p.LineHeight());
     box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
