@@ -2,8 +2,7 @@
 // removing, mouse selection with its repaint and auto-scroll, select all, reordering, the category
 // dialog, drag and drop, the list keys, and which commands mark the list as edited.
 #include "ModalAnswer.h"
-#include "Probe.h"
-#include "ScriptedDesktop.h"
+#include "WindowFixture.h"
 #include "app/AppSetup.h"
 #include "app/ListColumn.h"
 #include "app/SetCate.h"
@@ -22,9 +21,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-#include <functional>
-#include <memory>
-
 using namespace sortena;
 
 namespace {
@@ -39,41 +35,15 @@ std::vector<TData> Entries(int n)
     return entries;
 }
 
-// A main window with a scripted desktop, its settings file in a folder of its own.
-struct Window {
-    QTemporaryDir Dir;
-    ScriptedDesktop Desktop;
-    std::unique_ptr<TMainWnd> W;
-
-    explicit Window(int entries = 0)
-    {
-        Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
-        W = std::make_unique<TMainWnd>(nullptr, Desktop);
-        P().Fill(Entries(entries));
-        P().DrawList();
-    }
-
-    TMainWndProbe P() { return TMainWndProbe{*W}; }
-
-    void Show()
-    {
-        W->show();
-        QVERIFY(QTest::qWaitForWindowActive(W.get()));
-    }
-
-    void Select(const Rows& rows)
-    {
-        for (int r : rows) {
-            P().SelList()[static_cast<std::size_t>(r)] = true;
-            ++P().SelCount();
-        }
-    }
+// A window listing entries "/music/eN.mp3", none selected, with the views of the list the checks use.
+struct Window : WindowFixture {
+    explicit Window(int entries = 0) { Fill(Entries(entries)); }
 
     Rows Selected()
     {
         Rows rows;
-        for (std::size_t i = 0; i < P().SelList().size(); ++i) {
-            if (P().SelList()[i])
+        for (std::size_t i = 0; i < Doc().SelList.size(); ++i) {
+            if (Doc().SelList[i])
                 rows.append(static_cast<int>(i));
         }
         return rows;
@@ -83,15 +53,15 @@ struct Window {
     Rows Order()
     {
         Rows order;
-        for (const TData& d : P().DataList())
+        for (const TData& d : Doc().DataList)
             order.append(std::stoi(d.Name.substr(1)));
         return order;
     }
 
     void CheckInvariants()
     {
-        QCOMPARE(P().SelList().size(), P().DataList().size());
-        QCOMPARE(P().SelCount(), static_cast<std::int32_t>(Selected().size()));
+        QCOMPARE(Doc().SelList.size(), Doc().DataList.size());
+        QCOMPARE(Doc().SelCount, static_cast<std::int32_t>(Selected().size()));
     }
 
     ListColumn* Column(const char* name) { return P().Find<ListColumn>(name); }
@@ -102,30 +72,11 @@ struct Window {
         const int h = P().LineHeight();
         QTest::mouseClick(Column(column), button, modifiers, QPoint(3, row * h + h / 2));
     }
-
-    void Trigger(const QString& name)
-    {
-        if (auto* action = P().Find<QAction>(qPrintable(name)))
-            action->trigger();
-        else if (auto* button = P().Find<QAbstractButton>(qPrintable(name)))
-            button->click();
-        else
-            QFAIL(qPrintable(QStringLiteral("no control ") + name));
-    }
-};
-
-// A real desktop whose settings file goes into a test folder.
-class TestQtDesktop : public QtDesktop {
-public:
-    QString Exe;
-    QString ExeName() const override { return Exe; }
 };
 
 void MakeFile(const QString& path)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("x");
+    WriteBytes(path, "x");
 }
 
 // Types the text key by key, characters outside ASCII included.
@@ -224,24 +175,24 @@ void TstEditing::addScripted()
     else
         win.Desktop.FileAnswers.push_back(picked);
 
-    win.Trigger(trigger);
+    win.Run(trigger);
 
     QCOMPARE(win.Desktop.Dialogs.size(), 1);
     QCOMPARE(win.Desktop.Dialogs[0].Title, QStringLiteral("ファイルの追加"));
     win.CheckInvariants();
     QCOMPARE(win.Selected(), selectedBefore);
     if (cancel) {
-        QCOMPARE(win.P().DataList().size(), std::size_t(before));
-        QVERIFY(!win.P().EditFlag());
+        QCOMPARE(win.Doc().DataList.size(), std::size_t(before));
+        QVERIFY(!win.Doc().EditFlag);
         return;
     }
-    QCOMPARE(win.P().DataList().size(), std::size_t(before + 3));
+    QCOMPARE(win.Doc().DataList.size(), std::size_t(before + 3));
     // In the dialog's order, the same file twice as two entries.
-    const auto& list = win.P().DataList();
+    const auto& list = win.Doc().DataList;
     QCOMPARE(list[before], TData("/home/u/", "b.mp3", "AA"));
     QCOMPARE(list[before + 1], TData("/home/u/", "a.mp3", "AA"));
     QCOMPARE(list[before + 2], TData("/home/u/", "b.mp3", "AA"));
-    QVERIFY(win.P().EditFlag());
+    QVERIFY(win.Doc().EditFlag);
     for (const char* name : {"MmiEditDel", "MmiEditUp", "MmiEditSetCate", "MmiRunNumber"})
         QVERIFY2(win.P().Find<QAction>(name)->isEnabled(), name);
     QVERIFY(win.P().Find<QPushButton>("ItemUp")->isEnabled());
@@ -254,8 +205,8 @@ void TstEditing::addScrollsToEnd()
     QVERIFY(win.Bar()->maximum() > 0);
     QCOMPARE(win.Bar()->value(), 0);
     win.Desktop.FileAnswers.push_back(QStringList{"/x/new.mp3"});
-    win.Trigger(QStringLiteral("MmiEditAdd"));
-    QCOMPARE(win.P().DataList().size(), std::size_t(201));
+    win.Run(QStringLiteral("MmiEditAdd"));
+    QCOMPARE(win.Doc().DataList.size(), std::size_t(201));
     QCOMPARE(win.Bar()->value(), win.Bar()->maximum());
     QCOMPARE(win.Bar()->maximum() + win.Bar()->pageStep(), 201 * win.P().LineHeight());
 }
@@ -265,13 +216,7 @@ void TstEditing::addInRealQtDialog()
     QTemporaryDir files;
     MakeFile(files.filePath(QStringLiteral("a.mp3")));
     MakeFile(files.filePath(QStringLiteral("b.mp3")));
-    QTemporaryDir settings;
-    TestQtDesktop desktop;
-    desktop.Exe = settings.filePath(QStringLiteral("sortena"));
-    TMainWnd w(nullptr, desktop);
-    TMainWndProbe p{w};
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    WindowFixture win({.Show = true, .RealDialogs = true});
 
     ModalAnswer answer([&](QWidget* modal) {
         auto* box = qobject_cast<QFileDialog*>(modal);
@@ -289,15 +234,15 @@ void TstEditing::addInRealQtDialog()
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(!box->isVisible());
     });
-    p.Find<QAction>("MmiEditAdd")->trigger();
+    win.Run(QStringLiteral("MmiEditAdd"));
 
     QVERIFY(answer.Answered);
-    QCOMPARE(p.DataList().size(), std::size_t(2));
+    QCOMPARE(win.Doc().DataList.size(), std::size_t(2));
     const std::string dir = files.path().toStdString() + "/";
-    QCOMPARE(p.DataList()[0], TData(dir, "a.mp3", "AA"));
-    QCOMPARE(p.DataList()[1], TData(dir, "b.mp3", "AA"));
-    QCOMPARE(p.SelCount(), 0);
-    QVERIFY(p.EditFlag());
+    QCOMPARE(win.Doc().DataList[0], TData(dir, "a.mp3", "AA"));
+    QCOMPARE(win.Doc().DataList[1], TData(dir, "b.mp3", "AA"));
+    QCOMPARE(win.Doc().SelCount, 0);
+    QVERIFY(win.Doc().EditFlag);
 }
 
 void TstEditing::remove_data()
@@ -330,14 +275,14 @@ void TstEditing::remove()
         win.Show();
         QTest::keyClick(win.P().Find<QScrollArea>("ListScrollBox"), Qt::Key_Delete);
     } else {
-        win.Trigger(trigger);
+        win.Run(trigger);
     }
 
     win.CheckInvariants();
     QCOMPARE(win.Order(), orderAfter);
     if (answer == 0) {
         QVERIFY(win.Desktop.Messages.isEmpty());
-        QVERIFY(!win.P().EditFlag());
+        QVERIFY(!win.Doc().EditFlag);
         return;
     }
     QCOMPARE(win.Desktop.Messages.size(), 1);
@@ -347,10 +292,10 @@ void TstEditing::remove()
     QCOMPARE(m.Flags, unsigned(MB_YESNO));
     if (answer == IDYES) {
         QCOMPARE(win.Selected(), Rows{});
-        QVERIFY(win.P().EditFlag());
+        QVERIFY(win.Doc().EditFlag);
     } else {
         QCOMPARE(win.Selected(), selected);
-        QVERIFY(!win.P().EditFlag());
+        QVERIFY(!win.Doc().EditFlag);
     }
 }
 
@@ -359,9 +304,9 @@ void TstEditing::removeAllDisablesCommands()
     Window win(3);
     win.Select({0, 1, 2});
     win.Desktop.MessageAnswers.push_back(IDYES);
-    win.Trigger(QStringLiteral("MmiEditDel"));
-    QVERIFY(win.P().DataList().empty());
-    QCOMPARE(win.P().SelCount(), 0);
+    win.Run(QStringLiteral("MmiEditDel"));
+    QVERIFY(win.Doc().DataList.empty());
+    QCOMPARE(win.Doc().SelCount, 0);
     for (const char* name : {"MmiEditDel", "MmiEditUp", "MmiEditBottom", "MmiEditSetCate", "MmiRunNumSelect"})
         QVERIFY2(!win.P().Find<QAction>(name)->isEnabled(), name);
     QVERIFY(!win.P().Find<QToolButton>("MtlEditDel")->isEnabled());
@@ -429,10 +374,10 @@ void TstEditing::clickSelects()
         win.CheckInvariants();
     }
     QCOMPARE(win.Selected(), selectedAfter);
-    QCOMPARE(win.P().SelAnchor(), anchorAfter);
+    QCOMPARE(win.Doc().SelAnchor, anchorAfter);
     QCOMPARE(win.P().Dragging(), dragging);
     QCOMPARE(win.Order(), (Rows{0, 1, 2, 3, 4}));
-    QVERIFY(!win.P().EditFlag());
+    QVERIFY(!win.Doc().EditFlag);
 }
 
 void TstEditing::clickRepaintsHighlight()
@@ -471,7 +416,7 @@ void TstEditing::clickFocusesListForKeys()
     QVERIFY(box->hasFocus());
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(win.Selected(), (Rows{0, 1, 2, 3}));
-    QVERIFY(!win.P().EditFlag());
+    QVERIFY(!win.Doc().EditFlag);
     // The menu items keep no shortcut of their own.
     for (const char* name : {"MmiEditDel", "MmiEditSelect"})
         QVERIFY2(win.P().Find<QAction>(name)->shortcut().isEmpty(), name);
@@ -483,13 +428,12 @@ void TstEditing::anchorOutlivesNewList()
     win.W->resize(600, 600);  // all ten rows in view
     win.Show();
     win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, 9);
-    QCOMPARE(win.P().SelAnchor(), 9);
+    QCOMPARE(win.Doc().SelAnchor, 9);
     // A list cut down to five, as New or Open would leave another one.
-    win.P().Fill(Entries(5));
-    win.P().DrawList();
+    win.Fill(Entries(5));
     win.Press("NameImg", Qt::LeftButton, Qt::ShiftModifier, 1);
     QCOMPARE(win.Selected(), (Rows{1, 2, 3, 4}));
-    QCOMPARE(win.P().SelCount(), 4);
+    QCOMPARE(win.Doc().SelCount, 4);
 }
 
 void TstEditing::selectAll_data()
@@ -513,11 +457,11 @@ void TstEditing::selectAll()
         QTest::keyClick(win.P().Find<QScrollArea>("ListScrollBox"), Qt::Key_A, Qt::ControlModifier);
     } else {
         QVERIFY(win.P().Find<QAction>("MmiEditSelect")->isEnabled());
-        win.Trigger(QStringLiteral("MmiEditSelect"));
+        win.Run(QStringLiteral("MmiEditSelect"));
     }
     win.CheckInvariants();
-    QCOMPARE(win.P().SelCount(), count);
-    QVERIFY(!win.P().EditFlag());
+    QCOMPARE(win.Doc().SelCount, count);
+    QVERIFY(!win.Doc().EditFlag);
 }
 
 void TstEditing::autoScroll()
@@ -587,7 +531,7 @@ void TstEditing::autoScroll()
     due();
     moveTo(bar->value() - 10);
     QCOMPARE(bar->value(), 60);
-    QVERIFY(!win.P().EditFlag());
+    QVERIFY(!win.Doc().EditFlag);
 }
 
 void TstEditing::reorder_data()
@@ -616,11 +560,11 @@ void TstEditing::reorder()
     QFETCH(bool, edited);
     Window win(5);
     win.Select(selected);
-    win.Trigger(trigger);
+    win.Run(trigger);
     win.CheckInvariants();
     QCOMPARE(win.Order(), orderAfter);
     QCOMPARE(win.Selected(), selectedAfter);
-    QCOMPARE(win.P().EditFlag(), edited);
+    QCOMPARE(win.Doc().EditFlag, edited);
 }
 
 void TstEditing::category_data()
@@ -652,7 +596,7 @@ void TstEditing::category()
     QFETCH(QString, expected);
     QFETCH(bool, edited);
     Window win(5);
-    for (TData& d : win.P().DataList())
+    for (TData& d : win.Doc().DataList)
         d.Cate = "BB";
     win.Select({1, 3});
 
@@ -680,17 +624,17 @@ void TstEditing::category()
         case Answer::Close: dlg->close(); break;
         }
     });
-    win.Trigger(trigger);
+    win.Run(trigger);
 
     QVERIFY(dialog.Answered);
     QVERIFY(win.Desktop.Messages.isEmpty());
-    const auto& list = win.P().DataList();
+    const auto& list = win.Doc().DataList;
     for (int i = 0; i < 5; ++i) {
         const bool selected = i == 1 || i == 3;
         QCOMPARE(QString::fromStdString(list[i].Cate), selected ? expected : QStringLiteral("BB"));
     }
     QCOMPARE(win.Selected(), (Rows{1, 3}));
-    QCOMPARE(win.P().EditFlag(), edited);
+    QCOMPARE(win.Doc().EditFlag, edited);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
@@ -726,7 +670,7 @@ void TstEditing::categoryRefused()
         dlg->CateSelect->setEditText(QStringLiteral("CC"));
         QTest::mouseClick(dlg->OK, Qt::LeftButton);
     });
-    win.Trigger(QStringLiteral("MmiEditSetCate"));
+    win.Run(QStringLiteral("MmiEditSetCate"));
 
     QVERIFY(dialog.Answered);
     QVERIFY(openDuringMessage);
@@ -735,8 +679,8 @@ void TstEditing::categoryRefused()
     QVERIFY2(m.Text.contains(QStringLiteral("使えません")), qPrintable(m.Text));
     QVERIFY2(m.Text.contains(QStringLiteral(",")), qPrintable(m.Text));
     QCOMPARE(m.Flags & 0x0F, unsigned(MB_OK));
-    QCOMPARE(win.P().DataList()[0].Cate, std::string("CC"));
-    QCOMPARE(win.P().DataList()[1].Cate, std::string("AA"));
+    QCOMPARE(win.Doc().DataList[0].Cate, std::string("CC"));
+    QCOMPARE(win.Doc().DataList[1].Cate, std::string("AA"));
 }
 
 void TstEditing::categoryDialogForm()
@@ -771,10 +715,10 @@ void TstEditing::categoryNotShownWithoutSelection()
 {
     Window win(3);
     ModalAnswer dialog([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
-    win.Trigger(QStringLiteral("MmiEditSetCate"));
+    win.Run(QStringLiteral("MmiEditSetCate"));
     QCoreApplication::processEvents();
     QVERIFY(!dialog.Answered);
-    QVERIFY(!win.P().EditFlag());
+    QVERIFY(!win.Doc().EditFlag);
 }
 
 void TstEditing::dropFilesAndFolder()
@@ -799,7 +743,7 @@ void TstEditing::dropFilesAndFolder()
     QApplication::sendEvent(win.W.get(), &drop);
     QVERIFY(drop.isAccepted());
 
-    const auto& list = win.P().DataList();
+    const auto& list = win.Doc().DataList;
     QCOMPARE(list.size(), std::size_t(6));
     const std::string dir = folder.toStdString() + "/";
     QCOMPARE(list[2], TData(root.path().toStdString() + "/", "single.wav", "AA"));
@@ -808,7 +752,7 @@ void TstEditing::dropFilesAndFolder()
     QCOMPARE(list[5], TData(dir, "track10.mp3", "AA"));
     QCOMPARE(win.Selected(), (Rows{0}));
     win.CheckInvariants();
-    QVERIFY(win.P().EditFlag());
+    QVERIFY(win.Doc().EditFlag);
 }
 
 void TstEditing::dropIsNeverAMove()
@@ -831,13 +775,13 @@ void TstEditing::dropIsNeverAMove()
     QApplication::sendEvent(win.W.get(), &both);
     QVERIFY(both.isAccepted());
     QCOMPARE(both.dropAction(), Qt::CopyAction);
-    QCOMPARE(win.P().DataList().size(), std::size_t(1));
+    QCOMPARE(win.Doc().DataList.size(), std::size_t(1));
 
     // A source that offers nothing but a move is turned away.
     QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(win.W.get(), &enter);
     QVERIFY(!enter.isAccepted());
-    QCOMPARE(win.P().DataList().size(), std::size_t(1));
+    QCOMPARE(win.Doc().DataList.size(), std::size_t(1));
     QVERIFY(QFile::exists(file));
 }
 
@@ -865,8 +809,8 @@ void TstEditing::dropIgnoresWhatIsNoLocalFile()
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &emptyFolder, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(win.W.get(), &drop);
     QVERIFY(!drop.isAccepted());
-    QCOMPARE(win.P().DataList().size(), std::size_t(1));
-    QVERIFY(!win.P().EditFlag());
+    QCOMPARE(win.Doc().DataList.size(), std::size_t(1));
+    QVERIFY(!win.Doc().EditFlag);
 }
 
 void TstEditing::resizeLeavesEditedStateAlone()
@@ -876,11 +820,11 @@ void TstEditing::resizeLeavesEditedStateAlone()
     win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, 2);
     win.W->resize(700, 500);
     QTRY_COMPARE(win.W->size(), QSize(700, 500));
-    QVERIFY(!win.P().EditFlag());
-    win.P().EditFlag() = true;
+    QVERIFY(!win.Doc().EditFlag);
+    win.Doc().EditFlag = true;
     win.W->resize(600, 450);
     QTRY_COMPARE(win.W->size(), QSize(600, 450));
-    QVERIFY(win.P().EditFlag());
+    QVERIFY(win.Doc().EditFlag);
 }
 
 int main(int argc, char** argv)
