@@ -1,13 +1,11 @@
 // The help commands open the right page by a proper file URL, found beside the executable or in
 // the installed data folder; the about dialog shows, looks the same every time and closes.
-#include "Probe.h"
-#include "ScriptedDesktop.h"
+#include "WindowFixture.h"
 #include "app/AppSetup.h"
 #include "app/HelpPage.h"
 #include "app/Ver.h"
 
 #include <QAction>
-#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,22 +17,6 @@
 using namespace sortena;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
 
 // A program laid out as an install lays it out: PREFIX/bin/sortena and PREFIX/share/sortena.
 struct FakeInstall {
@@ -107,19 +89,17 @@ void TstHelp::helpCommandsOpenFileUrls()
     QFETCH(QString, item);
     QFETCH(QString, page);
     QFETCH(QString, folder);
-    QTemporaryDir tmp;
-    const QString dir = tmp.filePath(folder);
-    WriteFile(dir + QStringLiteral("/Readme.htm"), "<p>readme</p>");
-    WriteFile(dir + QStringLiteral("/help.htm"), "<p>help</p>");
+    WindowFixture f({.Window = false});
+    const QString dir = f.Path(folder);
+    WriteBytes(dir + QStringLiteral("/Readme.htm"), "<p>readme</p>");
+    WriteBytes(dir + QStringLiteral("/help.htm"), "<p>help</p>");
 
-    ScriptedDesktop d;
-    d.Exe = dir + QStringLiteral("/sortena");
-    TMainWnd w(nullptr, d);
-    TMainWndProbe p{w};
-    p.Find<QAction>(item.toLatin1().constData())->trigger();
+    f.Desktop.Exe = dir + QStringLiteral("/sortena");
+    f.Open();
+    f.Run(item);
 
-    QCOMPARE(d.OpenedUrls.size(), 1);
-    const QUrl url = d.OpenedUrls.front();
+    QCOMPARE(f.Desktop.OpenedUrls.size(), 1);
+    const QUrl url = f.Desktop.OpenedUrls.front();
     const QString file = dir + QLatin1Char('/') + page;
     QVERIFY(url.isLocalFile());
     QCOMPARE(url.toLocalFile(), file);
@@ -127,8 +107,8 @@ void TstHelp::helpCommandsOpenFileUrls()
     QCOMPARE(url.toEncoded(), QByteArray("file://") + QUrl::toPercentEncoding(file, "/"));
     // What a browser receives as text names the same file again.
     QCOMPARE(QUrl(url.toString(QUrl::FullyEncoded)).toLocalFile(), file);
-    QVERIFY(d.Messages.isEmpty());
-    QVERIFY(!p.EditFlag());
+    QVERIFY(f.Desktop.Messages.isEmpty());
+    QVERIFY(!f.Doc().EditFlag);
 }
 
 void TstHelp::pageLookup_data()
@@ -151,9 +131,9 @@ void TstHelp::pageLookup()
     const FakeInstall inst{tmp.filePath(QStringLiteral("usr"))};
     QVERIFY(QDir().mkpath(inst.ExeDir()));
     if (beside)
-        WriteFile(inst.ExeDir() + QStringLiteral("/help.htm"), "beside");
+        WriteBytes(inst.ExeDir() + QStringLiteral("/help.htm"), "beside");
     if (installed)
-        WriteFile(inst.DataDir() + QStringLiteral("/help.htm"), "installed");
+        WriteBytes(inst.DataDir() + QStringLiteral("/help.htm"), "installed");
 
     QCOMPARE(HelpPageFolders(inst.Exe()), (QStringList{inst.ExeDir(), inst.DataDir()}));
     const QString expected = (expectBeside ? inst.ExeDir() : inst.DataDir()) + QStringLiteral("/help.htm");
@@ -163,38 +143,32 @@ void TstHelp::pageLookup()
 
 void TstHelp::installedProgramOpensPagesFromDataFolder()
 {
-    QTemporaryDir tmp;
-    const FakeInstall inst{tmp.filePath(QStringLiteral("インストール先 #2"))};
+    WindowFixture f({.Window = false});
+    const FakeInstall inst{f.Path(QStringLiteral("インストール先 #2"))};
     QVERIFY(QDir().mkpath(inst.ExeDir()));
-    WriteFile(inst.DataDir() + QStringLiteral("/Readme.htm"), "readme");
-    WriteFile(inst.DataDir() + QStringLiteral("/help.htm"), "help");
+    WriteBytes(inst.DataDir() + QStringLiteral("/Readme.htm"), "readme");
+    WriteBytes(inst.DataDir() + QStringLiteral("/help.htm"), "help");
 
-    ScriptedDesktop d;
-    d.Exe = inst.Exe();
-    TMainWnd w(nullptr, d);
-    TMainWndProbe p{w};
-    p.Find<QAction>("MmiHelpReadMe")->trigger();
-    p.Find<QAction>("MmiHelpInfo")->trigger();
+    f.Desktop.Exe = inst.Exe();
+    f.Open();
+    f.Run(QStringLiteral("MmiHelpReadMe"));
+    f.Run(QStringLiteral("MmiHelpInfo"));
 
-    QCOMPARE(d.OpenedUrls.size(), 2);
-    QCOMPARE(d.OpenedUrls[0].toLocalFile(), inst.DataDir() + QStringLiteral("/Readme.htm"));
-    QCOMPARE(d.OpenedUrls[1].toLocalFile(), inst.DataDir() + QStringLiteral("/help.htm"));
-    QVERIFY(d.Messages.isEmpty());
+    QCOMPARE(f.Desktop.OpenedUrls.size(), 2);
+    QCOMPARE(f.Desktop.OpenedUrls[0].toLocalFile(), inst.DataDir() + QStringLiteral("/Readme.htm"));
+    QCOMPARE(f.Desktop.OpenedUrls[1].toLocalFile(), inst.DataDir() + QStringLiteral("/help.htm"));
+    QVERIFY(f.Desktop.Messages.isEmpty());
 }
 
 void TstHelp::missingPageBringsNoMessage()
 {
-    QTemporaryDir tmp;
-    ScriptedDesktop d;
-    d.Exe = tmp.filePath(QStringLiteral("sortena"));
-    TMainWnd w(nullptr, d);
-    TMainWndProbe p{w};
-    p.Find<QAction>("MmiHelpReadMe")->trigger();
+    WindowFixture f;
+    f.Run(QStringLiteral("MmiHelpReadMe"));
 
     // The address beside the executable is handed on all the same; the desktop reports the rest.
-    QCOMPARE(d.OpenedUrls.size(), 1);
-    QCOMPARE(d.OpenedUrls.front(), QUrl::fromLocalFile(tmp.filePath(QStringLiteral("Readme.htm"))));
-    QVERIFY(d.Messages.isEmpty());
+    QCOMPARE(f.Desktop.OpenedUrls.size(), 1);
+    QCOMPARE(f.Desktop.OpenedUrls.front(), QUrl::fromLocalFile(f.Path(QStringLiteral("Readme.htm"))));
+    QVERIFY(f.Desktop.Messages.isEmpty());
 }
 
 void TstHelp::builtProgramHasItsPages()
@@ -205,24 +179,21 @@ void TstHelp::builtProgramHasItsPages()
         const QString name = QString::fromLatin1(page);
         const QString file = HelpPageFile(exe, name);
         QCOMPARE(file, QStringLiteral(SORTENA_BUILT_EXE_DIR "/") + name);
-        const QByteArray source = ReadFile(QStringLiteral(SORTENA_SOURCE_DIR "/resources/") + name);
+        const QByteArray source = ReadBytes(QStringLiteral(SORTENA_SOURCE_DIR "/resources/") + name);
         QVERIFY(!source.isEmpty());
-        QCOMPARE(ReadFile(file), source);
+        QCOMPARE(ReadBytes(file), source);
     }
 }
 
 void TstHelp::aboutDialogLooks()
 {
-    QTemporaryDir tmp;
-    ScriptedDesktop d;
-    d.Exe = tmp.filePath(QStringLiteral("sortena"));
-    TMainWnd w(nullptr, d);
-    w.show();
+    WindowFixture f;
+    f.W->show();
 
-    const bool seen = WithAboutDialog(w, [&](TVerDlg* dlg) {
+    const bool seen = WithAboutDialog(*f.W, [&](TVerDlg* dlg) {
         QCOMPARE(dlg->objectName(), QStringLiteral("VerDlg"));
         QCOMPARE(dlg->windowTitle(), QStringLiteral("バージョン情報"));
-        QCOMPARE(dlg->parentWidget(), &w);
+        QCOMPARE(dlg->parentWidget(), f.W.get());
         QCOMPARE(dlg->size(), QSize(392, 396));
         QCOMPARE(dlg->minimumSize(), QSize(392, 396));
         QCOMPARE(dlg->maximumSize(), QSize(392, 396));
@@ -266,7 +237,7 @@ void TstHelp::aboutDialogLooks()
         QVERIFY(memo->geometry().top() >= panel->geometry().bottom());
         QVERIFY(memo->geometry().bottom() < ok->geometry().top());
         const QString terms = memo->toPlainText();
-        const QString licence = QString::fromUtf8(ReadFile(QStringLiteral(SORTENA_SOURCE_DIR "/LICENSE")));
+        const QString licence = QString::fromUtf8(ReadBytes(QStringLiteral(SORTENA_SOURCE_DIR "/LICENSE")));
         QVERIFY(licence.startsWith(QStringLiteral("MIT License")));
         QVERIFY2(terms.contains(licence), "the memo holds the licence file word for word");
         QVERIFY(terms.contains(QStringLiteral("無償で許諾します")));
@@ -278,14 +249,11 @@ void TstHelp::aboutDialogLooks()
 
 void TstHelp::aboutDialogLooksTheSameEveryTime()
 {
-    QTemporaryDir tmp;
-    ScriptedDesktop d;
-    d.Exe = tmp.filePath(QStringLiteral("sortena"));
-    TMainWnd w(nullptr, d);
-    w.show();
+    WindowFixture f;
+    f.W->show();
 
     QImage first;
-    QVERIFY(WithAboutDialog(w, [&](TVerDlg* dlg) {
+    QVERIFY(WithAboutDialog(*f.W, [&](TVerDlg* dlg) {
         first = dlg->grab().toImage();
         // Scroll and select in the memo: none of it may carry over to the next opening.
         auto* memo = dlg->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
@@ -295,7 +263,7 @@ void TstHelp::aboutDialogLooksTheSameEveryTime()
         dlg->accept();
     }));
     QImage second;
-    QVERIFY(WithAboutDialog(w, [&](TVerDlg* dlg) {
+    QVERIFY(WithAboutDialog(*f.W, [&](TVerDlg* dlg) {
         second = dlg->grab().toImage();
         dlg->close();
     }));
@@ -314,17 +282,12 @@ void TstHelp::aboutDialogCloses_data()
 void TstHelp::aboutDialogCloses()
 {
     QFETCH(QString, how);
-    QTemporaryDir tmp;
-    ScriptedDesktop d;
-    d.Exe = tmp.filePath(QStringLiteral("sortena"));
-    TMainWnd w(nullptr, d);
-    TMainWndProbe p{w};
-    p.Fill({TData("/music/a.mp3")});
-    p.DrawList();
-    w.show();
+    WindowFixture f;
+    f.Fill({TData("/music/a.mp3")});
+    f.W->show();
 
     bool closed = false;
-    QVERIFY(WithAboutDialog(w, [&](TVerDlg* dlg) {
+    QVERIFY(WithAboutDialog(*f.W, [&](TVerDlg* dlg) {
         if (how == QLatin1String("ok"))
             QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
         else if (how == QLatin1String("enter"))
@@ -335,11 +298,11 @@ void TstHelp::aboutDialogCloses()
     }));
     QVERIFY(closed);
     // The dialog is gone, and the window is as it was.
-    QVERIFY(w.findChildren<TVerDlg*>().isEmpty());
-    QCOMPARE(p.DataList().size(), std::size_t(1));
-    QVERIFY(!p.EditFlag());
-    QVERIFY(d.Messages.isEmpty());
-    QVERIFY(d.OpenedUrls.isEmpty());
+    QVERIFY(f.W->findChildren<TVerDlg*>().isEmpty());
+    QCOMPARE(f.Doc().DataList.size(), std::size_t(1));
+    QVERIFY(!f.Doc().EditFlag);
+    QVERIFY(f.Desktop.Messages.isEmpty());
+    QVERIFY(f.Desktop.OpenedUrls.isEmpty());
 }
 
 int main(int argc, char** argv)
