@@ -1,8 +1,7 @@
 // The naming format dialog through the real window: its form, the preview as it opens and on every
 // change, OK storing the four values and everything else storing nothing.
 #include "ModalAnswer.h"
-#include "Probe.h"
-#include "ScriptedDesktop.h"
+#include "WindowFixture.h"
 #include "app/AppSetup.h"
 #include "app/SetFmt.h"
 
@@ -16,29 +15,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <memory>
-
 using namespace sortena;
 
 namespace {
 
-struct Window {
-    QTemporaryDir Dir;
-    ScriptedDesktop Desktop;
-    std::unique_ptr<TMainWnd> W;
-
-    Window()
-    {
-        Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
-        W = std::make_unique<TMainWnd>(nullptr, Desktop);
-    }
-    TMainWndProbe P() { return TMainWndProbe{*W}; }
+struct Window : WindowFixture {
     void SetFormat(const QString& pre, const QString& pst, int keta, int init)
     {
-        P().PreStr() = pre.toStdString();
-        P().PstStr() = pst.toStdString();
-        P().KetaNum() = keta;
-        P().InitNum() = init;
+        Doc().Format = NamingFormat{pre.toStdString(), pst.toStdString(), keta, init};
     }
     // Opens the format dialog by its menu item and hands it to answer while it runs.
     void RunDialog(const std::function<void(TSetFmtDlg*)>& answer)
@@ -48,7 +32,7 @@ struct Window {
             QVERIFY(dlg);
             answer(dlg);
         });
-        P().Find<QAction>("MmiEditSetFmt")->trigger();
+        Run(QStringLiteral("MmiEditSetFmt"));
         QVERIFY(modal.Answered);
     }
 };
@@ -196,9 +180,9 @@ void TstSetFmt::previewWhenOpened()
         QTest::mouseClick(dlg->OK, Qt::LeftButton);
     });
     // OK without a change stores what was shown; no digit count selected reads as 0.
-    QCOMPARE(win.P().PreStr(), pre.toStdString());
-    QCOMPARE(win.P().KetaNum(), ketaIndex < 0 ? 0 : keta);
-    QCOMPARE(win.P().InitNum(), init);
+    QCOMPARE(win.Doc().Format.PreStr, pre.toStdString());
+    QCOMPARE(win.Doc().Format.KetaNum, ketaIndex < 0 ? 0 : keta);
+    QCOMPARE(win.Doc().Format.InitNum, init);
 }
 
 void TstSetFmt::okStoresTyped_data()
@@ -239,11 +223,11 @@ void TstSetFmt::okStoresTyped()
         CheckPainted(dlg, preview);
         QTest::mouseClick(dlg->OK, Qt::LeftButton);
     });
-    QCOMPARE(QString::fromStdString(win.P().PreStr()), pre);
-    QCOMPARE(QString::fromStdString(win.P().PstStr()), pst);
-    QCOMPARE(win.P().KetaNum(), ketaIndex + 1);
-    QCOMPARE(win.P().InitNum(), storedInit);
-    QVERIFY(!win.P().EditFlag());
+    QCOMPARE(QString::fromStdString(win.Doc().Format.PreStr), pre);
+    QCOMPARE(QString::fromStdString(win.Doc().Format.PstStr), pst);
+    QCOMPARE(win.Doc().Format.KetaNum, ketaIndex + 1);
+    QCOMPARE(win.Doc().Format.InitNum, storedInit);
+    QVERIFY(!win.Doc().EditFlag);
 }
 
 void TstSetFmt::everyChangeRepaints()
@@ -279,7 +263,7 @@ void TstSetFmt::cancelStoresNothing()
     QFETCH(int, how);
     Window win;
     win.SetFormat(QStringLiteral("a"), QStringLiteral("b"), 4, 40);
-    win.P().EditFlag() = true;
+    win.Doc().EditFlag = true;
     win.RunDialog([&](TSetFmtDlg* dlg) {
         QTest::keyClicks(dlg->PreEdit, QStringLiteral("zz"));
         QTest::keyClicks(dlg->PstEdit, QStringLiteral("yy"));
@@ -292,11 +276,11 @@ void TstSetFmt::cancelStoresNothing()
         else
             dlg->close();
     });
-    QCOMPARE(win.P().PreStr(), std::string("a"));
-    QCOMPARE(win.P().PstStr(), std::string("b"));
-    QCOMPARE(win.P().KetaNum(), 4);
-    QCOMPARE(win.P().InitNum(), 40);
-    QVERIFY(win.P().EditFlag());
+    QCOMPARE(win.Doc().Format.PreStr, std::string("a"));
+    QCOMPARE(win.Doc().Format.PstStr, std::string("b"));
+    QCOMPARE(win.Doc().Format.KetaNum, 4);
+    QCOMPARE(win.Doc().Format.InitNum, 40);
+    QVERIFY(win.Doc().EditFlag);
 }
 
 void TstSetFmt::initialNumberTypedLimit()
