@@ -1,6 +1,5 @@
 // List files on the real window: New, Open, Save, Save As, Exit, the save prompt and the close box.
-#include "Probe.h"
-#include "ScriptedDesktop.h"
+#include "WindowFixture.h"
 #include "app/AppSetup.h"
 #include "core/ErrorText.h"
 #include "core/ListFile.h"
@@ -21,7 +20,6 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,21 +30,6 @@ namespace {
 
 const QString PromptText = QStringLiteral("データが編集されています。\n保存しますか？");
 const QString PromptCaption = QStringLiteral("ファイル保存確認");
-
-std::string ReadBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll().toStdString();
-}
-
-void WriteBytes(const QString& path, const std::string& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
-}
 
 // The header of a new list with the given output directory.
 ListHeader HeaderFor(std::string outDir)
@@ -61,46 +44,23 @@ std::vector<TData> Entries()
     return {TData("/home/u/写真/", "夏 01.jpg", "AA"), TData("/home/u/x,y/", "a,b.txt", "CF")};
 }
 
-// The real dialogs, with the settings file kept in the test's folder.
-class RealDesktop : public QtDesktop {
-public:
-    QString Exe;
-    QString ExeName() const override { return Exe; }
-};
-
-// A window with its own folder, answered by a scripted desktop or by the real dialogs.
-struct Fixture {
-    QTemporaryDir Dir;
-    ScriptedDesktop D;
-    RealDesktop Real;
-    std::unique_ptr<TMainWnd> W;
-    std::unique_ptr<TMainWndProbe> P;
-
-    explicit Fixture(bool realDialogs = false)
-    {
-        D.Exe = Dir.filePath(QStringLiteral("sortena"));
-        Real.Exe = D.Exe;
-        W = std::make_unique<TMainWnd>(nullptr, realDialogs ? static_cast<Desktop&>(Real) : D);
-        P = std::make_unique<TMainWndProbe>(TMainWndProbe{*W});
-    }
-    QString Path(const QString& name) const { return Dir.filePath(name); }
-    void Run(const char* action) { P->Find<QAction>(action)->trigger(); }
+// A window in a folder of its own, answered by a scripted desktop or by the real dialogs.
+struct Fixture : WindowFixture {
+    explicit Fixture(bool realDialogs = false) : WindowFixture({.RealDialogs = realDialogs}) {}
     // An edited list of the two entries, with a format of its own.
     void Edit()
     {
-        P->Fill(Entries());
-        P->PreStr() = "pre";
-        P->PstStr() = "post";
-        P->KetaNum() = 5;
-        P->InitNum() = 7;
-        P->EditFlag() = true;
-        P->DrawList();
-        QVERIFY(P->EditFlag());
+        Doc().Format = NamingFormat{"pre", "post", 5, 7};
+        Doc().EditFlag = true;
+        Fill(Entries());
+        QVERIFY(Doc().EditFlag);
     }
+    // The list file's state; nothing when it is missing or refused.
     std::optional<ListState> ReadList(const QString& path) const
     {
-        ListFileReadResult r = ReadListFile(ReadBytes(path));
-        return r.State;
+        if (!QFile::exists(path))
+            return std::nullopt;
+        return ReadListFile(ReadBytes(path).toStdString()).State;
     }
 };
 
@@ -157,7 +117,7 @@ private slots:
 void TstListFile::dialogComponents()
 {
     Fixture f;
-    const FileDialog& open = f.P->FileOpenDlg();
+    const FileDialog& open = f.P().FileOpenDlg();
     QCOMPARE(open.ObjectName, QStringLiteral("FileOpenDlg"));
     QCOMPARE(open.Title, QStringLiteral("ファイルを開く"));
     QCOMPARE(open.Filters, (QStringList{QStringLiteral("リストファイル (*.lst)"), QStringLiteral("テキストファイル (*.txt)"),
@@ -166,7 +126,7 @@ void TstListFile::dialogComponents()
     QVERIFY(!open.Save);
     QVERIFY(!open.MultiSelect);
 
-    const FileDialog& save = f.P->SaveDialog();
+    const FileDialog& save = f.P().SaveDialog();
     QCOMPARE(save.ObjectName, QStringLiteral("SaveDialog"));
     QCOMPARE(save.Title, QStringLiteral("名前を付けてファイルを保存"));
     QCOMPARE(save.Filters, (QStringList{QStringLiteral("すべてのファイル (*)"), QStringLiteral("リストファイル (*.lst)")}));
@@ -183,17 +143,17 @@ void TstListFile::dialogsRememberTheirLastName()
     const QString opened = f.Path(QStringLiteral("opened.lst"));
     WriteBytes(opened, WriteListFile(ListState{}));
 
-    f.D.FileAnswers = {QStringList{saved}, QStringList{opened}, std::nullopt, std::nullopt};
+    f.Desktop.FileAnswers = {QStringList{saved}, QStringList{opened}, std::nullopt, std::nullopt};
     f.Run("MmiFileSaveAs");
     f.Run("MmiFileOpen");
     f.Run("MmiFileSaveAs");  // cancelled
     f.Run("MmiFileOpen");    // cancelled
-    QCOMPARE(f.D.Dialogs.size(), 4);
-    QCOMPARE(f.D.Dialogs[0].FileName, QStringLiteral("ファイル名.lst"));
-    QCOMPARE(f.D.Dialogs[2].Title, QStringLiteral("名前を付けてファイルを保存"));
-    QCOMPARE(f.D.Dialogs[2].FileName, saved);  // not the name opened since
-    QCOMPARE(f.D.Dialogs[3].Title, QStringLiteral("ファイルを開く"));
-    QCOMPARE(f.D.Dialogs[3].FileName, opened);
+    QCOMPARE(f.Desktop.Dialogs.size(), 4);
+    QCOMPARE(f.Desktop.Dialogs[0].FileName, QStringLiteral("ファイル名.lst"));
+    QCOMPARE(f.Desktop.Dialogs[2].Title, QStringLiteral("名前を付けてファイルを保存"));
+    QCOMPARE(f.Desktop.Dialogs[2].FileName, saved);  // not the name opened since
+    QCOMPARE(f.Desktop.Dialogs[3].Title, QStringLiteral("ファイルを開く"));
+    QCOMPARE(f.Desktop.Dialogs[3].FileName, opened);
 }
 
 // The save prompt before New, Open and Exit, and the state each answer leaves.
@@ -235,65 +195,65 @@ void TstListFile::savePrompt()
     const QString current = f.Path(QStringLiteral("current.lst"));
     const QString chosen = f.Path(QStringLiteral("chosen.lst"));
     const QString other = f.Path(QStringLiteral("other.lst"));
-    const std::string old = "old contents\r\n";
+    const QByteArray old = "old contents\r\n";
     WriteBytes(current, old);
     const std::vector<TData> otherEntries = {TData("/elsewhere/", "z.mp3", "EE")};
     WriteBytes(other, WriteListFile(ListState{HeaderFor("/o/"), otherEntries}));
 
     f.Edit();
     if (target == 1)
-        f.P->ListFileName() = current.toStdString();
+        f.Doc().ListFileName = current.toStdString();
     else if (target == 2)
-        f.P->ListFileName() = f.Path(QStringLiteral("missing/current.lst")).toStdString();
-    const std::string nameBefore = f.P->ListFileName();
-    f.P->EditFlag() = edited;
+        f.Doc().ListFileName = f.Path(QStringLiteral("missing/current.lst")).toStdString();
+    const std::string nameBefore = f.Doc().ListFileName;
+    f.Doc().EditFlag = edited;
 
     if (edited)
-        f.D.MessageAnswers.push_back(answer);
+        f.Desktop.MessageAnswers.push_back(answer);
     if (saveAs == 1)
-        f.D.FileAnswers.push_back(std::nullopt);
+        f.Desktop.FileAnswers.push_back(std::nullopt);
     if (saveAs == 2)
-        f.D.FileAnswers.push_back(QStringList{chosen});
+        f.Desktop.FileAnswers.push_back(QStringList{chosen});
     if (target == 2 && answer == IDYES)
-        f.D.MessageAnswers.push_back(IDOK);  // the message that the save failed
+        f.Desktop.MessageAnswers.push_back(IDOK);  // the message that the save failed
     if (command == QLatin1String("Open") && goesOn)
-        f.D.FileAnswers.push_back(QStringList{other});
+        f.Desktop.FileAnswers.push_back(QStringList{other});
 
     f.W->show();
     f.Run(command == QLatin1String("New") ? "MmiFileNew" : command == QLatin1String("Open") ? "MmiFileOpen" : "MmiFileExit");
 
-    QVERIFY2(f.D.MessageAnswers.empty(), "a question was not asked");
-    QVERIFY2(f.D.FileAnswers.empty(), "a file dialog was not shown");
+    QVERIFY2(f.Desktop.MessageAnswers.empty(), "a question was not asked");
+    QVERIFY2(f.Desktop.FileAnswers.empty(), "a file dialog was not shown");
     const qsizetype expectedMessages = (edited ? 1 : 0) + (target == 2 && answer == IDYES ? 1 : 0);
-    QCOMPARE(f.D.Messages.size(), expectedMessages);
+    QCOMPARE(f.Desktop.Messages.size(), expectedMessages);
     if (edited) {
-        QCOMPARE(f.D.Messages[0].Text, PromptText);
-        QCOMPARE(f.D.Messages[0].Caption, PromptCaption);
-        QCOMPARE(f.D.Messages[0].Flags, unsigned(MB_YESNOCANCEL));
+        QCOMPARE(f.Desktop.Messages[0].Text, PromptText);
+        QCOMPARE(f.Desktop.Messages[0].Caption, PromptCaption);
+        QCOMPARE(f.Desktop.Messages[0].Flags, unsigned(MB_YESNOCANCEL));
     }
     if (expectedMessages == 2) {
-        QVERIFY(f.D.Messages[1].Text.contains(QStringLiteral("保存できませんでした")));
-        QVERIFY(f.D.Messages[1].Text.contains(QString::fromStdString(nameBefore)));
+        QVERIFY(f.Desktop.Messages[1].Text.contains(QStringLiteral("保存できませんでした")));
+        QVERIFY(f.Desktop.Messages[1].Text.contains(QString::fromStdString(nameBefore)));
     }
 
     if (goesOn) {
         if (command == QLatin1String("New")) {
-            QVERIFY(f.P->DataList().empty());
-            QVERIFY(f.P->ListFileName().empty());
-            QCOMPARE(f.P->PreStr(), std::string());
-            QVERIFY(!f.P->EditFlag());
+            QVERIFY(f.Doc().DataList.empty());
+            QVERIFY(f.Doc().ListFileName.empty());
+            QCOMPARE(f.Doc().Format.PreStr, std::string());
+            QVERIFY(!f.Doc().EditFlag);
         } else if (command == QLatin1String("Open")) {
-            QCOMPARE(f.P->DataList(), otherEntries);
-            QCOMPARE(f.P->ListFileName(), other.toStdString());
-            QVERIFY(!f.P->EditFlag());
+            QCOMPARE(f.Doc().DataList, otherEntries);
+            QCOMPARE(f.Doc().ListFileName, other.toStdString());
+            QVERIFY(!f.Doc().EditFlag);
         } else {
             QVERIFY(!f.W->isVisible());
         }
     } else {
-        QCOMPARE(f.P->DataList(), Entries());
-        QCOMPARE(f.P->PreStr(), std::string("pre"));
-        QCOMPARE(f.P->ListFileName(), nameBefore);
-        QVERIFY(f.P->EditFlag());
+        QCOMPARE(f.Doc().DataList, Entries());
+        QCOMPARE(f.Doc().Format.PreStr, std::string("pre"));
+        QCOMPARE(f.Doc().ListFileName, nameBefore);
+        QVERIFY(f.Doc().EditFlag);
         QVERIFY(f.W->isVisible());
     }
 
@@ -313,26 +273,26 @@ void TstListFile::newResetsTheFormatOnly()
 {
     Fixture f;
     f.Edit();
-    f.P->FailIfExists() = false;
-    f.P->Find<QLineEdit>("OutDir")->setText(QStringLiteral("/出力/"));
-    f.P->ListFileName() = f.Path(QStringLiteral("a.lst")).toStdString();
-    f.P->SelList()[1] = true;
-    f.P->SelCount() = 1;
-    f.P->EditFlag() = false;
+    f.Doc().FailIfExists = false;
+    f.OutDir()->setText(QStringLiteral("/出力/"));
+    f.Doc().ListFileName = f.Path(QStringLiteral("a.lst")).toStdString();
+    f.Doc().SelList[1] = true;
+    f.Doc().SelCount = 1;
+    f.Doc().EditFlag = false;
 
     f.Run("MmiFileNew");
-    QVERIFY(f.P->DataList().empty());
-    QVERIFY(f.P->SelList().empty());
-    QCOMPARE(f.P->SelCount(), 0);
-    QVERIFY(f.P->ListFileName().empty());
-    QCOMPARE(f.P->PreStr(), std::string());
-    QCOMPARE(f.P->PstStr(), std::string("_"));
-    QCOMPARE(f.P->KetaNum(), 3);
-    QCOMPARE(f.P->InitNum(), 1);
-    QVERIFY(!f.P->EditFlag());
-    QVERIFY(!f.P->FailIfExists());
-    QCOMPARE(f.P->Find<QLineEdit>("OutDir")->text(), QStringLiteral("/出力/"));
-    QVERIFY(!f.P->Find<QPushButton>("ItemUp")->isEnabled());
+    QVERIFY(f.Doc().DataList.empty());
+    QVERIFY(f.Doc().SelList.empty());
+    QCOMPARE(f.Doc().SelCount, 0);
+    QVERIFY(f.Doc().ListFileName.empty());
+    QCOMPARE(f.Doc().Format.PreStr, std::string());
+    QCOMPARE(f.Doc().Format.PstStr, std::string("_"));
+    QCOMPARE(f.Doc().Format.KetaNum, 3);
+    QCOMPARE(f.Doc().Format.InitNum, 1);
+    QVERIFY(!f.Doc().EditFlag);
+    QVERIFY(!f.Doc().FailIfExists);
+    QCOMPARE(f.OutDir()->text(), QStringLiteral("/出力/"));
+    QVERIFY(!f.P().Find<QPushButton>("ItemUp")->isEnabled());
 }
 
 void TstListFile::openReadsTheFile()
@@ -342,33 +302,32 @@ void TstListFile::openReadsTheFile()
     std::vector<TData> entries = Entries();
     entries.push_back(TData("C:\\pics\\", "photo01.jpg", "BB"));
     WriteBytes(path, WriteListFile(ListState{ListHeader{"/出力/", NamingFormat{.PreStr = "前", .PstStr = "後", .KetaNum = 4, .InitNum = 100}, false}, entries}));
-    f.P->Fill({TData("/x/", "gone.txt", "AA")});
-    f.P->SelList()[0] = true;
-    f.P->SelCount() = 1;
+    f.Fill({TData("/x/", "gone.txt", "AA")});
+    f.Select({0});
 
-    f.D.FileAnswers = {QStringList{path}};
+    f.Desktop.FileAnswers = {QStringList{path}};
     f.Run("MmiFileOpen");  // the list was not edited: no question
-    QCOMPARE(f.P->DataList(), entries);
-    QCOMPARE(f.P->SelList(), std::vector<bool>(entries.size(), false));
-    QCOMPARE(f.P->SelCount(), 0);
-    QCOMPARE(f.P->ListFileName(), path.toStdString());
-    QCOMPARE(f.P->Find<QLineEdit>("OutDir")->text(), QStringLiteral("/出力/"));
-    QCOMPARE(f.P->PreStr(), std::string("前"));
-    QCOMPARE(f.P->PstStr(), std::string("後"));
-    QCOMPARE(f.P->KetaNum(), 4);
-    QCOMPARE(f.P->InitNum(), 100);
-    QVERIFY(!f.P->FailIfExists());
-    QVERIFY(!f.P->EditFlag());
-    QVERIFY(f.P->Find<QPushButton>("ItemUp")->isEnabled());
+    QCOMPARE(f.Doc().DataList, entries);
+    QCOMPARE(f.Doc().SelList, std::vector<bool>(entries.size(), false));
+    QCOMPARE(f.Doc().SelCount, 0);
+    QCOMPARE(f.Doc().ListFileName, path.toStdString());
+    QCOMPARE(f.OutDir()->text(), QStringLiteral("/出力/"));
+    QCOMPARE(f.Doc().Format.PreStr, std::string("前"));
+    QCOMPARE(f.Doc().Format.PstStr, std::string("後"));
+    QCOMPARE(f.Doc().Format.KetaNum, 4);
+    QCOMPARE(f.Doc().Format.InitNum, 100);
+    QVERIFY(!f.Doc().FailIfExists);
+    QVERIFY(!f.Doc().EditFlag);
+    QVERIFY(f.P().Find<QPushButton>("ItemUp")->isEnabled());
 
     // A resize and a changed selection do not count as edits: Exit then closes without a question.
     f.W->show();
     f.W->resize(f.W->width() + 40, f.W->height() + 30);
-    f.P->SelList()[0] = true;
-    f.P->SelCount() = 1;
-    f.P->DrawList();
+    f.Doc().SelList[0] = true;
+    f.Doc().SelCount = 1;
+    f.P().DrawList();
     f.Run("MmiFileExit");
-    QVERIFY(f.D.Messages.isEmpty());
+    QVERIFY(f.Desktop.Messages.isEmpty());
     QVERIFY(!f.W->isVisible());
 }
 
@@ -376,15 +335,15 @@ void TstListFile::openOfATypedNameStartsAnEmptyList()
 {
     Fixture f;
     const QString path = f.Path(QStringLiteral("new.lst"));
-    f.P->Fill(Entries());
-    f.P->PreStr() = "pre";
-    f.D.FileAnswers = {QStringList{path}};
+    f.Fill(Entries());
+    f.Doc().Format.PreStr = "pre";
+    f.Desktop.FileAnswers = {QStringList{path}};
     f.Run("MmiFileOpen");
-    QVERIFY(f.P->DataList().empty());
-    QCOMPARE(f.P->ListFileName(), path.toStdString());
-    QCOMPARE(f.P->PreStr(), std::string("pre"));
-    QVERIFY(f.P->EditFlag());
-    QVERIFY(f.D.Messages.isEmpty());
+    QVERIFY(f.Doc().DataList.empty());
+    QCOMPARE(f.Doc().ListFileName, path.toStdString());
+    QCOMPARE(f.Doc().Format.PreStr, std::string("pre"));
+    QVERIFY(f.Doc().EditFlag);
+    QVERIFY(f.Desktop.Messages.isEmpty());
 
     // Save then writes the empty list under that name.
     f.Run("MmiFileSave");
@@ -392,7 +351,7 @@ void TstListFile::openOfATypedNameStartsAnEmptyList()
     QVERIFY(s);
     QVERIFY(s->Entries.empty());
     QCOMPARE(s->Header.Format.PreStr, std::string("pre"));
-    QVERIFY(!f.P->EditFlag());
+    QVERIFY(!f.Doc().EditFlag);
 }
 
 void TstListFile::openRefusal_data()
@@ -418,27 +377,27 @@ void TstListFile::openRefusal()
     if (bytes.isEmpty())
         QVERIFY(QDir(f.Dir.path()).mkdir(QStringLiteral("bad.lst")));
     else
-        WriteBytes(path, bytes.toStdString());
+        WriteBytes(path, bytes);
     f.Edit();
-    f.P->EditFlag() = false;
-    f.P->FailIfExists() = false;
-    f.P->ListFileName() = "/before.lst";
-    f.P->Find<QLineEdit>("OutDir")->setText(QStringLiteral("/before/"));
+    f.Doc().EditFlag = false;
+    f.Doc().FailIfExists = false;
+    f.Doc().ListFileName = "/before.lst";
+    f.OutDir()->setText(QStringLiteral("/before/"));
 
-    f.D.FileAnswers = {QStringList{path}};
-    f.D.MessageAnswers = {IDOK};
+    f.Desktop.FileAnswers = {QStringList{path}};
+    f.Desktop.MessageAnswers = {IDOK};
     f.Run("MmiFileOpen");
-    QCOMPARE(f.D.Messages.size(), 1);
-    QVERIFY2(f.D.Messages[0].Text.contains(inMessage), qPrintable(f.D.Messages[0].Text));
-    QVERIFY(f.D.Messages[0].Text.contains(path));
-    QVERIFY(f.D.Messages[0].Flags & MB_ICONERROR);
-    QCOMPARE(f.P->DataList(), Entries());
-    QCOMPARE(f.P->ListFileName(), std::string("/before.lst"));
-    QCOMPARE(f.P->PreStr(), std::string("pre"));
-    QCOMPARE(f.P->KetaNum(), 5);
-    QVERIFY(!f.P->FailIfExists());
-    QCOMPARE(f.P->Find<QLineEdit>("OutDir")->text(), QStringLiteral("/before/"));
-    QVERIFY(!f.P->EditFlag());
+    QCOMPARE(f.Desktop.Messages.size(), 1);
+    QVERIFY2(f.Desktop.Messages[0].Text.contains(inMessage), qPrintable(f.Desktop.Messages[0].Text));
+    QVERIFY(f.Desktop.Messages[0].Text.contains(path));
+    QVERIFY(f.Desktop.Messages[0].Flags & MB_ICONERROR);
+    QCOMPARE(f.Doc().DataList, Entries());
+    QCOMPARE(f.Doc().ListFileName, std::string("/before.lst"));
+    QCOMPARE(f.Doc().Format.PreStr, std::string("pre"));
+    QCOMPARE(f.Doc().Format.KetaNum, 5);
+    QVERIFY(!f.Doc().FailIfExists);
+    QCOMPARE(f.OutDir()->text(), QStringLiteral("/before/"));
+    QVERIFY(!f.Doc().EditFlag);
 }
 
 void TstListFile::openCp932File()
@@ -448,57 +407,56 @@ void TstListFile::openCp932File()
     // C:\出力\ / 写真 / _ / 3 / 1 / 1 / AA,表紙.jpg,C:\画像\ in CP932
     WriteBytes(path, "C:\\\x8F\x6F\x97\xCD\\\r\n\x8E\xCA\x90\x5E\r\n_\r\n3\r\n1\r\n1\r\n"
                      "AA,\x95\x5C\x8E\x86.jpg,C:\\\x89\xE6\x91\x9C\\\r\n");
-    f.D.FileAnswers = {QStringList{path}};
+    f.Desktop.FileAnswers = {QStringList{path}};
     f.Run("MmiFileOpen");
-    QCOMPARE(f.P->Find<QLineEdit>("OutDir")->text(), QStringLiteral("C:\\出力\\"));
-    QCOMPARE(f.P->PreStr(), std::string("写真"));
-    QCOMPARE(f.P->DataList(), (std::vector<TData>{TData("C:\\画像\\", "表紙.jpg", "AA")}));
+    QCOMPARE(f.OutDir()->text(), QStringLiteral("C:\\出力\\"));
+    QCOMPARE(f.Doc().Format.PreStr, std::string("写真"));
+    QCOMPARE(f.Doc().DataList, (std::vector<TData>{TData("C:\\画像\\", "表紙.jpg", "AA")}));
 
     // Saved again, it is UTF-8.
     f.Run("MmiFileSave");
-    QCOMPARE(ReadBytes(path), std::string("C:\\出力\\\r\n写真\r\n_\r\n3\r\n1\r\n1\r\nAA,表紙.jpg,C:\\画像\\\r\n"));
+    QCOMPARE(ReadBytes(path), QByteArray("C:\\出力\\\r\n写真\r\n_\r\n3\r\n1\r\n1\r\nAA,表紙.jpg,C:\\画像\\\r\n"));
 }
 
 void TstListFile::saveWritesTheFile()
 {
     Fixture f;
     const QString path = f.Path(QStringLiteral("list.lst"));
-    f.P->Fill({TData("C:\\pics\\", "photo01.jpg", "AA"), TData("C:\\docs\\", "memo.txt", "CF")});
-    f.P->Find<QLineEdit>("OutDir")->setText(QStringLiteral("D:\\out\\"));
-    f.P->EditFlag() = true;
-    f.P->DrawList();
-    f.P->ListFileName() = path.toStdString();
+    f.Fill({TData("C:\\pics\\", "photo01.jpg", "AA"), TData("C:\\docs\\", "memo.txt", "CF")});
+    f.OutDir()->setText(QStringLiteral("D:\\out\\"));
+    f.Doc().EditFlag = true;
+    f.Doc().ListFileName = path.toStdString();
     f.Run("MmiFileSave");
-    QCOMPARE(ReadBytes(path), std::string("D:\\out\\\r\n\r\n_\r\n3\r\n1\r\n1\r\n"
+    QCOMPARE(ReadBytes(path), QByteArray("D:\\out\\\r\n\r\n_\r\n3\r\n1\r\n1\r\n"
                                           "AA,photo01.jpg,C:\\pics\\\r\nCF,memo.txt,C:\\docs\\\r\n"));
-    QVERIFY(!f.P->EditFlag());
-    QCOMPARE(f.P->DataList().size(), std::size_t(2));
-    QVERIFY(f.D.Messages.isEmpty());
+    QVERIFY(!f.Doc().EditFlag);
+    QCOMPARE(f.Doc().DataList.size(), std::size_t(2));
+    QVERIFY(f.Desktop.Messages.isEmpty());
 
     // Save followed at once by Exit closes without a question.
     f.W->show();
     f.Run("MmiFileExit");
     QVERIFY(!f.W->isVisible());
-    QVERIFY(f.D.Messages.isEmpty());
+    QVERIFY(f.Desktop.Messages.isEmpty());
 }
 
 void TstListFile::saveWithoutNameAsksForOne()
 {
     Fixture f;
     f.Edit();
-    f.D.FileAnswers = {std::nullopt};
+    f.Desktop.FileAnswers = {std::nullopt};
     f.Run("MmiFileSave");
-    QCOMPARE(f.D.Dialogs.size(), 1);
-    QCOMPARE(f.D.Dialogs[0].Title, QStringLiteral("名前を付けてファイルを保存"));
-    QVERIFY(f.P->ListFileName().empty());
-    QVERIFY(f.P->EditFlag());
+    QCOMPARE(f.Desktop.Dialogs.size(), 1);
+    QCOMPARE(f.Desktop.Dialogs[0].Title, QStringLiteral("名前を付けてファイルを保存"));
+    QVERIFY(f.Doc().ListFileName.empty());
+    QVERIFY(f.Doc().EditFlag);
     QCOMPARE(QDir(f.Dir.path()).entryList(QDir::Files), QStringList());
 
     const QString path = f.Path(QStringLiteral("named.lst"));
-    f.D.FileAnswers = {QStringList{path}};
+    f.Desktop.FileAnswers = {QStringList{path}};
     f.Run("MmiFileSave");
-    QCOMPARE(f.P->ListFileName(), path.toStdString());
-    QVERIFY(!f.P->EditFlag());
+    QCOMPARE(f.Doc().ListFileName, path.toStdString());
+    QVERIFY(!f.Doc().EditFlag);
     QVERIFY(f.ReadList(path));
 }
 
@@ -508,24 +466,24 @@ void TstListFile::saveAsReplacesAnExistingFile()
     const QString path = f.Path(QStringLiteral("existing.lst"));
     WriteBytes(path, "something else\n");
     f.Edit();
-    f.D.FileAnswers = {QStringList{path}};
+    f.Desktop.FileAnswers = {QStringList{path}};
     f.Run("MmiFileSaveAs");  // no question: the scripted desktop fails on any message box
-    QVERIFY(f.D.Messages.isEmpty());
+    QVERIFY(f.Desktop.Messages.isEmpty());
     std::optional<ListState> s = f.ReadList(path);
     QVERIFY(s);
     QCOMPARE(s->Entries, Entries());
-    QVERIFY(!f.P->EditFlag());
+    QVERIFY(!f.Doc().EditFlag);
 
     // A name whose save then fails is kept all the same.
     const QString unwritable = f.Path(QStringLiteral("missing/x.lst"));
-    f.P->EditFlag() = true;
-    f.P->DrawList();
-    f.D.FileAnswers = {QStringList{unwritable}};
-    f.D.MessageAnswers = {IDOK};
+    f.Doc().EditFlag = true;
+    f.P().DrawList();
+    f.Desktop.FileAnswers = {QStringList{unwritable}};
+    f.Desktop.MessageAnswers = {IDOK};
     f.Run("MmiFileSaveAs");
-    QCOMPARE(f.P->ListFileName(), unwritable.toStdString());
-    QVERIFY(f.P->EditFlag());
-    QCOMPARE(f.D.Messages.size(), 1);
+    QCOMPARE(f.Doc().ListFileName, unwritable.toStdString());
+    QVERIFY(f.Doc().EditFlag);
+    QCOMPARE(f.Desktop.Messages.size(), 1);
 }
 
 // A save that fails part-way, here by a file size limit far below the list's size, leaves the
@@ -539,13 +497,12 @@ void TstListFile::failedSaveKeepsThePreviousFile()
     WriteBytes(path, previous);
 
     const std::vector<TData> many(3000, TData("/home/u/写真/2024/夏休み/", "IMG_0001.jpg", "BB"));
-    f.P->Fill(many);
-    f.P->EditFlag() = true;
-    f.P->DrawList();
-    f.P->ListFileName() = path.toStdString();
-    const std::string wanted = WriteListFile(HeaderFor(f.P->Find<QLineEdit>("OutDir")->text().toStdString()), many);
+    f.Fill(many);
+    f.Doc().EditFlag = true;
+    f.Doc().ListFileName = path.toStdString();
+    const std::string wanted = WriteListFile(HeaderFor(f.OutDir()->text().toStdString()), many);
     QVERIFY(wanted.size() > 10 * limit);
-    f.D.MessageAnswers = {IDOK};
+    f.Desktop.MessageAnswers = {IDOK};
 
     std::fflush(nullptr);
     const pid_t pid = fork();
@@ -557,12 +514,12 @@ void TstListFile::failedSaveKeepsThePreviousFile()
         if (setrlimit(RLIMIT_FSIZE, &rl) != 0 || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR)
             _exit(100);
         f.Run("MmiFileSave");
-        if (!f.P->EditFlag())
+        if (!f.Doc().EditFlag)
             code |= 1;
-        if (f.D.Messages.size() != 1) {
+        if (f.Desktop.Messages.size() != 1) {
             code |= 2;
         } else {
-            const ScriptedDesktop::Message& m = f.D.Messages[0];
+            const ScriptedDesktop::Message& m = f.Desktop.Messages[0];
             if (!m.Text.contains(path))
                 code |= 4;
             if (!m.Text.contains(QString::fromStdString(ErrorText(EFBIG))))
@@ -576,45 +533,43 @@ void TstListFile::failedSaveKeepsThePreviousFile()
     QCOMPARE(waitpid(pid, &status, 0), pid);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
-    QCOMPARE(ReadBytes(path), previous);
+    QCOMPARE(ReadBytes(path), QByteArray::fromStdString(previous));
     QCOMPARE(QDir(f.Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list.lst")});
 
     // Without the limit the same save goes through: it was the limit that stopped it.
-    f.D.MessageAnswers.clear();
-    f.D.Messages.clear();
+    f.Desktop.MessageAnswers.clear();
+    f.Desktop.Messages.clear();
     f.Run("MmiFileSave");
-    QVERIFY(f.D.Messages.isEmpty());
-    QCOMPARE(ReadBytes(path), wanted);
-    QVERIFY(!f.P->EditFlag());
+    QVERIFY(f.Desktop.Messages.isEmpty());
+    QCOMPARE(ReadBytes(path), QByteArray::fromStdString(wanted));
+    QVERIFY(!f.Doc().EditFlag);
 }
 
 void TstListFile::closeBoxAsksTheSavePrompt()
 {
     Fixture f;
-    const QString settings = QString::fromStdString(f.P->SettingsFileName());
-    f.W->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.W.get()));
+    const QString settings = QString::fromStdString(f.P().SettingsFileName());
+    f.Show();
     f.Edit();
-    f.P->Find<QLineEdit>("OutDir")->setText(QStringLiteral("/閉じる前/"));
+    f.OutDir()->setText(QStringLiteral("/閉じる前/"));
 
-    f.D.MessageAnswers = {IDCANCEL};
+    f.Desktop.MessageAnswers = {IDCANCEL};
     f.W->windowHandle()->close();  // as the frame's close box does
-    QCOMPARE(f.D.Messages.size(), 1);
-    QCOMPARE(f.D.Messages[0].Text, PromptText);
-    QCOMPARE(f.D.Messages[0].Flags, unsigned(MB_YESNOCANCEL));
+    QCOMPARE(f.Desktop.Messages.size(), 1);
+    QCOMPARE(f.Desktop.Messages[0].Text, PromptText);
+    QCOMPARE(f.Desktop.Messages[0].Flags, unsigned(MB_YESNOCANCEL));
     QVERIFY(f.W->isVisible());
-    QCOMPARE(f.P->DataList(), Entries());
+    QCOMPARE(f.Doc().DataList, Entries());
 
-    f.D.MessageAnswers = {IDNO};
+    f.Desktop.MessageAnswers = {IDNO};
     f.W->windowHandle()->close();
-    QCOMPARE(f.D.Messages.size(), 2);
+    QCOMPARE(f.Desktop.Messages.size(), 2);
     QVERIFY(!f.W->isVisible());
 
     // The settings are written as the closed window goes.
     QVERIFY(!QFile::exists(settings));
-    f.P.reset();
-    f.W.reset();
-    QVERIFY(ReadBytes(settings).find("/閉じる前/") != std::string::npos);
+    f.Close();
+    QVERIFY(ReadBytes(settings).contains("/閉じる前/"));
 }
 
 // The real message box and the real file dialog, answered as a user would answer them.
@@ -664,8 +619,8 @@ void TstListFile::realPromptAndSaveDialog()
     std::optional<ListState> s = f.ReadList(typed + QStringLiteral(".lst"));
     QVERIFY(s);
     QCOMPARE(s->Entries, Entries());
-    QVERIFY(f.P->DataList().empty());  // and New went on
-    QVERIFY(!f.P->EditFlag());
+    QVERIFY(f.Doc().DataList.empty());  // and New went on
+    QVERIFY(!f.Doc().EditFlag);
 }
 
 void TstListFile::realOpenDialog()
@@ -697,8 +652,8 @@ void TstListFile::realOpenDialog()
     f.Run("MmiFileOpen");
     QCOMPARE(answers.Done, 1);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(f.P->DataList(), Entries());
-    QCOMPARE(f.P->ListFileName(), path.toStdString());
+    QCOMPARE(f.Doc().DataList, Entries());
+    QCOMPARE(f.Doc().ListFileName, path.toStdString());
 }
 
 int main(int argc, char** argv)
