@@ -42,9 +42,9 @@ void PaintVisibleList(benchmark::State& state)
     entries.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         entries.emplace_back("/home/user/音楽/アルバム " + std::to_string(i % 97) + "/track " + std::to_string(i) + ".mp3");
-    p.Fill(entries);
+    w.Document().SetEntries(std::move(entries));
     for (int i = 0; i < n; i += 2)
-        p.SelList()[static_cast<std::size_t>(i)] = true;
+        w.Document().SelList[static_cast<std::size_t>(i)] = true;
     p.DrawList();
     auto* box = p.Find<QScrollArea>("ListScrollBox");
     // Scrolled to the middle of the list, where a naive painter would walk every row above.
