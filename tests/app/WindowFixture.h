@@ -54,8 +54,8 @@ public:
 
 struct WindowSetup {
     bool Window = true;        // false: the test makes the window with Open() once it has set the desktop up
-    bool Show = false;         // shown, and active, each time it is made
-    bool Folders = false;      // src/ and out/, with OutDir naming out
+    bool Folders = false;      // src/ and out/, with each window's OutDir naming out
+    bool Show = false;         // each window shown, and active
     bool RealDialogs = false;  // QtDesktop's dialogs instead of the scripted answers
 };
 
@@ -70,15 +70,14 @@ struct WindowFixture {
     explicit WindowFixture(const WindowSetup& setup = {}) : Setup(setup)
     {
         Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
-        if (Setup.Window)
-            Open();
         if (Setup.Folders) {
             QDir(Dir.path()).mkdir(QStringLiteral("src"));
             QDir(Dir.path()).mkdir(QStringLiteral("out"));
             Src = Dir.filePath(QStringLiteral("src")) + QLatin1Char('/');
             Out = Dir.filePath(QStringLiteral("out"));
-            OutDir()->setText(Out);
         }
+        if (Setup.Window)
+            Open();
     }
 
     // Makes the window anew, reading the settings file of Desktop.Exe.
@@ -86,6 +85,8 @@ struct WindowFixture {
     {
         Real.Exe = Desktop.Exe;
         W = std::make_unique<TMainWnd>(nullptr, Setup.RealDialogs ? static_cast<sortena::Desktop&>(Real) : Desktop);
+        if (Setup.Folders)
+            OutDir()->setText(Out);
         if (Setup.Show)
             Show();
     }
