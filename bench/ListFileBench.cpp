@@ -4,6 +4,7 @@
 //   BM_ReadAndCountLines  read the file into memory and count its line feeds: the baseline
 //   BM_Load               read the file into memory and turn it into the list state
 //   BM_Parse              the list state from bytes already in memory
+//   BM_CheckUtf8          only the check that the bytes are UTF-8, the first step of the parse
 //   BM_MakeEntries        only making the 100,000 entries from fields already split: the floor of
 //                         any reader that gives a vector of TData, whose strings each own their bytes
 //   BM_Serialize          the bytes from the list state, in memory
@@ -17,6 +18,7 @@
 // order). The thresholds are fixed at their start-up values, which every benchmark then shares
 // with the first load in a freshly started program: large blocks come fresh from the system.
 #include "core/ListFile.h"
+#include "core/Utf8.h"
 #include "platform/System.h"
 
 #include <benchmark/benchmark.h>
@@ -179,6 +181,19 @@ void BM_Parse(benchmark::State& state)
     Report(state);
 }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
+
+void BM_CheckUtf8(benchmark::State& state)
+{
+    const std::string& bytes = Bytes();
+    for (auto _ : state) {
+        bool utf8 = IsUtf8(bytes);
+        benchmark::DoNotOptimize(utf8);
+        if (!utf8)
+            state.SkipWithError("the list is not UTF-8");
+    }
+    Report(state);
+}
+BENCHMARK(BM_CheckUtf8)->Unit(benchmark::kMillisecond);
 
 void BM_MakeEntries(benchmark::State& state)
 {

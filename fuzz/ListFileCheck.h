@@ -2,9 +2,10 @@
 // over the inputs the fuzzer keeps. Returns an empty text when all holds, else what failed.
 #pragma once
 
-#include "core/Encoding.h"
 #include "core/ListFile.h"
+#include "core/Utf8.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,28 @@ namespace fuzzcheck {
 // A field read from a file never holds a line feed or a NUL, and is UTF-8.
 inline bool FieldIsSound(const std::string& t)
 {
-    return t.find('\n') == std::string::npos && t.find('\0') == std::string::npos && IsValidUtf8(t);
+    return t.find('\n') == std::string::npos && t.find('\0') == std::string::npos && IsUtf8(t);
+}
+
+// IsUtf8 over pieces of the text, each cut before a byte that starts a character and shorter than
+// one 16-byte block, so that each is checked byte by byte; the whole text goes through the blocks.
+// A text is UTF-8 exactly when all such pieces are, so the two ways must agree.
+inline bool IsUtf8InShortPieces(std::string_view t)
+{
+    constexpr std::size_t maxPiece = 15;
+    std::size_t start = 0;
+    while (start < t.size()) {
+        std::size_t end = std::min(t.size(), start + maxPiece);
+        while (end > start && end < t.size() && (static_cast<unsigned char>(t[end]) & 0xC0) == 0x80)
+            --end;
+        // Fifteen continuation bytes in a row: no UTF-8 text holds more than three.
+        if (end == start)
+            return false;
+        if (!IsUtf8(t.substr(start, end - start)))
+            return false;
+        start = end;
+    }
+    return true;
 }
 
 // The character that ends the name of an entry's line: the first '/', or in a line that holds none
@@ -63,10 +85,12 @@ inline TData MakeCarried(TData e)
 inline std::string CheckListFileInvariants(std::string_view bytes)
 {
     using namespace fuzzcheck;
+    if (IsUtf8(bytes) != IsUtf8InShortPieces(bytes))
+        return "the UTF-8 check of the whole text and that of its short pieces disagree";
     ListFileReadResult r = ReadListFile(bytes);
     if (!r) {
         const ListFileRefusal& f = r.Refusal;
-        if (f.Message.empty() || !IsValidUtf8(f.Message))
+        if (f.Message.empty() || !IsUtf8(f.Message))
             return "refusal without a readable message";
         switch (f.What) {
         case ListFileRefusal::Reason::TooShort:
@@ -97,7 +121,7 @@ inline std::string CheckListFileInvariants(std::string_view bytes)
     }
 
     const ListState& s = *r.State;
-    if (r.FromCp932 == IsValidUtf8(bytes))
+    if (r.FromCp932 == IsUtf8(bytes))
         return "CP932 taken for a UTF-8 file, or the reverse";
     if (!FieldIsSound(s.Header.OutDir) || !FieldIsSound(s.Header.Format.PreStr) || !FieldIsSound(s.Header.Format.PstStr))
         return "header text holds a line end, a NUL or bad UTF-8";

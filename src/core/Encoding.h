@@ -27,8 +27,6 @@ std::size_t FindLastSeparator(std::string_view text, CodePage cp = SystemCodePag
 // True when the last whole character of the text is a separator. An empty text has none.
 bool EndsWithSeparator(std::string_view text, CodePage cp = SystemCodePage);
 
-bool IsValidUtf8(std::string_view text);
-
 // nullopt when the bytes are not valid CP932.
 std::optional<std::string> Cp932ToUtf8(std::string_view text);
 std::optional<std::string> Utf8ToCp932(std::string_view text);

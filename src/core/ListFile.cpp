@@ -3,15 +3,12 @@
 #include "core/CRuntime.h"
 #include "core/Encoding.h"
 #include "core/ErrorText.h"
+#include "core/Utf8.h"
 #include "platform/System.h"
 
 #include <charconv>
 #include <cstring>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define SORTENA_UTF8_SSSE3 1
-#include <immintrin.h>
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -29,110 +26,6 @@ void AppendNumber(std::string& out, std::int64_t value)
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     (void)ec;  // 24 bytes always hold a 64-bit number
     out.append(buf, end);
-}
-
-#if SORTENA_UTF8_SSSE3
-// The reader's own UTF-8 check, the same rule as IsValidUtf8 but fast enough that loading a large
-// list stays close to the speed of reading its bytes: sixteen bytes at a time with table lookups.
-// Each byte and the one before it are classified by three tables (the earlier byte's high and low
-// nibble, this byte's high nibble); a bit that all three share names an error of that pair. Third
-// and fourth bytes of a sequence are then required to be continuation bytes, and a sequence may not
-// be cut off at the end.
-enum : std::uint8_t {
-    TooShort = 1 << 0,      // a lead byte not followed by a continuation byte
-    TooLong = 1 << 1,       // ASCII followed by a continuation byte
-    Overlong3 = 1 << 2,     // E0 80..9F
-    TooLarge = 1 << 3,      // F4 90..BF, F5..FF 90..BF
-    Surrogate = 1 << 4,     // ED A0..BF
-    Overlong2 = 1 << 5,     // C0, C1
-    TooLarge1000 = 1 << 6,  // F5..FF 80..8F
-    Overlong4 = 1 << 6,     // F0 80..8F
-    TwoConts = 1 << 7,      // two continuation bytes in a row
-    Carry = TooShort | TooLong | TwoConts,
-};
-
-struct Utf8Blocks {
-    __m128i Error;
-    __m128i Prev;
-    __m128i PrevIncomplete;
-};
-
-__attribute__((target("ssse3"))) inline void CheckUtf8Block(Utf8Blocks& st, __m128i block)
-{
-    if (_mm_movemask_epi8(block) == 0) {
-        // All ASCII: only a sequence cut off at the end of the block before can be wrong.
-        st.Error = _mm_or_si128(st.Error, st.PrevIncomplete);
-    } else {
-        const __m128i byte1High = _mm_setr_epi8(
-            TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong,    // 0_______
-            char(TwoConts), char(TwoConts), char(TwoConts), char(TwoConts),            // 10______
-            TooShort | Overlong2,                                                      // 1100____
-            TooShort,                                                                  // 1101____
-            TooShort | Overlong3 | Surrogate,                                          // 1110____
-            TooShort | TooLarge | TooLarge1000 | Overlong4);                          // 1111____
-        const __m128i byte1Low = _mm_setr_epi8(
-            char(Carry | Overlong3 | Overlong2 | Overlong4),  // ____0000
-            char(Carry | Overlong2),                          // ____0001
-            char(Carry), char(Carry),                         // ____001_
-            char(Carry | TooLarge),                           // ____0100
-            char(Carry | TooLarge | TooLarge1000), char(Carry | TooLarge | TooLarge1000),
-            char(Carry | TooLarge | TooLarge1000), char(Carry | TooLarge | TooLarge1000),
-            char(Carry | TooLarge | TooLarge1000), char(Carry | TooLarge | TooLarge1000),
-            char(Carry | TooLarge | TooLarge1000), char(Carry | TooLarge | TooLarge1000),
-            char(Carry | TooLarge | TooLarge1000 | Surrogate),  // ____1101
-            char(Carry | TooLarge | TooLarge1000), char(Carry | TooLarge | TooLarge1000));
-        const __m128i byte2High = _mm_setr_epi8(
-            TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort,  // 0_______
-            char(TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge1000 | Overlong4),      // 1000____
-            char(TooLong | Overlong2 | TwoConts | Overlong3 | TooLarge),                      // 1001____
-            char(TooLong | Overlong2 | TwoConts | Surrogate | TooLarge),                      // 1010____
-            char(TooLong | Overlong2 | TwoConts | Surrogate | TooLarge),                      // 1011____
-            TooShort, TooShort, TooShort, TooShort);                                          // 11______
-        const __m128i nibble = _mm_set1_epi8(0x0F);
-        const __m128i prev1 = _mm_alignr_epi8(block, st.Prev, 15);
-        const __m128i special = _mm_and_si128(
-            _mm_and_si128(_mm_shuffle_epi8(byte1High, _mm_and_si128(_mm_srli_epi16(prev1, 4), nibble)),
-                          _mm_shuffle_epi8(byte1Low, _mm_and_si128(prev1, nibble))),
-            _mm_shuffle_epi8(byte2High, _mm_and_si128(_mm_srli_epi16(block, 4), nibble)));
-        // The high bit is set where the byte two back starts a three- or four-byte sequence, or the
-        // byte three back a four-byte one: a continuation byte must stand here, and TwoConts marks
-        // exactly the continuation bytes that follow another.
-        const __m128i third = _mm_subs_epu8(_mm_alignr_epi8(block, st.Prev, 14), _mm_set1_epi8(char(0xE0 - 0x80)));
-        const __m128i fourth = _mm_subs_epu8(_mm_alignr_epi8(block, st.Prev, 13), _mm_set1_epi8(char(0xF0 - 0x80)));
-        const __m128i must23 = _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(char(0x80)));
-        st.Error = _mm_or_si128(st.Error, _mm_xor_si128(must23, special));
-    }
-    // Bytes that may end a block: anything but a lead byte still waiting for its continuation.
-    const __m128i maxEnd = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, char(0xEF),
-                                         char(0xDF), char(0xBF));
-    st.PrevIncomplete = _mm_subs_epu8(block, maxEnd);
-    st.Prev = block;
-}
-
-__attribute__((target("ssse3"))) bool IsUtf8Ssse3(std::string_view text)
-{
-    Utf8Blocks st{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
-    std::size_t i = 0;
-    for (; i + 16 <= text.size(); i += 16)
-        CheckUtf8Block(st, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)));
-    // The last block always ends in at least one NUL of padding, on which a sequence cut off by the
-    // end of the text fails.
-    alignas(16) char tail[16] = {};
-    if (text.size() > i)
-        std::memcpy(tail, text.data() + i, text.size() - i);
-    CheckUtf8Block(st, _mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(st.Error, _mm_setzero_si128())) == 0xFFFF;
-}
-#endif
-
-bool IsUtf8(std::string_view text)
-{
-#if SORTENA_UTF8_SSSE3
-    static const bool hasSsse3 = __builtin_cpu_supports("ssse3");
-    if (hasSsse3)
-        return IsUtf8Ssse3(text);
-#endif
-    return IsValidUtf8(text);
 }
 
 std::size_t CountLineFeeds(std::string_view text)

@@ -1,5 +1,6 @@
 #include "core/Encoding.h"
 #include "core/TData.h"
+#include "core/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -68,14 +69,14 @@ TEST(Encoding, EndsWithSeparatorIsCodePageAware)
 
 TEST(Encoding, Utf8Validation)
 {
-    EXPECT_TRUE(IsValidUtf8(""));
-    EXPECT_TRUE(IsValidUtf8("plain ascii\r\n"));
-    EXPECT_TRUE(IsValidUtf8("表ソ能.txt 🎵"));
-    EXPECT_FALSE(IsValidUtf8("C:\\" + Hyo + ".txt"));
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong slash
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
-    EXPECT_FALSE(IsValidUtf8("\xE3\x81"));          // cut short
-    EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
+    EXPECT_TRUE(IsUtf8(""));
+    EXPECT_TRUE(IsUtf8("plain ascii\r\n"));
+    EXPECT_TRUE(IsUtf8("表ソ能.txt 🎵"));
+    EXPECT_FALSE(IsUtf8("C:\\" + Hyo + ".txt"));
+    EXPECT_FALSE(IsUtf8("\xC0\xAF"));          // overlong slash
+    EXPECT_FALSE(IsUtf8("\xED\xA0\x80"));      // surrogate
+    EXPECT_FALSE(IsUtf8("\xE3\x81"));          // cut short
+    EXPECT_FALSE(IsUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
 }
 
 TEST(Encoding, Cp932RoundTrip)

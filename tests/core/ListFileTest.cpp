@@ -2,12 +2,13 @@
 
 #include "CopyFixtures.h"
 #include "ListFileCheck.h"
-#include "core/Encoding.h"
+#include "core/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -204,7 +205,7 @@ TEST_P(Refusal, NamesTheLine)
     EXPECT_EQ(r.Refusal.What, c.Reason);
     EXPECT_EQ(r.Refusal.Line, c.Line);
     EXPECT_NE(r.Refusal.Message.find(c.InMessage), std::string::npos) << r.Refusal.Message;
-    EXPECT_TRUE(IsValidUtf8(r.Refusal.Message));
+    EXPECT_TRUE(IsUtf8(r.Refusal.Message));
 }
 
 using Reason = ListFileRefusal::Reason;
@@ -292,7 +293,7 @@ TEST(ListFileCp932, IsConvertedToUtf8)
         "_\r\n3\r\n1\r\n1\r\n"
         "AA,\x95\x5C\x8E\x86.jpg,C:\\\x89\xE6\x91\x9C\\\r\n"
         "BB,\x83\x5C\x83\x74\x83\x67,a.txt,C:\\\x83\x5C\x83\x74\x83\x67\\\r\n";
-    ASSERT_FALSE(IsValidUtf8(bytes));
+    ASSERT_FALSE(IsUtf8(bytes));
     ListFileReadResult r = ReadListFile(bytes);
     ASSERT_TRUE(r) << r.Refusal.Message;
     EXPECT_TRUE(r.FromCp932);
@@ -303,15 +304,16 @@ TEST(ListFileCp932, IsConvertedToUtf8)
 
     // Saved again, it is UTF-8 and reads back the same.
     const std::string again = WriteListFile(*r.State);
-    EXPECT_TRUE(IsValidUtf8(again));
+    EXPECT_TRUE(IsUtf8(again));
     ListFileReadResult r2 = ReadListFile(again);
     ASSERT_TRUE(r2);
     EXPECT_FALSE(r2.FromCp932);
     EXPECT_EQ(*r2.State, *r.State);
 }
 
-// --- which files are taken as UTF-8: the reader checks sixteen bytes at a time, so each sequence is
-// tried at every offset across a block boundary, and at the very end of the file
+// --- which files are taken as UTF-8: the check goes sixteen bytes at a time, then byte by byte after
+// the last whole block, so each sequence is tried at every offset across a block boundary, before a
+// block of ASCII alone, and at the very end of the file
 
 struct EncodingCase {
     friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.Label; }
@@ -329,8 +331,8 @@ TEST_P(EncodingDecision, AtEveryOffset)
         for (bool atEnd : {false, true}) {
             std::string bytes = WithHeader("AA," + std::string(offset, 'x') + c.Sequence);
             if (!atEnd)
-                bytes += ".txt,/d/\r\n";
-            ASSERT_EQ(IsValidUtf8(bytes), c.Utf8);  // the case itself is right
+                bytes += ".txt,/home/user/music/\r\n";  // long enough for a block of ASCII alone
+            EXPECT_EQ(IsUtf8(bytes), c.Utf8) << "offset " << offset << (atEnd ? " at the end" : "");
             ListFileReadResult r = ReadListFile(bytes);
             if (c.Utf8) {
                 ASSERT_TRUE(r) << "offset " << offset << ": " << r.Refusal.Message;
@@ -357,10 +359,38 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingCase{"LeadF5", "\xF5\x80\x80\x80", false},
                       EncodingCase{"LoneContinuation", "\x80", false},
                       EncodingCase{"ContinuationTooMany", "\xC3\xA9\xA9", false},
+                      EncodingCase{"ContinuationAfterFourByte", "\xF0\x9F\x98\x80\x80", false},
                       EncodingCase{"ThreeByteCutShort", "\xE3\x81", false},
                       EncodingCase{"FourByteCutShort", "\xF0\x9F\x98", false},
                       EncodingCase{"LeadThenAscii", "\xC3", false}, EncodingCase{"ByteFF", "\xFF", false}),
     [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.Label); });
+
+// Texts made of whole characters, some with one byte changed, checked whole (in blocks) and in short
+// pieces (byte by byte): both ways must give the same answer.
+TEST(Utf8Check, BlocksAndBytesAgree)
+{
+    const std::string characters[] = {"a", "/", "\r\n", "/home/user/music/", "\xC3\xA9", "\xDF\xBF", "あ", "\xE0\xA0\x80",
+                                      "\xED\x9F\xBF", "\xEE\x80\x80", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"};
+    const unsigned char changes[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                     0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    std::mt19937 random(12345);
+    int utf8 = 0;
+    int other = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 60);
+        for (int i = 0; i < length; ++i)
+            text += characters[random() % std::size(characters)];
+        for (unsigned n = random() % 3; n > 0 && !text.empty(); --n)
+            text[random() % text.size()] = static_cast<char>(changes[random() % std::size(changes)]);
+        const bool whole = IsUtf8(text);
+        ASSERT_EQ(whole, fuzzcheck::IsUtf8InShortPieces(text)) << ::testing::PrintToString(text);
+        ++(whole ? utf8 : other);
+    }
+    // Both answers came up often, so neither way can pass by always saying the same.
+    EXPECT_GT(utf8, 5000);
+    EXPECT_GT(other, 5000);
+}
 
 // --- inputs the fuzzer found troublesome, and the seeds it starts from
 
