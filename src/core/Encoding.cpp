@@ -5,33 +5,19 @@
 
 namespace sortena {
 
-bool IsCp932LeadByte(unsigned char c)
+std::size_t FindLastSeparator(std::string_view text)
 {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return text.rfind('/');
 }
 
-bool IsSeparator(char c, CodePage cp)
+bool EndsWithSeparator(std::string_view text)
 {
-    return c == '/' || (cp == CodePage::Cp932 && c == '\\');
+    return text.ends_with('/');
 }
 
-namespace {
-
-// Calls f(position, length) for every whole character of a CP932 text.
-template <typename F>
-void ForEachCp932Char(std::string_view text, F&& f)
+std::optional<std::string> Cp932ToUtf8(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t len = IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-        f(i, len);
-        i += len;
-    }
-}
-
-std::optional<std::string> Convert(const char* to, const char* from, std::string_view text)
-{
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = iconv_open("UTF-8", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
     std::string out;
@@ -59,39 +45,6 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
         return std::nullopt;
     out.resize(done);
     return out;
-}
-
-}  // namespace
-
-std::size_t FindLastSeparator(std::string_view text, CodePage cp)
-{
-    if (cp == CodePage::Utf8)
-        return text.rfind('/');  // UTF-8 never uses an ASCII byte inside a multibyte character
-    std::size_t last = std::string_view::npos;
-    ForEachCp932Char(text, [&](std::size_t pos, std::size_t len) {
-        if (len == 1 && IsSeparator(text[pos], cp))
-            last = pos;
-    });
-    return last;
-}
-
-bool EndsWithSeparator(std::string_view text, CodePage cp)
-{
-    if (text.empty())
-        return false;
-    if (cp == CodePage::Utf8)
-        return IsSeparator(text.back(), cp);
-    return FindLastSeparator(text, cp) == text.size() - 1;
-}
-
-std::optional<std::string> Cp932ToUtf8(std::string_view text)
-{
-    return Convert("UTF-8", "CP932", text);
-}
-
-std::optional<std::string> Utf8ToCp932(std::string_view text)
-{
-    return Convert("CP932", "UTF-8", text);
 }
 
 }  // namespace sortena

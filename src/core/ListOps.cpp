@@ -47,12 +47,12 @@ unsigned char FoldCase(char c)
 
 }  // namespace
 
-void AppendPaths(ListRef list, const std::vector<std::string>& paths, CodePage cp)
+void AppendPaths(ListRef list, const std::vector<std::string>& paths)
 {
     list.DataList.reserve(list.DataList.size() + paths.size());
     list.SelList.reserve(list.SelList.size() + paths.size());
     for (const std::string& path : paths) {
-        list.DataList.emplace_back(path, cp);
+        list.DataList.emplace_back(path);
         list.SelList.push_back(false);
     }
 }
@@ -138,18 +138,13 @@ void SetCategory(ListRef list, const std::string& cate)
     }
 }
 
-bool IsValidCategory(std::string_view cate, CodePage cp)
+bool IsValidCategory(std::string_view cate)
 {
+    // Byte by byte: the multibyte characters of UTF-8 hold no ASCII bytes.
     constexpr std::string_view forbidden = ",\\/:*?\"<>|";
-    for (std::size_t i = 0; i < cate.size(); ++i) {
-        const auto c = static_cast<unsigned char>(cate[i]);
-        // A CP932 trail byte may equal '\\' or '|' without being one. UTF-8 needs no such care:
-        // its multi-byte characters hold no ASCII bytes.
-        if (cp == CodePage::Cp932 && IsCp932LeadByte(c) && i + 1 < cate.size()) {
-            ++i;
-            continue;
-        }
-        if (c < 0x20 || c == 0x7F || forbidden.find(static_cast<char>(c)) != std::string_view::npos)
+    for (const char ch : cate) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || forbidden.find(ch) != std::string_view::npos)
             return false;
     }
     return true;

@@ -3,7 +3,6 @@
 // and runs in time linear in the length of the list.
 #pragma once
 
-#include "core/Encoding.h"
 #include "core/TData.h"
 
 #include <array>
@@ -24,7 +23,7 @@ struct ListRef {
 // --- adding and removing
 
 // Appends one unselected entry per path, in the order given.
-void AppendPaths(ListRef list, const std::vector<std::string>& paths, CodePage cp = SystemCodePage);
+void AppendPaths(ListRef list, const std::vector<std::string>& paths);
 
 // Removes every selected entry; the others keep their order. Returns how many were removed.
 std::size_t RemoveSelected(ListRef list);
@@ -51,7 +50,7 @@ void SetCategory(ListRef list, const std::string& cate);
 
 // False for a text that would break a list file line or a copy's file name: a comma, one of
 // \ / : * ? " < > |, or a control character. Every other text, the empty one included, is valid.
-bool IsValidCategory(std::string_view cate, CodePage cp = SystemCodePage);
+bool IsValidCategory(std::string_view cate);
 
 // --- selection with the mouse
 

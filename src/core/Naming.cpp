@@ -1,6 +1,7 @@
 #include "core/Naming.h"
 
 #include "core/CRuntime.h"
+#include "core/Encoding.h"
 
 #include <algorithm>
 
@@ -30,21 +31,21 @@ std::string TargetName(const NamingFormat& format, const TData& entry, std::stri
     return name;
 }
 
-std::string OutputDirectory(std::string_view outDirText, CodePage cp, char separator)
+std::string OutputDirectory(std::string_view outDirText, char separator)
 {
     std::string dir(outDirText);
-    if (!EndsWithSeparator(dir, cp))
+    if (!EndsWithSeparator(dir))
         dir += separator;
     return dir;
 }
 
-bool IsAllowedFileName(std::string_view name, CodePage cp)
+bool IsAllowedFileName(std::string_view name)
 {
     if (name.empty() || name == "." || name == "..")
         return false;
     if (name.find('\0') != std::string_view::npos)
         return false;
-    return FindLastSeparator(name, cp) == std::string_view::npos;
+    return FindLastSeparator(name) == std::string_view::npos;
 }
 
 }  // namespace sortena

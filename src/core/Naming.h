@@ -3,7 +3,6 @@
 // initial number plus the entry's index in the list (whether that entry is copied or not).
 #pragma once
 
-#include "core/Encoding.h"
 #include "core/TData.h"
 
 #include <cstddef>
@@ -42,13 +41,12 @@ std::string TargetName(const NamingFormat& format, const TData& entry, std::stri
 // The platform's path separator.
 inline constexpr char PlatformSeparator = '/';
 
-// The output directory text with a separator appended when its last whole character is none
-// (an empty text included). Either separator counts as one; the appended one is the platform's.
-std::string OutputDirectory(std::string_view outDirText, CodePage cp = SystemCodePage,
-                            char separator = PlatformSeparator);
+// The output directory text with the separator appended when it does not end in '/' (an empty
+// text included). A backslash at the end is the last character of a folder's name.
+std::string OutputDirectory(std::string_view outDirText, char separator = PlatformSeparator);
 
-// True when the name can stand as one file name inside the output directory: it holds no path
-// separator (backslash or slash, as whole characters) and no NUL byte, and is neither "." nor "..".
-bool IsAllowedFileName(std::string_view name, CodePage cp = SystemCodePage);
+// True when the name can stand as one file name inside the output directory: it holds no '/' and
+// no NUL byte, and is neither "." nor "..". A backslash is an ordinary character of a name here.
+bool IsAllowedFileName(std::string_view name);
 
 }  // namespace sortena

@@ -1,10 +1,12 @@
 #include "core/TData.h"
 
+#include "core/Encoding.h"
+
 namespace sortena {
 
-TData::TData(std::string_view fullPath, CodePage cp)
+TData::TData(std::string_view fullPath)
 {
-    std::size_t sep = FindLastSeparator(fullPath, cp);
+    std::size_t sep = FindLastSeparator(fullPath);
     if (sep == std::string_view::npos) {
         Name = std::string(fullPath);
     } else {

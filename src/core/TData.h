@@ -1,8 +1,6 @@
 // One entry of the file list: a source file split into its directory and name, and its category.
 #pragma once
 
-#include "core/Encoding.h"
-
 #include <string>
 #include <string_view>
 
@@ -17,8 +15,8 @@ public:
     std::string Cate = DefaultCategory;
 
     TData() = default;
-    // Splits at the last separator; Path + Name gives back fullPath.
-    explicit TData(std::string_view fullPath, CodePage cp = SystemCodePage);
+    // Splits at the last '/'; Path + Name gives back fullPath.
+    explicit TData(std::string_view fullPath);
     TData(std::string path, std::string name, std::string cate)
         : Path(std::move(path)), Name(std::move(name)), Cate(std::move(cate)) {}
 

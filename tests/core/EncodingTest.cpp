@@ -11,21 +11,17 @@ namespace {
 struct SplitCase {
     const char* Label;
     std::string Full;
-    CodePage Cp;
     std::string Path;
     std::string Name;
     friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.Label; }
 };
 
-const std::string Hyo = "\x95\x5C";  // 表 in CP932: its trail byte is a backslash
-const std::string So = "\x83\x5C";   // ソ
-
 class PathSplit : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(PathSplit, SplitsAtLastWholeSeparator)
+TEST_P(PathSplit, SplitsAtTheLastSlash)
 {
     const SplitCase& c = GetParam();
-    TData d(c.Full, c.Cp);
+    TData d(c.Full);
     EXPECT_EQ(d.Path, c.Path);
     EXPECT_EQ(d.Name, c.Name);
     EXPECT_EQ(d.Cate, "AA");
@@ -35,36 +31,25 @@ TEST_P(PathSplit, SplitsAtLastWholeSeparator)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathSplit,
     ::testing::Values(
-        // On this system a backslash is part of a file name; a Windows text has it as a separator.
-        SplitCase{"backslash_in_a_name", "/music/a\\b.mp3", CodePage::Utf8, "/music/", "a\\b.mp3"},
-        SplitCase{"backslashes_only", "C:\\dir\\file.mp3", CodePage::Utf8, "", "C:\\dir\\file.mp3"},
-        SplitCase{"windows_backslash", "C:\\dir\\file.mp3", CodePage::Cp932, "C:\\dir\\", "file.mp3"},
-        SplitCase{"windows_both_last_wins", "C:/music/sub\\x.wav", CodePage::Cp932, "C:/music/sub\\", "x.wav"},
-        SplitCase{"slash_last", "C:\\music\\sub/x.wav", CodePage::Cp932, "C:\\music\\sub/", "x.wav"},
-        SplitCase{"no_separator", "file.txt", CodePage::Utf8, "", "file.txt"},
-        SplitCase{"trailing", "/dir/", CodePage::Utf8, "/dir/", ""},
-        SplitCase{"empty", "", CodePage::Cp932, "", ""},
-        SplitCase{"unix", "/home/a/曲.mp3", CodePage::Utf8, "/home/a/", "曲.mp3"},
-        SplitCase{"utf8_japanese_dir", "/home/表/ソ.txt", CodePage::Utf8, "/home/表/", "ソ.txt"},
-        SplitCase{"cp932_trail_5c_name", "C:\\dir\\" + Hyo + ".txt", CodePage::Cp932, "C:\\dir\\", Hyo + ".txt"},
-        SplitCase{"cp932_trail_5c_only", Hyo + So, CodePage::Cp932, "", Hyo + So},
-        SplitCase{"cp932_dir_ends_in_5c_char", "C:\\" + Hyo + "\\a.txt", CodePage::Cp932, "C:\\" + Hyo + "\\", "a.txt"},
-        // Read as bytes without the code page, the same text would split inside 表.
-        SplitCase{"cp932_lone_lead_byte_at_end", "C:\\a\\\x95", CodePage::Cp932, "C:\\a\\", "\x95"}),
+        // On this system a backslash is part of a file name.
+        SplitCase{"backslash_in_a_name", "/music/a\\b.mp3", "/music/", "a\\b.mp3"},
+        SplitCase{"backslashes_only", "C:\\dir\\file.mp3", "", "C:\\dir\\file.mp3"},
+        SplitCase{"backslash_after_the_last_slash", "C:/music/sub\\x.wav", "C:/music/", "sub\\x.wav"},
+        SplitCase{"slash_after_backslashes", "C:\\music\\sub/x.wav", "C:\\music\\sub/", "x.wav"},
+        SplitCase{"no_separator", "file.txt", "", "file.txt"},
+        SplitCase{"trailing", "/dir/", "/dir/", ""},
+        SplitCase{"empty", "", "", ""},
+        SplitCase{"unix", "/home/a/曲.mp3", "/home/a/", "曲.mp3"},
+        SplitCase{"utf8_japanese_dir", "/home/表/ソ.txt", "/home/表/", "ソ.txt"}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.Label); });
 
-TEST(Encoding, EndsWithSeparatorIsCodePageAware)
+TEST(Encoding, OnlyASlashEndsInASeparator)
 {
-    EXPECT_FALSE(EndsWithSeparator("D:\\out", CodePage::Cp932));
-    EXPECT_TRUE(EndsWithSeparator("D:\\out\\", CodePage::Cp932));
-    EXPECT_TRUE(EndsWithSeparator("D:\\out/", CodePage::Cp932));
-    EXPECT_FALSE(EndsWithSeparator("", CodePage::Cp932));
-    EXPECT_FALSE(EndsWithSeparator("", CodePage::Utf8));
-    EXPECT_FALSE(EndsWithSeparator("D:\\" + Hyo, CodePage::Cp932));
-    EXPECT_FALSE(EndsWithSeparator("D:\\" + Hyo, CodePage::Utf8)) << "a backslash is no separator here";
-    EXPECT_FALSE(EndsWithSeparator("D:\\out\\", CodePage::Utf8));
-    EXPECT_TRUE(EndsWithSeparator("/tmp/表/", CodePage::Utf8));
-    EXPECT_FALSE(EndsWithSeparator("/tmp/表", CodePage::Utf8));
+    EXPECT_FALSE(EndsWithSeparator(""));
+    EXPECT_TRUE(EndsWithSeparator("D:\\out/"));
+    EXPECT_FALSE(EndsWithSeparator("D:\\out\\")) << "a backslash is no separator here";
+    EXPECT_TRUE(EndsWithSeparator("/tmp/表/"));
+    EXPECT_FALSE(EndsWithSeparator("/tmp/表"));
 }
 
 TEST(Encoding, Utf8Validation)
@@ -72,21 +57,19 @@ TEST(Encoding, Utf8Validation)
     EXPECT_TRUE(IsUtf8(""));
     EXPECT_TRUE(IsUtf8("plain ascii\r\n"));
     EXPECT_TRUE(IsUtf8("表ソ能.txt 🎵"));
-    EXPECT_FALSE(IsUtf8("C:\\" + Hyo + ".txt"));
+    EXPECT_FALSE(IsUtf8("C:\\\x95\x5C.txt"));  // 表 in CP932
     EXPECT_FALSE(IsUtf8("\xC0\xAF"));          // overlong slash
     EXPECT_FALSE(IsUtf8("\xED\xA0\x80"));      // surrogate
     EXPECT_FALSE(IsUtf8("\xE3\x81"));          // cut short
     EXPECT_FALSE(IsUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
 }
 
-TEST(Encoding, Cp932RoundTrip)
+TEST(Encoding, Cp932ToUtf8)
 {
-    auto sjis = Utf8ToCp932("C:\\音楽\\表.txt");
-    ASSERT_TRUE(sjis.has_value());
-    EXPECT_EQ(*sjis, "C:\\\x89\xB9\x8A\x79\\" + Hyo + ".txt");
-    auto back = Cp932ToUtf8(*sjis);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(*back, "C:\\音楽\\表.txt");
+    // 表's trail byte is 0x5C, the byte of a backslash.
+    auto utf8 = Cp932ToUtf8("C:\\\x89\xB9\x8A\x79\\\x95\x5C.txt");
+    ASSERT_TRUE(utf8.has_value());
+    EXPECT_EQ(*utf8, "C:\\音楽\\表.txt");
     EXPECT_FALSE(Cp932ToUtf8("\x81").has_value()) << "a lead byte with no trail byte";
 }
 

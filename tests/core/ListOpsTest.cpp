@@ -141,16 +141,6 @@ TEST(ListOps, AppendAddsUnselectedEntriesInOrder)
     list.ExpectInvariants();
 }
 
-TEST(ListOps, AppendSplitsCp932PathsByCharacter)
-{
-    List list(0);
-    // "C:\dir\表.txt" in CP932: the trail byte of 表 is 0x5C.
-    AppendPaths(list.Ref(), {"C:\\dir\\\x95\x5C.txt"}, CodePage::Cp932);
-    ASSERT_EQ(list.DataList.size(), 1u);
-    EXPECT_EQ(list.DataList[0].Path, "C:\\dir\\");
-    EXPECT_EQ(list.DataList[0].Name, "\x95\x5C.txt");
-}
-
 struct RemoveCase {
     friend void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.Name; }
     const char* Name;
@@ -221,7 +211,6 @@ struct CategoryTextCase {
     friend void PrintTo(const CategoryTextCase& c, std::ostream* os) { *os << c.Name; }
     const char* Name;
     std::string Text;
-    CodePage Cp;
     bool Valid;
 };
 
@@ -230,35 +219,32 @@ class CategoryText : public testing::TestWithParam<CategoryTextCase> {};
 TEST_P(CategoryText, RefusesWhatBreaksListFilesAndFileNames)
 {
     const CategoryTextCase& c = GetParam();
-    EXPECT_EQ(IsValidCategory(c.Text, c.Cp), c.Valid);
+    EXPECT_EQ(IsValidCategory(c.Text), c.Valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ListOps, CategoryText,
-    testing::Values(CategoryTextCase{"Code", "CF", CodePage::Utf8, true},
-                    CategoryTextCase{"Empty", "", CodePage::Utf8, true},
-                    CategoryTextCase{"Lowercase", "ab", CodePage::Utf8, true},
-                    CategoryTextCase{"Long", "ABCDEFG", CodePage::Utf8, true},
-                    CategoryTextCase{"Punctuation", "A-B_C.D (E)", CodePage::Utf8, true},
-                    CategoryTextCase{"Japanese", "カテゴリ表", CodePage::Utf8, true},
-                    CategoryTextCase{"Comma", "A,B", CodePage::Utf8, false},
-                    CategoryTextCase{"Backslash", "A\\", CodePage::Utf8, false},
-                    CategoryTextCase{"Slash", "a/b", CodePage::Utf8, false},
-                    CategoryTextCase{"Colon", ":", CodePage::Utf8, false},
-                    CategoryTextCase{"Star", "*", CodePage::Utf8, false},
-                    CategoryTextCase{"Question", "A?", CodePage::Utf8, false},
-                    CategoryTextCase{"Quote", "\"", CodePage::Utf8, false},
-                    CategoryTextCase{"Less", "<", CodePage::Utf8, false},
-                    CategoryTextCase{"Greater", ">", CodePage::Utf8, false},
-                    CategoryTextCase{"Bar", "A|B", CodePage::Utf8, false},
-                    CategoryTextCase{"Tab", "A\tB", CodePage::Utf8, false},
-                    CategoryTextCase{"LineFeed", "A\nB", CodePage::Utf8, false},
-                    CategoryTextCase{"Delete", "A\x7F", CodePage::Utf8, false},
-                    // 表 in CP932 ends in 0x5C, ポ in 0x7C: neither is a separator or a bar there.
-                    CategoryTextCase{"Cp932TrailBackslash", "\x95\x5C", CodePage::Cp932, true},
-                    CategoryTextCase{"Cp932TrailBar", "\x83\x7C", CodePage::Cp932, true},
-                    CategoryTextCase{"Cp932RealBackslash", "\x95\x5C\\", CodePage::Cp932, false},
-                    CategoryTextCase{"Cp932BytesReadAsUtf8", "\x95\x5C", CodePage::Utf8, false}),
+    testing::Values(CategoryTextCase{"Code", "CF", true},
+                    CategoryTextCase{"Empty", "", true},
+                    CategoryTextCase{"Lowercase", "ab", true},
+                    CategoryTextCase{"Long", "ABCDEFG", true},
+                    CategoryTextCase{"Punctuation", "A-B_C.D (E)", true},
+                    CategoryTextCase{"Japanese", "カテゴリ表", true},
+                    CategoryTextCase{"Comma", "A,B", false},
+                    CategoryTextCase{"Backslash", "A\\", false},
+                    CategoryTextCase{"Slash", "a/b", false},
+                    CategoryTextCase{"Colon", ":", false},
+                    CategoryTextCase{"Star", "*", false},
+                    CategoryTextCase{"Question", "A?", false},
+                    CategoryTextCase{"Quote", "\"", false},
+                    CategoryTextCase{"Less", "<", false},
+                    CategoryTextCase{"Greater", ">", false},
+                    CategoryTextCase{"Bar", "A|B", false},
+                    CategoryTextCase{"Tab", "A\tB", false},
+                    CategoryTextCase{"LineFeed", "A\nB", false},
+                    CategoryTextCase{"Delete", "A\x7F", false},
+                    // Byte by byte: the trail byte of 表 in CP932 is a backslash here.
+                    CategoryTextCase{"BackslashAfterANonAsciiByte", "\x95\x5C", false}),
     [](const testing::TestParamInfo<CategoryTextCase>& info) { return std::string(info.param.Name); });
 
 // --- selection with the mouse

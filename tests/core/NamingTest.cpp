@@ -66,7 +66,6 @@ struct OutDirCase {
     friend void PrintTo(const OutDirCase& c, std::ostream* os) { *os << c.Label; }
     const char* Label;
     std::string Text;
-    CodePage Cp;
     char Separator;
     std::string Dir;
 };
@@ -76,31 +75,26 @@ class OutputDirectoryTest : public ::testing::TestWithParam<OutDirCase> {};
 TEST_P(OutputDirectoryTest, AppendsASeparatorOnlyWhenNoneEnds)
 {
     const OutDirCase& c = GetParam();
-    EXPECT_EQ(OutputDirectory(c.Text, c.Cp, c.Separator), c.Dir);
+    EXPECT_EQ(OutputDirectory(c.Text, c.Separator), c.Dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputDirectoryTest,
     ::testing::Values(
-        OutDirCase{"DriveFolderBackslashPlatform", "D:\\out", CodePage::Utf8, '\\', "D:\\out\\"},
-        OutDirCase{"DriveFolderSlashPlatform", "D:\\out", CodePage::Utf8, '/', "D:\\out/"},
+        OutDirCase{"DriveFolderBackslashPlatform", "D:\\out", '\\', "D:\\out\\"},
+        OutDirCase{"DriveFolderSlashPlatform", "D:\\out", '/', "D:\\out/"},
         // A backslash ends no folder here: it is the last character of the folder's own name.
-        OutDirCase{"TrailingBackslashIsPartOfTheName", "/mnt/od\\", CodePage::Utf8, '/', "/mnt/od\\/"},
-        OutDirCase{"WindowsTrailingBackslashKept", "D:\\out\\", CodePage::Cp932, '\\', "D:\\out\\"},
-        OutDirCase{"TrailingSlashKept", "D:\\out/", CodePage::Utf8, '\\', "D:\\out/"},
-        OutDirCase{"EmptyBecomesSeparator", "", CodePage::Utf8, '/', "/"},
-        OutDirCase{"PosixFolder", "/home/u/out", CodePage::Utf8, '/', "/home/u/out/"},
-        // 表 in CP932 is 0x95 0x5C: its trail byte is no backslash.
-        OutDirCase{"Cp932TrailByte5C", "D:\\\x95\x5C", CodePage::Cp932, '\\', "D:\\\x95\x5C\\"},
-        OutDirCase{"Cp932RealBackslash", "D:\\\x95\x5C\\", CodePage::Cp932, '\\', "D:\\\x95\x5C\\"},
-        OutDirCase{"Utf8Kanji", "D:\\表", CodePage::Utf8, '/', "D:\\表/"}),
+        OutDirCase{"TrailingBackslashIsPartOfTheName", "/mnt/od\\", '/', "/mnt/od\\/"},
+        OutDirCase{"TrailingSlashKept", "D:\\out/", '\\', "D:\\out/"},
+        OutDirCase{"EmptyBecomesSeparator", "", '/', "/"},
+        OutDirCase{"PosixFolder", "/home/u/out", '/', "/home/u/out/"},
+        OutDirCase{"Utf8Kanji", "D:\\表", '/', "D:\\表/"}),
     [](const ::testing::TestParamInfo<OutDirCase>& info) { return std::string(info.param.Label); });
 
 struct NameCase {
     friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.Label; }
     const char* Label;
     std::string Name;
-    CodePage Cp;
     bool Allowed;
 };
 
@@ -108,21 +102,19 @@ class AllowedNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(AllowedNameTest, RefusesNamesThatLeaveTheFolder)
 {
-    EXPECT_EQ(IsAllowedFileName(GetParam().Name, GetParam().Cp), GetParam().Allowed);
+    EXPECT_EQ(IsAllowedFileName(GetParam().Name), GetParam().Allowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AllowedNameTest,
-    ::testing::Values(NameCase{"Plain", "AA001_x.txt", CodePage::Utf8, true},
-                      NameCase{"Japanese", "AA001_曲.mp3", CodePage::Utf8, true},
-                      NameCase{"Dots", "..AA001_x", CodePage::Utf8, true},
-                      NameCase{"SlashInPrefix", "../AA001_x.txt", CodePage::Utf8, false},
-                      NameCase{"BackslashInSuffix", "AA001\\x.txt", CodePage::Utf8, true},
-                      NameCase{"NulByte", std::string("AA\0x", 4), CodePage::Utf8, false},
-                      NameCase{"DotDot", "..", CodePage::Utf8, false},
-                      NameCase{"Empty", "", CodePage::Utf8, false},
-                      NameCase{"Cp932TrailByte5C", "AA001_\x95\x5C.txt", CodePage::Cp932, true},
-                      NameCase{"Cp932RealBackslash", "AA\\001.txt", CodePage::Cp932, false}),
+    ::testing::Values(NameCase{"Plain", "AA001_x.txt", true},
+                      NameCase{"Japanese", "AA001_曲.mp3", true},
+                      NameCase{"Dots", "..AA001_x", true},
+                      NameCase{"SlashInPrefix", "../AA001_x.txt", false},
+                      NameCase{"BackslashInSuffix", "AA001\\x.txt", true},
+                      NameCase{"NulByte", std::string("AA\0x", 4), false},
+                      NameCase{"DotDot", "..", false},
+                      NameCase{"Empty", "", false}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.Label); });
 
 // The worked example: the numbers of a selected-only run are those a run of all would give.
