@@ -184,12 +184,6 @@ EntryFields SplitFields(std::string_view line)
 
 }  // namespace
 
-TData SplitEntryLine(std::string_view line)
-{
-    const EntryFields f = SplitFields(line);
-    return TData(std::string(f.Path), std::string(f.Name), std::string(f.Cate));
-}
-
 ListFileReadResult ReadListFile(std::string_view bytes)
 {
     // Notepad and some editors start UTF-8 text with a byte-order mark; it is no part of the path.

@@ -78,6 +78,12 @@ inline std::string WriteListFile(const ListState& state)
 
 // Reads the bytes of a list file. A UTF-8 byte-order mark at the start is taken off, and only a line
 // end off a line; empty lines among the entries are passed over; a NUL byte ends the text of its line.
+//
+// An entry line's category ends at the first comma. A file name never holds a '/', so the name ends
+// at the last comma that comes before the first '/' after the category (in a line without '/', as
+// list files from Windows are, the first '\\'); the directory is the rest. A line without such a
+// comma keeps the old reading: with one comma, the category and the rest as the name, and the whole
+// line as the directory; with no comma, the whole line in all three fields.
 ListFileReadResult ReadListFile(std::string_view bytes);
 
 // Reads the list file at the path: only a regular file of at most MaxListFileBytes.
@@ -86,13 +92,5 @@ ListFileReadResult OpenListFile(const std::string& path);
 // Writes the list file in one step (a symbolic link is followed to the file it names). Empty when
 // saved; otherwise why not, in Japanese, and the file is as it was.
 std::string SaveListFile(const std::string& path, const ListHeader& header, const std::vector<TData>& entries);
-
-// Splits one entry line, its line end already taken off. The category ends at the first comma.
-// A file name never holds a '/', so the name ends at the last comma that comes before the first '/'
-// after the category (in a line without '/', as list files from Windows are, the first '\\'); the
-// directory is the rest. A line without such a comma
-// keeps the old reading: with one comma, the category and the rest as the name, and the whole line
-// as the directory; with no comma, the whole line in all three fields.
-TData SplitEntryLine(std::string_view line);
 
 }  // namespace sortena

@@ -29,7 +29,7 @@ std::string Describe(const TData& d)
     return "{Cate \"" + d.Cate + "\", Name \"" + d.Name + "\", Path \"" + d.Path + "\"}";
 }
 
-// --- splitting one entry line
+// --- the three fields of an entry line
 
 struct SplitCase {
     friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.Label; }
@@ -45,8 +45,10 @@ class EntrySplit : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(EntrySplit, GivesTheThreeFields)
 {
     const SplitCase& c = GetParam();
-    TData d = SplitEntryLine(c.Line);
-    EXPECT_EQ(d, TData(c.Path, c.Name, c.Cate)) << Describe(d);
+    ListFileReadResult r = ReadListFile(WithHeader(c.Line + "\r\n"));
+    ASSERT_TRUE(r) << r.Refusal.Message;
+    ASSERT_EQ(r.State->Entries.size(), 1u);
+    EXPECT_EQ(r.State->Entries[0], TData(c.Path, c.Name, c.Cate)) << Describe(r.State->Entries[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
