@@ -1,9 +1,12 @@
 # Installing and packaging: the help pages, the desktop entry, the icons and the licence beside
 # the executable's own install rule, and a Debian package built by CPack.
 
-set(SORTENA_HELP_PAGES
-  ${PROJECT_SOURCE_DIR}/resources/Readme.htm
-  ${PROJECT_SOURCE_DIR}/resources/help.htm)
+# The pages carry the version: they are made from resources/ at configure time.
+set(SORTENA_HELP_PAGES)
+foreach(page Readme.htm help.htm)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/${page} ${PROJECT_BINARY_DIR}/help/${page} @ONLY)
+  list(APPEND SORTENA_HELP_PAGES ${PROJECT_BINARY_DIR}/help/${page})
+endforeach()
 set(SORTENA_ICON_SIZES 16 32 48 256)
 
 # The program looks for its pages beside itself first, so a build runs with its help.

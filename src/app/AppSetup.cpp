@@ -1,6 +1,7 @@
 #include "app/AppSetup.h"
 
 #include "app/AppIcon.h"
+#include "core/Version.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -35,7 +36,7 @@ void SetUpApplication(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("sortena"));
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setApplicationVersion(QStringLiteral("1.0.4"));
+    QApplication::setApplicationVersion(QStringLiteral(SORTENA_VERSION));
     QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"), JapaneseFaces());
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), JapaneseFaces());
     app.setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));

@@ -1,6 +1,7 @@
 #include "app/Ver.h"
 
 #include "app/AppIcon.h"
+#include "core/Version.h"
 #include "app/AppSetup.h"
 
 #include <QFile>
@@ -57,7 +58,7 @@ TVerDlg::TVerDlg(QWidget* owner)
     PanelInfo->setLineWidth(1);
     PanelInfo->setGeometry(0, 0, 392, 193);
 
-    Label2 = new QLabel(QStringLiteral("ソルテナ version. 1.0.4 "), PanelInfo);
+    Label2 = new QLabel(QStringLiteral("ソルテナ version. " SORTENA_VERSION " "), PanelInfo);
     Label2->setObjectName(QStringLiteral("Label2"));
     QFont titleFont = WindowsFont(QStringLiteral("MS UI Gothic"), 24);
     titleFont.setBold(true);

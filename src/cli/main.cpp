@@ -1,5 +1,6 @@
 // sortena-copy: the numbered copy of a list file without the window, and lists made from paths.
 #include "cli/Commands.h"
+#include "core/Version.h"
 #include "core/ListFile.h"
 
 #include <CLI/CLI.hpp>

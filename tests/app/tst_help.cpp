@@ -4,6 +4,7 @@
 #include "app/AppSetup.h"
 #include "app/HelpPage.h"
 #include "app/Ver.h"
+#include "core/Version.h"
 
 #include <QAction>
 #include <QLabel>
@@ -173,14 +174,16 @@ void TstHelp::missingPageBringsNoMessage()
 
 void TstHelp::builtProgramHasItsPages()
 {
-    // The executable of this build finds both pages beside itself, as the sources have them.
+    // The executable of this build finds both pages beside itself, as the sources have them with
+    // the version put in.
     const QString exe = QStringLiteral(SORTENA_BUILT_EXE_DIR "/sortena");
     for (const char* page : {ReadMePageName, HelpPageName}) {
         const QString name = QString::fromLatin1(page);
         const QString file = HelpPageFile(exe, name);
         QCOMPARE(file, QStringLiteral(SORTENA_BUILT_EXE_DIR "/") + name);
-        const QByteArray source = ReadBytes(QStringLiteral(SORTENA_SOURCE_DIR "/resources/") + name);
-        QVERIFY(!source.isEmpty());
+        QByteArray source = ReadBytes(QStringLiteral(SORTENA_SOURCE_DIR "/resources/") + name);
+        QVERIFY(source.contains("@PROJECT_VERSION@"));
+        source.replace("@PROJECT_VERSION@", SORTENA_VERSION);
         QCOMPARE(ReadBytes(file), source);
     }
 }
@@ -215,7 +218,7 @@ void TstHelp::aboutDialogLooks()
 
         auto* title = panel->findChild<QLabel*>(QStringLiteral("Label2"));
         QVERIFY(title);
-        QCOMPARE(title->text(), QStringLiteral("ソルテナ version. 1.0.4 "));
+        QCOMPARE(title->text(), QStringLiteral("ソルテナ version. " SORTENA_VERSION " "));
         QCOMPARE(title->pos(), QPoint(40, 32));
         QCOMPARE(title->font().pixelSize(), 24);
         QVERIFY(title->font().bold());

@@ -5,6 +5,7 @@
 #include "core/CopyPlan.h"
 #include "core/ListFile.h"
 #include "core/ListOps.h"
+#include "core/Version.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

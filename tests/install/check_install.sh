@@ -17,13 +17,17 @@ exe="$prefix/$bindir/sortena"
 [ -x "$exe" ] || fail "no executable at $bindir/sortena"
 [ -x "$prefix/$bindir/sortena-copy" ] || fail "no command-line runner at $bindir/sortena-copy"
 
-# The help pages, as the sources have them, with nothing fetched from elsewhere.
+# The help pages, as the sources have them with the version put in, with nothing fetched from
+# elsewhere.
+version=$(sed -n 's/^#define SORTENA_VERSION "\(.*\)"$/\1/p' "$build/generated/core/Version.h")
+[ -n "$version" ] || fail "no version in the configured header"
 for page in Readme.htm help.htm; do
   file="$prefix/$datadir/sortena/$page"
-  if ! cmp -s "$src/resources/$page" "$file"; then
+  if ! cmp -s <(sed "s/@PROJECT_VERSION@/$version/g" "$src/resources/$page") "$file"; then
     fail "$datadir/sortena/$page missing or not the source's"
     continue
   fi
+  grep -q "version $version" "$file" || fail "$page does not say its version"
   grep -q '<meta charset="utf-8">' "$file" || fail "$page declares no UTF-8"
   if grep -Eiq '<(link|script|img|iframe)[ >]|src=|url\(|https?://' "$file"; then
     fail "$page loads something from outside"
