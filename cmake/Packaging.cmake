@@ -36,20 +36,64 @@ add_custom_command(OUTPUT ${sortena_icon_files}
   VERBATIM)
 add_custom_target(sortena_icons ALL DEPENDS ${sortena_icon_files})
 
-install(FILES ${SORTENA_HELP_PAGES} DESTINATION ${CMAKE_INSTALL_DATADIR}/sortena)
+# The help pages are documentation: they live in the documentation folder, and the folder where
+# the program looks for them beside its executable's data names them.
+install(FILES ${SORTENA_HELP_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(RELATIVE_PATH sortena_doc_from_data ${CMAKE_INSTALL_FULL_DATADIR}/sortena ${CMAKE_INSTALL_FULL_DOCDIR})
+foreach(page Readme.htm help.htm)
+  install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/sortena\")
+    file(CREATE_LINK ${sortena_doc_from_data}/${page} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/sortena/${page}\" SYMBOLIC)")
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/sortena.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# A list file opens from the file manager: its type, the desktop entry that takes it, the entry
+# for software centres.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/sortena-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME sortena.xml)
+configure_file(${PROJECT_SOURCE_DIR}/resources/sortena.metainfo.xml
+               ${PROJECT_BINARY_DIR}/metainfo/io.github.sortena.sortena.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/metainfo/io.github.sortena.sortena.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/sortena-copy.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME sortena-copy)
+
+# Manual pages in English and Japanese, and the Debian changelog: made with the version, then
+# compressed as Debian keeps them (gzip -9n: no name or time stamp inside).
+find_program(SORTENA_GZIP gzip REQUIRED)
+set(sortena_gz_files)
+function(sortena_gzip_file source output)
+  configure_file(${source} ${PROJECT_BINARY_DIR}/doc-src/${output} @ONLY)
+  get_filename_component(dir ${PROJECT_BINARY_DIR}/doc/${output} DIRECTORY)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/${output}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${SORTENA_GZIP} -9n -c ${PROJECT_BINARY_DIR}/doc-src/${output} > ${PROJECT_BINARY_DIR}/doc/${output}.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/doc-src/${output}
+    VERBATIM)
+  set(sortena_gz_files ${sortena_gz_files} ${PROJECT_BINARY_DIR}/doc/${output}.gz PARENT_SCOPE)
+endfunction()
+sortena_gzip_file(${PROJECT_SOURCE_DIR}/resources/man/sortena.1.in man/sortena.1)
+sortena_gzip_file(${PROJECT_SOURCE_DIR}/resources/man/sortena-copy.1.in man/sortena-copy.1)
+sortena_gzip_file(${PROJECT_SOURCE_DIR}/resources/man/ja/sortena.1.in man/ja/sortena.1)
+sortena_gzip_file(${PROJECT_SOURCE_DIR}/resources/man/ja/sortena-copy.1.in man/ja/sortena-copy.1)
+sortena_gzip_file(${PROJECT_SOURCE_DIR}/resources/debian/changelog.in changelog)
+add_custom_target(sortena_docs ALL DEPENDS ${sortena_gz_files})
+install(FILES ${PROJECT_BINARY_DIR}/doc/man/sortena.1.gz ${PROJECT_BINARY_DIR}/doc/man/sortena-copy.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/doc/man/ja/sortena.1.gz ${PROJECT_BINARY_DIR}/doc/man/ja/sortena-copy.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
+install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(size IN LISTS SORTENA_ICON_SIZES)
   install(FILES ${sortena_icon_dir}/sortena-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME sortena.png)
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # cpack --config CPackConfig.cmake in the build folder makes sortena_VERSION_ARCH.deb for /usr.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sortena)
 set(CPACK_PACKAGE_VENDOR "the sortena developers")
-set(CPACK_PACKAGE_CONTACT "the sortena developers" CACHE STRING "Maintainer of the Debian package")
+set(CPACK_PACKAGE_CONTACT "the sortena developers <maintainers@sortena.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copies a hand-ordered list of files under numbered names")
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "ソルテナ (sortena) collects files into a list that the user puts in order"

@@ -9,6 +9,8 @@ PACKAGES=(
   libsimpleini-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk desktop-file-utils dpkg-dev file
+  # the package's checks: Debian's lint, the software centre's metadata, the MIME database, man
+  lintian appstream shared-mime-info man-db
   # file systems the media tests make and mount, the FUSE ones and mtools to read a FAT image
   e2fsprogs xfsprogs btrfs-progs dosfstools exfatprogs fusefat exfat-fuse ntfs-3g fuse3 libfuse2 mtools
 )

@@ -50,7 +50,7 @@ struct Fixture : WindowFixture {
     // An edited list of the two entries, with a format of its own.
     void Edit()
     {
-        Doc().Format = NamingFormat{"pre", "post", 5, 7};
+        Doc().Format = NamingFormat{.PreStr = "pre", .PstStr = "post", .KetaNum = 5, .InitNum = 7};
         Doc().EditFlag = true;
         Fill(Entries());
         QVERIFY(Doc().EditFlag);
@@ -105,6 +105,7 @@ private slots:
     void openRefusal_data();
     void openRefusal();
     void openCp932File();
+    void listGivenFromOutside();
     void saveWritesTheFile();
     void saveWithoutNameAsksForOne();
     void saveAsReplacesAnExistingFile();
@@ -416,6 +417,31 @@ void TstListFile::openCp932File()
     // Saved again, it is UTF-8.
     f.Run("MmiFileSave");
     QCOMPARE(ReadBytes(path), QByteArray("C:\\出力\\\r\n写真\r\n_\r\n3\r\n1\r\n1\r\nAA,表紙.jpg,C:\\画像\\\r\n"));
+}
+
+// A list given on the command line or by the file manager opens as Open opens it, with the same
+// refusal for what is no list.
+void TstListFile::listGivenFromOutside()
+{
+    Fixture f;
+    const QString path = f.Path(QStringLiteral("party.lst"));
+    WriteBytes(path, WriteListFile(ListState{HeaderFor("/media/stick/"), Entries()}));
+    f.W->OpenList(path);
+    QVERIFY(f.Desktop.Messages.isEmpty());
+    QCOMPARE(f.Doc().DataList, Entries());
+    QCOMPARE(f.Doc().ListFileName, path.toStdString());
+    QCOMPARE(f.OutDir()->text(), QStringLiteral("/media/stick/"));
+    QVERIFY(!f.Doc().EditFlag);
+
+    const QString folder = f.Path(QStringLiteral("not-a-list.lst"));
+    QVERIFY(QDir().mkpath(folder));
+    f.Desktop.MessageAnswers = {IDOK};
+    f.W->OpenList(folder);
+    QCOMPARE(f.Desktop.Messages.size(), 1);
+    QVERIFY(f.Desktop.Messages[0].Text.contains(folder));
+    QVERIFY(f.Desktop.Messages[0].Flags & MB_ICONERROR);
+    QCOMPARE(f.Doc().DataList, Entries());  // the list before it stays
+    QCOMPARE(f.Doc().ListFileName, path.toStdString());
 }
 
 void TstListFile::saveWritesTheFile()

@@ -22,7 +22,7 @@ namespace {
 struct Window : WindowFixture {
     void SetFormat(const QString& pre, const QString& pst, int keta, int init)
     {
-        Doc().Format = NamingFormat{pre.toStdString(), pst.toStdString(), keta, init};
+        Doc().Format = NamingFormat{.PreStr = pre.toStdString(), .PstStr = pst.toStdString(), .KetaNum = keta, .InitNum = init};
     }
     // Opens the format dialog by its menu item and hands it to answer while it runs.
     void RunDialog(const std::function<void(TSetFmtDlg*)>& answer)
@@ -286,7 +286,7 @@ void TstSetFmt::cancelStoresNothing()
 void TstSetFmt::initialNumberTypedLimit()
 {
     TSetFmtDlg dlg(nullptr);
-    dlg.Fill(NamingFormat{"", "_", 3, 1});
+    dlg.Fill(NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 3, .InitNum = 1});
     dlg.InitNumEdit->clear();
     QTest::keyClicks(dlg.InitNumEdit, QStringLiteral("12345678901234"));
     QCOMPARE(dlg.InitNumEdit->text(), QStringLiteral("123456789"));
@@ -296,7 +296,7 @@ void TstSetFmt::initialNumberTypedLimit()
     QCOMPARE(dlg.Values().InitNum, -99999999);
 
     // A longer number put in by the program stays whole; typing cannot lengthen it, deleting works.
-    dlg.Fill(NamingFormat{"", "_", 3, -2147483647 - 1});
+    dlg.Fill(NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 3, .InitNum = -2147483647 - 1});
     QCOMPARE(dlg.InitNumEdit->text(), QStringLiteral("-2147483648"));
     dlg.InitNumEdit->end(false);
     QTest::keyClick(dlg.InitNumEdit, Qt::Key_7);

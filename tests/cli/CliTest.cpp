@@ -283,7 +283,11 @@ TEST_F(Cli, MakeListThenRunGivesTheNamesOfTheWindow)
     const ListFileReadResult read = ReadListFile(bytes);
     ASSERT_TRUE(read);
     EXPECT_EQ(read.State->Entries, added);
-    PlanRequest request{NamingFormat{"img", "-", 2, 9}, OutDir, true, nullptr, false};
+    PlanRequest request{.Format = NamingFormat{.PreStr = "img", .PstStr = "-", .KetaNum = 2, .InitNum = 9},
+                        .OutDirText = OutDir,
+                        .FailIfExists = true,
+                        .Selection = nullptr,
+                        .Probe = false};
     std::vector<std::string> windowNames;
     for (const PlanEntry& e : MakeCopyPlan(added, request).Entries)
         windowNames.push_back(e.TargetName);

@@ -81,7 +81,7 @@ TEST_F(CopyRun, PlanShowsEveryStatus)
 // One digit and no suffix: number 1 + "2x.txt" and number 12 + "x.txt" both make AA12x.txt.
 TEST_F(CopyRun, TwoEntriesWithTheSameTarget)
 {
-    Request.Format = NamingFormat{"", "", 1, 1};
+    Request.Format = NamingFormat{.PreStr = "", .PstStr = "", .KetaNum = 1, .InitNum = 1};
     std::vector<TData> list{Add("2x.txt", "first")};
     for (int i = 1; i < 11; ++i)
         list.push_back(Add("f" + std::to_string(i), "filler"));

@@ -54,11 +54,11 @@ TEST(EntryNumber, CountsIn64BitsPastTheTopOf32)
 
 TEST(TargetName, JoinsPrefixCategoryNumberSuffixName)
 {
-    NamingFormat f{"img", "-", 3, 1};
+    NamingFormat f{.PreStr = "img", .PstStr = "-", .KetaNum = 3, .InitNum = 1};
     TData entry("/pics/", "p.png", "CF");
     EXPECT_EQ(TargetName(f, entry, NumberText(EntryNumber(f.InitNum, 6), f.KetaNum)), "imgCF007-p.png");
     // Nothing is trimmed.
-    NamingFormat spaced{" a ", " ", 2, 0};
+    NamingFormat spaced{.PreStr = " a ", .PstStr = " ", .KetaNum = 2, .InitNum = 0};
     EXPECT_EQ(TargetName(spaced, TData("/x/", "n .txt", "AB"), "05"), " a AB05 n .txt");
 }
 
@@ -154,14 +154,14 @@ TEST(PlanNaming, NumbersRunOnAcrossTheDigitCount)
     PlanRequest req;
     req.OutDirText = "/out/";
     req.Probe = false;
-    req.Format = NamingFormat{"", "_", 2, 99};
+    req.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 2, .InitNum = 99};
     CopyPlan plan = MakeCopyPlan(list, req);
     ASSERT_EQ(plan.Entries.size(), 3u);
     EXPECT_EQ(plan.Entries[0].NumberText, "99");
     EXPECT_EQ(plan.Entries[1].NumberText, "100");
     EXPECT_EQ(plan.Entries[2].NumberText, "101");
 
-    req.Format = NamingFormat{"", "_", 3, -1};
+    req.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 3, .InitNum = -1};
     plan = MakeCopyPlan(list, req);
     EXPECT_EQ(plan.Entries[0].TargetName, "AA-01_x.txt");
     EXPECT_EQ(plan.Entries[1].TargetName, "AA000_x.txt");

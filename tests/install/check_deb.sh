@@ -33,8 +33,11 @@ done
 grep -q qt6-translations-l10n <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-translations-l10n"
 
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/sortena ./usr/bin/sortena-copy ./usr/share/sortena/Readme.htm ./usr/share/sortena/help.htm \
-    ./usr/share/applications/sortena.desktop ./usr/share/doc/sortena/copyright \
+for path in ./usr/bin/sortena ./usr/bin/sortena-copy ./usr/share/doc/sortena/Readme.htm ./usr/share/doc/sortena/help.htm \
+    ./usr/share/applications/sortena.desktop ./usr/share/doc/sortena/copyright ./usr/share/doc/sortena/changelog.gz \
+    ./usr/share/man/man1/sortena.1.gz ./usr/share/man/man1/sortena-copy.1.gz \
+    ./usr/share/bash-completion/completions/sortena-copy ./usr/share/mime/packages/sortena.xml \
+    ./usr/share/metainfo/io.github.sortena.sortena.metainfo.xml \
     ./usr/share/icons/hicolor/16x16/apps/sortena.png ./usr/share/icons/hicolor/32x32/apps/sortena.png \
     ./usr/share/icons/hicolor/48x48/apps/sortena.png ./usr/share/icons/hicolor/256x256/apps/sortena.png; do
   grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
@@ -42,6 +45,24 @@ done
 grep -Eq '^-rwxr-xr-x root/root .* \./usr/bin/sortena$' <<<"$contents" || fail "/usr/bin/sortena is not root's 0755"
 if grep -q ' \./usr/local' <<<"$contents"; then
   fail "the package installs into /usr/local"
+fi
+
+grep -q ' \./usr/share/sortena/help.htm -> \.\./doc/sortena/help.htm$' <<<"$contents" ||
+  fail "the program's help page does not lead to the documentation folder"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "the sortena developers <maintainers@sortena.invalid>" ] || fail "maintainer"
+
+# Debian's own checks: no error and no warning. Every tag let through stands here, with why:
+# (none)
+overrides=()
+if command -v lintian >/dev/null; then
+  lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+  tags=$(grep -E '^[EW]: ' <<<"$lintian_out" || true)
+  for tag in "${overrides[@]}"; do
+    tags=$(grep -v " $tag" <<<"$tags" || true)
+  done
+  [ -z "$tags" ] || fail "lintian: $tags"
+else
+  fail "lintian is not installed (scripts/deps.sh installs it)"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks that every file lands where a Linux desktop
 # looks for it, and that nothing else is installed.
-#   check_install.sh BUILD_DIR SOURCE_DIR BINDIR DATADIR DOCDIR
+#   check_install.sh BUILD_DIR SOURCE_DIR BINDIR DATADIR DOCDIR MANDIR
 set -euo pipefail
-build=$1 src=$2 bindir=$3 datadir=$4 docdir=$5
+build=$1 src=$2 bindir=$3 datadir=$4 docdir=$5 mandir=$6
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/sortena-install.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
@@ -22,9 +22,12 @@ exe="$prefix/$bindir/sortena"
 version=$(sed -n 's/^#define SORTENA_VERSION "\(.*\)"$/\1/p' "$build/generated/core/Version.h")
 [ -n "$version" ] || fail "no version in the configured header"
 for page in Readme.htm help.htm; do
-  file="$prefix/$datadir/sortena/$page"
+  file="$prefix/$docdir/$page"
+  # The program looks beside its data; the pages themselves are documentation.
+  [ "$(readlink -f "$prefix/$datadir/sortena/$page")" = "$(readlink -f "$file")" ] ||
+    fail "$datadir/sortena/$page does not lead to $docdir/$page"
   if ! cmp -s <(sed "s/@PROJECT_VERSION@/$version/g" "$src/resources/$page") "$file"; then
-    fail "$datadir/sortena/$page missing or not the source's"
+    fail "$docdir/$page missing or not the source's"
     continue
   fi
   grep -q "version $version" "$file" || fail "$page does not say its version"
@@ -40,6 +43,9 @@ if [ -f "$desktop" ]; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate rejects sortena.desktop"
   exec_cmd=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
   [ -x "$prefix/$bindir/$exec_cmd" ] || fail "Exec=$exec_cmd is not the installed executable"
+  grep -qx 'Exec=sortena %f' "$desktop" || fail "the entry does not hand the program the file it opens"
+  grep -qx 'MimeType=application/x-sortena-list;' "$desktop" || fail "the entry takes no list files"
+  grep -q '^Keywords=.*sortena;' "$desktop" || fail "the entry's keywords lack sortena"
   grep -qx 'Name=ソルテナ' "$desktop" || fail "the entry's name is not ソルテナ"
   grep -qx 'Icon=sortena' "$desktop" || fail "the entry names another icon"
   grep -q '^Comment=[A-Za-z]' "$desktop" || fail "the entry has no English comment"
@@ -64,14 +70,59 @@ for size in 16 32 48 256; do
   fi
 done
 
-# The licence.
-cmp -s "$src/LICENSE" "$prefix/$docdir/copyright" || fail "no licence at $docdir/copyright"
+# The licence, in Debian's machine-readable form, with the licence's own text.
+copyright="$prefix/$docdir/copyright"
+head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "$docdir/copyright is not in the DEP-5 format"
+grep -q 'Permission is hereby granted, free of charge' "$copyright" || fail "$docdir/copyright lacks the licence text"
+
+# The changelog, compressed as Debian keeps it, its first entry of this version.
+zcat "$prefix/$docdir/changelog.gz" | head -1 | grep -q "^sortena ($version) " ||
+  fail "$docdir/changelog.gz does not start with version $version"
+
+# The manual pages, English and Japanese, formatting without a warning.
+for page in man1/sortena.1.gz man1/sortena-copy.1.gz ja/man1/sortena.1.gz ja/man1/sortena-copy.1.gz; do
+  file="$prefix/$mandir/$page"
+  if [ ! -f "$file" ]; then
+    fail "no manual page $mandir/$page"
+    continue
+  fi
+  # Debian 12's groff cannot break Japanese text between characters, so such a line runs long;
+  # that is all these two warnings say. Any other warning fails.
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null |
+    grep -v "can't break line\|cannot adjust line" || true)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+  zcat "$file" | grep -q "sortena $version" || fail "$page does not give the version"
+done
+
+# The list file type: valid to the MIME database, which then knows *.lst.
+mime="$prefix/$datadir/mime"
+if update-mime-database "$mime" 2>"$prefix/mime.err"; then
+  grep -q '^20:application/x-sortena-list:\*\.lst$' "$mime/globs2" || fail "the MIME database does not know *.lst"
+else
+  fail "update-mime-database rejects sortena.xml: $(cat "$prefix/mime.err")"
+fi
+rm -f "$prefix/mime.err"
+find "$mime" -mindepth 1 -maxdepth 1 ! -name packages -exec rm -rf {} +
+
+# The software centre's entry.
+appstreamcli validate --no-net "$prefix/$datadir/metainfo/io.github.sortena.sortena.metainfo.xml" >/dev/null ||
+  fail "appstreamcli rejects the metainfo"
+
+# Completion of sortena-copy's options in bash.
+completed=$(bash -c 'source "$1"; COMP_WORDS=(sortena-copy --dry); COMP_CWORD=1; _sortena_copy; echo "${COMPREPLY[*]}"' _ \
+  "$prefix/$datadir/bash-completion/completions/sortena-copy")
+[ "$completed" = "--dry-run" ] || fail "bash completes --dry to '$completed'"
 
 # Nothing else.
 expected=$(printf '%s\n' "$bindir/sortena" "$bindir/sortena-copy" "$datadir/sortena/Readme.htm" "$datadir/sortena/help.htm" \
+  "$docdir/Readme.htm" "$docdir/help.htm" "$docdir/changelog.gz" \
   "$datadir/applications/sortena.desktop" "$docdir/copyright" \
   "$datadir/icons/hicolor/16x16/apps/sortena.png" "$datadir/icons/hicolor/32x32/apps/sortena.png" \
-  "$datadir/icons/hicolor/48x48/apps/sortena.png" "$datadir/icons/hicolor/256x256/apps/sortena.png" | sort)
+  "$datadir/icons/hicolor/48x48/apps/sortena.png" "$datadir/icons/hicolor/256x256/apps/sortena.png" \
+  "$mandir/man1/sortena.1.gz" "$mandir/man1/sortena-copy.1.gz" "$mandir/ja/man1/sortena.1.gz" \
+  "$mandir/ja/man1/sortena-copy.1.gz" "$datadir/mime/packages/sortena.xml" \
+  "$datadir/metainfo/io.github.sortena.sortena.metainfo.xml" "$datadir/bash-completion/completions/sortena-copy" | sort)
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
 if [ "$actual" != "$expected" ]; then
   fail "installed files differ from the expected set:"
