@@ -92,7 +92,8 @@ std::string SettingsFilePath(std::string_view exeName)
     std::string beside = ChangeFileExt(exeName, ".ini");
     std::size_t sep = FindLastSeparator(beside);
     std::string dir = sep == std::string::npos ? std::string(".") : beside.substr(0, sep + 1);
-    if (platform::IsDirectoryWritable(dir))
+    const bool installed = exeName.starts_with("/usr/") || exeName.starts_with("/opt/");
+    if (!installed && platform::IsDirectoryWritable(dir))
         return beside;
     std::string config = platform::ConfigHome();
     if (config.empty())

@@ -47,8 +47,10 @@ private:
 // The executable's path with its extension replaced by ".ini" (an extension is added when it has none).
 std::string ChangeFileExt(std::string_view fileName, std::string_view ext);
 
-// Where the settings file lives: beside the executable when that folder takes new files, else under
-// the user's configuration folder, in "sortena", with the same file name.
+// Where the settings file lives: for an installed program (its executable under /usr or /opt) always
+// in the user's configuration folder, in "sortena", root included, so that nothing is written into
+// a system folder; for a program run from its build or an unpacked copy beside the executable when
+// that folder takes new files, else in the configuration folder too.
 std::string SettingsFilePath(std::string_view exeName);
 
 }  // namespace sortena

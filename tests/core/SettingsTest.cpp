@@ -119,6 +119,24 @@ TEST_F(SettingsFile, PathBesideExecutableOrInConfigHome)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "expected the settings in " << expected;
 }
 
+// An installed program writes nothing into a system folder, whoever runs it (root may write
+// into /usr/bin, and apt would leave the file behind).
+TEST_F(SettingsFile, AnInstalledProgramKeepsItsSettingsInTheConfigurationFolder)
+{
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string before = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", (Dir / "cfg").c_str(), 1);
+    for (const char* exe : {"/usr/bin/sortena", "/opt/sortena/bin/sortena", "/usr/local/bin/sortena"})
+        EXPECT_EQ(SettingsFilePath(exe), (Dir / "cfg" / "sortena" / "sortena.ini").string()) << exe;
+    // A build or an unpacked copy elsewhere keeps its settings beside itself.
+    fs::create_directory(Dir / "build");
+    EXPECT_EQ(SettingsFilePath((Dir / "build" / "sortena").string()), (Dir / "build" / "sortena.ini").string());
+    if (saved)
+        setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
 // What is at the settings file's name may be anything: the program starts with its defaults at
 // once and never writes over it. Each case runs in a child with an alarm, so a blocking open ends it
 // by the signal instead of hanging the suite.
