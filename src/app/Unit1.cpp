@@ -123,6 +123,8 @@ void TMainWnd::BuildMenus()
     MmiFileSaveAs->setIcon(ImageList[ImageSave]);
     MmiFileSave = AddItem(MmiFile, "MmiFileSave", QStringLiteral("上書き保存 (&S)"));
     MmiFileSave->setIcon(ImageList[ImageSave]);
+    MmiFileRecent = MmiFile->addMenu(QStringLiteral("最近使ったファイル (&R)"));
+    MmiFileRecent->setObjectName(QStringLiteral("MmiFileRecent"));
     MmiFileSep2 = AddSeparator(MmiFile, "MmiFileSep2");
     MmiFileExit = AddItem(MmiFile, "MmiFileExit", QStringLiteral("終了 (&X)"));
 
@@ -322,6 +324,8 @@ void TMainWnd::ReadSettings()
         std::fprintf(stderr, "sortena: %s\n", ini.Problem().c_str());
     SetOutDirText(ini.ReadString(IniSection, "OutDr", "C:\\"));
     OpenCheck->setChecked(ini.ReadBool(IniSection, "OpenCheck", true));
+    RecentFiles = ReadRecentFiles(ini);
+    BuildRecentMenu();
 }
 
 void TMainWnd::WriteSettings()
@@ -330,6 +334,7 @@ void TMainWnd::WriteSettings()
     TIniFile ini(SettingsFileName);
     ini.WriteString(IniSection, "OutDr", Doc.OutDir);
     ini.WriteBool(IniSection, "OpenCheck", OpenCheck->isChecked());
+    WriteRecentFiles(ini, RecentFiles);
     ini.UpdateFile();
 }
 

@@ -127,6 +127,12 @@ private:
     void MmiFileExitClick();
     // Asks whether to save an edited list; true when the command may go on.
     bool SavePrompt();
+    // The recent files: one opened or saved goes first; the menu shows the list.
+    void NoteRecentFile(const std::string& path);
+    void BuildRecentMenu();
+    void MmiFileRecentClick(const std::string& path);
+    void MmiFileRecentClearClick();
+    std::vector<std::string> RecentFiles;
 
     // --- the copy run (Unit1Run.cpp)
     void MmiEditSetFmtClick();
@@ -158,6 +164,7 @@ private:
     QAction* MmiFileOpen;
     QAction* MmiFileSaveAs;
     QAction* MmiFileSave;
+    QMenu* MmiFileRecent;
     QAction* MmiFileSep2;
     QAction* MmiFileExit;
     QMenu* MmiEdit;

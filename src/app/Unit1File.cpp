@@ -2,9 +2,12 @@
 #include "app/Unit1.h"
 
 #include "core/ListFile.h"
+#include "core/Settings.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMenu>
 
 #include <optional>
 #include <string_view>
@@ -93,6 +96,7 @@ void TMainWnd::OpenList(const QString& path)
     }
     SetOutDirText(Doc.OutDir);
     DrawList();
+    NoteRecentFile(Doc.ListFileName);
 }
 
 bool TMainWnd::MmiFileSaveClick()
@@ -105,6 +109,7 @@ bool TMainWnd::MmiFileSaveClick()
                          SaveErrorCaption, MB_OK | MB_ICONERROR);
         return false;
     }
+    NoteRecentFile(Doc.ListFileName);
     return true;
 }
 
@@ -114,6 +119,52 @@ bool TMainWnd::MmiFileSaveAsClick()
         return false;
     Doc.ListFileName = SaveDialog.FileName.toStdString();
     return MmiFileSaveClick();
+}
+
+void TMainWnd::NoteRecentFile(const std::string& path)
+{
+    RecentFiles = WithRecentFile(std::move(RecentFiles), path);
+    BuildRecentMenu();
+}
+
+void TMainWnd::BuildRecentMenu()
+{
+    MmiFileRecent->clear();
+    for (std::size_t i = 0; i < RecentFiles.size(); ++i) {
+        const std::string path = RecentFiles[i];
+        QAction* item = MmiFileRecent->addAction(QStringLiteral("&%1  %2").arg(i + 1).arg(QString::fromStdString(path)));
+        item->setObjectName(QStringLiteral("MmiFileRecent%1").arg(i + 1));
+        connect(item, &QAction::triggered, this, [this, path] { MmiFileRecentClick(path); });
+    }
+    if (RecentFiles.empty())
+        MmiFileRecent->addAction(QStringLiteral("（なし）"))->setEnabled(false);
+    MmiFileRecent->addSeparator();
+    QAction* clear = MmiFileRecent->addAction(QStringLiteral("一覧を消去 (&C)"));
+    clear->setObjectName(QStringLiteral("MmiFileRecentClear"));
+    clear->setEnabled(!RecentFiles.empty());
+    connect(clear, &QAction::triggered, this, [this] { MmiFileRecentClearClick(); });
+}
+
+void TMainWnd::MmiFileRecentClick(const std::string& path)
+{
+    if (!SavePrompt())
+        return;
+    const QString name = QString::fromStdString(path);
+    if (!QFileInfo::exists(name)) {
+        Shell.MessageBox(this,
+                         QStringLiteral("リストファイル「%1」が見つかりません。\n最近使ったファイルの一覧から外しました。").arg(name),
+                         OpenErrorCaption, MB_OK | MB_ICONWARNING);
+        std::erase(RecentFiles, path);
+        BuildRecentMenu();
+        return;
+    }
+    OpenList(name);
+}
+
+void TMainWnd::MmiFileRecentClearClick()
+{
+    RecentFiles.clear();
+    BuildRecentMenu();
 }
 
 void TMainWnd::MmiFileExitClick()

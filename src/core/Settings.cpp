@@ -9,6 +9,8 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <algorithm>
+
 namespace sortena {
 
 struct TIniFile::Impl {
@@ -61,6 +63,52 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
 void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value)
 {
     WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& key)
+{
+    impl_->Ini.Delete(section.c_str(), key.c_str(), true);
+}
+
+namespace {
+
+constexpr const char* RecentSection = "Recent";
+
+std::string RecentKey(std::size_t i)
+{
+    return "File" + std::to_string(i + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> ReadRecentFiles(const TIniFile& ini)
+{
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < MaxRecentFiles; ++i) {
+        const std::string path = ini.ReadString(RecentSection, RecentKey(i), "");
+        if (!path.empty() && std::find(files.begin(), files.end(), path) == files.end())
+            files.push_back(path);
+    }
+    return files;
+}
+
+void WriteRecentFiles(TIniFile& ini, const std::vector<std::string>& files)
+{
+    for (std::size_t i = 0; i < MaxRecentFiles; ++i) {
+        if (i < files.size())
+            ini.WriteString(RecentSection, RecentKey(i), files[i]);
+        else
+            ini.DeleteKey(RecentSection, RecentKey(i));
+    }
+}
+
+std::vector<std::string> WithRecentFile(std::vector<std::string> files, const std::string& path)
+{
+    std::erase(files, path);
+    files.insert(files.begin(), path);
+    if (files.size() > MaxRecentFiles)
+        files.resize(MaxRecentFiles);
+    return files;
 }
 
 bool TIniFile::UpdateFile()

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sortena {
 
@@ -28,6 +29,7 @@ public:
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteBool(const std::string& section, const std::string& key, bool value);  // as 1 or 0
+    void DeleteKey(const std::string& section, const std::string& key);
 
     // Writes the file, creating it and its folder if needed. False when that failed, or when the
     // file was left alone.
@@ -43,6 +45,14 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The list files used last, most recent first: kept in the settings file's section "Recent" as
+// File1 to File8, apart from the "OUT" section of the output folder.
+inline constexpr std::size_t MaxRecentFiles = 8;
+std::vector<std::string> ReadRecentFiles(const TIniFile& ini);
+void WriteRecentFiles(TIniFile& ini, const std::vector<std::string>& files);
+// The list with path put first, once, cut to MaxRecentFiles.
+std::vector<std::string> WithRecentFile(std::vector<std::string> files, const std::string& path);
 
 // The executable's path with its extension replaced by ".ini" (an extension is added when it has none).
 std::string ChangeFileExt(std::string_view fileName, std::string_view ext);

@@ -84,6 +84,7 @@ struct WindowFixture {
     void Open()
     {
         Real.Exe = Desktop.Exe;
+        Close();  // as a program that ends before it starts again: the settings are written first
         W = std::make_unique<TMainWnd>(nullptr, Setup.RealDialogs ? static_cast<sortena::Desktop&>(Real) : Desktop);
         if (Setup.Folders)
             OutDir()->setText(Out);

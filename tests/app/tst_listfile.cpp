@@ -5,9 +5,11 @@
 #include "core/ListFile.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -106,6 +108,7 @@ private slots:
     void openRefusal();
     void openCp932File();
     void listGivenFromOutside();
+    void recentFiles();
     void saveWritesTheFile();
     void saveWithoutNameAsksForOne();
     void saveAsReplacesAnExistingFile();
@@ -442,6 +445,65 @@ void TstListFile::listGivenFromOutside()
     QVERIFY(f.Desktop.Messages[0].Flags & MB_ICONERROR);
     QCOMPARE(f.Doc().DataList, Entries());  // the list before it stays
     QCOMPARE(f.Doc().ListFileName, path.toStdString());
+}
+
+// The texts of the recent-files menu's entries, in order.
+QStringList RecentEntries(WindowFixture& f)
+{
+    QStringList texts;
+    for (QAction* a : f.P().Find<QMenu>("MmiFileRecent")->actions()) {
+        if (a->objectName().startsWith(QStringLiteral("MmiFileRecent")) && a->objectName() != QStringLiteral("MmiFileRecentClear"))
+            texts << a->text();
+    }
+    return texts;
+}
+
+void TstListFile::recentFiles()
+{
+    Fixture f;
+    QVERIFY(RecentEntries(f).isEmpty());
+    QVERIFY(!f.P().Find<QAction>("MmiFileRecentClear")->isEnabled());
+    QStringList paths;
+    for (int i = 0; i < 10; ++i) {
+        paths << f.Path(QStringLiteral("list%1.lst").arg(i));
+        WriteBytes(paths.back(), WriteListFile(ListState{HeaderFor("/out/"), Entries()}));
+    }
+    // Opened and saved ones count; the newest first, each once, eight at most.
+    for (int i = 0; i < 9; ++i)
+        f.W->OpenList(paths[i]);
+    f.W->OpenList(paths[3]);
+    f.Desktop.FileAnswers = {QStringList{paths[9]}};
+    f.Run("MmiFileSaveAs");
+    const QStringList expected{QStringLiteral("&1  ") + paths[9], QStringLiteral("&2  ") + paths[3],
+                               QStringLiteral("&3  ") + paths[8], QStringLiteral("&4  ") + paths[7],
+                               QStringLiteral("&5  ") + paths[6], QStringLiteral("&6  ") + paths[5],
+                               QStringLiteral("&7  ") + paths[4], QStringLiteral("&8  ") + paths[2]};
+    QCOMPARE(RecentEntries(f), expected);
+
+    // They outlive the window, in a section of the settings file of their own.
+    f.Open();
+    QCOMPARE(RecentEntries(f), expected);
+    const QString ini = QString::fromUtf8(ReadBytes(QString::fromStdString(f.P().SettingsFileName())));
+    QVERIFY2(ini.contains(QStringLiteral("[Recent]")) && ini.contains(QStringLiteral("File1=") + paths[9]) &&
+                 ini.contains(QStringLiteral("[OUT]")),
+             qPrintable(ini));
+
+    // A chosen one opens; one that is gone is said so and dropped.
+    f.P().Find<QAction>("MmiFileRecent3")->trigger();
+    QCOMPARE(f.Doc().ListFileName, paths[8].toStdString());
+    QVERIFY(QFile::remove(paths[6]));
+    f.Desktop.MessageAnswers = {IDOK};
+    f.P().Find<QAction>("MmiFileRecent5")->trigger();
+    QCOMPARE(f.Desktop.Messages.size(), 1);
+    QVERIFY(f.Desktop.Messages[0].Text.contains(paths[6]));
+    QCOMPARE(f.Doc().ListFileName, paths[8].toStdString());
+    QCOMPARE(RecentEntries(f).size(), 7);
+    QVERIFY(!RecentEntries(f).join(QLatin1Char('\n')).contains(paths[6]));
+
+    f.P().Find<QAction>("MmiFileRecentClear")->trigger();
+    QVERIFY(RecentEntries(f).isEmpty());
+    f.Open();
+    QVERIFY(RecentEntries(f).isEmpty());
 }
 
 void TstListFile::saveWritesTheFile()
