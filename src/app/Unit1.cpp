@@ -160,6 +160,16 @@ void TMainWnd::BuildMenus()
     MmiHelpSep1 = AddSeparator(MmiHelp, "MmiHelpSep1");
     MmiHelpAbout = AddItem(MmiHelp, "MmiHelpAbout", QStringLiteral("バージョン情報(&V)"));
 
+    // The desktop's usual keys, shown in the menus; the accelerator letters stay as they are.
+    MmiFileNew->setShortcut(QKeySequence::New);
+    MmiFileOpen->setShortcut(QKeySequence::Open);
+    MmiFileSave->setShortcut(QKeySequence::Save);
+    MmiFileSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    MmiFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    MmiEditDel->setShortcut(QKeySequence::Delete);
+    MmiEditSelect->setShortcut(QKeySequence::SelectAll);
+    MmiHelpInfo->setShortcut(QKeySequence::HelpContents);
+
     connect(MmiFileNew, &QAction::triggered, this, [this] { MmiFileNewClick(); });
     connect(MmiFileOpen, &QAction::triggered, this, [this] { MmiFileOpenClick(); });
     connect(MmiFileSaveAs, &QAction::triggered, this, [this] { MmiFileSaveAsClick(); });
@@ -281,7 +291,7 @@ void TMainWnd::BuildCtrlPanel()
     OpenCheck->setObjectName(QStringLiteral("OpenCheck"));
     FitCaption(OpenCheck, QRect(136, 40, 233, 17));
     OpenCheck->setChecked(true);
-    OutDir = new QLineEdit(QStringLiteral("C:\\"), CtrlPanel);
+    OutDir = new QLineEdit(CtrlPanel);
     OutDir->setObjectName(QStringLiteral("OutDir"));
     OutDir->setGeometry(0, 57, 433, 23);
     OutDir->setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 15));
@@ -291,7 +301,6 @@ void TMainWnd::BuildCtrlPanel()
     ItemRunNumber->setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     ItemRunNumber->resize(std::max(169, ItemRunNumber->sizeHint().width()), 25);
     Exit = MakeButton(CtrlPanel, "Exit", QStringLiteral("終了(&X)"), QRect(432, 103, 75, 25));
-    Exit->setDefault(true);
     Label1 = new QLabel(QStringLiteral("出力先ディレクトリ"), CtrlPanel);
     Label1->setObjectName(QStringLiteral("Label1"));
     FitCaption(Label1, QRect(0, 44, 93, 12));
@@ -304,8 +313,16 @@ void TMainWnd::BuildCtrlPanel()
     connect(SetOutDir, &QPushButton::clicked, this, [this] { MmiEditOutDirClick(); });
     connect(ItemRunNumber, &QPushButton::clicked, this, [this] { MmiRunNumberClick(); });
     connect(Exit, &QPushButton::clicked, this, [this] { MmiFileExitClick(); });
-    // The field is the document's output folder as the user types it.
-    connect(OutDir, &QLineEdit::textChanged, this, [this](const QString& text) { Doc.OutDir = text.toStdString(); });
+    // The field is the document's output folder as the user types it. A list with entries or a
+    // file of its own keeps its folder, so a change there is an edit that the save prompt asks about.
+    connect(OutDir, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const std::string dir = text.toStdString();
+        if (dir == Doc.OutDir)
+            return;
+        Doc.OutDir = dir;
+        if (!SettingOutDir && (!Doc.DataList.empty() || !Doc.ListFileName.empty()))
+            Doc.EditFlag = true;
+    });
     Doc.OutDir = OutDir->text().toStdString();
 }
 
@@ -322,7 +339,8 @@ void TMainWnd::ReadSettings()
     // Said once, at start: the exit leaves the file alone without another word.
     if (!ini.Problem().empty())
         std::fprintf(stderr, "sortena: %s\n", ini.Problem().c_str());
-    SetOutDirText(ini.ReadString(IniSection, "OutDr", "C:\\"));
+    // No folder until the user picks one: a run with none says so.
+    SetOutDirText(ini.ReadString(IniSection, "OutDr", ""));
     OpenCheck->setChecked(ini.ReadBool(IniSection, "OpenCheck", true));
     RecentFiles = ReadRecentFiles(ini);
     BuildRecentMenu();
@@ -340,7 +358,10 @@ void TMainWnd::WriteSettings()
 
 void TMainWnd::SetOutDirText(const std::string& text)
 {
+    // The program's own setting of the field (the settings file, an opened list) edits nothing.
+    SettingOutDir = true;
     OutDir->setText(QString::fromStdString(text));
+    SettingOutDir = false;
 }
 
 void TMainWnd::FormCreate()
@@ -404,12 +425,11 @@ bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
 
 void TMainWnd::keyPressEvent(QKeyEvent* event)
 {
-    // Exit is the default button: Enter where the focused control does not use it presses it.
+    // Enter presses the button that has the focus, and nothing else: no button is the default,
+    // so Enter in the output folder field never closes the window.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
             button->click();
-        else
-            Exit->click();
         event->accept();
         return;
     }

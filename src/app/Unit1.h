@@ -97,8 +97,9 @@ private:
     // Repaints the list and enables the list commands. The document marks itself edited.
     void DrawList();
     void AdjustListArea();
-    // Puts the text into the output directory field, and so into the document.
+    // Puts the text into the output directory field, and so into the document, as no edit.
     void SetOutDirText(const std::string& text);
+    bool SettingOutDir = false;
 
     // --- editing the list (Unit1Edit.cpp)
     void InitEditDialogs();  // sets up ItemOpenDlg

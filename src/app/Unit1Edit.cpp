@@ -200,15 +200,8 @@ void TMainWnd::NameImgMouseUp(Qt::MouseButton button)
 
 bool TMainWnd::ListKeyPress(QKeyEvent* event)
 {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
-        MmiEditDelClick();
-        return true;
-    }
-    if (event->key() == Qt::Key_A && modifiers == Qt::ControlModifier) {
-        MmiEditSelectClick();
-        return true;
-    }
+    // Delete and Ctrl+A are the menu items' shortcuts, for the whole window.
+    (void)event;
     return false;
 }
 

@@ -17,7 +17,11 @@ void TMainWnd::MmiEditSetFmtClick()
     dialog.Fill(Doc.Format);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    Doc.Format = dialog.Values();
+    const NamingFormat format = dialog.Values();
+    // The list file keeps the format: a change is an edit the save prompt asks about.
+    if (format != Doc.Format)
+        Doc.EditFlag = true;
+    Doc.Format = format;
 }
 
 void TMainWnd::MmiEditOutDirClick()

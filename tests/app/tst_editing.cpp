@@ -417,9 +417,9 @@ void TstEditing::clickFocusesListForKeys()
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(win.Selected(), (Rows{0, 1, 2, 3}));
     QVERIFY(!win.Doc().EditFlag);
-    // The menu items keep no shortcut of their own.
-    for (const char* name : {"MmiEditDel", "MmiEditSelect"})
-        QVERIFY2(win.P().Find<QAction>(name)->shortcut().isEmpty(), name);
+    // They are the menu items' own shortcuts, shown there.
+    QCOMPARE(win.P().Find<QAction>("MmiEditDel")->shortcut(), QKeySequence(QKeySequence::Delete));
+    QCOMPARE(win.P().Find<QAction>("MmiEditSelect")->shortcut(), QKeySequence(QKeySequence::SelectAll));
 }
 
 void TstEditing::anchorOutlivesNewList()

@@ -383,10 +383,10 @@ void TstListFile::openRefusal()
     else
         WriteBytes(path, bytes);
     f.Edit();
-    f.Doc().EditFlag = false;
     f.Doc().FailIfExists = false;
     f.Doc().ListFileName = "/before.lst";
     f.OutDir()->setText(QStringLiteral("/before/"));
+    f.Doc().EditFlag = false;
 
     f.Desktop.FileAnswers = {QStringList{path}};
     f.Desktop.MessageAnswers = {IDOK};

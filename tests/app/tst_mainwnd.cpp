@@ -59,7 +59,8 @@ private slots:
     void minimumSize();
     void headersAreInert();
     void resizeLeavesEditFlag();
-    void enterInOutDirRunsExit();
+    void enterInOutDirLeavesTheWindowOpen();
+    void changedFolderOfAListIsAnEdit();
     void settingsFirstExitWritesDefaults();
     void settingsComeBack();
     void settingsEmptyOutDirComesBackEmpty();
@@ -89,7 +90,7 @@ void TstMainWnd::initialState()
     QCOMPARE(f.Doc().Format.KetaNum, 3);
     QCOMPARE(f.Doc().Format.InitNum, 1);
     QVERIFY(p.LineHeight() > 0);
-    QCOMPARE(p.Find<QLineEdit>("OutDir")->text(), QStringLiteral("C:\\"));
+    QCOMPARE(p.Find<QLineEdit>("OutDir")->text(), QString());  // no folder until one is picked
     QVERIFY(p.Find<QCheckBox>("OpenCheck")->isChecked());
     QCOMPARE(f.W->OuterWidth(), 531);
     QCOMPARE(f.W->height() + TMainWnd::FrameHeight, 400);
@@ -121,8 +122,19 @@ void TstMainWnd::componentsCarryTheirNames()
         QAction* action = p.Find<QAction>(a.Name);
         QVERIFY2(action, a.Name);
         QCOMPARE(action->text(), QString::fromUtf8(a.Caption));
-        QVERIFY2(action->shortcut().isEmpty(), a.Name);
     }
+    // The desktop's usual keys, beside the accelerator letters.
+    const struct {
+        const char* Name;
+        QKeySequence Keys;
+    } shortcuts[] = {
+        {"MmiFileNew", QKeySequence(QStringLiteral("Ctrl+N"))},      {"MmiFileOpen", QKeySequence(QStringLiteral("Ctrl+O"))},
+        {"MmiFileSave", QKeySequence(QStringLiteral("Ctrl+S"))},     {"MmiFileSaveAs", QKeySequence(QStringLiteral("Ctrl+Shift+S"))},
+        {"MmiFileExit", QKeySequence(QStringLiteral("Ctrl+Q"))},     {"MmiEditDel", QKeySequence(QStringLiteral("Del"))},
+        {"MmiEditSelect", QKeySequence(QStringLiteral("Ctrl+A"))},   {"MmiHelpInfo", QKeySequence(QStringLiteral("F1"))},
+    };
+    for (const auto& s : shortcuts)
+        QCOMPARE(p.Find<QAction>(s.Name)->shortcut(), s.Keys);
     const struct {
         const char* Name;
         const char* Caption;
@@ -268,14 +280,51 @@ void TstMainWnd::resizeLeavesEditFlag()
     QVERIFY(f.Doc().EditFlag);
 }
 
-void TstMainWnd::enterInOutDirRunsExit()
+// Enter where no button has the focus does nothing: the window never closes by surprise.
+void TstMainWnd::enterInOutDirLeavesTheWindowOpen()
 {
     Fixture f;
+    f.Show();
     TMainWndProbe p = f.P();
     QLineEdit* outDir = p.Find<QLineEdit>("OutDir");
     outDir->setFocus();
     QTest::keyClick(outDir, Qt::Key_Return);
+    QTest::keyClick(outDir, Qt::Key_Enter);
+    QTest::qWait(50);
+    QVERIFY(f.W->isVisible());
+    QVERIFY(!p.Find<QPushButton>("Exit")->isDefault());
+    // A button with the focus still takes Enter.
+    QPushButton* exit = p.Find<QPushButton>("Exit");
+    exit->setFocus();
+    QTest::keyClick(exit, Qt::Key_Return);
     QTRY_VERIFY(!f.W->isVisible());
+}
+
+// The list file keeps its output folder: a list with entries or a file of its own counts a changed
+// folder, typed or browsed, as an edit, so that Exit asks before it is lost. An empty new list does
+// not: the folder is then only the settings file's.
+void TstMainWnd::changedFolderOfAListIsAnEdit()
+{
+    Fixture f;
+    QLineEdit* outDir = f.OutDir();
+    QTest::keyClicks(outDir, QStringLiteral("/media/stick"));
+    QVERIFY(!f.Doc().EditFlag);
+
+    f.Fill({TData("/m/", "a.mp3", "AA")});
+    QVERIFY(!f.Doc().EditFlag);
+    QTest::keyClick(outDir, Qt::Key_Backspace);
+    QVERIFY(f.Doc().EditFlag);
+    QCOMPARE(f.Doc().OutDir, std::string("/media/stic"));
+
+    f.Doc().EditFlag = false;
+    f.Desktop.FolderAnswers = {QStringLiteral("/media/other")};
+    f.Run("MmiEditOutDir");
+    QVERIFY(f.Doc().EditFlag);
+    f.Desktop.MessageAnswers = {IDCANCEL};
+    f.Run("MmiFileExit");
+    QCOMPARE(f.Desktop.Messages.size(), 1);
+    QCOMPARE(f.Desktop.Messages[0].Text, QStringLiteral("データが編集されています。\n保存しますか？"));
+    QVERIFY(f.W->isVisible());
 }
 
 void TstMainWnd::settingsFirstExitWritesDefaults()
@@ -285,7 +334,7 @@ void TstMainWnd::settingsFirstExitWritesDefaults()
     f.Close();
     const QString ini = f.IniText();
     QVERIFY2(ini.contains(QStringLiteral("[OUT]")), qPrintable(ini));
-    QVERIFY2(ini.contains(QStringLiteral("OutDr=C:\\")), qPrintable(ini));
+    QVERIFY2(ini.contains(QStringLiteral("OutDr=\n")), qPrintable(ini));
     QVERIFY2(ini.contains(QStringLiteral("OpenCheck=1")), qPrintable(ini));
 }
 
@@ -320,7 +369,7 @@ void TstMainWnd::settingsRenamedExecutableUsesItsOwnFile()
     f.Close();
     f.Desktop.Exe = f.Dir.filePath(QStringLiteral("renamed"));
     f.Open();
-    QCOMPARE(f.P().Find<QLineEdit>("OutDir")->text(), QStringLiteral("C:\\"));
+    QCOMPARE(f.P().Find<QLineEdit>("OutDir")->text(), QString());
     f.P().Find<QLineEdit>("OutDir")->setText(QStringLiteral("/new/name"));
     f.Close();
     QVERIFY(f.IniText(QStringLiteral("sortena.ini")).contains(QStringLiteral("OutDr=/old/name")));

@@ -227,7 +227,8 @@ void TstSetFmt::okStoresTyped()
     QCOMPARE(QString::fromStdString(win.Doc().Format.PstStr), pst);
     QCOMPARE(win.Doc().Format.KetaNum, ketaIndex + 1);
     QCOMPARE(win.Doc().Format.InitNum, storedInit);
-    QVERIFY(!win.Doc().EditFlag);
+    // The list file keeps the format: a changed one is an edit, so Exit asks.
+    QCOMPARE(win.Doc().EditFlag, win.Doc().Format != NamingFormat{});
 }
 
 void TstSetFmt::everyChangeRepaints()
