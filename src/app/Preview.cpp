@@ -31,6 +31,8 @@ int StatusColumnWidth(const QFontMetrics& metrics)
     CopyPlan plan;
     plan.Entries.resize(2);
     plan.Entries[0].NumberText = "0000";
+    plan.KetaNum = 4;
+    plan.Entries[1].Number = 100000;  // the widest order warning
     plan.Entries[1].Index = 1;
     plan.Entries[1].DuplicateOf = 0;
     plan.Entries[1].SourceOf = 0;
@@ -42,7 +44,7 @@ int StatusColumnWidth(const QFontMetrics& metrics)
              {PlanStatus::Ready, PlanStatus::TargetExists, PlanStatus::SourceMissing, PlanStatus::NotRegular,
               PlanStatus::NameNotAllowed, PlanStatus::DuplicateTarget, PlanStatus::SourceUnreadable,
               PlanStatus::TargetIsFolder, PlanStatus::NameNotAllowedOnMedium, PlanStatus::TooLargeForMedium,
-              PlanStatus::WouldDestroySource, PlanStatus::OutputNotWritable}) {
+              PlanStatus::WouldDestroySource, PlanStatus::OutputNotWritable, PlanStatus::OrderWarning}) {
             plan.Entries[1].Status = status;
             widest = std::max(widest, metrics.horizontalAdvance(Text(PlanStatusText(plan, plan.Entries[1]))));
         }

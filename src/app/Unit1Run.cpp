@@ -51,6 +51,9 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     // Only a list file can turn the guard off, and nothing on screen shows it.
     if (!Doc.FailIfExists)
         question += QStringLiteral("出力先ディレクトリにある同じ名前のファイルは上書きされます。\n");
+    // The run goes ahead if the user wants it, but knows that the names will not sort as listed.
+    if (const std::size_t breaks = Doc.CountOrderBreaks(selectedOnly); breaks > 0)
+        question += QStringLiteral("%1 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。\n").arg(breaks);
     question += QStringLiteral("この処理を実行します。よろしいですか？\n");
     if (Shell.MessageBox(this, question, QStringLiteral("実行の確認"), MB_OKCANCEL) == IDCANCEL)
         return;

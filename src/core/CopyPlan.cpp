@@ -31,7 +31,8 @@ std::uint64_t CopyPlan::TotalBytes() const
 bool WillBeCopied(const CopyPlan& plan, const PlanEntry& entry)
 {
     switch (entry.Status) {
-    case PlanStatus::Ready: return true;
+    case PlanStatus::Ready:
+    case PlanStatus::OrderWarning: return true;
     case PlanStatus::TargetExists:
     case PlanStatus::DuplicateTarget: return plan.Overwrite;
     default: return false;
@@ -116,6 +117,7 @@ CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request
     CopyPlan plan;
     plan.OutputDir = OutputDirectory(request.OutDirText);
     plan.Overwrite = !request.FailIfExists;
+    plan.KetaNum = request.Format.KetaNum;
     const std::vector<bool>* selection = request.Selection;
 
     std::size_t count = list.size();
@@ -206,6 +208,12 @@ CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request
             e.Status = PlanStatus::TargetExists;
         else
             e.Status = PlanStatus::Ready;
+    }
+
+    // Copied all the same, but the user is told: the names would not sort in the list's order.
+    for (PlanEntry& e : plan.Entries) {
+        if (e.Status == PlanStatus::Ready && BreaksOrder(e.Number, plan.Entries.front().Number, plan.KetaNum))
+            e.Status = PlanStatus::OrderWarning;
     }
 
     if (request.Probe) {
@@ -396,6 +404,7 @@ std::string_view PlanStatusKey(PlanStatus status)
     case PlanStatus::TooLargeForMedium: return "too-large-for-medium";
     case PlanStatus::WouldDestroySource: return "would-destroy-source";
     case PlanStatus::OutputNotWritable: return "output-not-writable";
+    case PlanStatus::OrderWarning: return "order-warning";
     }
     return "ready";
 }

@@ -32,6 +32,7 @@ enum class PlanStatus {
     TooLargeForMedium,       // final: the medium cannot hold a file this large (FAT: 4 GiB and more)
     WouldDestroySource,      // final: the copy would replace the source of a later entry before it is read
     OutputNotWritable,       // the output folder takes no new files
+    OrderWarning,            // copied, but its number breaks the name order (too wide, or negative)
 };
 
 struct PlanEntry {
@@ -52,6 +53,7 @@ struct CopyPlan {
     std::string OutputDir;        // with its trailing separator
     bool Overwrite = false;       // the overwrite guard is off: existing targets are replaced
     std::vector<PlanEntry> Entries;  // in list order; in a selected-only run only the selected ones
+    std::int32_t KetaNum = 0;        // the digit count the numbers were written with
 
     // What probing found of the output folder (all empty when the plan was not probed).
     bool Probed = false;

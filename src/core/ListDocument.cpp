@@ -79,6 +79,24 @@ CopyPlan ListDocument::MakePlan(bool selectedOnly, bool probe) const
     return MakeCopyPlan(DataList, Request(selectedOnly, probe));
 }
 
+std::size_t ListDocument::CountOrderBreaks(bool selectedOnly) const
+{
+    std::size_t count = 0;
+    bool any = false;
+    std::int64_t first = 0;
+    for (std::size_t i = 0; i < DataList.size(); ++i) {
+        if (selectedOnly && !(i < SelList.size() && SelList[i]))
+            continue;
+        const std::int64_t number = EntryNumber(Format.InitNum, i);
+        if (!any) {
+            first = number;
+            any = true;
+        }
+        count += BreaksOrder(number, first, Format.KetaNum) ? 1 : 0;
+    }
+    return count;
+}
+
 void ListDocument::Add(const std::vector<std::string>& paths)
 {
     AppendPaths(Ref(), paths);

@@ -18,6 +18,62 @@ std::string NumberText(std::int64_t number, std::int32_t digits)
     return FormatNumber(number, std::min(digits, MaxNumberWidth));
 }
 
+std::size_t NumberWidth(std::int64_t number, std::int32_t digits)
+{
+    // As NumberText writes it, counted without writing it: a run of a million entries asks this
+    // for every entry before its confirmation.
+    std::size_t length = number < 0 ? 2 : 1;
+    for (std::uint64_t rest = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+         rest >= 10; rest /= 10)
+        ++length;
+    return std::max<std::size_t>(length, static_cast<std::size_t>(std::clamp(digits, 0, MaxNumberWidth)));
+}
+
+namespace {
+
+// The width the run's names sort by: that of its first number that is not negative.
+std::size_t ReferenceWidth(std::int64_t first, std::int32_t digits)
+{
+    return NumberWidth(std::max<std::int64_t>(first, 0), digits);
+}
+
+}  // namespace
+
+bool BreaksOrder(std::int64_t number, std::int64_t first, std::int32_t digits)
+{
+    return number < 0 || NumberWidth(number, digits) > ReferenceWidth(first, digits);
+}
+
+std::string BreaksOrderText(std::int64_t number, std::int64_t first, std::int32_t digits)
+{
+    const std::string text = NumberText(number, digits);
+    if (number < 0)
+        return "並び順が崩れます: 番号 " + text + " は負の数です";
+    return "並び順が崩れます: 番号 " + text + " は " + std::to_string(ReferenceWidth(first, digits)) +
+           " 桁に収まりません";
+}
+
+std::string OrderWarningText(const NamingFormat& format, std::size_t count)
+{
+    if (count == 0)
+        return {};
+    const std::int64_t first = EntryNumber(format.InitNum, 0);
+    const std::int64_t last = EntryNumber(format.InitNum, count - 1);
+    if (first < 0)
+        return "並び順が崩れます: 負の番号 (" + NumberText(first, format.KetaNum) +
+               " など) は名前の順に並びません。初期値を 0 以上にしてください。";
+    if (BreaksOrder(last, first, format.KetaNum)) {
+        // The first number that outgrows the width: the smallest one a digit wider.
+        std::int64_t wider = 1;
+        while (NumberWidth(wider, format.KetaNum) <= ReferenceWidth(first, format.KetaNum))
+            wider *= 10;
+        return "並び順が崩れます: " + std::to_string(count) + " 件では番号 " + NumberText(wider, format.KetaNum) +
+               " から先が " + std::to_string(ReferenceWidth(first, format.KetaNum)) +
+               " 桁に収まりません。桁数を増やしてください。";
+    }
+    return {};
+}
+
 std::string TargetName(const NamingFormat& format, const TData& entry, std::string_view numberText)
 {
     std::string name;

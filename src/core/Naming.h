@@ -35,6 +35,19 @@ std::int64_t EntryNumber(std::int32_t initNum, std::size_t index);
 // counted in the width, a longer number written in full; a digit count of 0 or less pads nothing.
 std::string NumberText(std::int64_t number, std::int32_t digits);
 
+// --- numbers that break the order of the names
+// Names sort by their characters: the copies keep the list's order only while every number text
+// is as wide as the first one's and none is negative ("100" sorts before "98"; "-01" before "-05").
+
+// The width of the number text: the digit count, or more for a number that outgrows it.
+std::size_t NumberWidth(std::int64_t number, std::int32_t digits);
+// True when the copy numbered number breaks the order of a run whose first copy is numbered first.
+bool BreaksOrder(std::int64_t number, std::int64_t first, std::int32_t digits);
+// Why, for the entry's status: "並び順が崩れます: 番号 100 は 2 桁に収まりません" ...
+std::string BreaksOrderText(std::int64_t number, std::int64_t first, std::int32_t digits);
+// For the format dialog: what a run of count entries would break, or empty when it keeps the order.
+std::string OrderWarningText(const NamingFormat& format, std::size_t count);
+
 // prefix + category + number text + suffix + file name: the copy's name without the directory.
 std::string TargetName(const NamingFormat& format, const TData& entry, std::string_view numberText);
 

@@ -47,6 +47,8 @@ std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry)
         return who + "のコピー元を上書きしてしまうため、コピーしません";
     }
     case PlanStatus::OutputNotWritable: return "出力先ディレクトリに書き込めないため、コピーしません";
+    case PlanStatus::OrderWarning:
+        return BreaksOrderText(entry.Number, plan.Entries.front().Number, plan.KetaNum) + ": コピーします";
     }
     return {};
 }

@@ -62,6 +62,7 @@ private slots:
     void refusals();
     void guardOffWarnsAndReplaces();
     void runThatCannotFitDoesNotStart();
+    void confirmationSaysWhenTheNamesWillNotSortAsListed();
     void folderBrowser();
     void progressDialogOnlyForLongRuns();
     void progressDialogCancel();
@@ -229,6 +230,26 @@ void TstCopyRun::guardOffWarnsAndReplaces()
                             "この処理を実行します。よろしいですか？\n"));
     QCOMPARE(ReadBytes(win.Out + "/AA001_a.txt"), QByteArray("new"));
     QCOMPARE(Listing(win.Out), QStringList{"AA001_a.txt"});
+}
+
+// Two digits from 98: 100 sorts before 98. The run is the user's to make, but the question says so.
+void TstCopyRun::confirmationSaysWhenTheNamesWillNotSortAsListed()
+{
+    Window win;
+    win.Files({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+    win.Doc().Format.KetaNum = 2;
+    win.Doc().Format.InitNum = 98;
+    win.OpenCheck()->setChecked(false);
+    win.Desktop.MessageAnswers = {IDOK};
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QCOMPARE(win.Desktop.Messages[0].Text,
+             QStringLiteral("「連番を付加してコピー」\n"
+                            "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n"
+                            "1 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。\n"
+                            "この処理を実行します。よろしいですか？\n"));
+    // Listed by name, the folder shows what the line warned of.
+    QCOMPARE(Listing(win.Out), (QStringList{"AA100_c.txt", "AA98_a.txt", "AA99_b.txt"}));
 }
 
 // A medium with less room than the copies need: the run says how much is needed and how much is

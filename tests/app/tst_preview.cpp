@@ -116,6 +116,9 @@ void TstPreview::ShowsEveryStatus_data()
     QTest::newRow("not regular") << 3 << "4" << "folder" << "AA4folder" << "コピー元が通常のファイルではありません";
     QTest::newRow("name not allowed") << 4 << "5" << "ok.txt" << "A/5ok.txt" << "ファイル名として使えない名前です";
     QTest::newRow("another ready") << 5 << "6" << "r5.txt" << "AB6r5.txt" << "コピーします";
+    // One digit and twelve entries: 10 and 11 would sort before 2.
+    QTest::newRow("order warning") << 9 << "10" << "r9.txt" << "AB10r9.txt"
+                                   << "並び順が崩れます: 番号 10 は 1 桁に収まりません: コピーします";
     QTest::newRow("duplicate target")
         << 11 << "12" << "x.txt" << "AA12x.txt" << "番号 1 の項目とコピー先が同じです: コピーしません";
 }
@@ -141,7 +144,7 @@ void TstPreview::ShowsEveryStatus()
                      outDir.endsWith(QLatin1Char(')')),
                  qPrintable(outDir));
         QCOMPARE(Child<QLabel>(dlg, "SummaryLabel")->text(),
-                 QStringLiteral("全 12 件　コピーされる 7 件　問題のある 5 件"));
+                 QStringLiteral("全 12 件　コピーされる 7 件　問題のある 7 件"));
         QVERIFY(Child<QLabel>(dlg, "WarningLabel")->isHidden());
     });
     // A preview copies nothing and leaves the list as it was.
@@ -163,7 +166,7 @@ void TstPreview::GuardOffSaysWhatIsReplaced()
         QVERIFY(!warning->isHidden());
         QVERIFY(warning->text().contains(QStringLiteral("上書きされます")));
         QCOMPARE(Child<QLabel>(dlg, "SummaryLabel")->text(),
-                 QStringLiteral("全 12 件　コピーされる 9 件　問題のある 5 件"));
+                 QStringLiteral("全 12 件　コピーされる 9 件　問題のある 7 件"));
     });
 }
 
@@ -178,14 +181,14 @@ void TstPreview::FilterShowsOnlyTheProblems()
 
         filter->click();
         PreviewModel* m = dlg->Model();
-        QCOMPARE(m->rowCount(), 5);
-        const QStringList numbers{"2", "3", "4", "5", "12"};
+        QCOMPARE(m->rowCount(), 7);
+        const QStringList numbers{"2", "3", "4", "5", "10", "11", "12"};
         for (int row = 0; row < m->rowCount(); ++row) {
             QCOMPARE(Cell(dlg, row, PreviewModel::NumberColumn), numbers[row]);
             QVERIFY(m->EntryAt(row).Status != PlanStatus::Ready);
         }
         QCOMPARE(Child<QLabel>(dlg, "SummaryLabel")->text(),
-                 QStringLiteral("全 12 件　コピーされる 7 件　問題のある 5 件"));
+                 QStringLiteral("全 12 件　コピーされる 7 件　問題のある 7 件"));
 
         filter->click();
         QCOMPARE(m->rowCount(), 12);

@@ -250,6 +250,19 @@ TEST_F(Cli, GuardOffRunDoesNotReplaceALaterEntrysSource)
     EXPECT_EQ(ReadFile(Src + "x.txt"), "content of x.txt");
 }
 
+// Names that will not sort as listed are said so, but every entry is still copied: exit 0.
+TEST_F(Cli, DryRunListsTheNumbersThatBreakTheOrder)
+{
+    MakeSources({"a.txt", "b.txt", "c.txt"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 2, 98, true, {{"AA", "a.txt", Src}, {"AA", "b.txt", Src}, {"AA", "c.txt", Src}}));
+    ProcessResult r = Run({"--dry-run", "--json", List});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    const json entries = json::parse(r.Out).at("entries");
+    EXPECT_EQ(entries[1].at("status"), "ready");
+    EXPECT_EQ(entries[2].at("status"), "order-warning");
+    EXPECT_EQ(entries[2].at("message"), "並び順が崩れます: 番号 100 は 2 桁に収まりません: コピーします");
+}
+
 TEST_F(Cli, OutOverridesTheListsOutputDirectory)
 {
     MakeSources({"a.txt"});

@@ -169,3 +169,59 @@ TEST(PlanNaming, NumbersRunOnAcrossTheDigitCount)
 }
 
 }  // namespace
+
+namespace {
+
+struct OrderCase {
+    const char* Name;
+    std::int32_t InitNum;
+    std::int32_t Digits;
+    std::size_t Count;
+    std::vector<std::int64_t> Breaking;  // the numbers that break the order
+    std::string Warning;                 // a piece of the format dialog's warning; empty for none
+    friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class OrderBreaks : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(OrderBreaks, AreTheNumbersWiderThanTheFirstOrNegative)
+{
+    const OrderCase& c = GetParam();
+    const std::int64_t first = EntryNumber(c.InitNum, 0);
+    std::vector<std::int64_t> breaking;
+    for (std::size_t i = 0; i < c.Count; ++i) {
+        const std::int64_t n = EntryNumber(c.InitNum, i);
+        EXPECT_EQ(NumberWidth(n, c.Digits), NumberText(n, c.Digits).size()) << n;
+        if (BreaksOrder(n, first, c.Digits))
+            breaking.push_back(n);
+    }
+    EXPECT_EQ(breaking, c.Breaking);
+    NamingFormat format;
+    format.KetaNum = c.Digits;
+    format.InitNum = c.InitNum;
+    const std::string warning = OrderWarningText(format, c.Count);
+    if (c.Warning.empty())
+        EXPECT_EQ(warning, "");
+    else
+        EXPECT_NE(warning.find(c.Warning), std::string::npos) << warning;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OrderBreaks,
+    ::testing::Values(
+        OrderCase{"TwoDigitsFrom98", 98, 2, 3, {100}, "番号 100 から先が 2 桁に収まりません"},
+        OrderCase{"TwoDigitsFrom1", 1, 2, 99, {}, ""},
+        OrderCase{"ThreeDigitsFromMinus5", -5, 3, 7, {-5, -4, -3, -2, -1}, "負の番号 (-05 など)"},
+        OrderCase{"NoPaddingFrom1", 1, 0, 12, {10, 11, 12}, "番号 10 から先が 1 桁"},
+        // Every number one digit wider than asked, but all alike: they still sort as listed.
+        OrderCase{"AllWiderAlike", 995, 2, 5, {}, ""},
+        OrderCase{"CrossingAThousand", 995, 3, 7, {1000, 1001}, "番号 1000 から先が 3 桁"}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.Name); });
+
+TEST(OrderBreaks, StatusTextsNameTheNumberAndTheWidth)
+{
+    EXPECT_EQ(BreaksOrderText(100, 98, 2), "並び順が崩れます: 番号 100 は 2 桁に収まりません");
+    EXPECT_EQ(BreaksOrderText(-5, -5, 3), "並び順が崩れます: 番号 -05 は負の数です");
+}
+
+}  // namespace
