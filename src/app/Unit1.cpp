@@ -139,6 +139,11 @@ void TMainWnd::BuildMenus()
     MmiEditDown = AddItem(MmiEdit, "MmiEditDown", QStringLiteral("１つ下へ (&D)"));
     MmiEditTop = AddItem(MmiEdit, "MmiEditTop", QStringLiteral("先頭へ (&T)"));
     MmiEditBottom = AddItem(MmiEdit, "MmiEditBottom", QStringLiteral("終端へ (&E)"));
+    MmiEditSort = MmiEdit->addMenu(QStringLiteral("並べ替え (&O)"));
+    MmiEditSort->setObjectName(QStringLiteral("MmiEditSort"));
+    MmiEditSortName = AddItem(MmiEditSort, "MmiEditSortName", QStringLiteral("名前順 (&N)"));
+    MmiEditSortFolder = AddItem(MmiEditSort, "MmiEditSortFolder", QStringLiteral("フォルダ順 (&F)"));
+    MmiEditSortReverse = AddItem(MmiEditSort, "MmiEditSortReverse", QStringLiteral("逆順 (&R)"));
     MmiEditSep2 = AddSeparator(MmiEdit, "MmiEditSep2");
     MmiEditSelect = AddItem(MmiEdit, "MmiEditSelect", QStringLiteral("すべて選択 (&S)"));
     MmiEditSep3 = AddSeparator(MmiEdit, "MmiEditSep3");
@@ -183,6 +188,9 @@ void TMainWnd::BuildMenus()
     connect(MmiEditBottom, &QAction::triggered, this, [this] { MmiEditBottomClick(); });
     connect(MmiEditSelect, &QAction::triggered, this, [this] { MmiEditSelectClick(); });
     connect(MmiEditSetCate, &QAction::triggered, this, [this] { MmiEditSetCateClick(); });
+    connect(MmiEditSortName, &QAction::triggered, this, [this] { MmiEditSortNameClick(); });
+    connect(MmiEditSortFolder, &QAction::triggered, this, [this] { MmiEditSortFolderClick(); });
+    connect(MmiEditSortReverse, &QAction::triggered, this, [this] { MmiEditSortReverseClick(); });
     connect(MmiEditSetFmt, &QAction::triggered, this, [this] { MmiEditSetFmtClick(); });
     connect(MmiEditOutDir, &QAction::triggered, this, [this] { MmiEditOutDirClick(); });
     connect(MmiRunNumber, &QAction::triggered, this, [this] { MmiRunNumberClick(); });
@@ -459,6 +467,7 @@ void TMainWnd::AdjustListArea()
     const bool any = n > 0;
     for (QAction* a : {MmiEditSetCate, MmiEditDel, MmiEditUp, MmiEditDown, MmiEditTop, MmiEditBottom})
         a->setEnabled(any);
+    MmiEditSort->setEnabled(any);
     MtlEditDel->setEnabled(any);
     for (QPushButton* b : {ItemSetCate, ItemUp, ItemDown, ItemTop, ItemBottom})
         b->setEnabled(any);

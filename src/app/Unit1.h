@@ -111,6 +111,11 @@ private:
     void MmiEditBottomClick();
     void MmiEditSelectClick();
     void MmiEditSetCateClick();
+    // Sorting: by name in natural order, by folder then name, or reversed; the selected rows, or
+    // all when none is selected.
+    void MmiEditSortNameClick();
+    void MmiEditSortFolderClick();
+    void MmiEditSortReverseClick();
     void NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y);
     void NameImgMouseMove(int y);
     void NameImgMouseUp(Qt::MouseButton button);
@@ -176,6 +181,10 @@ private:
     QAction* MmiEditDown;
     QAction* MmiEditTop;
     QAction* MmiEditBottom;
+    QMenu* MmiEditSort;
+    QAction* MmiEditSortName;
+    QAction* MmiEditSortFolder;
+    QAction* MmiEditSortReverse;
     QAction* MmiEditSep2;
     QAction* MmiEditSelect;
     QAction* MmiEditSep3;

@@ -1,6 +1,7 @@
 // Editing the list: adding and removing files, selection with the mouse, reordering, categories.
 #include "app/Unit1.h"
 
+#include "app/NaturalOrder.h"
 #include "app/SetCate.h"
 #include "core/ListOps.h"
 #include "platform/System.h"
@@ -10,6 +11,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -163,6 +165,40 @@ void TMainWnd::MmiEditSetCateClick()
         return;
     Doc.SetCategory(dlg.Category().toStdString());
     DrawList();
+}
+
+void TMainWnd::MmiEditSortNameClick()
+{
+    std::vector<std::string> names;
+    names.reserve(Doc.DataList.size());
+    for (const TData& e : Doc.DataList)
+        names.push_back(e.Name);
+    const std::vector<QCollatorSortKey> keys = NaturalSortKeys(names);
+    if (Doc.Sort([&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; }))
+        DrawList();
+}
+
+void TMainWnd::MmiEditSortFolderClick()
+{
+    std::vector<std::string> names;
+    std::vector<std::string> folders;
+    for (const TData& e : Doc.DataList) {
+        names.push_back(e.Name);
+        folders.push_back(e.Path);
+    }
+    const std::vector<QCollatorSortKey> nameKeys = NaturalSortKeys(names);
+    const std::vector<QCollatorSortKey> folderKeys = NaturalSortKeys(folders);
+    if (Doc.Sort([&](std::size_t a, std::size_t b) {
+            const int byFolder = folderKeys[a].compare(folderKeys[b]);
+            return byFolder != 0 ? byFolder < 0 : nameKeys[a].compare(nameKeys[b]) < 0;
+        }))
+        DrawList();
+}
+
+void TMainWnd::MmiEditSortReverseClick()
+{
+    if (Doc.Reverse())
+        DrawList();
 }
 
 void TMainWnd::NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y)

@@ -154,6 +154,20 @@ bool ListDocument::SetCategory(const std::string& cate)
     return true;
 }
 
+bool ListDocument::Sort(const std::function<bool(std::size_t, std::size_t)>& less)
+{
+    const bool moved = SortEntries(Ref(), less);
+    EditFlag = EditFlag || moved;
+    return moved;
+}
+
+bool ListDocument::Reverse()
+{
+    const bool moved = ReverseEntries(Ref());
+    EditFlag = EditFlag || moved;
+    return moved;
+}
+
 void ListDocument::SelectAll()
 {
     sortena::SelectAll(Ref());

@@ -75,6 +75,9 @@ public:
     bool Bottom();
     // Gives every selected entry the category; false when none is selected.
     bool SetCategory(const std::string& cate);
+    // Sorts the selected entries among their places, or all when none is selected (SortEntries).
+    bool Sort(const std::function<bool(std::size_t, std::size_t)>& less);
+    bool Reverse();
     // Selection only: the list is not edited by these.
     void SelectAll();
     void Press(PressButton button, bool ctrl, bool shift, std::int32_t row);

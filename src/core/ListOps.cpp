@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <utility>
 
 namespace sortena {
@@ -35,14 +36,6 @@ void PartitionBy(ListRef list, bool first)
     std::move(rest.begin(), rest.end(), list.DataList.begin() + static_cast<std::ptrdiff_t>(kept));
     list.SelList.assign(n, !first);
     std::fill_n(list.SelList.begin(), kept, first);
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-unsigned char FoldCase(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
 }
 
 }  // namespace
@@ -216,52 +209,39 @@ ScrollStep AutoScrollStep(int y, int position, int range, int height, std::int64
     return {};
 }
 
-bool NaturalLess(std::string_view a, std::string_view b)
+bool SortEntries(ListRef list, const std::function<bool(std::size_t, std::size_t)>& less)
 {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (IsDigit(a[i]) && IsDigit(b[j])) {
-            // Compare the runs of digits as numbers of any length: without leading zeros, the
-            // longer run is the larger number, and runs of equal length compare digit by digit.
-            std::size_t ia = i;
-            while (ia < a.size() && a[ia] == '0')
-                ++ia;
-            std::size_t jb = j;
-            while (jb < b.size() && b[jb] == '0')
-                ++jb;
-            std::size_t ea = ia;
-            while (ea < a.size() && IsDigit(a[ea]))
-                ++ea;
-            std::size_t eb = jb;
-            while (eb < b.size() && IsDigit(b[eb]))
-                ++eb;
-            if (ea - ia != eb - jb)
-                return ea - ia < eb - jb;
-            const int c = a.substr(ia, ea - ia).compare(b.substr(jb, eb - jb));
-            if (c != 0)
-                return c < 0;
-            i = ea;
-            j = eb;
-            continue;
-        }
-        const unsigned char ca = FoldCase(a[i]);
-        const unsigned char cb = FoldCase(b[j]);
-        if (ca != cb)
-            return ca < cb;
-        ++i;
-        ++j;
+    // The places the group holds: the selected ones, or every one when none is selected.
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < list.DataList.size(); ++i) {
+        if (list.SelCount == 0 || list.SelList[i])
+            places.push_back(i);
     }
-    const bool aDone = i == a.size();
-    const bool bDone = j == b.size();
-    if (aDone != bDone)
-        return aDone;
-    return a < b;
+    std::vector<std::size_t> order = places;
+    std::stable_sort(order.begin(), order.end(), less);
+    if (order == places)
+        return false;
+    std::vector<TData> moved;
+    moved.reserve(order.size());
+    for (std::size_t from : order)
+        moved.push_back(std::move(list.DataList[from]));
+    for (std::size_t k = 0; k < places.size(); ++k)
+        list.DataList[places[k]] = std::move(moved[k]);
+    return true;  // the group's flags are all alike, so they stay where they are
 }
 
-void SortNatural(std::vector<std::string>& names)
+bool ReverseEntries(ListRef list)
 {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < list.DataList.size(); ++i) {
+        if (list.SelCount == 0 || list.SelList[i])
+            places.push_back(i);
+    }
+    if (places.size() < 2)
+        return false;
+    for (std::size_t a = 0, b = places.size() - 1; a < b; ++a, --b)
+        std::swap(list.DataList[places[a]], list.DataList[places[b]]);
+    return true;
 }
 
 }  // namespace sortena

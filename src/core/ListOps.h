@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,11 +84,13 @@ struct ScrollStep {
 ScrollStep AutoScrollStep(int y, int position, int range, int height, std::int64_t now, std::int64_t lastUp,
                           std::int64_t lastDown);
 
-// --- dropped folders
+// --- sorting
 
-// Orders names as people read numbers in them: "file2" before "file10". Letters compare without
-// regard to ASCII case; names equal in that sense fall back to their bytes.
-bool NaturalLess(std::string_view a, std::string_view b);
-void SortNatural(std::vector<std::string>& names);
+// Puts the selected entries, or every entry when none is selected, in the order less gives, the
+// group keeping the places it holds; less compares two entries by their index in the list as it
+// stands, and equal ones keep their order. False when the order stays as it was.
+bool SortEntries(ListRef list, const std::function<bool(std::size_t, std::size_t)>& less);
+// Reverses the selected entries among their places, or every entry when none is selected.
+bool ReverseEntries(ListRef list);
 
 }  // namespace sortena

@@ -392,34 +392,39 @@ INSTANTIATE_TEST_SUITE_P(
                     ScrollCase{"DownIgnoresUpTime", 410, 300, 50, 50, 0, ScrollDirection::Down, 306}),
     [](const testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.Name); });
 
-// --- natural order of a dropped folder
+// --- sorting a group among its places
 
-TEST(ListOps, NaturalOrderReadsNumbersAsNumbers)
+TEST(ListOps, SortPutsTheSelectedEntriesInOrderAmongTheirPlacesOrAllWhenNoneIsSelected)
 {
-    std::vector<std::string> names{"file10.mp3", "file2.mp3", "File3.mp3", "file1.mp3",  "a.mp3",
-                                   "file02.mp3", "file.mp3",  "file1b.mp3", "x100000000000000000000", "x99999999999999999999"};
-    SortNatural(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "file.mp3", "file1.mp3", "file1b.mp3", "file02.mp3",
-                                               "file2.mp3", "File3.mp3", "file10.mp3", "x99999999999999999999",
-                                               "x100000000000000000000"}));
-}
+    // Entry e<i> sorts by keys[i].
+    const std::vector<std::string> keys{"d", "b", "x", "c", "a", "y"};
+    List list(6, {0, 1, 3, 4});  // d b c a, around x and y
+    auto byKey = [&](std::size_t a, std::size_t b) {
+        return keys[std::stoul(list.DataList[a].Name.substr(1))] < keys[std::stoul(list.DataList[b].Name.substr(1))];
+    };
+    EXPECT_TRUE(SortEntries(list.Ref(), byKey));
+    EXPECT_EQ(list.Order(), (Indices{4, 1, 2, 3, 0, 5}));  // a b x c d y
+    EXPECT_EQ(list.Selected(), (Indices{0, 1, 3, 4}));
+    list.ExpectInvariants();
+    EXPECT_FALSE(SortEntries(list.Ref(), byKey)) << "already in order";
 
-TEST(ListOps, NaturalOrderIsAStrictOrder)
-{
-    const std::vector<std::string> names{"", "a", "A", "a1", "a01", "a2", "a10", "b", "1", "01", "10", "a-1", "日本"};
-    for (const std::string& a : names) {
-        EXPECT_FALSE(NaturalLess(a, a)) << a;
-        for (const std::string& b : names) {
-            if (a != b) {
-                EXPECT_NE(NaturalLess(a, b), NaturalLess(b, a)) << a << " " << b;
-            }
-            for (const std::string& c : names) {
-                if (NaturalLess(a, b) && NaturalLess(b, c)) {
-                    EXPECT_TRUE(NaturalLess(a, c)) << a << " " << b << " " << c;
-                }
-            }
-        }
-    }
+    List all(6);
+    auto allByKey = [&](std::size_t a, std::size_t b) {
+        return keys[std::stoul(all.DataList[a].Name.substr(1))] < keys[std::stoul(all.DataList[b].Name.substr(1))];
+    };
+    EXPECT_TRUE(SortEntries(all.Ref(), allByKey));
+    EXPECT_EQ(all.Order(), (Indices{4, 1, 3, 0, 2, 5}));  // a b c d x y
+
+    // Equal entries keep their order: all alike, nothing moves.
+    List same(4);
+    EXPECT_FALSE(SortEntries(same.Ref(), [](std::size_t, std::size_t) { return false; }));
+
+    List reversed(5, {1, 3, 4});
+    EXPECT_TRUE(ReverseEntries(reversed.Ref()));
+    EXPECT_EQ(reversed.Order(), (Indices{0, 4, 2, 3, 1}));
+    EXPECT_EQ(reversed.Selected(), (Indices{1, 3, 4}));
+    List one(3, {2});
+    EXPECT_FALSE(ReverseEntries(one.Ref())) << "one entry has no order to reverse";
 }
 
 // --- every command keeps the invariants, in any sequence

@@ -1,0 +1,18 @@
+// Names in the order people read them: the numbers in them as numbers ("曲2" before "曲10", with
+// full-width digits too), the rest by the collation of the user's locale.
+#pragma once
+
+#include <QCollatorSortKey>
+
+#include <string>
+#include <vector>
+
+namespace sortena {
+
+// One sort key per text, to compare many times cheaply.
+std::vector<QCollatorSortKey> NaturalSortKeys(const std::vector<std::string>& texts);
+
+// The names in natural order.
+void SortNatural(std::vector<std::string>& names);
+
+}  // namespace sortena
