@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace sortena {
@@ -190,6 +191,77 @@ void SelectAll(ListRef list)
 {
     list.SelCount = static_cast<std::int32_t>(list.DataList.size());
     list.SelList.assign(list.DataList.size(), true);
+}
+
+std::int32_t KeyRow(ListKey key, std::int32_t current, std::size_t count, int page)
+{
+    if (count == 0)
+        return -1;
+    const auto last = static_cast<std::int64_t>(count) - 1;
+    if (key == ListKey::End)
+        return static_cast<std::int32_t>(last);
+    if (current < 0 || current > last)
+        return 0;
+    const std::int64_t step = std::max(1, page);
+    std::int64_t row = current;
+    switch (key) {
+    case ListKey::Up: row = current - 1; break;
+    case ListKey::Down: row = current + 1; break;
+    case ListKey::PageUp: row = current - step; break;
+    case ListKey::PageDown: row = current + step; break;
+    case ListKey::Home: row = 0; break;
+    case ListKey::End: break;
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, last));
+}
+
+void ToggleRow(ListRef list, std::int32_t& selAnchor, std::int32_t row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= list.SelList.size())
+        return;
+    const auto r = static_cast<std::size_t>(row);
+    list.SelList[r] = !list.SelList[r];
+    list.SelCount += list.SelList[r] ? 1 : -1;
+    selAnchor = row;
+}
+
+GroupPlace PlaceInGroup(const std::vector<bool>& flags, std::int32_t row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= flags.size())
+        return {};
+    const auto r = static_cast<std::size_t>(row);
+    const bool selected = flags[r];
+    const auto above = std::count(flags.begin(), flags.begin() + static_cast<std::ptrdiff_t>(r), selected);
+    return {selected, static_cast<std::size_t>(above), true};
+}
+
+std::int32_t RowAtPlace(const std::vector<bool>& flags, GroupPlace place)
+{
+    if (!place.Valid)
+        return -1;
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        if (flags[i] != place.Selected)
+            continue;
+        if (seen == place.Index)
+            return static_cast<std::int32_t>(i);
+        ++seen;
+    }
+    return -1;
+}
+
+int ScrollToShow(int position, int height, int lineHeight, std::int32_t first, std::int32_t last)
+{
+    if (first < 0 || last < first || lineHeight <= 0)
+        return position;
+    const long long top = static_cast<long long>(first) * lineHeight;
+    const long long bottom = (static_cast<long long>(last) + 1) * lineHeight;
+    long long target = position;
+    if (top < position)
+        target = top;
+    else if (bottom > static_cast<long long>(position) + height)
+        target = std::min(top, bottom - height);
+    return static_cast<int>(std::clamp<long long>(target, 0, std::numeric_limits<int>::max()));
 }
 
 ScrollStep AutoScrollStep(int y, int position, int range, int height, std::int64_t now, std::int64_t lastUp,

@@ -68,6 +68,35 @@ void PressRow(ListRef list, std::int32_t& selAnchor, PressButton button, bool ct
 
 void SelectAll(ListRef list);
 
+// --- the keyboard's current row
+
+enum class ListKey { Up, Down, PageUp, PageDown, Home, End };
+
+// The current row after a key that moves it: a row, a page of `page` rows (at least one), or to
+// either end, kept within the list. With no current row (below 0, or past the end of a shortened
+// list) every key goes to the first row, End to the last. -1 for an empty list.
+std::int32_t KeyRow(ListKey key, std::int32_t current, std::size_t count, int page);
+
+// Space on the current row: flips its flag, and the anchor moves there. A row outside the list
+// changes nothing.
+void ToggleRow(ListRef list, std::int32_t& selAnchor, std::int32_t row);
+
+// A row's place within its group, the selected or the unselected entries. The reorderings keep the
+// order within each group, so the place found before one of them names the same entry after it.
+struct GroupPlace {
+    bool Selected = false;
+    std::size_t Index = 0;  // how many of the group stand above it
+    bool Valid = false;     // false for a row outside the list
+};
+GroupPlace PlaceInGroup(const std::vector<bool>& flags, std::int32_t row);
+// The row at that place now; -1 for an invalid place.
+std::int32_t RowAtPlace(const std::vector<bool>& flags, GroupPlace place);
+
+// The scroll position that brings rows first to last (lineHeight pixels each) into an area height
+// pixels high, now at position: unchanged when they are all in view; else the least move that
+// shows them all, or the first row at the top when they do not fit.
+int ScrollToShow(int position, int height, int lineHeight, std::int32_t first, std::int32_t last);
+
 // --- automatic scrolling while the left button is held
 
 enum class ScrollDirection { None, Up, Down };

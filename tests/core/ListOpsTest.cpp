@@ -346,6 +346,120 @@ TEST(ListOps, SelectAll)
     empty.ExpectInvariants();
 }
 
+// --- the keyboard
+
+struct KeyCase {
+    friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.Name; }
+    const char* Name;
+    ListKey Key;
+    std::int32_t Current;
+    std::size_t Count;
+    int Page;
+    std::int32_t RowAfter;
+};
+
+class Keys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(Keys, MoveTheCurrentRowWithinTheList)
+{
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(KeyRow(c.Key, c.Current, c.Count, c.Page), c.RowAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListOps, Keys,
+    testing::Values(KeyCase{"Down", ListKey::Down, 3, 10, 4, 4},
+                    KeyCase{"DownAtTheEndStays", ListKey::Down, 9, 10, 4, 9},
+                    KeyCase{"Up", ListKey::Up, 3, 10, 4, 2},
+                    KeyCase{"UpAtTheTopStays", ListKey::Up, 0, 10, 4, 0},
+                    KeyCase{"PageDown", ListKey::PageDown, 3, 10, 4, 7},
+                    KeyCase{"PageDownStopsAtTheEnd", ListKey::PageDown, 7, 10, 4, 9},
+                    KeyCase{"PageUp", ListKey::PageUp, 7, 10, 4, 3},
+                    KeyCase{"PageUpStopsAtTheTop", ListKey::PageUp, 2, 10, 4, 0},
+                    KeyCase{"PageOfNoRowsIsOne", ListKey::PageDown, 3, 10, 0, 4},
+                    KeyCase{"Home", ListKey::Home, 6, 10, 4, 0},
+                    KeyCase{"End", ListKey::End, 2, 10, 4, 9},
+                    KeyCase{"NoCurrentRowDownGoesToTheFirst", ListKey::Down, -1, 10, 4, 0},
+                    KeyCase{"NoCurrentRowPageDownGoesToTheFirst", ListKey::PageDown, -1, 10, 4, 0},
+                    KeyCase{"NoCurrentRowEndGoesToTheLast", ListKey::End, -1, 10, 4, 9},
+                    KeyCase{"PastAShortenedListUpGoesToTheFirst", ListKey::Up, 12, 10, 4, 0},
+                    KeyCase{"EmptyList", ListKey::Down, 0, 0, 4, -1},
+                    KeyCase{"EmptyListEnd", ListKey::End, -1, 0, 4, -1}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.Name); });
+
+TEST(ListOps, ToggleFlipsOneRowAndMovesTheAnchor)
+{
+    List list(4, {1});
+    std::int32_t anchor = 1;
+    ToggleRow(list.Ref(), anchor, 3);
+    EXPECT_EQ(list.Selected(), (Indices{1, 3}));
+    EXPECT_EQ(anchor, 3);
+    ToggleRow(list.Ref(), anchor, 1);
+    EXPECT_EQ(list.Selected(), (Indices{3}));
+    EXPECT_EQ(anchor, 1);
+    list.ExpectInvariants();
+    ToggleRow(list.Ref(), anchor, 4);
+    ToggleRow(list.Ref(), anchor, -1);
+    EXPECT_EQ(list.Selected(), (Indices{3}));
+    EXPECT_EQ(anchor, 1);
+}
+
+// A row's place in its group names the same entry after each reordering, selected or not.
+TEST(ListOps, GroupPlaceFollowsAnEntryThroughTheReorderings)
+{
+    const std::vector<bool (*)(ListRef)> commands{MoveUp, MoveDown, MoveTop, MoveBottom};
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+        for (int row = 0; row < 8; ++row) {
+            List list(8, {0, 2, 3, 6});
+            const std::string name = list.DataList[static_cast<std::size_t>(row)].Name;
+            const GroupPlace place = PlaceInGroup(list.SelList, row);
+            ASSERT_TRUE(place.Valid);
+            commands[k](list.Ref());
+            const std::int32_t now = RowAtPlace(list.SelList, place);
+            ASSERT_GE(now, 0) << "command " << k << " row " << row;
+            EXPECT_EQ(list.DataList[static_cast<std::size_t>(now)].Name, name) << "command " << k << " row " << row;
+        }
+    }
+    List list(3, {1});
+    EXPECT_FALSE(PlaceInGroup(list.SelList, 3).Valid);
+    EXPECT_FALSE(PlaceInGroup(list.SelList, -1).Valid);
+    EXPECT_EQ(RowAtPlace(list.SelList, PlaceInGroup(list.SelList, -1)), -1);
+    // A place past the end of a shortened group names no row.
+    EXPECT_EQ(RowAtPlace(list.SelList, GroupPlace{true, 1, true}), -1);
+}
+
+struct ShowCase {
+    friend void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.Name; }
+    const char* Name;
+    int Position;
+    std::int32_t First;
+    std::int32_t Last;
+    int PositionAfter;
+};
+
+class ShowRows : public testing::TestWithParam<ShowCase> {};
+
+TEST_P(ShowRows, ScrollsAsLittleAsItMust)
+{
+    // Rows 10 pixels high in an area 100 high: ten rows in view.
+    const ShowCase& c = GetParam();
+    EXPECT_EQ(ScrollToShow(c.Position, 100, 10, c.First, c.Last), c.PositionAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListOps, ShowRows,
+    testing::Values(ShowCase{"InView", 200, 25, 25, 200},
+                    ShowCase{"FirstAndLastRowsOfTheView", 200, 20, 29, 200},
+                    ShowCase{"AboveGoesToTheTop", 200, 15, 15, 150},
+                    ShowCase{"BelowGoesToTheBottom", 200, 30, 30, 210},
+                    ShowCase{"FarBelow", 0, 995, 995, 9860},
+                    ShowCase{"RangeBelowEndsAtTheBottom", 0, 95, 99, 900},
+                    ShowCase{"RangePartlyInViewComesInWhole", 200, 27, 33, 240},
+                    ShowCase{"RangeTooLongStartsAtTheTop", 0, 5, 40, 50},
+                    ShowCase{"RangeTooLongAboveStartsAtTheTop", 500, 5, 40, 50},
+                    ShowCase{"NoRow", 200, -1, -1, 200}),
+    [](const testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.Name); });
+
 // --- automatic scrolling
 
 struct ScrollCase {
@@ -453,6 +567,10 @@ TEST(ListOps, RandomCommandsKeepTheInvariants)
             const auto kind = random() % 4;
             PressRow(list.Ref(), anchor, kind == 3 ? PressButton::Other : PressButton::Left, kind == 1, kind == 2,
                      row);
+        },
+        [&] {
+            const auto n = static_cast<std::int32_t>(list.DataList.size());
+            ToggleRow(list.Ref(), anchor, n == 0 ? 0 : static_cast<std::int32_t>(random() % static_cast<unsigned>(n)));
         },
     };
     for (int step = 0; step < 3000; ++step) {
