@@ -48,11 +48,8 @@ TSetCateDlg::TSetCateDlg(QWidget* owner, Desktop& shell)
     Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(160, 64, 59, 25);
-    // Neither button is the default: Enter in the field closes nothing. Esc cancels (QDialog).
-    for (QPushButton* b : {OK, Cancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    // Enter is OK, which still checks the text; Esc cancels (QDialog).
+    OK->setDefault(true);
     connect(OK, &QPushButton::clicked, this, &TSetCateDlg::accept);
     connect(Cancel, &QPushButton::clicked, this, &TSetCateDlg::reject);
 

@@ -79,11 +79,8 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner)
     Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(256, 224, 75, 25);
-    // Neither is the default button: Enter in a field closes nothing. Esc cancels (QDialog).
-    for (QPushButton* b : {OK, Cancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    // Enter is OK; Esc cancels (QDialog).
+    OK->setDefault(true);
 
     GroupBox1 = new QGroupBox(QStringLiteral("書式情報"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -128,7 +125,7 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner)
     setTabOrder(PreEdit, PstEdit);
     setTabOrder(PstEdit, KetaCmb);
     setTabOrder(KetaCmb, InitNumEdit);
-    OK->setFocus();
+    PreEdit->setFocus();
 
     connect(OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);

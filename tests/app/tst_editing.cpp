@@ -90,7 +90,7 @@ void TypeText(QWidget* widget, const QString& text)
     }
 }
 
-enum class Answer { Ok, Cancel, Esc, EscInField, Close };
+enum class Answer { Ok, Enter, Cancel, Esc, EscInField, Close };
 
 }  // namespace
 
@@ -581,6 +581,9 @@ void TstEditing::category_data()
     QTest::newRow("threeLetters") << "ItemSetCate" << "ABC" << -1 << Answer::Ok << "ABC" << true;
     QTest::newRow("empty") << "ItemSetCate" << "" << -1 << Answer::Ok << "" << true;
     QTest::newRow("japanese") << "ItemSetCate" << "曲" << -1 << Answer::Ok << "曲" << true;
+    QTest::newRow("typedThenEnter") << "ItemSetCate" << "ab" << -1 << Answer::Enter << "ab" << true;
+    QTest::newRow("pickThenEnter") << "MmiEditSetCate" << QString() << 17 << Answer::Enter << "CF" << true;
+    QTest::newRow("untouchedEnter") << "MmiEditSetCate" << QString() << -1 << Answer::Enter << "AA" << true;
     QTest::newRow("cancel") << "ItemSetCate" << "CF" << -1 << Answer::Cancel << "BB" << false;
     QTest::newRow("esc") << "MmiEditSetCate" << QString() << 5 << Answer::Esc << "BB" << false;
     QTest::newRow("escInField") << "ItemSetCate" << "CF" << -1 << Answer::EscInField << "BB" << false;
@@ -604,6 +607,8 @@ void TstEditing::category()
         auto* dlg = qobject_cast<TSetCateDlg*>(modal);
         QVERIFY(dlg);
         QCOMPARE(dlg->CateSelect->currentText(), QStringLiteral("AA"));
+        // The dialog opens with the focus in its field.
+        QCOMPARE(dlg->focusWidget(), dlg->CateSelect);
         if (pick >= 0)
             dlg->CateSelect->setCurrentIndex(pick);
         if (!typed.isNull()) {
@@ -613,11 +618,10 @@ void TstEditing::category()
             TypeText(edit, typed);
             QCOMPARE(edit->text(), typed);  // nothing completed or changed while typing
         }
-        // Enter presses no button: neither is the default.
-        QTest::keyClick(dlg->CateSelect->lineEdit(), Qt::Key_Return);
         QVERIFY(dlg->isVisible());
         switch (answer) {
         case Answer::Ok: QTest::mouseClick(dlg->OK, Qt::LeftButton); break;
+        case Answer::Enter: QTest::keyClick(dlg->CateSelect->lineEdit(), Qt::Key_Return); break;
         case Answer::Cancel: QTest::mouseClick(dlg->Cancel, Qt::LeftButton); break;
         case Answer::Esc: QTest::keyClick(dlg, Qt::Key_Escape); break;
         case Answer::EscInField: QTest::keyClick(dlg->CateSelect->lineEdit(), Qt::Key_Escape); break;
@@ -641,15 +645,19 @@ void TstEditing::category()
 void TstEditing::categoryRefused_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("comma") << "A,B";
-    QTest::newRow("slash") << "A/B";
-    QTest::newRow("question") << "A?";
-    QTest::newRow("bar") << "|";
+    QTest::addColumn<bool>("enter");  // Enter in the field instead of a click on OK
+    QTest::newRow("comma") << "A,B" << false;
+    QTest::newRow("slash") << "A/B" << false;
+    QTest::newRow("question") << "A?" << false;
+    QTest::newRow("bar") << "|" << false;
+    QTest::newRow("slashByEnter") << "A/B" << true;
+    QTest::newRow("tabByEnter") << "A\tB" << true;
 }
 
 void TstEditing::categoryRefused()
 {
     QFETCH(QString, typed);
+    QFETCH(bool, enter);
     Window win(3);
     win.Select({0});
     win.Desktop.MessageAnswers.push_back(IDOK);
@@ -662,13 +670,19 @@ void TstEditing::categoryRefused()
     ModalAnswer dialog([&](QWidget* modal) {
         auto* dlg = qobject_cast<TSetCateDlg*>(modal);
         QVERIFY(dlg);
+        auto ok = [&] {
+            if (enter)
+                QTest::keyClick(dlg->CateSelect->lineEdit(), Qt::Key_Return);
+            else
+                QTest::mouseClick(dlg->OK, Qt::LeftButton);
+        };
         dlg->CateSelect->setEditText(typed);
-        QTest::mouseClick(dlg->OK, Qt::LeftButton);
+        ok();
         QVERIFY(dlg->isVisible());  // refused: still open, the text still there
         QCOMPARE(dlg->CateSelect->currentText(), typed);
         QCOMPARE(win.Desktop.Messages.size(), 1);
         dlg->CateSelect->setEditText(QStringLiteral("CC"));
-        QTest::mouseClick(dlg->OK, Qt::LeftButton);
+        ok();
     });
     win.Run(QStringLiteral("MmiEditSetCate"));
 
@@ -707,8 +721,9 @@ void TstEditing::categoryDialogForm()
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
     QCOMPARE(ok->geometry(), QRect(96, 64, 57, 25));
     QCOMPARE(cancel->geometry(), QRect(160, 64, 59, 25));
-    QVERIFY(!ok->isDefault() && !ok->autoDefault());
-    QVERIFY(!cancel->isDefault() && !cancel->autoDefault());
+    // Enter is OK.
+    QVERIFY(ok->isDefault());
+    QVERIFY(!cancel->isDefault());
 }
 
 void TstEditing::categoryNotShownWithoutSelection()

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -77,6 +78,8 @@ private slots:
     void cancelStoresNothing_data();
     void cancelStoresNothing();
     void initialNumberTypedLimit();
+    void enterIsOk_data();
+    void enterIsOk();
 };
 
 void TstSetFmt::form()
@@ -123,7 +126,9 @@ void TstSetFmt::form()
     QCOMPARE(dlg.Label2->text(), QStringLiteral("プレビュー"));
     QCOMPARE(dlg.OK->text(), QStringLiteral("OK"));
     QCOMPARE(dlg.Cancel->text(), QStringLiteral("Cancel"));
-    QVERIFY(!dlg.OK->isDefault());
+    // Enter is OK.
+    QVERIFY(dlg.OK->isDefault());
+    QVERIFY(!dlg.Cancel->isDefault());
     QVERIFY(!dlg.KetaCmb->isEditable());
     QCOMPARE(dlg.KetaCmb->count(), 9);
     for (int i = 0; i < 9; ++i)
@@ -307,6 +312,37 @@ void TstSetFmt::initialNumberTypedLimit()
     QCOMPARE(dlg.InitNumEdit->text(), QStringLiteral("2147483648"));
     // atol saturates: the value past the top reads as the top.
     QCOMPARE(dlg.Values().InitNum, 2147483647);
+}
+
+void TstSetFmt::enterIsOk_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("prefix") << "PreEdit";
+    QTest::newRow("suffix") << "PstEdit";
+    QTest::newRow("digit count") << "KetaCmb";
+    QTest::newRow("initial number") << "InitNumEdit";
+}
+
+void TstSetFmt::enterIsOk()
+{
+    QFETCH(QString, field);
+    Window win;
+    win.W->show();
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        // Typing straight away goes into the prefix.
+        QCOMPARE(QApplication::focusWidget(), dlg->PreEdit);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("mix"));
+        QCOMPARE(dlg->PreEdit->text(), QStringLiteral("mix"));
+        auto* target = dlg->findChild<QWidget*>(field);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+    });
+    QCOMPARE(win.Doc().Format.PreStr, std::string("mix"));
+    QVERIFY(win.Doc().EditFlag);
 }
 
 int main(int argc, char** argv)
