@@ -1,7 +1,9 @@
 #include "app/SetFmt.h"
 
 #include "app/AppSetup.h"
+#include "app/Desktop.h"
 #include "core/CRuntime.h"
+#include "core/ListOps.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -63,9 +65,10 @@ void TypedLimitEdit::SetTextUnlimited(const QString& text)
     setText(text);
 }
 
-TSetFmtDlg::TSetFmtDlg(QWidget* owner)
+TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint)
+                         Qt::MSWindowsFixedSizeDialogHint),
+      Shell(shell)
 {
     setObjectName(QStringLiteral("SetFmtDlg"));
     setWindowTitle(QStringLiteral("書式設定ダイアログ"));
@@ -79,7 +82,7 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner)
     Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(256, 224, 75, 25);
-    // Enter is OK; Esc cancels (QDialog).
+    // Enter is OK, which still checks the texts; Esc cancels (QDialog).
     OK->setDefault(true);
 
     GroupBox1 = new QGroupBox(QStringLiteral("書式情報"), this);
@@ -146,6 +149,26 @@ void TSetFmtDlg::Fill(const NamingFormat& format)
     PstEdit->setText(QString::fromStdString(format.PstStr));
     KetaCmb->setCurrentIndex(format.KetaNum >= 1 && format.KetaNum <= 9 ? format.KetaNum - 1 : -1);
     InitNumEdit->SetTextUnlimited(QString::number(format.InitNum));
+}
+
+void TSetFmtDlg::accept()
+{
+    // The prefix and the suffix go into the list file and into every copy's name, as a category
+    // does: what a category may not hold, they may not either.
+    for (QLineEdit* field : {PreEdit, PstEdit}) {
+        if (IsValidCategory(field->text().toStdString()))
+            continue;
+        const QString what = field == PreEdit ? QStringLiteral("接頭語") : QStringLiteral("接尾語");
+        Shell.MessageBox(this,
+                         what + QStringLiteral("に次の文字は使えません。\n"
+                                               ",   \\   /   :   *   ?   \"   <   >   |   と制御文字\n"
+                                               "別の文字を入力して下さい。"),
+                         QStringLiteral("書式設定"), MB_OK | MB_ICONWARNING);
+        field->setFocus();
+        field->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 NamingFormat TSetFmtDlg::Values() const

@@ -18,6 +18,8 @@ class QPushButton;
 
 namespace sortena {
 
+class Desktop;
+
 // A line edit that limits what is typed, not what is put in: a longer text set by the program
 // stays, and the user may shorten it but not lengthen it.
 class TypedLimitEdit : public QLineEdit {
@@ -34,13 +36,17 @@ private:
 class TSetFmtDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TSetFmtDlg(QWidget* owner);
+    TSetFmtDlg(QWidget* owner, Desktop& shell);
 
     // Fills the fields in the order prefix, suffix, digit count, initial number; the last one
     // repaints the preview with all four.
     void Fill(const NamingFormat& format);
     // The four values as the fields hold them: texts unchanged, numbers read as atol reads them.
     NamingFormat Values() const;
+
+    // OK: closes with Accepted only when the prefix and the suffix may stand in a list file and in
+    // a file name; otherwise says why and stays open.
+    void accept() override;
 
     // Paints the preview text from the fields' current contents on image, centred, in font.
     void DrawSample(QLabel* image, const QFont& font);
@@ -69,6 +75,7 @@ private:
     void KetaCmbChange();
     void InitNumEditChange();
 
+    Desktop& Shell;
     QString sampleText_;
     QRect sampleRect_;
 };

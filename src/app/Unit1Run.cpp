@@ -13,7 +13,7 @@ namespace sortena {
 
 void TMainWnd::MmiEditSetFmtClick()
 {
-    TSetFmtDlg dialog(this);
+    TSetFmtDlg dialog(this, Shell);
     dialog.Fill(Doc.Format);
     if (dialog.exec() != QDialog::Accepted)
         return;

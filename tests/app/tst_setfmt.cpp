@@ -80,11 +80,14 @@ private slots:
     void initialNumberTypedLimit();
     void enterIsOk_data();
     void enterIsOk();
+    void refusedText_data();
+    void refusedText();
 };
 
 void TstSetFmt::form()
 {
-    TSetFmtDlg dlg(nullptr);
+    ScriptedDesktop desktop;
+    TSetFmtDlg dlg(nullptr, desktop);
     QCOMPARE(dlg.objectName(), QStringLiteral("SetFmtDlg"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("書式設定ダイアログ"));
     QCOMPARE(dlg.size(), QSize(370, 260));
@@ -291,7 +294,8 @@ void TstSetFmt::cancelStoresNothing()
 
 void TstSetFmt::initialNumberTypedLimit()
 {
-    TSetFmtDlg dlg(nullptr);
+    ScriptedDesktop desktop;
+    TSetFmtDlg dlg(nullptr, desktop);
     dlg.Fill(NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 3, .InitNum = 1});
     dlg.InitNumEdit->clear();
     QTest::keyClicks(dlg.InitNumEdit, QStringLiteral("12345678901234"));
@@ -343,6 +347,62 @@ void TstSetFmt::enterIsOk()
     });
     QCOMPARE(win.Doc().Format.PreStr, std::string("mix"));
     QVERIFY(win.Doc().EditFlag);
+}
+
+void TstSetFmt::refusedText_data()
+{
+    QTest::addColumn<bool>("suffix");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("slash in the suffix") << true << "/";
+    QTest::newRow("backslash in the suffix") << true << "a\\b";
+    QTest::newRow("comma in the prefix") << false << "a,b";
+    QTest::newRow("colon in the prefix") << false << "c:";
+    QTest::newRow("question mark in the suffix") << true << "?";
+    QTest::newRow("tab in the prefix") << false << "a\tb";
+    QTest::newRow("bar in the suffix") << true << "_|";
+}
+
+void TstSetFmt::refusedText()
+{
+    QFETCH(bool, suffix);
+    QFETCH(QString, typed);
+    Window win;
+    win.W->show();
+    win.SetFormat(QStringLiteral("p"), QStringLiteral("s"), 4, 7);
+    const NamingFormat before = win.Doc().Format;
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    bool openDuringMessage = true;
+    win.Desktop.OnMessage = [&](const ScriptedDesktop::Message&) {
+        auto* dlg = qobject_cast<TSetFmtDlg*>(QApplication::activeModalWidget());
+        openDuringMessage = openDuringMessage && dlg && dlg->isVisible();
+    };
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QLineEdit* edit = suffix ? dlg->PstEdit : dlg->PreEdit;
+        edit->setText(typed);
+        QTest::mouseClick(dlg->OK, Qt::LeftButton);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(win.Desktop.Messages.size(), 1);
+        QCOMPARE(win.Doc().Format, before);
+        // The refused text stays, selected, to be typed over.
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(edit->selectedText(), typed);
+        QCOMPARE(dlg->focusWidget(), edit);
+        // Enter checks as OK does.
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(win.Desktop.Messages.size(), 2);
+        QTest::keyClicks(edit, QStringLiteral("ok"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!dlg->isVisible());
+    });
+    QVERIFY(openDuringMessage);
+    QCOMPARE(win.Desktop.Messages.size(), 2);
+    const ScriptedDesktop::Message& m = win.Desktop.Messages[0];
+    QVERIFY2(m.Text.startsWith(suffix ? QStringLiteral("接尾語") : QStringLiteral("接頭語")), qPrintable(m.Text));
+    QVERIFY2(m.Text.contains(QStringLiteral("使えません")), qPrintable(m.Text));
+    QCOMPARE(m.Flags, unsigned(MB_OK | MB_ICONWARNING));
+    QCOMPARE(win.Doc().Format.PreStr, suffix ? std::string("p") : std::string("ok"));
+    QCOMPARE(win.Doc().Format.PstStr, suffix ? std::string("ok") : std::string("s"));
 }
 
 int main(int argc, char** argv)
