@@ -40,6 +40,9 @@ std::int32_t ToInt32(std::int64_t v)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
+// The digit counts the box offers; a list file's other count gets an item after them.
+constexpr int OfferedDigits = 9;
+
 }  // namespace
 
 class TypedLimitEdit::Limit : public QValidator {
@@ -101,9 +104,9 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     KetaCmb->setObjectName(QStringLiteral("KetaCmb"));
     KetaCmb->setGeometry(80, 64, 57, 20);
     KetaCmb->setEditable(false);
-    for (int i = 1; i <= 9; ++i)
+    for (int i = 1; i <= OfferedDigits; ++i)
         KetaCmb->addItem(QString::number(i));
-    KetaCmb->setMaxVisibleItems(9);
+    KetaCmb->setMaxVisibleItems(OfferedDigits);
     KetaCmb->setCurrentIndex(-1);
 
     SamplePanel = new QFrame(GroupBox1);
@@ -147,8 +150,20 @@ void TSetFmtDlg::Fill(const NamingFormat& format)
 {
     PreEdit->setText(QString::fromStdString(format.PreStr));
     PstEdit->setText(QString::fromStdString(format.PstStr));
-    KetaCmb->setCurrentIndex(format.KetaNum >= 1 && format.KetaNum <= 9 ? format.KetaNum - 1 : -1);
+    if (format.KetaNum >= 1 && format.KetaNum <= OfferedDigits) {
+        KetaCmb->setCurrentIndex(format.KetaNum - 1);
+        while (KetaCmb->count() > OfferedDigits)
+            KetaCmb->removeItem(OfferedDigits);
+    } else {
+        const QString digits = QString::number(format.KetaNum);
+        if (KetaCmb->count() > OfferedDigits)
+            KetaCmb->setItemText(OfferedDigits, digits);
+        else
+            KetaCmb->addItem(digits);
+        KetaCmb->setCurrentIndex(OfferedDigits);
+    }
     InitNumEdit->SetTextUnlimited(QString::number(format.InitNum));
+    DrawSample(SampleImg, SamplePanel->font());  // a field that kept its value has not repainted
 }
 
 void TSetFmtDlg::accept()

@@ -38,8 +38,9 @@ class TSetFmtDlg : public QDialog {
 public:
     TSetFmtDlg(QWidget* owner, Desktop& shell);
 
-    // Fills the fields in the order prefix, suffix, digit count, initial number; the last one
-    // repaints the preview with all four.
+    // Fills the fields in the order prefix, suffix, digit count, initial number, and repaints the
+    // preview with all four. A digit count the box does not offer (a list file may hold 0 to 19)
+    // is shown as an item of its own, so that OK without a change keeps it.
     void Fill(const NamingFormat& format);
     // The four values as the fields hold them: texts unchanged, numbers read as atol reads them.
     NamingFormat Values() const;

@@ -82,6 +82,9 @@ private slots:
     void enterIsOk();
     void refusedText_data();
     void refusedText();
+    void digitCountOutsideTheBox_data();
+    void digitCountOutsideTheBox();
+    void digitCountItemFollowsFill();
 };
 
 void TstSetFmt::form()
@@ -161,8 +164,9 @@ void TstSetFmt::previewWhenOpened_data()
     QTest::newRow("img-5-12") << "img" << "-" << 5 << 12 << 4 << "12" << "imgAA00012-fname.ext";
     QTest::newRow("longer than digits") << "" << "_" << 2 << 123 << 1 << "123" << "AA123_fname.ext";
     QTest::newRow("negative") << "" << "_" << 3 << -5 << 2 << "-5" << "AA-05_fname.ext";
-    QTest::newRow("digits 0 from a list file") << "" << "_" << 0 << 7 << -1 << "7" << "AA7_fname.ext";
-    QTest::newRow("digits 12 from a list file") << "" << "_" << 12 << 7 << -1 << "7" << "AA7_fname.ext";
+    // A digit count the box does not offer is an item of its own after 1 to 9.
+    QTest::newRow("digits 0 from a list file") << "" << "_" << 0 << 7 << 9 << "7" << "AA7_fname.ext";
+    QTest::newRow("digits 12 from a list file") << "" << "_" << 12 << 7 << 9 << "7" << "AA000000000007_fname.ext";
     QTest::newRow("lowest number") << "" << "" << 9 << int(-2147483647 - 1) << 8 << "-2147483648"
                                    << "AA-2147483648fname.ext";
     QTest::newRow("japanese") << "曲" << "」" << 1 << 3 << 0 << "3" << "曲AA3」fname.ext";
@@ -183,14 +187,16 @@ void TstSetFmt::previewWhenOpened()
         QCOMPARE(dlg->PreEdit->text(), pre);
         QCOMPARE(dlg->PstEdit->text(), pst);
         QCOMPARE(dlg->KetaCmb->currentIndex(), ketaIndex);
+        QCOMPARE(dlg->KetaCmb->currentText(), QString::number(keta));
         QCOMPARE(dlg->InitNumEdit->text(), initText);
         CheckPainted(dlg, preview);
         QTest::mouseClick(dlg->OK, Qt::LeftButton);
     });
-    // OK without a change stores what was shown; no digit count selected reads as 0.
+    // OK without a change stores what was shown.
     QCOMPARE(win.Doc().Format.PreStr, pre.toStdString());
-    QCOMPARE(win.Doc().Format.KetaNum, ketaIndex < 0 ? 0 : keta);
+    QCOMPARE(win.Doc().Format.KetaNum, keta);
     QCOMPARE(win.Doc().Format.InitNum, init);
+    QVERIFY(!win.Doc().EditFlag);
 }
 
 void TstSetFmt::okStoresTyped_data()
@@ -403,6 +409,61 @@ void TstSetFmt::refusedText()
     QCOMPARE(m.Flags, unsigned(MB_OK | MB_ICONWARNING));
     QCOMPARE(win.Doc().Format.PreStr, suffix ? std::string("p") : std::string("ok"));
     QCOMPARE(win.Doc().Format.PstStr, suffix ? std::string("ok") : std::string("s"));
+}
+
+void TstSetFmt::digitCountOutsideTheBox_data()
+{
+    QTest::addColumn<int>("listDigits");
+    QTest::addColumn<int>("pick");  // index picked in the box, or -1 to leave it
+    QTest::addColumn<int>("stored");
+    QTest::newRow("15 kept") << 15 << -1 << 15;
+    QTest::newRow("19 kept") << 19 << -1 << 19;
+    QTest::newRow("0 kept") << 0 << -1 << 0;
+    QTest::newRow("15, then 4 picked") << 15 << 3 << 4;
+    QTest::newRow("0, then 9 picked") << 0 << 8 << 9;
+}
+
+void TstSetFmt::digitCountOutsideTheBox()
+{
+    QFETCH(int, listDigits);
+    QFETCH(int, pick);
+    QFETCH(int, stored);
+    Window win;
+    win.SetFormat(QStringLiteral("p"), QStringLiteral("_"), listDigits, 1);
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QCOMPARE(dlg->KetaCmb->currentText(), QString::number(listDigits));
+        QCOMPARE(dlg->KetaCmb->count(), 10);
+        if (pick >= 0) {
+            dlg->KetaCmb->setCurrentIndex(pick);
+            QCOMPARE(dlg->SampleText(), QStringLiteral("pAA") + QString::number(1).rightJustified(stored, u'0') +
+                                            QStringLiteral("_fname.ext"));
+        }
+        QTest::mouseClick(dlg->OK, Qt::LeftButton);
+    });
+    QCOMPARE(win.Doc().Format.KetaNum, stored);
+    QCOMPARE(win.Doc().EditFlag, stored != listDigits);
+}
+
+void TstSetFmt::digitCountItemFollowsFill()
+{
+    // One dialog filled again: the extra item is there only while a count outside 1 to 9 needs it.
+    ScriptedDesktop desktop;
+    TSetFmtDlg dlg(nullptr, desktop);
+    NamingFormat f;
+    f.KetaNum = 15;
+    dlg.Fill(f);
+    QCOMPARE(dlg.KetaCmb->count(), 10);
+    QCOMPARE(dlg.Values().KetaNum, 15);
+    f.KetaNum = 0;
+    dlg.Fill(f);
+    QCOMPARE(dlg.KetaCmb->count(), 10);
+    QCOMPARE(dlg.KetaCmb->currentText(), QStringLiteral("0"));
+    QCOMPARE(dlg.SampleText(), QStringLiteral("AA1_fname.ext"));  // the same index, but repainted
+    f.KetaNum = 3;
+    dlg.Fill(f);
+    QCOMPARE(dlg.KetaCmb->count(), 9);
+    QCOMPARE(dlg.KetaCmb->currentIndex(), 2);
+    QCOMPARE(dlg.Values().KetaNum, 3);
 }
 
 int main(int argc, char** argv)
