@@ -42,6 +42,8 @@ std::int32_t ToInt32(std::int64_t v)
 
 // The digit counts the box offers; a list file's other count gets an item after them.
 constexpr int OfferedDigits = 9;
+// The room under the preview: two lines of the warning, enough for all but the longest ones.
+constexpr int WarningRoom = 36;
 
 }  // namespace
 
@@ -76,21 +78,21 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     setObjectName(QStringLiteral("SetFmtDlg"));
     setWindowTitle(QStringLiteral("書式設定ダイアログ"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
-    setFixedSize(370, 260);
+    setFixedSize(370, 300);
     move(471, 120);
 
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
-    OK->setGeometry(160, 224, 75, 25);
+    OK->setGeometry(160, 264, 75, 25);
     Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
-    Cancel->setGeometry(256, 224, 75, 25);
+    Cancel->setGeometry(256, 264, 75, 25);
     // Enter is OK, which still checks the texts; Esc cancels (QDialog).
     OK->setDefault(true);
 
     GroupBox1 = new QGroupBox(QStringLiteral("書式情報"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(24, 24, 321, 185);
+    GroupBox1->setGeometry(24, 24, 321, 225);
     PreLabel = MakeLabel(GroupBox1, "PreLabel", QStringLiteral("接頭語"), QRect(24, 24, 36, 12));
     PstLabel = MakeLabel(GroupBox1, "PstLabel", QStringLiteral("接尾語"), QRect(168, 24, 36, 12));
     PreEdit = new QLineEdit(GroupBox1);
@@ -125,6 +127,14 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     InitNumEdit->setObjectName(QStringLiteral("InitNumEdit"));
     InitNumEdit->setGeometry(224, 64, 57, 20);
     Label2 = MakeLabel(GroupBox1, "Label2", QStringLiteral("プレビュー"), QRect(8, 112, 53, 12));
+    OrderWarning = new QLabel(GroupBox1);
+    OrderWarning->setObjectName(QStringLiteral("OrderWarning"));
+    OrderWarning->setGeometry(8, 182, 305, WarningRoom);
+    OrderWarning->setWordWrap(true);
+    OrderWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette red = OrderWarning->palette();
+    red.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    OrderWarning->setPalette(red);
 
     setTabOrder(OK, Cancel);
     setTabOrder(Cancel, PreEdit);
@@ -141,10 +151,28 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     connect(InitNumEdit, &QLineEdit::textChanged, this, [this] { InitNumEditChange(); });
 }
 
-void TSetFmtDlg::PreEditChange() { DrawSample(SampleImg, SamplePanel->font()); }
-void TSetFmtDlg::PstEditChange() { DrawSample(SampleImg, SamplePanel->font()); }
-void TSetFmtDlg::KetaCmbChange() { DrawSample(SampleImg, SamplePanel->font()); }
-void TSetFmtDlg::InitNumEditChange() { DrawSample(SampleImg, SamplePanel->font()); }
+void TSetFmtDlg::PreEditChange() { Refresh(); }
+void TSetFmtDlg::PstEditChange() { Refresh(); }
+void TSetFmtDlg::KetaCmbChange() { Refresh(); }
+void TSetFmtDlg::InitNumEditChange() { Refresh(); }
+
+void TSetFmtDlg::Refresh()
+{
+    DrawSample(SampleImg, SamplePanel->font());
+    OrderWarning->setText(QString::fromStdString(OrderWarningText(Values(), entryCount_)));
+
+    // A warning longer than the room (a wide digit count from a list file, a large font) makes the
+    // dialog taller, and the dialog goes back to its size when the warning is short again.
+    const int grow = std::max(WarningRoom, OrderWarning->heightForWidth(OrderWarning->width())) -
+                     OrderWarning->height();
+    if (grow != 0) {
+        OrderWarning->resize(OrderWarning->width(), OrderWarning->height() + grow);
+        GroupBox1->resize(GroupBox1->width(), GroupBox1->height() + grow);
+        for (QPushButton* b : {OK, Cancel})
+            b->move(b->x(), b->y() + grow);
+        setFixedSize(width(), height() + grow);
+    }
+}
 
 void TSetFmtDlg::Fill(const NamingFormat& format)
 {
@@ -163,7 +191,13 @@ void TSetFmtDlg::Fill(const NamingFormat& format)
         KetaCmb->setCurrentIndex(OfferedDigits);
     }
     InitNumEdit->SetTextUnlimited(QString::number(format.InitNum));
-    DrawSample(SampleImg, SamplePanel->font());  // a field that kept its value has not repainted
+    Refresh();  // a field that kept its value has not repainted
+}
+
+void TSetFmtDlg::SetEntryCount(std::size_t count)
+{
+    entryCount_ = count;
+    Refresh();
 }
 
 void TSetFmtDlg::accept()

@@ -1,5 +1,6 @@
 // The naming format dialog: prefix, suffix, digit count and initial number, with a preview of the
-// name the first entry of a run would get. It only collects the values; the window stores them.
+// name the first entry of a run would get and a warning when a run of the list's length would not
+// keep the names in the list's order. It only collects the values; the window stores them.
 #pragma once
 
 #include "core/Naming.h"
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QRect>
 #include <QString>
+
+#include <cstddef>
 
 class QComboBox;
 class QFrame;
@@ -44,6 +47,8 @@ public:
     void Fill(const NamingFormat& format);
     // The four values as the fields hold them: texts unchanged, numbers read as atol reads them.
     NamingFormat Values() const;
+    // The number of entries a run would number, for the order warning.
+    void SetEntryCount(std::size_t count);
 
     // OK: closes with Accepted only when the prefix and the suffix may stand in a list file and in
     // a file name; otherwise says why and stays open.
@@ -69,14 +74,17 @@ public:
     QLabel* Label1;
     TypedLimitEdit* InitNumEdit;
     QLabel* Label2;
+    QLabel* OrderWarning;  // empty while the order holds
 
 private:
     void PreEditChange();
     void PstEditChange();
     void KetaCmbChange();
     void InitNumEditChange();
+    void Refresh();
 
     Desktop& Shell;
+    std::size_t entryCount_ = 0;
     QString sampleText_;
     QRect sampleRect_;
 };

@@ -15,6 +15,7 @@ void TMainWnd::MmiEditSetFmtClick()
 {
     TSetFmtDlg dialog(this, Shell);
     dialog.Fill(Doc.Format);
+    dialog.SetEntryCount(Doc.DataList.size());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const NamingFormat format = dialog.Values();

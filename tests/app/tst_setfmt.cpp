@@ -64,6 +64,18 @@ void CheckPainted(TSetFmtDlg* dlg, const QString& text)
     QCOMPARE(outside, 0);
 }
 
+int CountPixels(const QImage& image, bool (*test)(QColor))
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            n += test(image.pixelColor(x, y)) ? 1 : 0;
+    }
+    return n;
+}
+
+bool IsRed(QColor c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; }
+
 }  // namespace
 
 class TstSetFmt : public QObject {
@@ -85,6 +97,11 @@ private slots:
     void digitCountOutsideTheBox_data();
     void digitCountOutsideTheBox();
     void digitCountItemFollowsFill();
+    void orderWarning_data();
+    void orderWarning();
+    void orderWarningFollowsEdits();
+    void orderWarningFits_data();
+    void orderWarningFits();
 };
 
 void TstSetFmt::form()
@@ -93,19 +110,19 @@ void TstSetFmt::form()
     TSetFmtDlg dlg(nullptr, desktop);
     QCOMPARE(dlg.objectName(), QStringLiteral("SetFmtDlg"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("書式設定ダイアログ"));
-    QCOMPARE(dlg.size(), QSize(370, 260));
+    QCOMPARE(dlg.size(), QSize(370, 300));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
     struct Expect {
         const char* Name;
         QRect Geometry;
     };
-    for (const Expect& e : {Expect{"OK", {160, 224, 75, 25}}, Expect{"Cancel", {256, 224, 75, 25}},
-                            Expect{"GroupBox1", {24, 24, 321, 185}}, Expect{"PreLabel", {24, 24, 36, 12}},
+    for (const Expect& e : {Expect{"OK", {160, 264, 75, 25}}, Expect{"Cancel", {256, 264, 75, 25}},
+                            Expect{"GroupBox1", {24, 24, 321, 225}}, Expect{"PreLabel", {24, 24, 36, 12}},
                             Expect{"PstLabel", {168, 24, 36, 12}}, Expect{"PreEdit", {64, 24, 73, 20}},
                             Expect{"PstEdit", {208, 24, 73, 20}}, Expect{"KetaLabel", {24, 64, 48, 12}},
                             Expect{"KetaCmb", {80, 64, 57, 20}}, Expect{"SamplePanel", {8, 128, 305, 49}},
                             Expect{"Label1", {152, 64, 60, 12}}, Expect{"InitNumEdit", {224, 64, 57, 20}},
-                            Expect{"Label2", {8, 112, 53, 12}}}) {
+                            Expect{"Label2", {8, 112, 53, 12}}, Expect{"OrderWarning", {8, 182, 305, 36}}}) {
         auto* w = dlg.findChild<QWidget*>(QString::fromLatin1(e.Name));
         QVERIFY2(w, e.Name);
         if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -124,6 +141,12 @@ void TstSetFmt::form()
     QCOMPARE(dlg.SampleImg->size(), QSize(299, 43));
     QCOMPARE(dlg.SampleImg->parentWidget(), dlg.SamplePanel);
     QCOMPARE(dlg.PreEdit->parentWidget(), dlg.GroupBox1);
+    // The warning sits under the preview, inside the group.
+    QCOMPARE(dlg.OrderWarning->parentWidget(), dlg.GroupBox1);
+    QVERIFY(dlg.OrderWarning->y() > dlg.SamplePanel->geometry().bottom());
+    QVERIFY(dlg.GroupBox1->contentsRect().contains(dlg.OrderWarning->geometry()));
+    QVERIFY(dlg.OrderWarning->wordWrap());
+    QVERIFY(dlg.OrderWarning->text().isEmpty());
     QCOMPARE(dlg.GroupBox1->title(), QStringLiteral("書式情報"));
     QCOMPARE(dlg.PreLabel->text(), QStringLiteral("接頭語"));
     QCOMPARE(dlg.PstLabel->text(), QStringLiteral("接尾語"));
@@ -464,6 +487,99 @@ void TstSetFmt::digitCountItemFollowsFill()
     QCOMPARE(dlg.KetaCmb->count(), 9);
     QCOMPARE(dlg.KetaCmb->currentIndex(), 2);
     QCOMPARE(dlg.Values().KetaNum, 3);
+}
+
+void TstSetFmt::orderWarning_data()
+{
+    QTest::addColumn<int>("keta");
+    QTest::addColumn<int>("init");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("2 digits from 98, 3 entries") << 2 << 98 << 3 << true;
+    QTest::newRow("2 digits from 98, 2 entries") << 2 << 98 << 2 << false;
+    QTest::newRow("2 digits from 1, 99 entries") << 2 << 1 << 99 << false;
+    QTest::newRow("2 digits from 1, 100 entries") << 2 << 1 << 100 << true;
+    QTest::newRow("start of -5") << 3 << -5 << 3 << true;
+    QTest::newRow("start of -5, empty list") << 3 << -5 << 0 << false;
+    QTest::newRow("start of 0") << 3 << 0 << 3 << false;
+}
+
+void TstSetFmt::orderWarning()
+{
+    QFETCH(int, keta);
+    QFETCH(int, init);
+    QFETCH(int, entries);
+    QFETCH(bool, warns);
+    Window win;
+    win.Fill(std::vector<TData>(static_cast<std::size_t>(entries), TData("/m/", "a.mp3", "AA")));
+    win.SetFormat(QString(), QStringLiteral("_"), keta, init);
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        const QString text = dlg->OrderWarning->text();
+        QCOMPARE(!text.isEmpty(), warns);
+        if (warns) {
+            QVERIFY2(text.startsWith(QStringLiteral("並び順が崩れます")), qPrintable(text));
+            QCOMPARE(CountPixels(dlg->OrderWarning->grab().toImage(), IsRed) > 0, true);
+        }
+        QTest::mouseClick(dlg->Cancel, Qt::LeftButton);
+    });
+}
+
+void TstSetFmt::orderWarningFollowsEdits()
+{
+    Window win;
+    win.Fill(std::vector<TData>(3, TData("/m/", "a.mp3", "AA")));
+    win.SetFormat(QString(), QStringLiteral("_"), 2, 98);
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QVERIFY(dlg->OrderWarning->text().contains(QStringLiteral("桁")));
+        dlg->KetaCmb->setFocus();
+        QTest::keyClick(dlg->KetaCmb, Qt::Key_Down);  // 2 -> 3 digits: 098 to 100 keep the order
+        QCOMPARE(dlg->KetaCmb->currentText(), QStringLiteral("3"));
+        QCOMPARE(dlg->OrderWarning->text(), QString());
+        dlg->InitNumEdit->selectAll();
+        QTest::keyClicks(dlg->InitNumEdit, QStringLiteral("-5"));
+        QVERIFY(dlg->OrderWarning->text().contains(QStringLiteral("負の番号")));
+        QTest::keyClick(dlg->InitNumEdit, Qt::Key_Home);
+        QTest::keyClick(dlg->InitNumEdit, Qt::Key_Delete);  // "5"
+        QCOMPARE(dlg->OrderWarning->text(), QString());
+        QTest::mouseClick(dlg->Cancel, Qt::LeftButton);
+    });
+    QCOMPARE(win.Doc().Format.KetaNum, 2);
+    QCOMPARE(win.Doc().Format.InitNum, 98);
+}
+
+void TstSetFmt::orderWarningFits_data()
+{
+    QTest::addColumn<int>("keta");
+    QTest::addColumn<int>("init");
+    QTest::addColumn<qulonglong>("entries");
+    QTest::newRow("widest numbers") << 9 << 999999999 << qulonglong(99999999);
+    QTest::newRow("lowest start") << 9 << int(-2147483647 - 1) << qulonglong(99999999);
+    QTest::newRow("lowest start, 19 digits from a list file") << 19 << int(-2147483647 - 1) << qulonglong(3);
+}
+
+void TstSetFmt::orderWarningFits()
+{
+    // The longest warnings the fields can lead to show whole in the room under the preview.
+    QFETCH(int, keta);
+    QFETCH(int, init);
+    QFETCH(qulonglong, entries);
+    ScriptedDesktop desktop;
+    TSetFmtDlg dlg(nullptr, desktop);
+    dlg.Fill(NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = keta, .InitNum = init});
+    dlg.SetEntryCount(entries);
+    QLabel* w = dlg.OrderWarning;
+    QVERIFY(!w->text().isEmpty());
+    QVERIFY2(w->heightForWidth(w->width()) <= w->height(), qPrintable(w->text()));
+    // The room may have grown: everything below it still shows, and a short text gives it back.
+    QVERIFY(dlg.GroupBox1->contentsRect().contains(w->geometry()));
+    QVERIFY(dlg.OK->y() > dlg.GroupBox1->geometry().bottom());
+    QVERIFY(dlg.rect().contains(dlg.OK->geometry()));
+    QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+    dlg.SetEntryCount(0);
+    QVERIFY(w->text().isEmpty());
+    QCOMPARE(dlg.size(), QSize(370, 300));
+    QCOMPARE(dlg.OK->geometry(), QRect(160, 264, 75, 25));
+    QCOMPARE(w->height(), 36);
 }
 
 int main(int argc, char** argv)
