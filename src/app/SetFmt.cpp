@@ -6,6 +6,7 @@
 #include "core/ListOps.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -118,6 +119,9 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     SamplePanel->setLineWidth(1);
     SamplePanel->setContentsMargins(2, 2, 2, 2);
     SamplePanel->setFont(WindowsFont(QStringLiteral("MS UI Gothic"), 21));
+    // The ring between the frame and the image in the image's colour, light or dark theme alike.
+    SamplePanel->setBackgroundRole(QPalette::Base);
+    SamplePanel->setAutoFillBackground(true);
     SampleImg = new QLabel(SamplePanel);
     SampleImg->setObjectName(QStringLiteral("SampleImg"));
     SampleImg->setGeometry(3, 3, 299, 43);
@@ -132,9 +136,7 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     OrderWarning->setGeometry(8, 182, 305, WarningRoom);
     OrderWarning->setWordWrap(true);
     OrderWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette red = OrderWarning->palette();
-    red.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    OrderWarning->setPalette(red);
+    ColourWarning();
 
     setTabOrder(OK, Cancel);
     setTabOrder(Cancel, PreEdit);
@@ -171,6 +173,25 @@ void TSetFmtDlg::Refresh()
         for (QPushButton* b : {OK, Cancel})
             b->move(b->x(), b->y() + grow);
         setFixedSize(width(), height() + grow);
+    }
+}
+
+void TSetFmtDlg::ColourWarning()
+{
+    // Red that reads on the window's colour: a darker one on a light theme, a lighter one on a dark.
+    QPalette p = OrderWarning->palette();
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    p.setColor(QPalette::WindowText, dark ? QColor(255, 110, 110) : QColor(192, 0, 0));
+    OrderWarning->setPalette(p);
+}
+
+void TSetFmtDlg::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The preview is a picture painted in the palette's colours: a new theme paints it anew.
+    if (event->type() == QEvent::PaletteChange) {
+        ColourWarning();
+        DrawSample(SampleImg, SamplePanel->font());
     }
 }
 
@@ -239,7 +260,7 @@ void TSetFmtDlg::DrawSample(QLabel* image, const QFont& font)
                          QStringLiteral("fname.ext");
 
     QPixmap canvas(image->size());
-    canvas.fill(palette().color(QPalette::Base));  // the window colour
+    canvas.fill(palette().color(QPalette::Base));
     QPainter p(&canvas);
     p.setFont(font);
     const QFontMetrics fm(font);

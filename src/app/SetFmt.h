@@ -76,12 +76,16 @@ public:
     QLabel* Label2;
     QLabel* OrderWarning;  // empty while the order holds
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void PreEditChange();
     void PstEditChange();
     void KetaCmbChange();
     void InitNumEditChange();
     void Refresh();
+    void ColourWarning();
 
     Desktop& Shell;
     std::size_t entryCount_ = 0;

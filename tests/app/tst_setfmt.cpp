@@ -1,5 +1,6 @@
 // The naming format dialog through the real window: its form, the preview as it opens and on every
-// change, OK storing the four values and everything else storing nothing.
+// change, the order warning, OK (or Enter) storing the four values once the texts pass the check,
+// everything else storing nothing, and the preview in the palette's colours.
 #include "ModalAnswer.h"
 #include "WindowFixture.h"
 #include "app/AppSetup.h"
@@ -14,7 +15,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace sortena;
 
@@ -75,6 +78,8 @@ int CountPixels(const QImage& image, bool (*test)(QColor))
 }
 
 bool IsRed(QColor c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; }
+bool IsDark(QColor c) { return c.lightness() < 80; }
+bool IsLight(QColor c) { return c.lightness() > 180; }
 
 }  // namespace
 
@@ -102,6 +107,7 @@ private slots:
     void orderWarningFollowsEdits();
     void orderWarningFits_data();
     void orderWarningFits();
+    void previewFollowsPalette();
 };
 
 void TstSetFmt::form()
@@ -580,6 +586,53 @@ void TstSetFmt::orderWarningFits()
     QCOMPARE(dlg.size(), QSize(370, 300));
     QCOMPARE(dlg.OK->geometry(), QRect(160, 264, 75, 25));
     QCOMPARE(w->height(), 36);
+}
+
+void TstSetFmt::previewFollowsPalette()
+{
+    const QPalette light = QApplication::palette();
+    auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(25, 25, 25));
+    dark.setColor(QPalette::Text, QColor(240, 240, 240));
+
+    ScriptedDesktop desktop;
+    TSetFmtDlg dlg(nullptr, desktop);
+    dlg.Fill(NamingFormat{});
+    dlg.SetEntryCount(3);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    // The default palette: a white preview with black text, as it has always looked.
+    QImage image = dlg.SampleImg->pixmap().toImage();
+    QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
+    QVERIFY(CountPixels(image, IsDark) > 0);
+
+    // A theme changed while the dialog is open: the preview is painted anew in its colours, and the
+    // panel around it too.
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    image = dlg.SampleImg->pixmap().toImage();
+    QVERIFY(IsDark(image.pixelColor(0, 0)));
+    QVERIFY(CountPixels(image, IsLight) > 0);
+    QCOMPARE(CountPixels(image, IsDark) + CountPixels(image, IsLight) > image.width() * image.height() * 9 / 10, true);
+    // Between the panel's frame and the image: as the dialog draws it, not the panel alone.
+    const QImage whole = dlg.grab().toImage();
+    const QPoint ring = dlg.SamplePanel->mapTo(&dlg, QPoint(2, dlg.SamplePanel->height() / 2));
+    QCOMPARE(whole.pixelColor(ring), dark.color(QPalette::Base));
+
+    // The warning stays red and readable on the dark window.
+    NamingFormat breaking;
+    breaking.InitNum = -5;
+    dlg.Fill(breaking);
+    const QImage warning = dlg.OrderWarning->grab().toImage();
+    QVERIFY(CountPixels(warning, [](QColor c) { return c.red() > 200 && c.green() < 150 && c.green() > 60; }) > 0);
+
+    // A dialog made under the dark theme is dark from the start.
+    TSetFmtDlg later(nullptr, desktop);
+    later.Fill(NamingFormat{});
+    QVERIFY(IsDark(later.SampleImg->pixmap().toImage().pixelColor(0, 0)));
 }
 
 int main(int argc, char** argv)
