@@ -74,29 +74,14 @@ void DrawFolderBack(QPainter& p, qreal outline)
 {
     p.setPen(QPen(FolderEdge, outline, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(FolderBack);
-    QPainterPath back;
-    back.moveTo(14, 92);
-    back.lineTo(14, 70);
-    back.lineTo(86, 70);
-    back.lineTo(98, 84);
-    back.lineTo(214, 84);
-    back.lineTo(214, 232);
-    back.lineTo(14, 232);
-    back.closeSubpath();
-    p.drawPath(back);
+    p.drawPath(ClosedPath({{14, 92}, {14, 70}, {86, 70}, {98, 84}, {214, 84}, {214, 232}, {14, 232}}));
 }
 
 void DrawFolderFront(QPainter& p, qreal outline)
 {
     p.setPen(QPen(FolderEdge, outline, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(FolderFront);
-    QPainterPath flap;
-    flap.moveTo(46, 138);
-    flap.lineTo(246, 138);
-    flap.lineTo(214, 232);
-    flap.lineTo(14, 232);
-    flap.closeSubpath();
-    p.drawPath(flap);
+    p.drawPath(ClosedPath({{46, 138}, {246, 138}, {214, 232}, {14, 232}}));
 }
 
 // Drawn on a 256-unit square, one pixel being pixel units wide. Below 48 pixels the digits would
@@ -129,15 +114,9 @@ void DrawSmall(QPainter& p)
         p.drawRect(sheet);
         p.fillRect(QRect(sheet.left() + 2, sheet.top() + 2, 2, 2), Badge);
     }
-    QPainterPath flap;
-    flap.moveTo(3, 8);
-    flap.lineTo(15, 8);
-    flap.lineTo(14, 14);
-    flap.lineTo(0, 14);
-    flap.closeSubpath();
     p.setPen(FolderEdge);
     p.setBrush(FolderFront);
-    p.drawPath(flap);
+    p.drawPath(ClosedPath({{3, 8}, {15, 8}, {14, 14}, {0, 14}}));
 }
 
 }  // namespace

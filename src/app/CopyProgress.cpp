@@ -1,6 +1,7 @@
 #include "app/CopyProgress.h"
 
 #include "app/AppSetup.h"
+#include "app/DialogPlace.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -24,6 +25,7 @@ TCopyProgressDlg::TCopyProgressDlg(QWidget* owner)
     setWindowTitle(QStringLiteral("コピーの実行中"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     setFixedSize(370, 130);
+    PlaceOverOwner(this);
     setWindowModality(Qt::ApplicationModal);
 
     CountLabel = new QLabel(this);

@@ -7,23 +7,35 @@
 #include <QPen>
 #include <QRectF>
 
+#include <initializer_list>
+
 namespace sortena {
+
+// The closed outline through the points, in their order.
+inline QPainterPath ClosedPath(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& point : points) {
+        if (first)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+        first = false;
+    }
+    path.closeSubpath();
+    return path;
+}
 
 // A white sheet filling r, its top right corner folded down fold units and shaded grey, outlined
 // with outline. Inline, so that the build's icon renderer, which compiles AppIcon.cpp alone,
 // needs no other source.
 inline void DrawFoldedPage(QPainter& p, const QRectF& r, qreal fold, const QPen& outline)
 {
-    QPainterPath page;
-    page.moveTo(r.left(), r.top());
-    page.lineTo(r.right() - fold, r.top());
-    page.lineTo(r.right(), r.top() + fold);
-    page.lineTo(r.right(), r.bottom());
-    page.lineTo(r.left(), r.bottom());
-    page.closeSubpath();
     p.setPen(outline);
     p.setBrush(Qt::white);
-    p.drawPath(page);
+    p.drawPath(ClosedPath({r.topLeft(), {r.right() - fold, r.top()}, {r.right(), r.top() + fold}, r.bottomRight(),
+                        r.bottomLeft()}));
     QPainterPath corner;
     corner.moveTo(r.right() - fold, r.top());
     corner.lineTo(r.right() - fold, r.top() + fold);

@@ -51,14 +51,8 @@ void DrawOpen(QPainter& p)
     p.setBrush(QColor(240, 200, 80));
     p.drawRect(QRectF(1, 4, 12, 9));
     p.drawRect(QRectF(1, 3, 5, 1));
-    QPainterPath flap;
-    flap.moveTo(3, 7);
-    flap.lineTo(15, 7);
-    flap.lineTo(13, 13);
-    flap.lineTo(1, 13);
-    flap.closeSubpath();
     p.setBrush(QColor(252, 224, 120));
-    p.drawPath(flap);
+    p.drawPath(ClosedPath({{3, 7}, {15, 7}, {13, 13}, {1, 13}}));
 }
 
 void DrawSave(QPainter& p)

@@ -1,5 +1,6 @@
 #include "app/Preview.h"
 
+#include "app/DialogPlace.h"
 #include "core/PlanText.h"
 
 #include <QApplication>
@@ -177,6 +178,7 @@ TPreviewDlg::TPreviewDlg(QWidget* owner, PreviewActions actions)
     setWindowTitle(QStringLiteral("実行結果のプレビュー"));
     setSizeGripEnabled(true);
     resize(980, 540);
+    PlaceOverOwner(this);
 
     OutDirLabel = new QLabel(this);
     OutDirLabel->setObjectName(QStringLiteral("OutDirLabel"));

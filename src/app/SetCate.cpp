@@ -2,6 +2,7 @@
 
 #include "app/AppSetup.h"
 #include "app/Desktop.h"
+#include "app/DialogPlace.h"
 #include "core/ListOps.h"
 
 #include <QComboBox>
@@ -22,7 +23,7 @@ TSetCateDlg::TSetCateDlg(QWidget* owner, Desktop& shell)
     setWindowTitle(QStringLiteral("カテゴリ設定ダイアログ"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     setFixedSize(231, 99);
-    move(302, 262);
+    PlaceOverOwner(this);
 
     Label1 = new QLabel(QStringLiteral("カテゴリ"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -2,6 +2,7 @@
 
 #include "app/AppSetup.h"
 #include "app/Desktop.h"
+#include "app/DialogPlace.h"
 #include "core/CRuntime.h"
 #include "core/ListOps.h"
 
@@ -80,7 +81,7 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     setWindowTitle(QStringLiteral("書式設定ダイアログ"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     setFixedSize(370, 300);
-    move(471, 120);
+    PlaceOverOwner(this);
 
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));

@@ -1,8 +1,9 @@
 #include "app/Ver.h"
 
 #include "app/AppIcon.h"
-#include "core/Version.h"
 #include "app/AppSetup.h"
+#include "app/DialogPlace.h"
+#include "core/Version.h"
 
 #include <QFile>
 #include <QFrame>
@@ -50,7 +51,7 @@ TVerDlg::TVerDlg(QWidget* owner)
     setWindowTitle(QStringLiteral("バージョン情報"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     setFixedSize(392, 396);
-    move(265, 226);
+    PlaceOverOwner(this);
 
     PanelInfo = new QFrame(this);
     PanelInfo->setObjectName(QStringLiteral("PanelInfo"));

@@ -34,6 +34,13 @@ const QString Confirmation = QStringLiteral(
     "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n"
     "この処理を実行します。よろしいですか？\n");
 
+// The confirmation with a line of its own before the question.
+QString ConfirmationWith(const QString& line)
+{
+    QString text = Confirmation;
+    return text.insert(text.indexOf(QStringLiteral("この処理を実行します")), line + QLatin1Char('\n'));
+}
+
 QStringList Listing(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -224,10 +231,7 @@ void TstCopyRun::guardOffWarnsAndReplaces()
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), 1);
     QCOMPARE(win.Desktop.Messages[0].Text,
-             QStringLiteral("「連番を付加してコピー」\n"
-                            "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n"
-                            "出力先ディレクトリにある同じ名前のファイルは上書きされます。\n"
-                            "この処理を実行します。よろしいですか？\n"));
+             ConfirmationWith(QStringLiteral("出力先ディレクトリにある同じ名前のファイルは上書きされます。")));
     QCOMPARE(ReadBytes(win.Out + "/AA001_a.txt"), QByteArray("new"));
     QCOMPARE(Listing(win.Out), QStringList{"AA001_a.txt"});
 }
@@ -244,10 +248,7 @@ void TstCopyRun::confirmationSaysWhenTheNamesWillNotSortAsListed()
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), 1);
     QCOMPARE(win.Desktop.Messages[0].Text,
-             QStringLiteral("「連番を付加してコピー」\n"
-                            "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n"
-                            "1 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。\n"
-                            "この処理を実行します。よろしいですか？\n"));
+             ConfirmationWith(QStringLiteral("1 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。")));
     // Listed by name, the folder shows what the line warned of.
     QCOMPARE(Listing(win.Out), (QStringList{"AA100_c.txt", "AA98_a.txt", "AA99_b.txt"}));
 }

@@ -660,6 +660,18 @@ void TstListFile::closeBoxAsksTheSavePrompt()
     QVERIFY(ReadBytes(settings).contains("/閉じる前/"));
 }
 
+// The modal widget as the kind a step expects; else it is closed, the failure noted, and null.
+template <typename T>
+T* Expected(QWidget* modal, QString& failure, const char* what)
+{
+    auto* widget = qobject_cast<T*>(modal);
+    if (!widget) {
+        failure = QString::fromUtf8(what);
+        modal->close();
+    }
+    return widget;
+}
+
 // The real message box and the real file dialog, answered as a user would answer them.
 void TstListFile::realPromptAndSaveDialog()
 {
@@ -671,12 +683,9 @@ void TstListFile::realPromptAndSaveDialog()
     ModalAnswers answers;
     QString failure;
     answers.Steps.push_back([&](QWidget* m) {
-        auto* box = qobject_cast<QMessageBox*>(m);
-        if (!box) {
-            failure = QStringLiteral("no message box");
-            m->close();
+        auto* box = Expected<QMessageBox>(m, failure, "no message box");
+        if (!box)
             return;
-        }
         if (box->text() != PromptText || box->windowTitle() != PromptCaption || box->icon() != QMessageBox::NoIcon ||
             box->standardButtons() != (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) ||
             box->defaultButton() != box->button(QMessageBox::Yes))
@@ -684,12 +693,9 @@ void TstListFile::realPromptAndSaveDialog()
         box->button(QMessageBox::Yes)->click();
     });
     answers.Steps.push_back([&](QWidget* m) {
-        auto* dlg = qobject_cast<QFileDialog*>(m);
-        if (!dlg) {
-            failure = QStringLiteral("no file dialog");
-            m->close();
+        auto* dlg = Expected<QFileDialog>(m, failure, "no file dialog");
+        if (!dlg)
             return;
-        }
         auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (dlg->windowTitle() != QStringLiteral("名前を付けてファイルを保存") ||
             dlg->acceptMode() != QFileDialog::AcceptSave ||
@@ -721,12 +727,9 @@ void TstListFile::realOpenDialog()
     ModalAnswers answers;
     QString failure;
     answers.Steps.push_back([&](QWidget* m) {
-        auto* dlg = qobject_cast<QFileDialog*>(m);
-        if (!dlg) {
-            failure = QStringLiteral("no file dialog");
-            m->close();
+        auto* dlg = Expected<QFileDialog>(m, failure, "no file dialog");
+        if (!dlg)
             return;
-        }
         if (dlg->windowTitle() != QStringLiteral("ファイルを開く") || dlg->acceptMode() != QFileDialog::AcceptOpen ||
             dlg->fileMode() != QFileDialog::AnyFile ||
             dlg->nameFilters() != QStringList{QStringLiteral("リストファイル (*.lst)"), QStringLiteral("テキストファイル (*.txt)"),
