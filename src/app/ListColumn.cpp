@@ -18,10 +18,15 @@ void ListColumn::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     const QRect area = event->rect();
-    p.fillRect(area, Qt::white);
+    // The active group throughout: the list keeps its colours when the window loses the focus.
+    const QPalette& pal = palette();
+    const QColor base = pal.color(QPalette::Active, QPalette::Base);
+    const QColor text = pal.color(QPalette::Active, QPalette::Text);
+    const QColor highlight = pal.color(QPalette::Active, QPalette::Highlight);
+    const QColor highlightedText = pal.color(QPalette::Active, QPalette::HighlightedText);
+    p.fillRect(area, base);
     if (LineHeight <= 0 || DataList.empty())
         return;
-    const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
     // Only the rows that meet the exposed area: the cost does not grow with the list.
     const long long n = static_cast<long long>(DataList.size());
     const long long first = std::max<long long>(0, area.top() / LineHeight);
@@ -33,7 +38,7 @@ void ListColumn::paintEvent(QPaintEvent* event)
         const bool s = SelList[static_cast<std::size_t>(i)];
         if (s)
             p.fillRect(QRect(0, y, w, LineHeight), highlight);
-        p.setPen(s ? Qt::white : Qt::black);
+        p.setPen(s ? highlightedText : text);
         const TData& d = DataList[static_cast<std::size_t>(i)];
         const std::string& text = ColumnField == Field::Cate ? d.Cate : ColumnField == Field::Name ? d.Name : d.Path;
         p.drawText(QRect(0, y, w, LineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,

@@ -68,6 +68,7 @@ private slots:
     void settingsKeepOtherKeys();
     void rowsShowSelection();
     void drawsTheLastRowOfALongList();
+    void listTakesItsColoursFromThePalette();
     void lineHeightFollowsTheListFont();
 };
 
@@ -446,6 +447,55 @@ void TstMainWnd::drawsTheLastRowOfALongList()
     // Far below any fixed-size bitmap: row 800 lies beyond 3000 pixels for every font size here.
     const QImage middle = name->grab(QRect(0, 800 * lh, name->width(), lh)).toImage();
     QVERIFY(CountColour(middle, 0, lh, Qt::black) > 0);
+}
+
+// Under a dark palette the list is dark as well: rows, text, selection, headers and the empty part.
+void TstMainWnd::listTakesItsColoursFromThePalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, QColor(40, 40, 40));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(55, 55, 58));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(38, 79, 120));
+    dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    const QPalette before = QApplication::palette();
+    struct Restore {
+        QPalette Palette;
+        ~Restore() { QApplication::setPalette(Palette); }
+    } restore{before};
+    QApplication::setPalette(dark);
+
+    Fixture f;
+    TMainWndProbe p = f.P();
+    f.Fill(Entries(3));
+    f.Select({1});
+    p.DrawList();
+    const int lh = p.LineHeight();
+    for (const char* column : {"CateImg", "NameImg", "PathImg"}) {
+        const QImage pic = p.Find<QWidget>(column)->grab().toImage();
+        const QColor plain = pic.pixelColor(pic.width() - 3, lh / 2);
+        QVERIFY2(plain.lightness() < 60, qPrintable(QStringLiteral("%1: %2").arg(column, plain.name())));
+        QCOMPARE(plain, dark.color(QPalette::Base));
+        QCOMPARE(pic.pixelColor(pic.width() - 3, lh + lh / 2), dark.color(QPalette::Highlight));
+        QVERIFY(CountColour(pic, 0, lh, dark.color(QPalette::Text)) > 0);
+        QVERIFY(CountColour(pic, lh, lh, dark.color(QPalette::HighlightedText)) > 0);
+        QCOMPARE(CountColour(pic, 0, lh, Qt::white), 0);
+    }
+    // The rest of the list below the rows.
+    QWidget* viewport = p.Find<QScrollArea>("ListScrollBox")->viewport();
+    const QImage area = viewport->grab().toImage();
+    QVERIFY(area.height() > 3 * lh + 10);
+    QCOMPARE(area.pixelColor(area.width() / 2, area.height() - 3), dark.color(QPalette::Base));
+    // The headers and the window around the list: nothing as light as the default face.
+    for (const char* name : {"CateSortBtn", "NameSortBtn", "DirSortBtn", "SortBtnPanel", "ListPanel"}) {
+        const QImage pic = p.Find<QWidget>(name)->grab().toImage();
+        const QColor face = pic.pixelColor(3, pic.height() / 2);
+        QVERIFY2(face.lightness() < 100, qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(name), face.name())));
+    }
 }
 
 void TstMainWnd::lineHeightFollowsTheListFont()
