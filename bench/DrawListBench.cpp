@@ -23,7 +23,7 @@ public:
     QString Exe;
     int MessageBox(QWidget*, const QString&, const QString&, unsigned) override { return IDCANCEL; }
     bool Execute(QWidget*, FileDialog&) override { return false; }
-    std::optional<QString> BrowseForFolder(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> BrowseForFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     void OpenUrl(const QUrl&) override {}
     QString ExeName() const override { return Exe; }
 };

@@ -25,8 +25,8 @@ enum MessageBoxFlags : unsigned {
 };
 enum MessageBoxResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
-// A file dialog component of a window. It lives as long as its window, so it offers the file name
-// chosen in it last time.
+// A file dialog component of a window. It lives as long as its window, so it offers the file name,
+// the filter and the folder chosen in it last time.
 struct FileDialog {
     QString ObjectName;
     QString Title;
@@ -36,6 +36,7 @@ struct FileDialog {
     bool MultiSelect = false;
     QString DefaultExt;   // without the dot; added to a name typed without an extension
     QString FileName;     // offered when the dialog opens; the chosen file after it closed
+    QString Directory;    // where the dialog opens, when not empty; the chosen file's folder after it closed
     QStringList Files;    // every chosen file, in the dialog's order
 };
 
@@ -45,10 +46,10 @@ public:
 
     // Shows a modal message box; returns the ID* value of the button pressed.
     virtual int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) = 0;
-    // Runs the dialog; true when the user chose, with FileName and Files set.
+    // Runs the dialog; true when the user chose, with FileName, Files, FilterIndex and Directory set.
     virtual bool Execute(QWidget* owner, FileDialog& dialog) = 0;
-    // The folder browser; nullopt when cancelled.
-    virtual std::optional<QString> BrowseForFolder(QWidget* owner, const QString& title) = 0;
+    // The folder browser, opening at start; nullopt when cancelled.
+    virtual std::optional<QString> BrowseForFolder(QWidget* owner, const QString& title, const QString& start) = 0;
     // Opens a page or a folder with the program the desktop has for it.
     virtual void OpenUrl(const QUrl& url) = 0;
     // Full path of the running executable.
@@ -59,7 +60,7 @@ class QtDesktop : public Desktop {
 public:
     int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) override;
     bool Execute(QWidget* owner, FileDialog& dialog) override;
-    std::optional<QString> BrowseForFolder(QWidget* owner, const QString& title) override;
+    std::optional<QString> BrowseForFolder(QWidget* owner, const QString& title, const QString& start) override;
     void OpenUrl(const QUrl& url) override;
     QString ExeName() const override;
 };

@@ -71,6 +71,8 @@ bool QtDesktop::Execute(QWidget* owner, FileDialog& dialog)
         box.setFileMode(dialog.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
     }
     box.setDefaultSuffix(dialog.DefaultExt);
+    if (!dialog.Directory.isEmpty())
+        box.setDirectory(dialog.Directory);
     if (!dialog.FileName.isEmpty())
         box.selectFile(dialog.FileName);
     if (box.exec() != QDialog::Accepted)
@@ -79,12 +81,16 @@ bool QtDesktop::Execute(QWidget* owner, FileDialog& dialog)
     if (dialog.Files.isEmpty())
         return false;
     dialog.FileName = dialog.Files.first();
+    // The next time the dialog opens where the user left it.
+    if (const qsizetype filter = dialog.Filters.indexOf(box.selectedNameFilter()); filter >= 0)
+        dialog.FilterIndex = static_cast<int>(filter) + 1;
+    dialog.Directory = box.directory().absolutePath();
     return true;
 }
 
-std::optional<QString> QtDesktop::BrowseForFolder(QWidget* owner, const QString& title)
+std::optional<QString> QtDesktop::BrowseForFolder(QWidget* owner, const QString& title, const QString& start)
 {
-    QFileDialog box(owner, title, QDir::homePath());
+    QFileDialog box(owner, title, start);
     box.setObjectName(QStringLiteral("BrowseForFolder"));
     box.setOption(QFileDialog::DontUseNativeDialog, true);
     box.setFileMode(QFileDialog::Directory);

@@ -6,6 +6,8 @@
 #include "core/CopyPlan.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QUrl>
 
@@ -27,7 +29,10 @@ void TMainWnd::MmiEditSetFmtClick()
 
 void TMainWnd::MmiEditOutDirClick()
 {
-    std::optional<QString> dir = Shell.BrowseForFolder(this, QStringLiteral("出力先フォルダの選択"));
+    // At the output folder when it exists: the user mostly picks it again or one beside it.
+    const QString current = QString::fromStdString(Doc.OutDir);
+    const QString start = QDir::isAbsolutePath(current) && QFileInfo(current).isDir() ? current : QDir::homePath();
+    std::optional<QString> dir = Shell.BrowseForFolder(this, QStringLiteral("出力先フォルダの選択"), start);
     if (!dir)
         return;
     OutDir->setText(*dir);

@@ -1,5 +1,6 @@
 #include "ScriptedDesktop.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 namespace sortena {
@@ -32,12 +33,19 @@ bool ScriptedDesktop::Execute(QWidget*, FileDialog& dialog)
         return false;
     dialog.Files = *answer;
     dialog.FileName = answer->first();
+    // As the real dialog: it leaves the filter and the folder of the choice behind.
+    dialog.Directory = QFileInfo(dialog.FileName).absolutePath();
+    if (!FilterAnswers.empty()) {
+        dialog.FilterIndex = FilterAnswers.front();
+        FilterAnswers.pop_front();
+    }
     return true;
 }
 
-std::optional<QString> ScriptedDesktop::BrowseForFolder(QWidget*, const QString& title)
+std::optional<QString> ScriptedDesktop::BrowseForFolder(QWidget*, const QString& title, const QString& start)
 {
     FolderTitles.append(title);
+    FolderStarts.append(start);
     if (FolderAnswers.empty()) {
         QTest::qFail("unexpected folder browser", __FILE__, __LINE__);
         return std::nullopt;

@@ -26,6 +26,8 @@ public:
     std::deque<int> MessageAnswers;
     // For each file dialog: the files chosen, or nullopt for Cancel.
     std::deque<std::optional<QStringList>> FileAnswers;
+    // The filter picked in each file dialog answered with files; when none is left, the one offered.
+    std::deque<int> FilterAnswers;
     std::deque<std::optional<QString>> FolderAnswers;
     // Called with each message box as it is shown, before it is answered; may be empty.
     std::function<void(const Message&)> OnMessage;
@@ -33,12 +35,13 @@ public:
     QList<Message> Messages;
     QList<FileDialog> Dialogs;  // each file dialog as it was when shown
     QStringList FolderTitles;
+    QStringList FolderStarts;  // where each folder browser opened
     QList<QUrl> OpenedUrls;
     QString Exe;
 
     int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) override;
     bool Execute(QWidget* owner, FileDialog& dialog) override;
-    std::optional<QString> BrowseForFolder(QWidget* owner, const QString& title) override;
+    std::optional<QString> BrowseForFolder(QWidget* owner, const QString& title, const QString& start) override;
     void OpenUrl(const QUrl& url) override;
     QString ExeName() const override;
 };

@@ -104,6 +104,8 @@ private slots:
     void addScripted();
     void addScrollsToEnd();
     void addInRealQtDialog();
+    void addDialogComesBackWithTheFilterAndFolderOfLastTime();
+    void addInRealQtDialogComesBackWhereTheUserLeftIt();
     void remove_data();
     void remove();
     void removeAllDisablesCommands();
@@ -243,6 +245,82 @@ void TstEditing::addInRealQtDialog()
     QCOMPARE(win.Doc().DataList[1], TData(dir, "b.mp3", "AA"));
     QCOMPARE(win.Doc().SelCount, 0);
     QVERIFY(win.Doc().EditFlag);
+}
+
+void TstEditing::addDialogComesBackWithTheFilterAndFolderOfLastTime()
+{
+    Window win;
+    win.Desktop.FileAnswers = {QStringList{"/home/u/曲/a.wav"}, std::nullopt, QStringList{"/home/u/b.mp3"}};
+    win.Desktop.FilterAnswers = {3};
+    for (int i = 0; i < 3; ++i)
+        win.Run(QStringLiteral("MmiEditAdd"));
+    const QList<FileDialog>& shown = win.Desktop.Dialogs;
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0].FilterIndex, 2);
+    QCOMPARE(shown[0].Directory, QString());
+    QCOMPARE(shown[1].FilterIndex, 3);
+    QCOMPARE(shown[1].Directory, QStringLiteral("/home/u/曲"));
+    // A cancelled dialog leaves them as they were.
+    QCOMPARE(shown[2].FilterIndex, 3);
+    QCOMPARE(shown[2].Directory, QStringLiteral("/home/u/曲"));
+    QCOMPARE(win.Doc().DataList.size(), std::size_t(2));
+}
+
+void TstEditing::addInRealQtDialogComesBackWhereTheUserLeftIt()
+{
+    QTemporaryDir files;
+    MakeFile(files.filePath(QStringLiteral("a.wav")));
+    QTemporaryDir elsewhere;
+    MakeFile(elsewhere.filePath(QStringLiteral("other.txt")));
+    WindowFixture win({.Show = true, .RealDialogs = true});
+    const QString wave = QStringLiteral("WAVEファイル (*.wav)");
+    {
+        ModalAnswer answer([&](QWidget* modal) {
+            auto* box = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(box);
+            QCOMPARE(box->selectedNameFilter(), QStringLiteral("MP3ファイル (*.mp3)"));
+            box->setDirectory(files.path());
+            box->selectNameFilter(wave);
+            auto* edit = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->setText(QStringLiteral("a.wav"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        win.Run(QStringLiteral("MmiEditAdd"));
+        QVERIFY(answer.Answered);
+    }
+    QCOMPARE(win.Doc().DataList.size(), std::size_t(1));
+    // Left behind in the window's dialog for the next time.
+    QCOMPARE(win.P().ItemOpenDlg().FilterIndex, 3);
+    QCOMPARE(win.P().ItemOpenDlg().Directory, QDir(files.path()).absolutePath());
+    // Another file dialog chooses elsewhere in between, which is where Qt opens the next one that
+    // is given no folder: the add dialog keeps its own.
+    {
+        ModalAnswer answer([&](QWidget* modal) {
+            auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->setText(elsewhere.filePath(QStringLiteral("other.txt")));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QFileDialog other(win.W.get());
+        other.setOption(QFileDialog::DontUseNativeDialog, true);
+        other.setDirectory(elsewhere.path());
+        QCOMPARE(other.exec(), int(QDialog::Accepted));
+        QVERIFY(answer.Answered);
+        QCOMPARE(QFileDialog().directory().absolutePath(), QDir(elsewhere.path()).absolutePath());
+    }
+    {
+        ModalAnswer answer([&](QWidget* modal) {
+            auto* box = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(box);
+            QCOMPARE(box->directory().absolutePath(), QDir(files.path()).absolutePath());
+            QCOMPARE(box->selectedNameFilter(), wave);
+            box->reject();
+        });
+        win.Run(QStringLiteral("MmiEditAdd"));
+        QVERIFY(answer.Answered);
+    }
+    QCOMPARE(win.Doc().DataList.size(), std::size_t(1));
 }
 
 void TstEditing::remove_data()

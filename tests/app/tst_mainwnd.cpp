@@ -1,9 +1,12 @@
+#include "ModalAnswer.h"
 #include "WindowFixture.h"
 #include "app/AppSetup.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +64,9 @@ private slots:
     void resizeLeavesEditFlag();
     void enterInOutDirLeavesTheWindowOpen();
     void changedFolderOfAListIsAnEdit();
+    void folderBrowserStartsAtTheOutputFolder_data();
+    void folderBrowserStartsAtTheOutputFolder();
+    void realFolderBrowserOpensAtTheOutputFolder();
     void settingsFirstExitWritesDefaults();
     void settingsComeBack();
     void settingsEmptyOutDirComesBackEmpty();
@@ -326,6 +332,50 @@ void TstMainWnd::changedFolderOfAListIsAnEdit()
     QCOMPARE(f.Desktop.Messages.size(), 1);
     QCOMPARE(f.Desktop.Messages[0].Text, QStringLiteral("データが編集されています。\n保存しますか？"));
     QVERIFY(f.W->isVisible());
+}
+
+void TstMainWnd::folderBrowserStartsAtTheOutputFolder_data()
+{
+    QTest::addColumn<QString>("outDir");  // "=": the fixture's own folder, which exists
+    QTest::addColumn<bool>("atOutDir");
+    QTest::newRow("existing") << "=" << true;
+    QTest::newRow("existingWithTrailingSlash") << "=/" << true;
+    QTest::newRow("missing") << "/no/such/folder" << false;
+    QTest::newRow("aFile") << "=/sortena.ini" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("relative") << "." << false;
+}
+
+void TstMainWnd::folderBrowserStartsAtTheOutputFolder()
+{
+    QFETCH(QString, outDir);
+    QFETCH(bool, atOutDir);
+    Fixture f;
+    f.Close();  // the settings file, for the case of a file named as the folder
+    f.Open();
+    QVERIFY(QFile::exists(f.Path(QStringLiteral("sortena.ini"))));
+    if (outDir.startsWith(QLatin1Char('=')))
+        outDir = f.Dir.path() + outDir.mid(1);
+    f.OutDir()->setText(outDir);
+    f.Desktop.FolderAnswers = {std::nullopt};
+    f.Run("MmiEditOutDir");
+    QCOMPARE(f.Desktop.FolderStarts, QStringList{atOutDir ? outDir : QDir::homePath()});
+    QCOMPARE(f.OutDir()->text(), outDir);  // cancelled: left as it was
+}
+
+void TstMainWnd::realFolderBrowserOpensAtTheOutputFolder()
+{
+    WindowFixture f({.Folders = true, .Show = true, .RealDialogs = true});
+    ModalAnswer answer([&](QWidget* modal) {
+        auto* box = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(box);
+        QCOMPARE(box->objectName(), QStringLiteral("BrowseForFolder"));
+        QCOMPARE(box->directory().absolutePath(), QDir(f.Out).absolutePath());
+        box->reject();
+    });
+    f.Run("MmiEditOutDir");
+    QVERIFY(answer.Answered);
+    QCOMPARE(f.OutDir()->text(), f.Out);
 }
 
 void TstMainWnd::settingsFirstExitWritesDefaults()
