@@ -1,5 +1,7 @@
-// Painting the visible part of the list for a short and a very long list. The cost of a repaint
-// must not grow with the list: the 100,000-entry figure stays within twice the 100-entry one.
+// Painting the visible part of the list for a short and a very long list, and moving through it
+// with the keys. The cost of a repaint must not grow with the list: the 100,000-entry figure stays
+// within twice the 100-entry one. A key's cost (the selection, the scroll, the repaint of the new
+// view) grows only by the selection flags it clears.
 #include "Probe.h"
 #include "app/AppSetup.h"
 #include "app/Desktop.h"
@@ -7,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,6 +31,18 @@ public:
     QString ExeName() const override { return Exe; }
 };
 
+void Fill(TMainWnd& w, int n)
+{
+    std::vector<TData> entries;
+    entries.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        entries.emplace_back("/home/user/音楽/アルバム " + std::to_string(i % 97) + "/track " + std::to_string(i) + ".mp3");
+    w.Document().SetEntries(std::move(entries));
+    for (int i = 0; i < n; i += 2)
+        w.Document().SelList[static_cast<std::size_t>(i)] = true;
+    w.Document().SelCount = (n + 1) / 2;
+}
+
 void PaintVisibleList(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -37,14 +52,7 @@ void PaintVisibleList(benchmark::State& state)
     w.resize(800, 600);
     w.show();
     TMainWndProbe p{w};
-    const int n = static_cast<int>(state.range(0));
-    std::vector<TData> entries;
-    entries.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        entries.emplace_back("/home/user/音楽/アルバム " + std::to_string(i % 97) + "/track " + std::to_string(i) + ".mp3");
-    w.Document().SetEntries(std::move(entries));
-    for (int i = 0; i < n; i += 2)
-        w.Document().SelList[static_cast<std::size_t>(i)] = true;
+    Fill(w, static_cast<int>(state.range(0)));
     p.DrawList();
     auto* box = p.Find<QScrollArea>("ListScrollBox");
     // Scrolled to the middle of the list, where a naive painter would walk every row above.
@@ -62,6 +70,37 @@ void PaintVisibleList(benchmark::State& state)
 }
 
 BENCHMARK(PaintVisibleList)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Page Down through the list with the focus in it, from the top to the end and over again, each
+// key followed by the repaint it asks for.
+void PageThroughList(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    BenchDesktop desktop;
+    desktop.Exe = dir.filePath(QStringLiteral("sortena"));
+    TMainWnd w(nullptr, desktop);
+    w.resize(800, 600);
+    w.show();
+    TMainWndProbe p{w};
+    const int n = static_cast<int>(state.range(0));
+    Fill(w, n);
+    p.DrawList();
+    auto* box = p.Find<QScrollArea>("ListScrollBox");
+    box->setFocus();
+    QApplication::processEvents();
+    auto press = [box](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(box, &e);
+    };
+    press(Qt::Key_Home);
+    for (auto _ : state) {
+        press(w.CurrentRow() == n - 1 ? Qt::Key_Home : Qt::Key_PageDown);
+        box->viewport()->repaint();
+    }
+    benchmark::DoNotOptimize(w.CurrentRow());
+}
+
+BENCHMARK(PageThroughList)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,11 +7,22 @@
 
 namespace sortena {
 
-ListColumn::ListColumn(const std::vector<TData>& dataList, const std::vector<bool>& selList,
-                       const int& lineHeight, Field field, QWidget* parent)
-    : QWidget(parent), DataList(dataList), SelList(selList), LineHeight(lineHeight), ColumnField(field)
+ListColumn::ListColumn(const ListView& view, Field field, QWidget* parent)
+    : QWidget(parent), View(view), ColumnField(field)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+const std::string& ListColumn::Text(std::size_t row) const
+{
+    const TData& d = View.DataList[row];
+    return ColumnField == Field::Cate ? d.Cate : ColumnField == Field::Name ? d.Name : d.Path;
+}
+
+int ListColumn::ShownWidth() const
+{
+    const QRect shown = visibleRegion().boundingRect();
+    return shown.isEmpty() ? width() : std::min(width(), shown.right() + 1);
 }
 
 void ListColumn::paintEvent(QPaintEvent* event)
@@ -25,25 +36,42 @@ void ListColumn::paintEvent(QPaintEvent* event)
     const QColor highlight = pal.color(QPalette::Active, QPalette::Highlight);
     const QColor highlightedText = pal.color(QPalette::Active, QPalette::HighlightedText);
     p.fillRect(area, base);
-    if (LineHeight <= 0 || DataList.empty())
+    const int lineHeight = View.LineHeight;
+    if (lineHeight <= 0 || View.DataList.empty())
         return;
     // Only the rows that meet the exposed area: the cost does not grow with the list.
-    const long long n = static_cast<long long>(DataList.size());
-    const long long first = std::max<long long>(0, area.top() / LineHeight);
-    const long long last = std::min<long long>(n - 1, area.bottom() / LineHeight);
+    const long long n = static_cast<long long>(View.DataList.size());
+    const long long first = std::max<long long>(0, area.top() / lineHeight);
+    const long long last = std::min<long long>(n - 1, area.bottom() / lineHeight);
     p.setFont(font());
     const int w = width();
     for (long long i = first; i <= last; ++i) {
-        const int y = static_cast<int>(i * LineHeight);
-        const bool s = SelList[static_cast<std::size_t>(i)];
+        const int y = static_cast<int>(i * lineHeight);
+        const bool s = View.SelList[static_cast<std::size_t>(i)];
         if (s)
-            p.fillRect(QRect(0, y, w, LineHeight), highlight);
+            p.fillRect(QRect(0, y, w, lineHeight), highlight);
         p.setPen(s ? highlightedText : text);
-        const TData& d = DataList[static_cast<std::size_t>(i)];
-        const std::string& text = ColumnField == Field::Cate ? d.Cate : ColumnField == Field::Name ? d.Name : d.Path;
-        p.drawText(QRect(0, y, w, LineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                   QString::fromStdString(text));
+        p.drawText(QRect(0, y, w, lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   QString::fromStdString(Text(static_cast<std::size_t>(i))));
     }
+
+    // The focus frame is one rectangle across the three columns: each draws its top and bottom
+    // edges, the first column the left edge and the last the right one, where the user sees it.
+    const long long current = View.CurrentRow;
+    if (!View.FocusShown || current < first || current > last)
+        return;
+    QPen pen(View.SelList[static_cast<std::size_t>(current)] ? highlightedText : text, 0);
+    pen.setDashPattern({1.0, 1.0});
+    p.setPen(pen);
+    const int top = static_cast<int>(current * lineHeight);
+    const int bottom = top + lineHeight - 1;
+    const int right = (ColumnField == Field::Path ? ShownWidth() : w) - 1;
+    p.drawLine(0, top, right, top);
+    p.drawLine(0, bottom, right, bottom);
+    if (ColumnField == Field::Cate)
+        p.drawLine(0, top, 0, bottom);
+    if (ColumnField == Field::Path)
+        p.drawLine(right, top, right, bottom);
 }
 
 void ListColumn::mousePressEvent(QMouseEvent* event)

@@ -6,17 +6,30 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <vector>
 
 namespace sortena {
+
+// What the columns show, all of it held by the window; they read it on every paint.
+struct ListView {
+    const std::vector<TData>& DataList;
+    const std::vector<bool>& SelList;
+    const int& LineHeight;
+    const std::int32_t& CurrentRow;  // the keyboard's row; -1 for none
+    const bool& FocusShown;          // the list has the focus: the current row is framed
+};
 
 class ListColumn : public QWidget {
     Q_OBJECT
 public:
     enum class Field { Cate, Name, Path };
 
-    ListColumn(const std::vector<TData>& dataList, const std::vector<bool>& selList, const int& lineHeight,
-               Field field, QWidget* parent);
+    ListColumn(const ListView& view, Field field, QWidget* parent);
+
+    // The width the user sees: the scroll box hides the right end of the last column under its
+    // scroll bar.
+    int ShownWidth() const;
 
 signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y);
@@ -31,9 +44,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    const std::vector<TData>& DataList;
-    const std::vector<bool>& SelList;
-    const int& LineHeight;
+    const std::string& Text(std::size_t row) const;
+
+    ListView View;
     Field ColumnField;
 };
 

@@ -3,6 +3,7 @@
 #include "app/AppSetup.h"
 #include "app/Icons.h"
 #include "app/ListColumn.h"
+#include "core/ListOps.h"
 #include "core/Settings.h"
 
 #include <QAction>
@@ -266,13 +267,14 @@ void TMainWnd::BuildListArea()
     ListContent = new QWidget;
     ListContent->setObjectName(QStringLiteral("ListContent"));
     ListContent->setBackgroundRole(QPalette::Base);
-    CateImg = new ListColumn(Doc.DataList, Doc.SelList, LineHeight, ListColumn::Field::Cate, ListContent);
+    const ListView view{Doc.DataList, Doc.SelList, LineHeight, CurRow, ListFocused};
+    CateImg = new ListColumn(view, ListColumn::Field::Cate, ListContent);
     CateImg->setObjectName(QStringLiteral("CateImg"));
     CateImg->setGeometry(0, 0, 49, 145);
-    NameImg = new ListColumn(Doc.DataList, Doc.SelList, LineHeight, ListColumn::Field::Name, ListContent);
+    NameImg = new ListColumn(view, ListColumn::Field::Name, ListContent);
     NameImg->setObjectName(QStringLiteral("NameImg"));
     NameImg->setGeometry(48, 0, 169, 145);
-    PathImg = new ListColumn(Doc.DataList, Doc.SelList, LineHeight, ListColumn::Field::Path, ListContent);
+    PathImg = new ListColumn(view, ListColumn::Field::Path, ListContent);
     PathImg->setObjectName(QStringLiteral("PathImg"));
     PathImg->setGeometry(216, 0, 233, 145);
     ListScrollBox->setWidget(ListContent);
@@ -427,6 +429,12 @@ bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == ListScrollBox && event->type() == QEvent::KeyPress) {
         if (ListKeyPress(static_cast<QKeyEvent*>(event)))
             return true;
+    } else if (watched == ListScrollBox && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        ListFocused = event->type() == QEvent::FocusIn;
+        // The keys need a row to start from: the anchor's, else the first.
+        if (ListFocused && CurRow < 0 && !Doc.DataList.empty())
+            CurRow = Doc.SelAnchor >= 0 && static_cast<std::size_t>(Doc.SelAnchor) < Doc.DataList.size() ? Doc.SelAnchor : 0;
+        DrawList();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -455,6 +463,8 @@ void TMainWnd::DrawList()
 void TMainWnd::AdjustListArea()
 {
     const long long n = static_cast<long long>(Doc.DataList.size());
+    // A shortened list takes the current row to its last one.
+    CurRow = static_cast<std::int32_t>(std::min<long long>(CurRow, n - 1));
     // A widget cannot be taller than QWIDGETSIZE_MAX; past that the last rows cannot be scrolled to.
     const int h = static_cast<int>(std::min<long long>(n * LineHeight, QWIDGETSIZE_MAX));
     CateImg->resize(CateImg->width(), h);
@@ -475,6 +485,17 @@ void TMainWnd::AdjustListArea()
     ItemRunNumber->setEnabled(any);
     MmiRunNumSelect->setEnabled(any);
     MmiRunPreview->setEnabled(any);
+}
+
+void TMainWnd::ShowRows(std::int32_t first, std::int32_t last)
+{
+    QScrollBar* bar = ListScrollBox->verticalScrollBar();
+    bar->setValue(ScrollToShow(bar->value(), ListScrollBox->viewport()->height(), LineHeight, first, last));
+}
+
+int TMainWnd::PageRows() const
+{
+    return LineHeight > 0 ? std::max(1, ListScrollBox->viewport()->height() / LineHeight) : 1;
 }
 
 }  // namespace sortena

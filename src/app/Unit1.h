@@ -59,6 +59,9 @@ public:
     // given on the command line, or by the file manager.
     void OpenList(const QString& path);
 
+    // The list's current row, where its keys act and the focus frame is drawn; -1 for none.
+    std::int32_t CurrentRow() const { return CurRow; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -78,6 +81,8 @@ private:
     // Clock readings at the last auto-scroll step upwards and downwards.
     std::int64_t ScrollUpTime = 0;
     std::int64_t ScrollDownTime = 0;
+    std::int32_t CurRow = -1;
+    bool ListFocused = false;  // the list has the keyboard focus
 
     Desktop& Shell;
     std::string SettingsFileName;
@@ -97,6 +102,10 @@ private:
     // Repaints the list and enables the list commands. The document marks itself edited.
     void DrawList();
     void AdjustListArea();
+    // Scrolls the list as little as shows rows first to last, or first at the top when they do not fit.
+    void ShowRows(std::int32_t first, std::int32_t last);
+    // The number of whole rows the list shows at once, at least one.
+    int PageRows() const;
     // Puts the text into the output directory field, and so into the document, as no edit.
     void SetOutDirText(const std::string& text);
     bool SettingOutDir = false;
@@ -122,6 +131,9 @@ private:
     void AppendPaths(const QStringList& paths);
     // Keys pressed while the list has the focus; true when the key was used.
     bool ListKeyPress(QKeyEvent* event);
+    // Runs one of the document's moves; the current row and the anchor stay on their entries, and
+    // the view shows the moved rows.
+    void MoveSelected(bool (ListDocument::*move)());
 
     // --- list files (Unit1File.cpp)
     void InitFileDialogs();  // sets up FileOpenDlg and SaveDialog

@@ -127,26 +127,40 @@ void TMainWnd::MmiEditDelClick()
 
 void TMainWnd::MmiEditUpClick()
 {
-    if (Doc.Up())
-        DrawList();
+    MoveSelected(&ListDocument::Up);
 }
 
 void TMainWnd::MmiEditDownClick()
 {
-    if (Doc.Down())
-        DrawList();
+    MoveSelected(&ListDocument::Down);
 }
 
 void TMainWnd::MmiEditTopClick()
 {
-    if (Doc.Top())
-        DrawList();
+    MoveSelected(&ListDocument::Top);
 }
 
 void TMainWnd::MmiEditBottomClick()
 {
-    if (Doc.Bottom())
-        DrawList();
+    MoveSelected(&ListDocument::Bottom);
+}
+
+void TMainWnd::MoveSelected(bool (ListDocument::*move)())
+{
+    const GroupPlace current = PlaceInGroup(Doc.SelList, CurRow);
+    const GroupPlace anchor = PlaceInGroup(Doc.SelList, Doc.SelAnchor);
+    if (!(Doc.*move)())
+        return;
+    if (current.Valid)
+        CurRow = RowAtPlace(Doc.SelList, current);
+    if (anchor.Valid)
+        Doc.SelAnchor = RowAtPlace(Doc.SelList, anchor);
+    DrawList();
+    const auto begin = Doc.SelList.begin();
+    const auto first = std::find(begin, Doc.SelList.end(), true);
+    const auto last = std::find(Doc.SelList.rbegin(), Doc.SelList.rend(), true);
+    ShowRows(static_cast<std::int32_t>(first - begin),
+             static_cast<std::int32_t>(Doc.SelList.rend() - last) - 1);
 }
 
 void TMainWnd::MmiEditSelectClick()
@@ -203,13 +217,16 @@ void TMainWnd::MmiEditSortReverseClick()
 
 void TMainWnd::NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y)
 {
-    // The columns take no focus themselves; the scroll box does, for Delete and Ctrl+A.
+    // The columns take no focus themselves; the scroll box does, for the list's keys.
     ListScrollBox->setFocus(Qt::MouseFocusReason);
     const bool left = button == Qt::LeftButton;
     if (left)
         Dragging = true;
+    const std::int32_t row = RowAt(y, LineHeight, Doc.DataList.size());
+    if (row >= 0)
+        CurRow = row;
     Doc.Press(left ? PressButton::Left : PressButton::Other, modifiers.testFlag(Qt::ControlModifier),
-              modifiers.testFlag(Qt::ShiftModifier), RowAt(y, LineHeight, Doc.DataList.size()));
+              modifiers.testFlag(Qt::ShiftModifier), row);
     DrawList();
 }
 
@@ -236,9 +253,49 @@ void TMainWnd::NameImgMouseUp(Qt::MouseButton button)
 
 bool TMainWnd::ListKeyPress(QKeyEvent* event)
 {
-    // Delete and Ctrl+A are the menu items' shortcuts, for the whole window.
-    (void)event;
-    return false;
+    // Delete and Ctrl+A are the menu items' shortcuts, for the whole window. Alt belongs to the menus.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    ListKey key = ListKey::Down;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        if (ctrl) {
+            MmiEditUpClick();
+            return true;
+        }
+        key = ListKey::Up;
+        break;
+    case Qt::Key_Down:
+        if (ctrl) {
+            MmiEditDownClick();
+            return true;
+        }
+        key = ListKey::Down;
+        break;
+    case Qt::Key_PageUp: key = ListKey::PageUp; break;
+    case Qt::Key_PageDown: key = ListKey::PageDown; break;
+    case Qt::Key_Home: key = ListKey::Home; break;
+    case Qt::Key_End: key = ListKey::End; break;
+    case Qt::Key_Space:
+        if (CurRow >= 0) {
+            ToggleRow(Doc.Ref(), Doc.SelAnchor, CurRow);
+            DrawList();
+            ShowRows(CurRow, CurRow);
+        }
+        return true;
+    default: return false;
+    }
+    const std::int32_t row = KeyRow(key, CurRow, Doc.DataList.size(), PageRows());
+    if (row < 0)
+        return true;
+    CurRow = row;
+    // The row alone, or with Shift the rows from the anchor, as a click would.
+    Doc.Press(PressButton::Left, false, modifiers.testFlag(Qt::ShiftModifier), row);
+    DrawList();
+    ShowRows(row, row);
+    return true;
 }
 
 void TMainWnd::dragEnterEvent(QDragEnterEvent* event)

@@ -1,6 +1,7 @@
 // Editing the list through the real window: adding (scripted and in the real Qt file dialog),
-// removing, mouse selection with its repaint and auto-scroll, select all, reordering, the category
-// dialog, drag and drop, the list keys, and which commands mark the list as edited.
+// removing, mouse selection with its repaint and auto-scroll, select all, reordering and the view
+// that follows it, the category dialog, drag and drop, the list keys and the focus frame, and
+// which commands mark the list as edited.
 #include "ModalAnswer.h"
 #include "WindowFixture.h"
 #include "app/AppSetup.h"
@@ -65,7 +66,16 @@ struct Window : WindowFixture {
     }
 
     ListColumn* Column(const char* name) { return P().Find<ListColumn>(name); }
-    QScrollBar* Bar() { return P().Find<QScrollArea>("ListScrollBox")->verticalScrollBar(); }
+    QScrollArea* Box() { return P().Find<QScrollArea>("ListScrollBox"); }
+    QScrollBar* Bar() { return Box()->verticalScrollBar(); }
+
+    // True when the whole row lies in the visible part of the list.
+    bool InView(int row)
+    {
+        const int h = P().LineHeight();
+        return row * h >= Bar()->value() && (row + 1) * h <= Bar()->value() + Box()->viewport()->height();
+    }
+    int PageRows() { return Box()->viewport()->height() / P().LineHeight(); }
 
     void Press(const char* column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int row)
     {
@@ -113,12 +123,19 @@ private slots:
     void clickSelects();
     void clickRepaintsHighlight();
     void clickFocusesListForKeys();
+    void listKeys_data();
+    void listKeys();
+    void pageKeysMoveByTheRowsInView();
+    void focusFrameOnlyWhileTheListHasTheFocus_data();
+    void focusFrameOnlyWhileTheListHasTheFocus();
     void anchorOutlivesNewList();
     void selectAll_data();
     void selectAll();
     void autoScroll();
     void reorder_data();
     void reorder();
+    void movesShowTheMovedRows_data();
+    void movesShowTheMovedRows();
     void category_data();
     void category();
     void categoryRefused_data();
@@ -453,6 +470,7 @@ void TstEditing::clickSelects()
     }
     QCOMPARE(win.Selected(), selectedAfter);
     QCOMPARE(win.Doc().SelAnchor, anchorAfter);
+    QCOMPARE(win.W->CurrentRow(), clicks.back().Row);  // whatever the button
     QCOMPARE(win.P().Dragging(), dragging);
     QCOMPARE(win.Order(), (Rows{0, 1, 2, 3, 4}));
     QVERIFY(!win.Doc().EditFlag);
@@ -465,7 +483,8 @@ void TstEditing::clickRepaintsHighlight()
     const int h = win.P().LineHeight();
     auto rowColour = [&](const char* column, int row) {
         ListColumn* c = win.Column(column);
-        return c->grab().toImage().pixelColor(c->width() - 2, row * h + h / 2);
+        // Clear of the text at the left and of the focus frame's edge at the right.
+        return c->grab().toImage().pixelColor(c->width() - 4, row * h + h / 2);
     };
     const QColor highlight = win.Column("NameImg")->palette().color(QPalette::Active, QPalette::Highlight);
     QVERIFY(highlight != QColor(Qt::white));
@@ -514,25 +533,241 @@ void TstEditing::anchorOutlivesNewList()
     QCOMPARE(win.Doc().SelCount, 4);
 }
 
+struct ListKeyPress {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+};
+Q_DECLARE_METATYPE(QList<ListKeyPress>)
+
+void TstEditing::listKeys_data()
+{
+    QTest::addColumn<QList<ListClick>>("clicks");  // none: the list takes the focus without a click
+    QTest::addColumn<QList<ListKeyPress>>("keys");
+    QTest::addColumn<Rows>("selectedAfter");
+    QTest::addColumn<int>("currentAfter");
+    QTest::addColumn<int>("anchorAfter");
+    QTest::addColumn<Rows>("orderAfter");
+    const Rows same{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const auto none = Qt::NoModifier;
+    const auto shift = Qt::ShiftModifier;
+    const auto ctrl = Qt::ControlModifier;
+    auto click = [](int row, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        return ListClick{"NameImg", Qt::LeftButton, m, row};
+    };
+    using Clicks = QList<ListClick>;
+    using Keys = QList<ListKeyPress>;
+    QTest::newRow("downSelectsTheNextRowAlone") << Clicks{click(1), click(4, ctrl)} << Keys{{Qt::Key_Down, none}}
+                                                << Rows{5} << 5 << 5 << same;
+    QTest::newRow("upSelectsThePreviousRowAlone") << Clicks{click(2)} << Keys{{Qt::Key_Up, none}} << Rows{1} << 1 << 1
+                                                  << same;
+    QTest::newRow("upStaysAtTheTop") << Clicks{click(0)} << Keys{{Qt::Key_Up, none}} << Rows{0} << 0 << 0 << same;
+    QTest::newRow("downStaysAtTheEnd") << Clicks{click(9)} << Keys{{Qt::Key_Down, none}} << Rows{9} << 9 << 9 << same;
+    QTest::newRow("keypadDown") << Clicks{click(2)} << Keys{{Qt::Key_Down, Qt::KeypadModifier}} << Rows{3} << 3 << 3
+                                << same;
+    QTest::newRow("shiftDownExtends") << Clicks{click(2)} << Keys{{Qt::Key_Down, shift}, {Qt::Key_Down, shift}}
+                                      << Rows{2, 3, 4} << 4 << 4 << same;
+    QTest::newRow("shiftUpExtends") << Clicks{click(5)} << Keys{{Qt::Key_Up, shift}, {Qt::Key_Up, shift}}
+                                    << Rows{3, 4, 5} << 3 << 3 << same;
+    // As Shift+click, Shift adds: going back takes no row out.
+    QTest::newRow("shiftBackKeepsTheRows")
+        << Clicks{click(2)} << Keys{{Qt::Key_Down, shift}, {Qt::Key_Down, shift}, {Qt::Key_Up, shift}}
+        << Rows{2, 3, 4} << 3 << 3 << same;
+    QTest::newRow("shiftKeepsACtrlSelection") << Clicks{click(0), click(5, ctrl)} << Keys{{Qt::Key_Down, shift}}
+                                              << Rows{0, 5, 6} << 6 << 6 << same;
+    QTest::newRow("end") << Clicks{click(4)} << Keys{{Qt::Key_End, none}} << Rows{9} << 9 << 9 << same;
+    QTest::newRow("home") << Clicks{click(4)} << Keys{{Qt::Key_Home, none}} << Rows{0} << 0 << 0 << same;
+    QTest::newRow("shiftEnd") << Clicks{click(7)} << Keys{{Qt::Key_End, shift}} << Rows{7, 8, 9} << 9 << 9 << same;
+    QTest::newRow("shiftHome") << Clicks{click(2)} << Keys{{Qt::Key_Home, shift}} << Rows{0, 1, 2} << 0 << 0 << same;
+    QTest::newRow("spaceTakesTheCurrentRowOut") << Clicks{click(1), click(3, ctrl)} << Keys{{Qt::Key_Space, none}}
+                                                << Rows{1} << 3 << 3 << same;
+    QTest::newRow("spaceTwicePutsItBack") << Clicks{click(1), click(3, ctrl)}
+                                          << Keys{{Qt::Key_Space, none}, {Qt::Key_Space, none}} << Rows{1, 3} << 3 << 3
+                                          << same;
+    QTest::newRow("spaceAddsTheCurrentRow") << Clicks{{"NameImg", Qt::RightButton, none, 4}}
+                                            << Keys{{Qt::Key_Space, none}} << Rows{4} << 4 << 4 << same;
+    QTest::newRow("focusWithoutAClickStartsAtTheFirstRow") << Clicks{} << Keys{{Qt::Key_Space, none}} << Rows{0} << 0
+                                                           << 0 << same;
+    // Ctrl+arrows are the ↑ ↓ buttons; the current row and the anchor stay on their entries.
+    QTest::newRow("ctrlUpMovesTheSelectedRows") << Clicks{click(2), click(5, ctrl)} << Keys{{Qt::Key_Up, ctrl}}
+                                                << Rows{1, 4} << 4 << 4 << Rows{0, 2, 1, 3, 5, 4, 6, 7, 8, 9};
+    QTest::newRow("ctrlDownTwice") << Clicks{click(2)} << Keys{{Qt::Key_Down, ctrl}, {Qt::Key_Down, ctrl}} << Rows{4}
+                                   << 4 << 4 << Rows{0, 1, 3, 4, 2, 5, 6, 7, 8, 9};
+    QTest::newRow("ctrlDownOnARunFromShift")
+        << Clicks{click(2)} << Keys{{Qt::Key_Down, shift}, {Qt::Key_Down, ctrl}} << Rows{3, 4} << 4 << 4
+        << Rows{0, 1, 4, 2, 3, 5, 6, 7, 8, 9};
+    QTest::newRow("ctrlUpAtTheTop") << Clicks{click(0)} << Keys{{Qt::Key_Up, ctrl}} << Rows{0} << 0 << 0 << same;
+    QTest::newRow("unselectedCurrentRowStaysOnItsEntry")
+        << Clicks{click(3), click(2, ctrl)} << Keys{{Qt::Key_Space, none}, {Qt::Key_Up, ctrl}} << Rows{2} << 3 << 3
+        << Rows{0, 1, 3, 2, 4, 5, 6, 7, 8, 9};
+}
+
+void TstEditing::listKeys()
+{
+    QFETCH(QList<ListClick>, clicks);
+    QFETCH(QList<ListKeyPress>, keys);
+    QFETCH(Rows, selectedAfter);
+    QFETCH(int, currentAfter);
+    QFETCH(int, anchorAfter);
+    QFETCH(Rows, orderAfter);
+    Window win(10);
+    win.W->resize(600, 600);  // all ten rows in view
+    win.Show();
+    for (const ListClick& c : clicks)
+        win.Press(c.Column, c.Button, c.Modifiers, c.Row);
+    if (clicks.isEmpty())
+        win.Box()->setFocus(Qt::TabFocusReason);
+    QVERIFY(win.Box()->hasFocus());
+    for (const ListKeyPress& k : keys) {
+        QTest::keyClick(win.Box(), k.Key, k.Modifiers);
+        win.CheckInvariants();
+    }
+    QCOMPARE(win.Selected(), selectedAfter);
+    QCOMPARE(win.W->CurrentRow(), currentAfter);
+    QCOMPARE(win.Doc().SelAnchor, anchorAfter);
+    QCOMPARE(win.Order(), orderAfter);
+    // Only the moves, Ctrl+arrows, edit the list.
+    QCOMPARE(win.Doc().EditFlag, std::any_of(keys.begin(), keys.end(), [](const ListKeyPress& k) {
+                 return k.Modifiers.testFlag(Qt::ControlModifier);
+             }));
+    QVERIFY(win.Box()->hasFocus());
+}
+
+void TstEditing::pageKeysMoveByTheRowsInView()
+{
+    Window win(300);
+    win.Show();
+    const int page = win.PageRows();
+    QVERIFY(page > 2 && page < 100);
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(win.Box(), k, m); };
+    win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, 0);
+
+    key(Qt::Key_PageDown);
+    QCOMPARE(win.W->CurrentRow(), page);
+    QCOMPARE(win.Selected(), Rows{page});
+    QVERIFY(win.InView(page));
+    key(Qt::Key_PageDown);
+    QCOMPARE(win.W->CurrentRow(), 2 * page);
+    QVERIFY(win.InView(2 * page));
+    key(Qt::Key_PageUp, Qt::ShiftModifier);
+    QCOMPARE(win.W->CurrentRow(), page);
+    Rows run;
+    for (int r = page; r <= 2 * page; ++r)
+        run.append(r);
+    QCOMPARE(win.Selected(), run);
+    QVERIFY(win.InView(page));
+
+    // One row past the view's end brings that row in at the bottom, no further.
+    const int below = win.Bar()->value() / win.P().LineHeight() + page;
+    win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, below - 1);
+    const int before = win.Bar()->value();
+    key(Qt::Key_Down);
+    QVERIFY(win.InView(below));
+    QVERIFY(win.InView(below - page + 1));
+    QVERIFY(win.Bar()->value() > before);
+
+    key(Qt::Key_End);
+    QCOMPARE(win.W->CurrentRow(), 299);
+    QCOMPARE(win.Bar()->value(), win.Bar()->maximum());
+    key(Qt::Key_PageDown);
+    QCOMPARE(win.W->CurrentRow(), 299);
+    key(Qt::Key_Home);
+    QCOMPARE(win.W->CurrentRow(), 0);
+    QCOMPARE(win.Bar()->value(), 0);
+    key(Qt::Key_PageUp);
+    QCOMPARE(win.W->CurrentRow(), 0);
+    QCOMPARE(win.Selected(), Rows{0});
+    QVERIFY(!win.Doc().EditFlag);
+}
+
+void TstEditing::focusFrameOnlyWhileTheListHasTheFocus_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("selectedCurrentRow") << true;
+    QTest::newRow("unselectedCurrentRow") << false;
+}
+
+void TstEditing::focusFrameOnlyWhileTheListHasTheFocus()
+{
+    QFETCH(bool, selected);
+    Window win(5);
+    win.Show();
+    const int h = win.P().LineHeight();
+    win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, 2);
+    if (!selected)
+        QTest::keyClick(win.Box(), Qt::Key_Space);
+    QCOMPARE(win.Selected(), selected ? Rows{2} : Rows{});
+    const QPalette& pal = win.Column("NameImg")->palette();
+    const QColor frame = pal.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor plain = pal.color(QPalette::Active, QPalette::Text);
+
+    // Pixels of the colour in a band of rows, or down one pixel column of a row.
+    auto count = [&](const QImage& img, int top, int bottom, int left, int right, const QColor& colour) {
+        int n = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                n += img.pixelColor(x, y) == colour;
+        return n;
+    };
+    struct Shot {
+        QImage Image;
+        int Shown;
+    };
+    auto shoot = [&] {
+        QList<Shot> shots;
+        for (const char* name : {"CateImg", "NameImg", "PathImg"})
+            shots.append({win.Column(name)->grab().toImage(), win.Column(name)->ShownWidth()});
+        return shots;
+    };
+    QVERIFY(win.Box()->hasFocus());
+    const QList<Shot> focused = shoot();
+    win.P().Find<QPushButton>("Exit")->setFocus();
+    QVERIFY(!win.Box()->hasFocus());
+    const QList<Shot> unfocused = shoot();
+
+    for (int c = 0; c < 3; ++c) {
+        const QImage& with = focused[c].Image;
+        const QImage& without = unfocused[c].Image;
+        const int right = focused[c].Shown - 1;
+        // The top and bottom edges run across every column.
+        for (int edge : {2 * h, 3 * h - 1}) {
+            const int gained = count(with, edge, edge, 0, right, frame) - count(without, edge, edge, 0, right, frame);
+            QVERIFY2(gained >= right / 3, qPrintable(QStringLiteral("column %1 edge %2: %3").arg(c).arg(edge).arg(gained)));
+        }
+        // The left edge in the first column, the right one where the last column's visible part ends.
+        const int side = c == 0 ? 0 : c == 2 ? right : -1;
+        if (side >= 0)
+            QVERIFY(count(with, 2 * h, 3 * h - 1, side, side, frame) - count(without, 2 * h, 3 * h - 1, side, side, frame) >=
+                    h / 3);
+        // The other rows are the same with or without the focus.
+        for (int row : {1, 3})
+            QCOMPARE(count(with, row * h, row * h + h - 1, 0, right, plain),
+                     count(without, row * h, row * h + h - 1, 0, right, plain));
+    }
+}
+
 void TstEditing::selectAll_data()
 {
     QTest::addColumn<int>("count");
-    QTest::addColumn<bool>("byKey");
-    QTest::newRow("menuFour") << 4 << false;
-    QTest::newRow("menuEmpty") << 0 << false;
-    QTest::newRow("ctrlAFour") << 4 << true;
+    QTest::addColumn<QString>("by");  // the menu item, or Ctrl+A with the focus on the list or a button
+    QTest::newRow("menuFour") << 4 << "menu";
+    QTest::newRow("menuEmpty") << 0 << "menu";
+    QTest::newRow("ctrlAFour") << 4 << "ListScrollBox";
+    QTest::newRow("ctrlAOnAButton") << 4 << "ItemUp";
 }
 
 void TstEditing::selectAll()
 {
     QFETCH(int, count);
-    QFETCH(bool, byKey);
+    QFETCH(QString, by);
     Window win(count);
     if (count > 0)
         win.Select({1});
-    if (byKey) {
+    if (by != QStringLiteral("menu")) {
         win.Show();
-        QTest::keyClick(win.P().Find<QScrollArea>("ListScrollBox"), Qt::Key_A, Qt::ControlModifier);
+        QWidget* focus = win.P().Find<QWidget>(qPrintable(by));
+        focus->setFocus();
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
     } else {
         QVERIFY(win.P().Find<QAction>("MmiEditSelect")->isEnabled());
         win.Run(QStringLiteral("MmiEditSelect"));
@@ -643,6 +878,46 @@ void TstEditing::reorder()
     QCOMPARE(win.Order(), orderAfter);
     QCOMPARE(win.Selected(), selectedAfter);
     QCOMPARE(win.Doc().EditFlag, edited);
+}
+
+void TstEditing::movesShowTheMovedRows_data()
+{
+    QTest::addColumn<QString>("trigger");  // a command, or Ctrl+Up / Ctrl+Down in the list
+    QTest::addColumn<Rows>("selected");
+    QTest::addColumn<bool>("fromTheEnd");  // scrolled to the end first, else at the top
+    QTest::addColumn<Rows>("selectedAfter");
+    QTest::newRow("topButton") << "ItemTop" << Rows{197, 198, 199} << true << Rows{0, 1, 2};
+    QTest::newRow("topMenu") << "MmiEditTop" << Rows{150, 199} << true << Rows{0, 1};
+    QTest::newRow("bottomButton") << "ItemBottom" << Rows{0, 1, 2} << false << Rows{197, 198, 199};
+    QTest::newRow("bottomMenu") << "MmiEditBottom" << Rows{0, 50} << false << Rows{198, 199};
+    QTest::newRow("upButton") << "ItemUp" << Rows{150} << false << Rows{149};
+    QTest::newRow("downMenu") << "MmiEditDown" << Rows{10} << true << Rows{11};
+    QTest::newRow("ctrlUp") << "Ctrl+Up" << Rows{150} << false << Rows{149};
+    QTest::newRow("ctrlDown") << "Ctrl+Down" << Rows{10} << true << Rows{11};
+}
+
+void TstEditing::movesShowTheMovedRows()
+{
+    QFETCH(QString, trigger);
+    QFETCH(Rows, selected);
+    QFETCH(bool, fromTheEnd);
+    QFETCH(Rows, selectedAfter);
+    Window win(200);
+    win.Show();
+    win.Select(selected);
+    win.Bar()->setValue(fromTheEnd ? win.Bar()->maximum() : 0);
+    for (int row : selectedAfter)
+        QVERIFY(!win.InView(row));
+    if (trigger.startsWith(QStringLiteral("Ctrl+"))) {
+        win.Box()->setFocus();
+        QTest::keyClick(win.Box(), trigger.endsWith(QStringLiteral("Up")) ? Qt::Key_Up : Qt::Key_Down,
+                        Qt::ControlModifier);
+    } else {
+        win.Run(trigger);
+    }
+    QCOMPARE(win.Selected(), selectedAfter);
+    for (int row : selectedAfter)
+        QVERIFY2(win.InView(row), qPrintable(QString::number(row)));
 }
 
 void TstEditing::category_data()
