@@ -1,5 +1,6 @@
 #include "app/ListColumn.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,6 +24,13 @@ int ListColumn::ShownWidth() const
 {
     const QRect shown = visibleRegion().boundingRect();
     return shown.isEmpty() ? width() : std::min(width(), shown.right() + 1);
+}
+
+bool ListColumn::Cuts(std::size_t row) const
+{
+    if (row >= View.DataList.size())
+        return false;
+    return fontMetrics().horizontalAdvance(QString::fromStdString(Text(row))) > ShownWidth();
 }
 
 void ListColumn::paintEvent(QPaintEvent* event)

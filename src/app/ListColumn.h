@@ -30,6 +30,8 @@ public:
     // The width the user sees: the scroll box hides the right end of the last column under its
     // scroll bar.
     int ShownWidth() const;
+    // True when the row's text in this column is wider than the column shows.
+    bool Cuts(std::size_t row) const;
 
 signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y);

@@ -280,6 +280,7 @@ void TMainWnd::BuildListArea()
     ListScrollBox->setWidget(ListContent);
 
     for (ListColumn* column : {CateImg, NameImg, PathImg}) {
+        column->installEventFilter(this);  // for the tooltips
         connect(column, &ListColumn::MouseDown, this,
                 [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int y) { NameImgMouseDown(b, m, y); });
         connect(column, &ListColumn::MouseMove, this, [this](int y) { NameImgMouseMove(y); });
@@ -435,6 +436,9 @@ bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
         if (ListFocused && CurRow < 0 && !Doc.DataList.empty())
             CurRow = Doc.SelAnchor >= 0 && static_cast<std::size_t>(Doc.SelAnchor) < Doc.DataList.size() ? Doc.SelAnchor : 0;
         DrawList();
+    } else if (event->type() == QEvent::ToolTip && (watched == CateImg || watched == NameImg || watched == PathImg)) {
+        ListToolTip(static_cast<ListColumn*>(watched), static_cast<QHelpEvent*>(event));
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

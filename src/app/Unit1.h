@@ -21,6 +21,7 @@
 class QAction;
 class QCheckBox;
 class QFrame;
+class QHelpEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -134,6 +135,8 @@ private:
     // Runs one of the document's moves; the current row and the anchor stay on their entries, and
     // the view shows the moved rows.
     void MoveSelected(bool (ListDocument::*move)());
+    // The whole name and folder of a row whose text its column cuts.
+    void ListToolTip(ListColumn* column, QHelpEvent* event);
 
     // --- list files (Unit1File.cpp)
     void InitFileDialogs();  // sets up FileOpenDlg and SaveDialog

@@ -1,6 +1,7 @@
 // Editing the list: adding and removing files, selection with the mouse, reordering, categories.
 #include "app/Unit1.h"
 
+#include "app/ListColumn.h"
 #include "app/NaturalOrder.h"
 #include "app/SetCate.h"
 #include "core/ListOps.h"
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
@@ -296,6 +298,25 @@ bool TMainWnd::ListKeyPress(QKeyEvent* event)
     DrawList();
     ShowRows(row, row);
     return true;
+}
+
+void TMainWnd::ListToolTip(ListColumn* column, QHelpEvent* event)
+{
+    const std::int32_t row = RowAt(event->pos().y(), LineHeight, Doc.DataList.size());
+    const auto r = static_cast<std::size_t>(row);
+    if (row < 0 || !(NameImg->Cuts(r) || PathImg->Cuts(r))) {
+        QToolTip::hideText();
+        event->ignore();
+        return;
+    }
+    // As rich text, escaped, since a file name may hold what reads as markup; one line each, as
+    // the tip would otherwise wrap them narrowly.
+    const TData& d = Doc.DataList[r];
+    QString tip = QStringLiteral("<p style='white-space:pre'>") + QString::fromStdString(d.Name).toHtmlEscaped();
+    if (!d.Path.empty())
+        tip += QStringLiteral("<br>") + QString::fromStdString(d.Path).toHtmlEscaped();
+    tip += QStringLiteral("</p>");
+    QToolTip::showText(event->globalPos(), tip, column, QRect(0, row * LineHeight, column->width(), LineHeight));
 }
 
 void TMainWnd::dragEnterEvent(QDragEnterEvent* event)

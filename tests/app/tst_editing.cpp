@@ -1,7 +1,7 @@
 // Editing the list through the real window: adding (scripted and in the real Qt file dialog),
 // removing, mouse selection with its repaint and auto-scroll, select all, reordering and the view
-// that follows it, the category dialog, drag and drop, the list keys and the focus frame, and
-// which commands mark the list as edited.
+// that follows it, the category dialog, drag and drop, the list keys and the focus frame, the
+// tooltips of cut rows, and which commands mark the list as edited.
 #include "ModalAnswer.h"
 #include "WindowFixture.h"
 #include "app/AppSetup.h"
@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace sortena;
 
@@ -128,6 +130,8 @@ private slots:
     void pageKeysMoveByTheRowsInView();
     void focusFrameOnlyWhileTheListHasTheFocus_data();
     void focusFrameOnlyWhileTheListHasTheFocus();
+    void cutRowShowsItsWholeNameAndFolder_data();
+    void cutRowShowsItsWholeNameAndFolder();
     void anchorOutlivesNewList();
     void selectAll_data();
     void selectAll();
@@ -743,6 +747,68 @@ void TstEditing::focusFrameOnlyWhileTheListHasTheFocus()
             QCOMPARE(count(with, row * h, row * h + h - 1, 0, right, plain),
                      count(without, row * h, row * h + h - 1, 0, right, plain));
     }
+}
+
+void TstEditing::cutRowShowsItsWholeNameAndFolder_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("tip");
+    QTest::newRow("fits") << "NameImg" << 0 << false;
+    QTest::newRow("nameCut") << "NameImg" << 1 << true;
+    QTest::newRow("nameCutOverTheCategory") << "CateImg" << 1 << true;
+    QTest::newRow("folderCut") << "PathImg" << 2 << true;
+    QTest::newRow("folderUnderTheScrollBar") << "PathImg" << 3 << true;
+}
+
+void TstEditing::cutRowShowsItsWholeNameAndFolder()
+{
+    QFETCH(QString, column);
+    QFETCH(int, row);
+    QFETCH(bool, tip);
+    Window win(100);  // with a scroll bar
+    win.Show();
+    auto& list = win.Doc().DataList;
+    QString longName;
+    QString longFolder = QStringLiteral("/");
+    for (int i = 0; i < 20; ++i) {
+        longName += QStringLiteral("とても長い名前");
+        longFolder += QStringLiteral("フォルダ%1/").arg(i);
+    }
+    // Markup in a name is shown as it is.
+    list[1] = TData("/m/", ("<i>" + longName + " & .mp3").toStdString(), "AA");
+    list[2] = TData(longFolder.toStdString(), "b.mp3", "AA");
+    // A folder as wide as its column, but not as the part that the scroll bar leaves in view.
+    ListColumn* path = win.Column("PathImg");
+    QVERIFY(path->ShownWidth() + 10 < path->width());
+    QString hidden = QStringLiteral("/");
+    while (path->fontMetrics().horizontalAdvance(hidden) <= path->ShownWidth())
+        hidden += QLatin1Char('x');
+    QVERIFY(path->fontMetrics().horizontalAdvance(hidden) <= path->width());
+    list[3] = TData(hidden.toStdString(), "c.mp3", "AA");
+    win.P().DrawList();
+
+    const int h = win.P().LineHeight();
+    auto hover = [&](ListColumn* c, int r) {
+        const QPoint at(5, r * h + h / 2);
+        QHelpEvent e(QEvent::ToolTip, at, c->mapToGlobal(at));
+        QApplication::sendEvent(c, &e);
+    };
+    if (!tip) {  // a tip of a cut row first, which must go
+        hover(win.Column("NameImg"), 1);
+        QVERIFY(QToolTip::isVisible());
+    }
+    hover(win.Column(qPrintable(column)), row);
+    if (!tip) {
+        QTRY_VERIFY(!QToolTip::isVisible());
+        return;
+    }
+    QVERIFY(QToolTip::isVisible());
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    const TData& d = list[static_cast<std::size_t>(row)];
+    QCOMPARE(shown.toPlainText(), QString::fromStdString(d.Name) + QLatin1Char('\n') + QString::fromStdString(d.Path));
+    QToolTip::hideText();
 }
 
 void TstEditing::selectAll_data()
