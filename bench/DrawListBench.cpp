@@ -1,7 +1,8 @@
 // Painting the visible part of the list for a short and a very long list, and moving through it
 // with the keys. The cost of a repaint must not grow with the list: the 100,000-entry figure stays
-// within twice the 100-entry one. A key's cost (the selection, the scroll, the repaint of the new
-// view) grows only by the selection flags it clears.
+// within twice the 100-entry one. So must a key's (the selection, the scroll, the repaint of the
+// new view); in the long list every Page Down scrolls a whole view, where in the short one some
+// keys scroll by less, near its ends.
 #include "Probe.h"
 #include "app/AppSetup.h"
 #include "app/Desktop.h"
