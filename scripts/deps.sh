@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-  libsimpleini-dev libcli11-dev nlohmann-json3-dev
+  libsimpleini-dev libcli11-dev nlohmann-json3-dev libtag1-dev libexiv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk desktop-file-utils dpkg-dev file
   # the package's checks: Debian's lint, the software centre's metadata, the MIME database, man
