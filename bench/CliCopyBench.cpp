@@ -1,15 +1,18 @@
-// sortena-copy against cp, both as processes, on the same files in one run: 2,000 files of 4 KiB and
-// 8 files of 64 MiB, each copied into an empty folder on the same file system as the sources.
-// sortena-copy runs a list file of the files (made beforehand by its own --make-list); cp gets the
-// same paths on its command line. Every iteration runs both, alternating which goes first, and
-// syncs and empties the folders outside the timing so that neither pays for the other's
-// write-back. The counters give each side's median time and the ratio of the medians,
-// sortena-copy / cp.
+// sortena-copy against cp, all as processes, on the same files in one run: 2,000 files of 4 KiB,
+// 20,000 files of 1 KiB and 8 files of 64 MiB, each copied into an empty folder on the same file
+// system as the sources. sortena-copy runs a list file of the files (made beforehand by its own
+// --make-list); cp gets the same paths on its command line, once plain and once as
+// cp --preserve=mode,timestamps, which keeps what sortena-copy keeps. Every iteration runs the three,
+// the first of them a turn later each time, and syncs and empties the folders outside the timing so
+// that none pays for another's write-back. The counters give each side's median time and the ratios
+// of the medians: ratio = sortena-copy / cp, ratio_cp_preserve = sortena-copy / cp --preserve.
 //
-// The folders go under $SORTENA_BENCH_DIR, else /tmp. Run: ./CliCopyBench
+// The folders go under $SORTENA_BENCH_DIR, else /tmp. $SORTENA_COPY names another sortena-copy to
+// race (an older build, say). Run: ./CliCopyBench
 #include "CopyBenchFixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,10 @@ namespace {
 
 using namespace sortena::bench;
 
-const std::string SortenaCopy = SORTENA_COPY_EXE;
+const std::string SortenaCopy = [] {
+    const char* other = std::getenv("SORTENA_COPY");
+    return std::string(other && *other ? other : SORTENA_COPY_EXE);
+}();
 
 const SourceLayout Layout{
     .RootPrefix = "sortena-cli-bench-", .NameFormat = "file%05d.dat", .Multiplier = 40503u, .Shift = 7};
@@ -50,21 +56,33 @@ Files MakeFiles(int count, std::size_t size)
 void AgainstCp(benchmark::State& state, int count, std::size_t size)
 {
     const Files files = MakeFiles(count, size);
-    std::vector<std::string> cp{"cp", "--"};
-    cp.insert(cp.end(), files.Paths.begin(), files.Paths.end());
-    cp.push_back(files.OutCp + "/");
+    auto cpTo = [&](const char* option, const std::string& out) {
+        std::vector<std::string> cp{"cp"};
+        if (option)
+            cp.push_back(option);
+        cp.push_back("--");
+        cp.insert(cp.end(), files.Paths.begin(), files.Paths.end());
+        cp.push_back(out + "/");
+        return cp;
+    };
+    const std::string outPreserve = files.Root + "/out-cp-preserve";
     const std::vector<std::string> sortena{SortenaCopy, "--quiet", files.List};
-    auto runSortena = [&] { return Run(sortena); };
-    auto runCp = [&] { return Run(cp); };
-    RaceCp(state, files, count, size, "sortena-copy failed", runSortena, runCp);
+    const std::vector<std::string> cp = cpTo(nullptr, files.OutCp);
+    const std::vector<std::string> cpPreserve = cpTo("--preserve=mode,timestamps", outPreserve);
+    Race(state, files, count, size,
+         {{"sortena", files.OutSortena, [&] { return Run(sortena); }},
+          {"cp", files.OutCp, [&] { return Run(cp); }},
+          {"cp_preserve", outPreserve, [&] { return Run(cpPreserve); }}});
 }
 
 void BM_SmallFiles(benchmark::State& state) { AgainstCp(state, 2000, 4 << 10); }
+void BM_ManySmallFiles(benchmark::State& state) { AgainstCp(state, 20000, 1 << 10); }
 void BM_LargeFiles(benchmark::State& state) { AgainstCp(state, 8, std::size_t(64) << 20); }
 
 }  // namespace
 
 BENCHMARK(BM_SmallFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ManySmallFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LargeFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 BENCHMARK_MAIN();

@@ -66,9 +66,9 @@ double RunCp(const FileSet& set, const std::string& out)
 void CopyAgainstCp(benchmark::State& state, int count, std::size_t size)
 {
     const FileSet set = MakeFiles(count, size);
-    auto sortena = [&] { return RunSortena(set, set.OutSortena); };
-    auto cp = [&] { return RunCp(set, set.OutCp); };
-    RaceCp(state, set, count, size, "sortena failed", sortena, cp);
+    Race(state, set, count, size,
+         {{"sortena", set.OutSortena, [&] { return RunSortena(set, set.OutSortena); }},
+          {"cp", set.OutCp, [&] { return RunCp(set, set.OutCp); }}});
 }
 
 void BM_SmallFiles(benchmark::State& state) { CopyAgainstCp(state, 2000, 4 << 10); }

@@ -1,5 +1,5 @@
-// What the benchmarks that race cp share: the source files, the folders both sides copy into, a
-// program run as a process, and the loop that runs both sides in turn and reports their medians.
+// What the benchmarks that race cp share: the source files, the folders the sides copy into, a
+// program run as a process, and the loop that runs the sides in turn and reports their medians.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,48 +136,56 @@ inline double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Every iteration runs both sides, alternating which goes first, and syncs and empties the output
-// folders outside the timing, so that neither pays for the other's write-back. Each run returns
-// its seconds, or a negative number when it failed, which ends the benchmark with sortenaFailed
-// or "cp failed". The iteration time is the sortena side's; the counters give each side's median
-// and the ratio of the medians, sortena / cp. Removes the files' folder at the end.
-template <class RunSortena, class RunCp>
-void RaceCp(benchmark::State& state, const SourceFiles& files, int count, std::size_t size,
-            const char* sortenaFailed, RunSortena runSortena, RunCp runCp)
+// One program a race runs: its name in the counters, the folder it copies into, and the run, which
+// returns its seconds or a negative number when it failed.
+struct Side {
+    std::string Name;
+    std::string Out;
+    std::function<double()> Run;
+};
+
+// Every iteration runs every side, the first one starting a turn later each time, and syncs and
+// empties the output folders outside the timing, so that none pays for another's write-back. A
+// failed run ends the benchmark with "<name> failed". The iteration time is the first side's; the
+// counters give each side's median ("<name>_ms") and, for each other side, the ratio of the first
+// side's median to its own ("ratio" for the second, "ratio_<name>" for the rest). Removes the files'
+// folder at the end.
+inline void Race(benchmark::State& state, const SourceFiles& files, int count, std::size_t size,
+                 const std::vector<Side>& sides)
 {
-    EmptyFolder(files.OutSortena);
-    EmptyFolder(files.OutCp);
-    std::vector<double> sortenaTimes;
-    std::vector<double> cpTimes;
-    bool sortenaFirst = true;
+    for (const Side& side : sides)
+        EmptyFolder(side.Out);
+    std::vector<std::vector<double>> times(sides.size());
+    std::size_t first = 0;
     for (auto _ : state) {
-        double s = 0;
-        double c = 0;
-        if (sortenaFirst) {
-            s = runSortena();
-            SyncFolder(files.OutSortena);
-            c = runCp();
-        } else {
-            c = runCp();
-            SyncFolder(files.OutCp);
-            s = runSortena();
+        std::vector<double> took(sides.size());
+        bool failed = false;
+        for (std::size_t turn = 0; turn < sides.size() && !failed; ++turn) {
+            const std::size_t k = (first + turn) % sides.size();
+            took[k] = sides[k].Run();
+            SyncFolder(sides[k].Out);
+            if (took[k] < 0) {
+                state.SkipWithError((sides[k].Name + " failed").c_str());
+                failed = true;
+            }
         }
-        sortenaFirst = !sortenaFirst;
-        if (s < 0 || c < 0) {
-            state.SkipWithError(s < 0 ? sortenaFailed : "cp failed");
+        if (failed)
             break;
-        }
-        state.SetIterationTime(s);
-        sortenaTimes.push_back(s);
-        cpTimes.push_back(c);
-        EmptyFolder(files.OutSortena);
-        EmptyFolder(files.OutCp);
+        first = (first + 1) % sides.size();
+        state.SetIterationTime(took[0]);
+        for (std::size_t k = 0; k < sides.size(); ++k)
+            times[k].push_back(took[k]);
+        for (const Side& side : sides)
+            EmptyFolder(side.Out);
     }
-    const double sortenaMedian = Median(sortenaTimes);
-    const double cpMedian = Median(cpTimes);
-    state.counters["sortena_ms"] = 1000.0 * sortenaMedian;
-    state.counters["cp_ms"] = 1000.0 * cpMedian;
-    state.counters["ratio"] = cpMedian > 0 ? sortenaMedian / cpMedian : 0;
+    std::vector<double> medians;
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+        medians.push_back(Median(times[k]));
+        state.counters[sides[k].Name + "_ms"] = 1000.0 * medians[k];
+    }
+    for (std::size_t k = 1; k < sides.size(); ++k)
+        state.counters[k == 1 ? std::string("ratio") : "ratio_" + sides[k].Name] =
+            medians[k] > 0 ? medians[0] / medians[k] : 0;
     state.SetItemsProcessed(state.iterations() * count);
     state.SetBytesProcessed(state.iterations() * count * static_cast<std::int64_t>(size));
     std::filesystem::remove_all(files.Root);
