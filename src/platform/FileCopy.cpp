@@ -10,11 +10,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <memory>
 #include <random>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,6 +27,7 @@ namespace {
 
 constexpr std::size_t CopyChunk = std::size_t(1) << 30;      // copy_file_range per call
 constexpr std::size_t BufferSize = std::size_t(256) << 10;   // read/write fallback
+constexpr std::uint64_t SmallFile = 16 << 10;                // copied by a read and a write
 constexpr std::string_view TemporaryPrefix = ".sortena-";
 constexpr std::string_view JournalSuffix = ".journal";           // a journal kept in the output folder
 constexpr std::string_view StateJournalPrefix = "journal-";       // one kept in the user's state folder
@@ -159,15 +163,20 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// Copies from the current offsets to the end of the source; 0, or the errno that stopped it.
-// readError tells whether the source or the target failed.
-int ReadWriteCopy(int in, int out, std::uint64_t& copied, bool& readError)
+// Copies from the current offsets to the end of the source, or until limit bytes are copied when
+// limit is not 0; 0, or the errno that stopped it. readError tells whether the source or the
+// target failed.
+int ReadWriteCopy(int in, int out, std::uint64_t& copied, bool& readError, std::uint64_t limit = 0)
 {
     thread_local std::unique_ptr<char[]> buffer;
     if (!buffer)
-        buffer = std::make_unique<char[]>(BufferSize);
+        buffer = std::make_unique_for_overwrite<char[]>(BufferSize);
     for (;;) {
-        ssize_t n = read(in, buffer.get(), BufferSize);
+        if (limit && copied >= limit)
+            return 0;
+        const std::size_t want = limit ? static_cast<std::size_t>(std::min<std::uint64_t>(limit - copied, BufferSize))
+                                       : BufferSize;
+        ssize_t n = read(in, buffer.get(), want);
         if (n == 0)
             return 0;
         if (n < 0) {
@@ -182,13 +191,25 @@ int ReadWriteCopy(int in, int out, std::uint64_t& copied, bool& readError)
     }
 }
 
-void CopyAttributes(int out, const struct stat& st)
+// The umask, as the kernel reports it; all bits when it cannot be read. Read rather than set and
+// restored: another thread creating a file meanwhile would get the wrong mode.
+unsigned ProcessUmask()
 {
-    // Best effort: some file systems (FAT on a music player's card) take no permission bits, and
-    // the copy is no less a copy for that. Set-id bits are not carried over.
-    (void)fchmod(out, st.st_mode & 0777);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    (void)futimens(out, times);
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0777;
+    char text[4096];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0)
+        return 0777;
+    text[n] = '\0';
+    const char* at = std::strstr(text, "\nUmask:");
+    if (!at)
+        return 0777;
+    char* end = nullptr;
+    const unsigned long mask = std::strtoul(at + 8, &end, 8);
+    return end == at + 8 ? 0777 : static_cast<unsigned>(mask & 0777);
 }
 
 bool ProcFdUsable()
@@ -350,15 +371,18 @@ struct OutputFolder::Source {
 namespace {
 
 // Looking first keeps a device from being opened at all (opening some has effects); the fstat after
-// the open closes the gap in which the path could have been swapped.
-CopyResult OpenSourceFile(const std::string& source, FileHandle& fd, struct stat& st)
+// the open closes the gap in which the path could have been swapped. A source that was seen to be a
+// regular file a moment ago is opened without that first look.
+CopyResult OpenSourceFile(const std::string& source, FileHandle& fd, struct stat& st, bool seenRegular)
 {
     if (HasNul(source))
         return Result(CopyStatus::SourceMissing, EINVAL);
-    if (stat(source.c_str(), &st) != 0)
-        return Result(Classify(StepSource, errno, false), errno);
-    if (!S_ISREG(st.st_mode))
-        return Result(CopyStatus::NotRegular, 0);
+    if (!seenRegular) {
+        if (stat(source.c_str(), &st) != 0)
+            return Result(Classify(StepSource, errno, false), errno);
+        if (!S_ISREG(st.st_mode))
+            return Result(CopyStatus::NotRegular, 0);
+    }
     fd = FileHandle(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.Valid())
         return Result(Classify(StepSource, errno, false), errno);
@@ -444,11 +468,11 @@ int OutputFolder::CreateTemporary(std::string& name)
     return CreateLocked(dirFd_, TemporaryPrefix, {}, name);
 }
 
-int OutputFolder::OpenUnnamed()
+int OutputFolder::OpenUnnamed(unsigned mode)
 {
     if (unnamed_ < 0 || !ProcFdUsable())
         return -EOPNOTSUPP;
-    const int fd = openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const int fd = openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0) {
         unnamed_ = 1;
         return fd;
@@ -481,14 +505,31 @@ int OutputFolder::LinkUnnamed(int fd, const std::string& name)
     return 0;
 }
 
+// Gives the copy the source's permission bits and times. A copy made with the source's bits has
+// them already unless the umask took some, or the folder's default ACL or a FUSE program decided
+// them instead. Best effort: some file systems (FAT on a music player's card) take no permission
+// bits, and the copy is no less a copy for that. Set-id bits are not carried over.
+void OutputFolder::KeepAttributes(int out, const struct stat& st, bool madeWithMode)
+{
+    if (madeWithMode && creationMask_ < 0) {
+        const ssize_t acl = fgetxattr(dirFd_, "system.posix_acl_default", nullptr, 0);
+        const bool noDefaultAcl = acl < 0 && (errno == ENODATA || errno == EOPNOTSUPP);
+        creationMask_ = static_cast<int>(noDefaultAcl && !medium_.Fuse ? ProcessUmask() : 0777);
+    }
+    if (!madeWithMode || (st.st_mode & 0777 & static_cast<unsigned>(creationMask_)) != 0)
+        (void)fchmod(out, st.st_mode & 0777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    (void)futimens(out, times);
+}
+
 // Copies the whole source into the empty target; 0, or the errno that stopped it. A failure of the
 // source comes back negative, so that it is reported as the source's.
 int OutputFolder::CopyData(int in, int out, const struct stat& st, std::uint64_t& copied)
 {
     copied = 0;
     bool readError = false;
-    auto readWrite = [&] {
-        const int e = ReadWriteCopy(in, out, copied, readError);
+    auto readWrite = [&](std::uint64_t limit = 0) {
+        const int e = ReadWriteCopy(in, out, copied, readError, limit);
         return readError ? -e : e;
     };
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
@@ -504,6 +545,10 @@ int OutputFolder::CopyData(int in, int out, const struct stat& st, std::uint64_t
         cloneMissed_ = true;
         cloneMissDev_ = static_cast<std::uint64_t>(st.st_dev);
     }
+    // A small file is copied for less by one read and one write than by copy_file_range, whose
+    // machinery costs more than the copy itself.
+    if (size <= SmallFile)
+        return readWrite(size);
     if (size >= (std::uint64_t(1) << 20))
         (void)posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     while (copied < size) {
@@ -578,7 +623,12 @@ void OutputFolder::Record(const std::string& name, std::uint64_t size)
 std::size_t OutputFolder::RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder)
 {
     aboutThisFolder = !inStateFolder;
-    std::string text(JournalRotateBytes + 8192, '\0');
+    // As much as the journal holds, up to the most a journal grows to: a run that starts finds the
+    // journals of other folders in the state folder too, and reads each of them.
+    struct stat st;
+    const std::uint64_t most = JournalRotateBytes + 8192;
+    const std::uint64_t size = fstat(journalFd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : most;
+    std::string text(static_cast<std::size_t>(std::min(size, most)), '\0');
     const ssize_t n = pread(journalFd, text.data(), text.size(), 0);
     text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     JournalContent content;
@@ -678,28 +728,41 @@ bool OutputFolder::RefuseUnnamed(Source& src, int linkError)
     return true;
 }
 
-CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, bool failIfExists)
+CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, bool failIfExists,
+                              const CopyHints& hints)
 {
     if (!IsOpen())
         return OpenFailure();
     if (!IsPlainName(name))
         return Result(CopyStatus::NameNotAllowed, EINVAL);
     Source src;
-    if (CopyResult r = OpenSourceFile(source, src.Fd, src.St); !r.Ok())
+    if (CopyResult r = OpenSourceFile(source, src.Fd, src.St, hints.SourceRegular); !r.Ok())
         return r;
     if (medium_.MaxFileSize && static_cast<std::uint64_t>(src.St.st_size) > medium_.MaxFileSize)
         return Result(CopyStatus::FileTooLarge, EFBIG);
     const std::string target(name);
-    return failIfExists ? CopyGuarded(src, target) : CopyReplacing(src, target);
+    return failIfExists ? CopyGuarded(src, target, !hints.TargetFree) : CopyReplacing(src, target);
 }
 
-CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name)
+// What has the name: a folder, or anything else.
+CopyResult OutputFolder::Taken(const std::string& name) const
+{
+    struct stat there;
+    const bool folder = fstatat(dirFd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(there.st_mode);
+    return Result(folder ? CopyStatus::TargetIsFolder : CopyStatus::TargetExists, EEXIST);
+}
+
+CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool lookFirst)
 {
     // A target already there would only be found after the whole file was copied. The publishing
     // step stays the guard; this look saves the copy in the common case of a rerun into a full folder.
-    struct stat there;
-    if (fstatat(dirFd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
-        return Result(S_ISDIR(there.st_mode) ? CopyStatus::TargetIsFolder : CopyStatus::TargetExists, EEXIST);
+    // Where the caller has just seen the name free, the look is left to a refused publishing step.
+    if (lookFirst) {
+        struct stat there;
+        if (fstatat(dirFd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+            return Result(S_ISDIR(there.st_mode) ? CopyStatus::TargetIsFolder : CopyStatus::TargetExists, EEXIST);
+    }
+    auto refused = [&](int step, int e) { return !lookFirst && e == EEXIST ? Taken(name) : Fail(step, e); };
     if (CopyResult r = DecideGuardedWay(); !r.Ok())
         return r;
 
@@ -707,17 +770,17 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name)
     auto dataFailure = [&](int e) { return e < 0 ? Result(Classify(StepSource, -e, false), -e) : Fail(StepWrite, e); };
 
     if (*guardedWay_ == PublishWay::Unnamed) {
-        FileHandle out(OpenUnnamed());
+        FileHandle out(OpenUnnamed(src.St.st_mode & 0777));
         if (!out.Valid())
             return Fail(StepTemporary, -out.Get());
         if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied))
             return dataFailure(e);
-        CopyAttributes(out.Get(), src.St);
+        KeepAttributes(out.Get(), src.St, true);
         if (int e = LinkUnnamed(out.Get(), name)) {
             if (!RefuseUnnamed(src, e))
-                return Fail(StepPublish, e);
+                return refused(StepPublish, e);
             guardedWay_.reset();  // the next way, decided now, copies this file again
-            return CopyGuarded(src, name);
+            return CopyGuarded(src, name, lookFirst);
         }
         return Result(CopyStatus::Copied, 0, copied);
     }
@@ -725,14 +788,14 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name)
     if (*guardedWay_ == PublishWay::ExclusiveCreate) {
         FileHandle out(openat(dirFd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!out.Valid())
-            return Fail(StepTarget, errno);
+            return refused(StepTarget, errno);
         Record(name, static_cast<std::uint64_t>(src.St.st_size));
         if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied)) {
             out.Close();  // closed first: a FUSE program would hide an open file instead of removing it
             unlinkat(dirFd_, name.c_str(), 0);
             return dataFailure(e);
         }
-        CopyAttributes(out.Get(), src.St);
+        KeepAttributes(out.Get(), src.St, false);
         return Result(CopyStatus::Copied, 0, copied);
     }
 
@@ -747,13 +810,13 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name)
     };
     if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied))
         return failRemoving(dataFailure(e));
-    CopyAttributes(out.Get(), src.St);
+    KeepAttributes(out.Get(), src.St, false);
     if (*guardedWay_ == PublishWay::NoReplaceRename) {
         if (renameat2(dirFd_, temp.c_str(), dirFd_, name.c_str(), RENAME_NOREPLACE) != 0)
-            return failRemoving(Fail(StepPublish, errno));
+            return failRemoving(refused(StepPublish, errno));
     } else {
         if (linkat(dirFd_, temp.c_str(), dirFd_, name.c_str(), 0) != 0)
-            return failRemoving(Fail(StepPublish, errno));
+            return failRemoving(refused(StepPublish, errno));
         out.Close();
         unlinkat(dirFd_, temp.c_str(), 0);
     }
@@ -768,12 +831,12 @@ CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name)
     std::uint64_t copied = 0;
     auto dataFailure = [&](int e) { return e < 0 ? Result(Classify(StepSource, -e, false), -e) : Fail(StepWrite, e); };
     std::string temp;
-    FileHandle out(OpenUnnamed());
+    FileHandle out(OpenUnnamed(src.St.st_mode & 0777));
     if (out.Valid()) {
         // The unnamed file gets a name of ours only when whole: a crash before that leaves nothing.
         if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied))
             return dataFailure(e);
-        CopyAttributes(out.Get(), src.St);
+        KeepAttributes(out.Get(), src.St, true);
         (void)flock(out.Get(), LOCK_EX | LOCK_NB);  // a run cleaning up leaves a locked temporary alone
         int e = EEXIST;
         for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
@@ -796,7 +859,7 @@ CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name)
             unlinkat(dirFd_, temp.c_str(), 0);
             return dataFailure(e);
         }
-        CopyAttributes(out.Get(), src.St);
+        KeepAttributes(out.Get(), src.St, false);
     }
     if (renameat(dirFd_, temp.c_str(), dirFd_, name.c_str()) != 0) {
         const CopyResult r = Fail(StepPublish, errno);
@@ -934,42 +997,229 @@ PathKind ProbePath(const std::string& path, std::uint64_t* size)
     return PathKind::Regular;
 }
 
-SourceFacts ProbeSource(const std::string& path)
+namespace {
+
+PathKind LookFailure(int error)
+{
+    return error == ENOENT || error == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
+}
+
+FileId IdOf(const struct stat& st)
+{
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The source name in the folder dirFd (AT_FDCWD: a path as it stands).
+SourceFacts ProbeSourceAt(int dirFd, const char* name)
 {
     SourceFacts facts;
-    if (HasNul(path))
-        return facts;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        facts.Kind = errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        facts.Kind = LookFailure(errno);
         return facts;
     }
-    facts.NameId = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) {
-        facts.Kind = errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
+    facts.NameId = IdOf(st);
+    if (S_ISLNK(st.st_mode) && fstatat(dirFd, name, &st, 0) != 0) {
+        facts.Kind = LookFailure(errno);
         return facts;
     }
-    facts.Id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    facts.Id = IdOf(st);
     if (!S_ISREG(st.st_mode)) {
         facts.Kind = PathKind::NotRegular;
         return facts;
     }
     facts.Kind = PathKind::Regular;
     facts.Size = static_cast<std::uint64_t>(st.st_size);
-    facts.Readable = faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0 || errno != EACCES;
+    facts.Readable = faccessat(dirFd, name, R_OK, AT_EACCESS) == 0 || errno != EACCES;
     return facts;
+}
+
+TargetFacts ProbeTargetAt(int dirFd, const char* name)
+{
+    TargetFacts facts;
+    struct stat st;
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return facts;
+    facts.Kind = S_ISDIR(st.st_mode) ? TargetKind::Folder : TargetKind::Taken;
+    facts.Size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    facts.Id = IdOf(st);
+    return facts;
+}
+
+// Never 0, which marks an empty slot.
+std::uint64_t NameHash(std::string_view name)
+{
+    const std::uint64_t h = std::hash<std::string_view>()(name);
+    return h ? h : 1;
+}
+
+// File systems whose folders find a name only as it is written, unless the folder says otherwise
+// (ext4's, f2fs's and tmpfs's case-folding folders).
+bool NamesAreExact(int dirFd)
+{
+    struct statfs fs;
+    if (fstatfs(dirFd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC: break;
+    default: return false;
+    }
+    int flags = 0;
+    return ioctl(dirFd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) == 0;
+}
+
+constexpr std::size_t HeldFolders = 8;
+
+}  // namespace
+
+SourceFacts ProbeSource(const std::string& path)
+{
+    if (HasNul(path))
+        return SourceFacts{};
+    return ProbeSourceAt(AT_FDCWD, path.c_str());
 }
 
 TargetFacts ProbeTarget(const std::string& path)
 {
-    TargetFacts facts;
-    struct stat st;
-    if (HasNul(path) || lstat(path.c_str(), &st) != 0)
-        return facts;
-    facts.Kind = S_ISDIR(st.st_mode) ? TargetKind::Folder : TargetKind::Taken;
-    facts.Size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-    facts.Id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    return facts;
+    if (HasNul(path))
+        return TargetFacts{};
+    return ProbeTargetAt(AT_FDCWD, path.c_str());
+}
+
+PlanProbe::PlanProbe(const std::string& outputDir)
+{
+    if (outputDir.empty() || HasNul(outputDir))
+        return;
+    outFd_ = open(outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (outFd_ >= 0 && NamesAreExact(outFd_))
+        ReadListing();
+}
+
+PlanProbe::~PlanProbe()
+{
+    if (outFd_ >= 0)
+        close(outFd_);
+    for (const Folder& f : folders_) {
+        if (f.Fd >= 0)
+            close(f.Fd);
+    }
+}
+
+void PlanProbe::ReadListing()
+{
+    const int listFd = openat(outFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return;
+    DIR* dir = fdopendir(listFd);
+    if (!dir) {
+        close(listFd);
+        return;
+    }
+    std::vector<std::uint64_t> hashes;
+    std::string lettered;  // a listed name with an ASCII letter, for the check below
+    bool failed = false;
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(dir);
+        if (!e) {
+            failed = errno != 0;
+            break;
+        }
+        const std::string_view name(e->d_name);
+        hashes.push_back(NameHash(name));
+        if (lettered.empty() && std::any_of(name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+            lettered = name;
+    }
+    closedir(dir);
+    if (failed)
+        return;
+    std::size_t capacity = 16;
+    while (capacity < hashes.size() * 2)
+        capacity *= 2;
+    names_.assign(capacity, 0);
+    for (std::uint64_t h : hashes) {
+        for (std::size_t at = h & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
+            if (names_[at] == 0 || names_[at] == h) {
+                names_[at] = h;
+                break;
+            }
+        }
+    }
+    // A folder that finds a listed name under other letter cases (xfs made case-insensitive for
+    // ASCII, a flag this program does not read) lists names it would not be asked for by.
+    if (!lettered.empty()) {
+        std::string other = lettered;
+        for (char& c : other)
+            c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                                                            : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        struct stat st;
+        if (!Listed(other) && fstatat(outFd_, other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return;
+    }
+    listed_ = true;
+}
+
+bool PlanProbe::Listed(std::string_view name) const
+{
+    if (names_.empty())
+        return false;
+    const std::uint64_t h = NameHash(name);
+    const std::size_t mask = names_.size() - 1;
+    for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+        if (names_[at] == h)
+            return true;
+        if (names_[at] == 0)
+            return false;
+    }
+}
+
+int PlanProbe::FolderFd(std::string_view folder)
+{
+    ++uses_;
+    for (Folder& f : folders_) {
+        if (f.Path == folder) {
+            f.LastUse = uses_;
+            return f.Fd;
+        }
+    }
+    Folder* slot = nullptr;
+    if (folders_.size() < HeldFolders) {
+        slot = &folders_.emplace_back();
+    } else {
+        slot = &*std::min_element(folders_.begin(), folders_.end(),
+                                  [](const Folder& a, const Folder& b) { return a.LastUse < b.LastUse; });
+        if (slot->Fd >= 0)
+            close(slot->Fd);
+    }
+    slot->Path.assign(folder);
+    slot->Fd = open(slot->Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    slot->LastUse = uses_;
+    return slot->Fd;
+}
+
+SourceFacts PlanProbe::Source(const std::string& path)
+{
+    if (HasNul(path))
+        return SourceFacts{};
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ProbeSourceAt(AT_FDCWD, path.c_str());
+    // A folder that cannot be opened is looked through by path, which meets the same fault.
+    const int dirFd = slash + 1 < path.size() ? FolderFd(std::string_view(path).substr(0, slash + 1)) : -1;
+    return dirFd >= 0 ? ProbeSourceAt(dirFd, path.c_str() + slash + 1) : ProbeSourceAt(AT_FDCWD, path.c_str());
+}
+
+TargetFacts PlanProbe::Target(const std::string& name, const std::string& path)
+{
+    if (HasNul(path))
+        return TargetFacts{};
+    if (listed_ && !Listed(name))
+        return TargetFacts{};
+    return outFd_ >= 0 ? ProbeTargetAt(outFd_, name.c_str()) : ProbeTargetAt(AT_FDCWD, path.c_str());
 }
 
 bool PathExists(const std::string& path)

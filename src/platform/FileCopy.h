@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct stat;
 
@@ -42,6 +43,14 @@ struct CopyResult {
     bool Ok() const { return Status == CopyStatus::Copied; }
 };
 
+// What a caller found when it looked a moment before the copy (a plan does), so that the copy need
+// not look the same way again. A copy that meets something else all the same fails as it would have.
+struct CopyHints {
+    bool SourceRegular = false;  // the source was a regular file: it is opened at once, and the open
+                                 // file tells what it is now
+    bool TargetFree = false;     // nothing had the target's name: a guarded copy starts without a look
+};
+
 // How a guarded copy gets its name: the first of these the output folder's file system supports.
 enum class PublishWay {
     Unnamed,          // an unnamed file (O_TMPFILE), linked to the name when whole
@@ -72,7 +81,8 @@ public:
     // Copies source into the folder as name. A symbolic link as the source copies what it points to.
     // With failIfExists the name is taken only if it is free when the copy is published; without it
     // an existing file of that name is replaced in one step by a complete copy.
-    CopyResult Copy(const std::string& source, std::string_view name, bool failIfExists);
+    CopyResult Copy(const std::string& source, std::string_view name, bool failIfExists,
+                    const CopyHints& hints = {});
 
     // Writes what the copies left in memory out to the medium; 0, or the errno that stopped it.
     int Flush();
@@ -86,15 +96,17 @@ public:
 
 private:
     struct Source;
-    CopyResult CopyGuarded(Source& src, const std::string& name);
+    CopyResult CopyGuarded(Source& src, const std::string& name, bool lookFirst);
     CopyResult CopyReplacing(Source& src, const std::string& name);
+    CopyResult Taken(const std::string& name) const;
     CopyResult DecideGuardedWay();
     bool RefuseUnnamed(Source& src, int linkError);
     int CreateTemporary(std::string& name);
     std::size_t RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder);
-    int OpenUnnamed();
+    int OpenUnnamed(unsigned mode = 0600);
     int LinkUnnamed(int fd, const std::string& name);
     int CopyData(int in, int out, const struct stat& st, std::uint64_t& copied);
+    void KeepAttributes(int out, const struct stat& st, bool madeWithMode);
     void Record(const std::string& name, std::uint64_t size);
     CopyResult Fail(int step, int error) const;
 
@@ -103,6 +115,7 @@ private:
     MediumInfo medium_;
     std::optional<PublishWay> guardedWay_;
     int unnamed_ = 0;        // O_TMPFILE here: 0 not known yet, 1 works, -1 refused
+    int creationMask_ = -1;  // the permission bits a new file may lose (umask, or all under a default ACL); -1 not known yet
     int linkDirect_ = 0;     // linking an open file without /proc: 0 not known yet, 1 works, -1 refused
     bool cloneMissed_ = false;
     std::uint64_t cloneMissDev_ = 0;
@@ -155,6 +168,38 @@ struct TargetFacts {
     std::uint64_t Size = 0; // the room a replacement gives back
 };
 TargetFacts ProbeTarget(const std::string& path);
+
+// What ProbeSource and ProbeTarget tell, for the many entries of a plan at a lower cost: a source is
+// looked at through its folder, a few of which are held open at a time (the entries of a folder
+// mostly come together), and a target is looked at only when one listing of the output folder, read
+// at the start, has its name (or where a listing cannot rule a name out: a case-insensitive folder).
+class PlanProbe {
+public:
+    explicit PlanProbe(const std::string& outputDir);
+    ~PlanProbe();
+    PlanProbe(const PlanProbe&) = delete;
+    PlanProbe& operator=(const PlanProbe&) = delete;
+
+    SourceFacts Source(const std::string& path);
+    // name in the output folder, whose path (the output folder's with the name) is path.
+    TargetFacts Target(const std::string& name, const std::string& path);
+
+private:
+    struct Folder {
+        std::string Path;
+        int Fd = -1;  // -1: it could not be opened, and its sources are looked at by path
+        std::uint64_t LastUse = 0;
+    };
+    int FolderFd(std::string_view folder);
+    void ReadListing();
+    bool Listed(std::string_view name) const;
+
+    int outFd_ = -1;
+    bool listed_ = false;                 // the listing rules out the names it lacks
+    std::vector<std::uint64_t> names_;    // the listing as a set of hashes (0: an empty slot)
+    std::vector<Folder> folders_;
+    std::uint64_t uses_ = 0;
+};
 
 // True when something, even a dangling symbolic link, has this name: the guard would keep it.
 bool PathExists(const std::string& path);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,12 +59,30 @@ void PrintTo(PublishWay way, std::ostream* os) { *os << WayText(way); }
 
 namespace {
 
-CopyResult Copy(PublishWay way, const std::string& from, const std::string& to, bool failIfExists)
+CopyResult Copy(PublishWay way, const std::string& from, const std::string& to, bool failIfExists,
+                const platform::CopyHints& hints = {})
 {
     const std::size_t slash = to.rfind('/');
     platform::OutputFolder folder(to.substr(0, slash + 1));
     folder.ForceWay(way);
-    return folder.Copy(from, to.substr(slash + 1), failIfExists);
+    return folder.Copy(from, to.substr(slash + 1), failIfExists, hints);
+}
+
+// Sets the process's umask for the life of the object.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(umask(mask)) {}
+    ~Umask() { umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
 }
 
 std::string WayName(const ::testing::TestParamInfo<PublishWay>& info)
@@ -107,6 +127,73 @@ TEST_P(FileCopy, CopiesContentPermissionBitsAndTimes)
         EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
     }
     EXPECT_EQ(Listing(Out), (std::vector<std::string>{"guarded.bin", "open.bin"}));  // no temporaries left
+}
+
+// A copy made with the source's bits keeps them only where the umask takes none; the copy has the
+// source's bits whatever the umask, guarded or not.
+TEST_P(FileCopy, PermissionBitsAreTheSourcesWhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {
+        for (const mode_t mode : {mode_t(0644), mode_t(0600), mode_t(0755), mode_t(0751), mode_t(0)}) {
+            const std::string name = std::to_string(mask) + "-" + std::to_string(mode);
+            WriteFile(Src + name, "bits");
+            ASSERT_EQ(chmod((Src + name).c_str(), mode), 0);
+            Umask scoped(mask);
+            for (bool guard : {true, false}) {
+                const std::string target = Out + name + (guard ? "-guarded" : "-open");
+                ASSERT_EQ(Copy(GetParam(), Src + name, target, guard).Status, CopyStatus::Copied) << target;
+                EXPECT_EQ(ModeOf(target), mode) << target;
+            }
+        }
+    }
+}
+
+// A folder's default ACL, not the umask, decides a new file's bits: the copy still gets the source's.
+TEST_P(FileCopy, PermissionBitsAreTheSourcesUnderADefaultAcl)
+{
+    // user::r--, group::---, other::--- in the kernel's form of an ACL.
+    const unsigned char acl[] = {2, 0, 0, 0,                                 // version
+                                 1, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,         // ACL_USER_OBJ r
+                                 4, 0, 0, 0, 0xff, 0xff, 0xff, 0xff,         // ACL_GROUP_OBJ
+                                 0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};     // ACL_OTHER
+    if (setxattr(Out.c_str(), "system.posix_acl_default", acl, sizeof acl, 0) != 0)
+        GTEST_SKIP() << "no default ACL on this file system (" << std::strerror(errno) << ")";
+    WriteFile(Src + "a", "acl");
+    chmod((Src + "a").c_str(), 0644);
+    Umask scoped(0);
+    for (bool guard : {true, false}) {
+        const std::string target = Out + (guard ? "guarded" : "open");
+        ASSERT_EQ(Copy(GetParam(), Src + "a", target, guard).Status, CopyStatus::Copied);
+        EXPECT_EQ(ModeOf(target), 0644u) << target;
+    }
+}
+
+// What a caller saw a moment ago spares the copy its own look; what has changed since is met all
+// the same, with the status the look would have given.
+TEST_P(FileCopy, HintsThatNoLongerHoldGiveTheStatusesALookWould)
+{
+    const platform::CopyHints seen{.SourceRegular = true, .TargetFree = true};
+    WriteFile(Src + "a", "a");
+    mkdir((Src + "folder").c_str(), 0755);
+    ASSERT_EQ(mkfifo((Src + "pipe").c_str(), 0644), 0);  // no writer: a blocking open would hang here
+    for (bool guard : {true, false}) {
+        EXPECT_EQ(Copy(GetParam(), Src + "pipe", Out + "p", guard, seen).Status, CopyStatus::NotRegular);
+        EXPECT_EQ(Copy(GetParam(), Src + "folder", Out + "f", guard, seen).Status, CopyStatus::NotRegular);
+        EXPECT_EQ(Copy(GetParam(), Src + "gone", Out + "g", guard, seen).Status, CopyStatus::SourceMissing);
+    }
+    EXPECT_TRUE(Listing(Out).empty());
+
+    WriteFile(Out + "taken", "kept");
+    mkdir((Out + "dir").c_str(), 0755);
+    ASSERT_EQ(symlink((Tmp / "elsewhere").c_str(), (Out + "dangling").c_str()), 0);
+    EXPECT_EQ(Copy(GetParam(), Src + "a", Out + "taken", true, seen).Status, CopyStatus::TargetExists);
+    EXPECT_EQ(Copy(GetParam(), Src + "a", Out + "dangling", true, seen).Status, CopyStatus::TargetExists);
+    EXPECT_EQ(Copy(GetParam(), Src + "a", Out + "dir", true, seen).Status, CopyStatus::TargetIsFolder);
+    EXPECT_EQ(Copy(GetParam(), Src + "a", Out + "free", true, seen).Status, CopyStatus::Copied);
+    EXPECT_EQ(ReadFile(Out + "taken"), "kept");
+    EXPECT_FALSE(Exists(Tmp / "elsewhere"));
+    EXPECT_EQ(ReadFile(Out + "free"), "a");
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"dangling", "dir", "free", "taken"}));
 }
 
 TEST_P(FileCopy, EmptyFileAndLinkToAFile)
@@ -176,13 +263,25 @@ TEST_P(FileCopy, MissingSourceAndMissingFolderAndBadNames)
     EXPECT_TRUE(Listing(Out).empty());
 }
 
-// Files in /proc report size 0 but have content.
+// Files in /proc report size 0 but have content; files in /sys report a page and hold less.
 TEST_P(FileCopy, FileThatReportsNoSizeIsReadToItsEnd)
 {
     CopyResult r = Copy(GetParam(), "/proc/self/status", Out + "status", true);
     ASSERT_EQ(r.Status, CopyStatus::Copied) << r.Error;
     EXPECT_GT(r.Bytes, 0u);
     EXPECT_NE(ReadFile(Out + "status").find("Name:"), std::string::npos);
+
+    const std::string sysFile = "/sys/kernel/uevent_seqnum";
+    struct stat st {};
+    if (stat(sysFile.c_str(), &st) != 0 || st.st_size == 0)
+        return;
+    r = Copy(GetParam(), sysFile, Out + "seqnum", true);
+    ASSERT_EQ(r.Status, CopyStatus::Copied) << r.Error;
+    const std::string copied = ReadFile(Out + "seqnum");
+    EXPECT_EQ(r.Bytes, copied.size());
+    EXPECT_LT(copied.size(), static_cast<std::size_t>(st.st_size));
+    EXPECT_FALSE(copied.empty());
+    EXPECT_EQ(copied.back(), '\n');
 }
 
 TEST_P(FileCopy, ReadErrorLeavesNoFile)
@@ -341,6 +440,71 @@ TEST(ProbePath, TellsMissingRegularAndNotRegular)
     EXPECT_FALSE(platform::PathExists(tmp / "none"));
     EXPECT_TRUE(platform::IsDirectory(tmp.Path()));
     EXPECT_FALSE(platform::IsDirectory(tmp / "f"));
+}
+
+// The plan's prober looks through held folders and one listing; it must tell what a look by the
+// path tells, for every kind of source and target, across more folders than it holds at a time.
+TEST(PlanProbe, TellsWhatALookByThePathTells)
+{
+    TempDir tmp;
+    const std::string out = tmp.MakeDir("out");
+    std::vector<std::string> sources;
+    for (int i = 0; i < 12; ++i) {
+        const std::string dir = tmp.MakeDir("d" + std::to_string(i));
+        WriteFile(dir + "f", std::string(static_cast<std::size_t>(i), 'x'));
+        sources.push_back(dir + "f");
+    }
+    const std::string d0 = tmp / "d0/";
+    mkdir((d0 + "folder").c_str(), 0755);
+    mkfifo((d0 + "pipe").c_str(), 0644);
+    ASSERT_EQ(symlink((d0 + "f").c_str(), (d0 + "link").c_str()), 0);
+    ASSERT_EQ(symlink((d0 + "none").c_str(), (d0 + "dangling").c_str()), 0);
+    ASSERT_EQ(symlink(d0.c_str(), (tmp / "linked-dir").c_str()), 0);
+    for (const std::string& extra : {d0 + "folder", d0 + "pipe", d0 + "link", d0 + "dangling", d0 + "none",
+                                     d0 + "f/below", d0 + "f/", tmp / "missing-dir/f", tmp / "linked-dir/f",
+                                     d0 + "./f", d0 + "../d1/f", std::string("d2/f"), std::string("relative-none"),
+                                     std::string("/"), std::string(), std::string("a\0b", 3)})
+        sources.push_back(extra);
+
+    WriteFile(out + "taken", "12345");
+    mkdir((out + "dir").c_str(), 0755);
+    ASSERT_EQ(symlink((tmp / "nowhere").c_str(), (out + "dangling").c_str()), 0);
+    const std::vector<std::string> targets{"taken", "dir", "dangling", "free", "TAKEN", std::string(300, 'n')};
+
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(tmp.Path().c_str()), 0);
+    platform::PlanProbe probe(out);
+    // Twice over and back and forth, so that held folders are dropped and opened again.
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t k = 0; k < sources.size(); ++k) {
+            const std::string& path = sources[round == 0 ? k : sources.size() - 1 - k];
+            const platform::SourceFacts seen = probe.Source(path);
+            const platform::SourceFacts byPath = platform::ProbeSource(path);
+            EXPECT_EQ(seen.Kind, byPath.Kind) << path;
+            EXPECT_EQ(seen.Size, byPath.Size) << path;
+            EXPECT_EQ(seen.Id, byPath.Id) << path;
+            EXPECT_EQ(seen.NameId, byPath.NameId) << path;
+            EXPECT_EQ(seen.Readable, byPath.Readable) << path;
+        }
+    }
+    for (const std::string& name : targets) {
+        const platform::TargetFacts seen = probe.Target(name, out + name);
+        const platform::TargetFacts byPath = platform::ProbeTarget(out + name);
+        EXPECT_EQ(seen.Kind, byPath.Kind) << name;
+        EXPECT_EQ(seen.Id, byPath.Id) << name;
+        EXPECT_EQ(seen.Size, byPath.Size) << name;
+    }
+    EXPECT_EQ(probe.Target("taken", out + "taken").Kind, platform::TargetKind::Taken);
+    EXPECT_EQ(probe.Target("taken", out + "taken").Size, 5u);
+    EXPECT_EQ(probe.Target("dir", out + "dir").Kind, platform::TargetKind::Folder);
+    EXPECT_EQ(probe.Target("dangling", out + "dangling").Kind, platform::TargetKind::Taken);
+    ASSERT_EQ(chdir(cwd), 0);
+
+    // An output folder that cannot be listed or opened is looked into by path.
+    platform::PlanProbe missing(tmp / "no-such-out/");
+    EXPECT_EQ(missing.Target("taken", out + "taken").Kind, platform::TargetKind::Taken);
+    EXPECT_EQ(missing.Target("free", out + "free").Kind, platform::TargetKind::Free);
 }
 
 }  // namespace
