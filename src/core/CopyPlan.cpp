@@ -28,15 +28,24 @@ std::uint64_t CopyPlan::TotalBytes() const
     return total;
 }
 
-bool WillBeCopied(const CopyPlan& plan, const PlanEntry& entry)
+namespace {
+
+bool WillBeCopied(bool overwrite, PlanStatus status)
 {
-    switch (entry.Status) {
+    switch (status) {
     case PlanStatus::Ready:
     case PlanStatus::OrderWarning: return true;
     case PlanStatus::TargetExists:
-    case PlanStatus::DuplicateTarget: return plan.Overwrite;
+    case PlanStatus::DuplicateTarget: return overwrite;
     default: return false;
     }
+}
+
+}  // namespace
+
+bool WillBeCopied(const CopyPlan& plan, const PlanEntry& entry)
+{
+    return WillBeCopied(plan.Overwrite, entry.Status);
 }
 
 bool NeedsMoreSpace(const CopyPlan& plan, const platform::FreeSpace& space)
@@ -53,59 +62,363 @@ struct FileIdHash {
     }
 };
 
-// What probing found of one entry, kept for the passes over the whole plan.
-struct Probed {
-    platform::SourceFacts Source;
-    platform::TargetFacts Target;
+// Keys to plan positions in one block of memory, a key possibly more than once: the planning of a
+// list of millions of entries must not cost a heap block per entry.
+template <class Key, class Hash>
+class PositionIndex {
+public:
+    explicit PositionIndex(std::size_t expected = 0) { Grow(expected); }
+
+    void Add(const Key& key, std::size_t pos)
+    {
+        if ((size_ + 1) * 4 > slots_.size() * 3)
+            Grow(slots_.size());
+        Place(Slot{key, pos});
+        ++size_;
+    }
+
+    // Calls found(pos) for every position added under the key; stops when it returns false.
+    template <class Found>
+    void Find(const Key& key, Found&& found) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = Hash()(key) & mask; slots_[at].Pos != Empty; at = (at + 1) & mask) {
+            if (slots_[at].K == key && !found(slots_[at].Pos))
+                return;
+        }
+    }
+
+private:
+    static constexpr std::size_t Empty = static_cast<std::size_t>(-1);
+    struct Slot {
+        Key K{};
+        std::size_t Pos = Empty;
+    };
+
+    void Place(const Slot& slot)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = Hash()(slot.K) & mask;
+        while (slots_[at].Pos != Empty)
+            at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+
+    void Grow(std::size_t atLeast)
+    {
+        std::size_t capacity = 16;
+        while (capacity * 3 < atLeast * 4 + 4)
+            capacity *= 2;
+        if (capacity <= slots_.size())
+            capacity = slots_.size() * 2;
+        std::vector<Slot> old(capacity);
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.Pos != Empty)
+                Place(slot);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
 };
+
+struct MixHash {
+    std::size_t operator()(std::uint64_t h) const noexcept { return static_cast<std::size_t>(h ^ (h >> 29)); }
+};
+
+std::uint64_t TextHash(std::string_view text)
+{
+    return std::hash<std::string_view>()(text);
+}
+
+// a + b into out, in one block of the size needed.
+void Join(std::string& out, std::string_view a, std::string_view b)
+{
+    out.clear();
+    out.reserve(a.size() + b.size());
+    out.append(a).append(b);
+}
+
+// An entry whose target name is taken by a file: the room a replacement gives back, and the last
+// later entry that reads the file under that name (0 when none does).
+struct TakenTarget {
+    std::size_t Pos = 0;
+    std::uint64_t Size = 0;
+    std::size_t LaterReader = 0;
+};
+
+// The work of one plan: the entries are looked at one by one in list order, each kept as a
+// PlanItem (and, for a CopyPlan, as a whole PlanEntry), then the passes over the whole plan.
+class Planner {
+public:
+    Planner(const std::vector<TData>& list, const PlanRequest& request, std::vector<PlanEntry>* keep)
+        : list_(list), request_(request), keep_(keep)
+    {
+    }
+
+    void Run(CopyPlan& plan, std::vector<PlanItem>& items, std::vector<std::size_t>& indices);
+
+private:
+    void MakeEntry(std::size_t index, PlanEntry& e) const;
+    std::string_view NameAt(std::size_t pos);
+    void Check(std::size_t pos, PlanEntry& e, PlanItem& item);
+    void FindLaterReaders(std::size_t pos, const PlanEntry& e, const platform::SourceFacts& source);
+    void MarkSourceConflicts();
+    std::uint64_t PeakBytes() const;
+
+    const std::vector<TData>& list_;
+    const PlanRequest& request_;
+    std::vector<PlanEntry>* keep_;
+    CopyPlan* plan_ = nullptr;
+    std::vector<PlanItem>* items_ = nullptr;
+    std::vector<std::size_t>* indices_ = nullptr;
+    std::optional<platform::PlanProbe> probe_;
+    PositionIndex<std::uint64_t, MixHash> writers_;  // target name -> the entry that writes it first
+    std::vector<TakenTarget> taken_;                  // in plan order
+    // With the guard off, the taken targets by what they are and by their path, for the entries
+    // after them that read them.
+    PositionIndex<platform::FileId, FileIdHash> takenById_;
+    PositionIndex<std::uint64_t, MixHash> takenByPath_;
+    std::string nameBuffer_;
+    std::string pathBuffer_;
+};
+
+void Planner::MakeEntry(std::size_t index, PlanEntry& e) const
+{
+    const TData& data = list_[index];
+    e.Index = index;
+    e.Number = EntryNumber(request_.Format.InitNum, index);
+    e.NumberText = NumberText(e.Number, request_.Format.KetaNum);
+    e.Category = data.Cate;
+    Join(e.Source, data.Path, data.Name);
+    e.TargetName = TargetName(request_.Format, data, e.NumberText);
+    Join(e.Target, plan_->OutputDir, e.TargetName);
+    e.Status = PlanStatus::Ready;
+    e.Size = 0;
+    e.DuplicateOf = 0;
+    e.SourceOf = 0;
+    e.Hints = {};
+}
+
+// The target name of an earlier entry, made again where the entries are not kept.
+std::string_view Planner::NameAt(std::size_t pos)
+{
+    if (keep_)
+        return (*keep_)[pos].TargetName;
+    const std::size_t index = indices_->empty() ? pos : (*indices_)[pos];
+    nameBuffer_ = TargetName(request_.Format, list_[index],
+                             NumberText(EntryNumber(request_.Format.InitNum, index), request_.Format.KetaNum));
+    return nameBuffer_;
+}
+
+void Planner::Run(CopyPlan& plan, std::vector<PlanItem>& items, std::vector<std::size_t>& indices)
+{
+    plan_ = &plan;
+    items_ = &items;
+    indices_ = &indices;
+    plan.OutputDir = OutputDirectory(request_.OutDirText);
+    plan.Overwrite = !request_.FailIfExists;
+    plan.KetaNum = request_.Format.KetaNum;
+    const std::vector<bool>* selection = request_.Selection;
+    auto selected = [&](std::size_t i) { return !selection || (i < selection->size() && (*selection)[i]); };
+
+    std::size_t count = list_.size();
+    if (selection) {
+        count = 0;
+        for (std::size_t i = 0; i < list_.size(); ++i)
+            count += selected(i) ? 1 : 0;
+        indices.reserve(count);
+    }
+    items.reserve(count);
+    if (keep_)
+        keep_->reserve(count);
+    writers_ = PositionIndex<std::uint64_t, MixHash>(count);
+
+    if (request_.Probe) {
+        plan.Probed = true;
+        const platform::FolderFacts folder = platform::DescribeFolder(plan.OutputDir);
+        plan.Medium = folder.Medium;
+        plan.Space = folder.Space;
+        plan.OutputWriteError = platform::DirectoryWriteError(plan.OutputDir);
+        probe_.emplace(plan.OutputDir);
+    }
+
+    PlanEntry scratch;
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        if (!selected(i))
+            continue;
+        if (selection)
+            indices.push_back(i);
+        PlanEntry& e = keep_ ? keep_->emplace_back() : scratch;
+        MakeEntry(i, e);
+        const std::size_t pos = items.size();
+        Check(pos, e, items.emplace_back());
+    }
+
+    // Copied all the same, but the user is told: the names would not sort in the list's order.
+    if (!items.empty()) {
+        const std::int64_t first = EntryNumber(request_.Format.InitNum, indices.empty() ? 0 : indices.front());
+        for (std::size_t pos = 0; pos < items.size(); ++pos) {
+            const std::int64_t number =
+                EntryNumber(request_.Format.InitNum, indices.empty() ? pos : indices[pos]);
+            if (items[pos].Status == PlanStatus::Ready && BreaksOrder(number, first, plan.KetaNum))
+                items[pos].Status = PlanStatus::OrderWarning;
+        }
+    }
+
+    if (request_.Probe) {
+        if (plan.Overwrite)
+            MarkSourceConflicts();
+        if (plan.OutputWriteError != 0) {
+            for (PlanItem& item : items) {
+                if (WillBeCopied(plan.Overwrite, item.Status))
+                    item.Status = PlanStatus::OutputNotWritable;
+            }
+        }
+        plan.BytesToWrite = PeakBytes();
+    }
+}
+
+void Planner::Check(std::size_t pos, PlanEntry& e, PlanItem& item)
+{
+    // The name must also be what the file system sees as the last part of the target: an output
+    // directory ending in a backslash, which is no separator here, would put the copy beside it.
+    const std::size_t sep = e.Target.rfind(PlatformSeparator);
+    const std::string_view lastPart =
+        sep == std::string::npos ? std::string_view(e.Target) : std::string_view(e.Target).substr(sep + 1);
+    if (!IsAllowedFileName(e.TargetName) || lastPart != e.TargetName) {
+        item.Status = PlanStatus::NameNotAllowed;
+        return;
+    }
+    bool targetExists = false;
+    if (probe_) {
+        if (!platform::NameFitsMedium(e.TargetName, plan_->Medium.Family)) {
+            item.Status = PlanStatus::NameNotAllowedOnMedium;
+            return;
+        }
+        const platform::SourceFacts source = probe_->Source(e.Source);
+        item.Size = source.Size;
+        if (plan_->Overwrite && source.Kind == platform::PathKind::Regular)
+            FindLaterReaders(pos, e, source);
+        if (source.Kind == platform::PathKind::Missing) {
+            item.Status = PlanStatus::SourceMissing;
+            return;
+        }
+        if (source.Kind == platform::PathKind::NotRegular) {
+            item.Status = PlanStatus::NotRegular;
+            return;
+        }
+        item.Hints.SourceRegular = source.Kind == platform::PathKind::Regular;
+        if (!source.Readable) {
+            item.Status = PlanStatus::SourceUnreadable;
+            return;
+        }
+        if (plan_->Medium.MaxFileSize && item.Size > plan_->Medium.MaxFileSize) {
+            item.Status = PlanStatus::TooLargeForMedium;
+            return;
+        }
+        const platform::TargetFacts target = probe_->Target(e.TargetName, e.Target);
+        if (target.Kind == platform::TargetKind::Folder) {
+            item.Status = PlanStatus::TargetIsFolder;
+            return;
+        }
+        targetExists = target.Kind == platform::TargetKind::Taken;
+        if (targetExists) {
+            taken_.push_back(TakenTarget{pos, target.Size, 0});
+            if (plan_->Overwrite) {
+                takenById_.Add(target.Id, taken_.size() - 1);
+                takenByPath_.Add(TextHash(e.Target), taken_.size() - 1);
+            }
+        }
+    }
+    // The first entry that takes the name; an earlier entry with another name of the same hash is
+    // passed over.
+    const std::uint64_t hash = TextHash(e.TargetName);
+    std::optional<std::size_t> firstWriter;
+    writers_.Find(hash, [&](std::size_t earlier) {
+        if (NameAt(earlier) != e.TargetName)
+            return true;
+        firstWriter = earlier;
+        return false;
+    });
+    if (!firstWriter)
+        writers_.Add(hash, pos);
+    // The copy need not look for a name that was free and that no earlier entry takes.
+    item.Hints.TargetFree = probe_ && !targetExists && !firstWriter;
+    if (targetExists && request_.FailIfExists)
+        item.Status = PlanStatus::TargetExists;
+    else if (firstWriter) {
+        item.Status = PlanStatus::DuplicateTarget;
+        item.Link = indices_->empty() ? *firstWriter : (*indices_)[*firstWriter];
+    } else if (targetExists)
+        item.Status = PlanStatus::TargetExists;
+    else
+        item.Status = PlanStatus::Ready;
+}
 
 // With the guard off, a copy replaces what has its name. If that is the source of a later entry
 // (the output folder is a source folder: "x" copied as "1x" before "1x" is read), the later
-// entry's file would be gone before it is read: such a copy is not made.
-void MarkSourceConflicts(CopyPlan& plan, const std::vector<Probed>& facts)
+// entry's file would be gone before it is read: such a copy is not made. Every target taken so far
+// that this source is, under either identity or by its path, is read later by this entry.
+void Planner::FindLaterReaders(std::size_t pos, const PlanEntry& e, const platform::SourceFacts& source)
 {
-    std::unordered_map<platform::FileId, std::size_t, FileIdHash> lastReadById;
-    std::unordered_map<std::string_view, std::size_t> lastReadByPath;
-    for (std::size_t k = 0; k < plan.Entries.size(); ++k) {
-        const platform::SourceFacts& source = facts[k].Source;
-        if (source.Kind != platform::PathKind::Regular)
-            continue;
-        const std::size_t index = plan.Entries[k].Index;  // entries are in list order: the last one wins
-        lastReadById[source.Id] = index;
-        lastReadById[source.NameId] = index;
-        lastReadByPath[plan.Entries[k].Source] = index;
-    }
-    for (std::size_t k = 0; k < plan.Entries.size(); ++k) {
-        PlanEntry& e = plan.Entries[k];
-        if (facts[k].Target.Kind != platform::TargetKind::Taken || !WillBeCopied(plan, e))
-            continue;
-        std::size_t reader = e.Index;
-        if (auto it = lastReadById.find(facts[k].Target.Id); it != lastReadById.end())
-            reader = std::max(reader, it->second);
-        if (auto it = lastReadByPath.find(e.Target); it != lastReadByPath.end())
-            reader = std::max(reader, it->second);
-        if (reader > e.Index) {
-            e.Status = PlanStatus::WouldDestroySource;
-            e.SourceOf = reader;
+    if (taken_.empty())
+        return;
+    const std::size_t index = e.Index;
+    auto mark = [&](std::size_t t) {
+        if (taken_[t].Pos != pos)
+            taken_[t].LaterReader = index;
+        return true;
+    };
+    takenById_.Find(source.Id, mark);
+    if (!(source.NameId == source.Id))
+        takenById_.Find(source.NameId, mark);
+    takenByPath_.Find(TextHash(e.Source), [&](std::size_t t) {
+        const std::size_t at = taken_[t].Pos;
+        std::string_view target;
+        if (keep_) {
+            target = (*keep_)[at].Target;
+        } else {
+            pathBuffer_.assign(plan_->OutputDir).append(NameAt(at));
+            target = pathBuffer_;
+        }
+        return target != e.Source || mark(t);
+    });
+}
+
+void Planner::MarkSourceConflicts()
+{
+    std::vector<PlanItem>& items = *items_;
+    for (const TakenTarget& t : taken_) {
+        PlanItem& item = items[t.Pos];
+        const std::size_t index = indices_->empty() ? t.Pos : (*indices_)[t.Pos];
+        if (t.LaterReader > index && WillBeCopied(plan_->Overwrite, item.Status)) {
+            item.Status = PlanStatus::WouldDestroySource;
+            item.Link = t.LaterReader;
         }
     }
 }
 
 // The most room the run takes at any moment, copies rounded up to the medium's blocks: a
 // replaced file gives its room back only after its replacement is whole.
-std::uint64_t PeakBytes(const CopyPlan& plan, const std::vector<Probed>& facts)
+std::uint64_t Planner::PeakBytes() const
 {
-    const std::uint64_t block = plan.Space.BlockSize;
+    const std::uint64_t block = plan_->Space.BlockSize;
     std::uint64_t peak = 0;
     std::uint64_t used = 0;
-    for (std::size_t k = 0; k < plan.Entries.size(); ++k) {
-        const PlanEntry& e = plan.Entries[k];
-        if (!WillBeCopied(plan, e))
+    std::size_t next = 0;  // the first taken target not passed yet
+    const std::vector<PlanItem>& items = *items_;
+    for (std::size_t pos = 0; pos < items.size(); ++pos) {
+        while (next < taken_.size() && taken_[next].Pos < pos)
+            ++next;
+        const PlanItem& item = items[pos];
+        if (!WillBeCopied(plan_->Overwrite, item.Status))
             continue;
-        used += platform::RoundUpToBlock(e.Size, block);
+        used += platform::RoundUpToBlock(item.Size, block);
         peak = std::max(peak, used);
-        if (e.Status == PlanStatus::TargetExists && facts[k].Target.Kind == platform::TargetKind::Taken)
-            used -= std::min(used, platform::RoundUpToBlock(facts[k].Target.Size, block));
+        if (item.Status == PlanStatus::TargetExists && next < taken_.size() && taken_[next].Pos == pos)
+            used -= std::min(used, platform::RoundUpToBlock(taken_[next].Size, block));
     }
     return peak;
 }
@@ -115,119 +428,74 @@ std::uint64_t PeakBytes(const CopyPlan& plan, const std::vector<Probed>& facts)
 CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request)
 {
     CopyPlan plan;
-    plan.OutputDir = OutputDirectory(request.OutDirText);
-    plan.Overwrite = !request.FailIfExists;
-    plan.KetaNum = request.Format.KetaNum;
-    const std::vector<bool>* selection = request.Selection;
-
-    std::size_t count = list.size();
-    if (selection) {
-        count = 0;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            count += i < selection->size() && (*selection)[i] ? 1 : 0;
-    }
-    plan.Entries.reserve(count);
-    // Target name -> Index of the first entry that will write it.
-    std::unordered_map<std::string_view, std::size_t> writers;
-    writers.reserve(count);
-
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (selection && !(i < selection->size() && (*selection)[i]))
-            continue;
-        const TData& data = list[i];
-        PlanEntry& e = plan.Entries.emplace_back();
-        e.Index = i;
-        e.Number = EntryNumber(request.Format.InitNum, i);
-        e.NumberText = NumberText(e.Number, request.Format.KetaNum);
-        e.Category = data.Cate;
-        e.Source = data.FullPath();
-        e.TargetName = TargetName(request.Format, data, e.NumberText);
-        e.Target = plan.OutputDir + e.TargetName;
-    }
-
-    std::vector<Probed> facts;
-    if (request.Probe) {
-        plan.Probed = true;
-        const platform::FolderFacts folder = platform::DescribeFolder(plan.OutputDir);
-        plan.Medium = folder.Medium;
-        plan.Space = folder.Space;
-        plan.OutputWriteError = platform::DirectoryWriteError(plan.OutputDir);
-        facts.resize(plan.Entries.size());
-    }
-
-    // Duplicates are looked up by name after the vector has stopped growing, so the views stay valid.
-    for (std::size_t k = 0; k < plan.Entries.size(); ++k) {
+    std::vector<PlanItem> items;
+    std::vector<std::size_t> indices;
+    Planner(list, request, &plan.Entries).Run(plan, items, indices);
+    for (std::size_t k = 0; k < items.size(); ++k) {
         PlanEntry& e = plan.Entries[k];
-        // The name must also be what the file system sees as the last part of the target: an output
-        // directory ending in a backslash, which is no separator here, would put the copy beside it.
-        const std::size_t sep = e.Target.rfind(PlatformSeparator);
-        const std::string_view lastPart =
-            sep == std::string::npos ? std::string_view(e.Target) : std::string_view(e.Target).substr(sep + 1);
-        if (!IsAllowedFileName(e.TargetName) || lastPart != e.TargetName) {
-            e.Status = PlanStatus::NameNotAllowed;
-            continue;
-        }
-        bool targetExists = false;
-        if (request.Probe) {
-            if (!platform::NameFitsMedium(e.TargetName, plan.Medium.Family)) {
-                e.Status = PlanStatus::NameNotAllowedOnMedium;
-                continue;
-            }
-            const platform::SourceFacts& source = facts[k].Source = platform::ProbeSource(e.Source);
-            e.Size = source.Size;
-            if (source.Kind == platform::PathKind::Missing) {
-                e.Status = PlanStatus::SourceMissing;
-                continue;
-            }
-            if (source.Kind == platform::PathKind::NotRegular) {
-                e.Status = PlanStatus::NotRegular;
-                continue;
-            }
-            if (!source.Readable) {
-                e.Status = PlanStatus::SourceUnreadable;
-                continue;
-            }
-            if (plan.Medium.MaxFileSize && e.Size > plan.Medium.MaxFileSize) {
-                e.Status = PlanStatus::TooLargeForMedium;
-                continue;
-            }
-            const platform::TargetFacts& target = facts[k].Target = platform::ProbeTarget(e.Target);
-            if (target.Kind == platform::TargetKind::Folder) {
-                e.Status = PlanStatus::TargetIsFolder;
-                continue;
-            }
-            targetExists = target.Kind == platform::TargetKind::Taken;
-        }
-        auto [it, first] = writers.emplace(std::string_view(e.TargetName), e.Index);
-        if (targetExists && request.FailIfExists)
-            e.Status = PlanStatus::TargetExists;
-        else if (!first) {
-            e.Status = PlanStatus::DuplicateTarget;
-            e.DuplicateOf = it->second;
-        } else if (targetExists)
-            e.Status = PlanStatus::TargetExists;
-        else
-            e.Status = PlanStatus::Ready;
-    }
-
-    // Copied all the same, but the user is told: the names would not sort in the list's order.
-    for (PlanEntry& e : plan.Entries) {
-        if (e.Status == PlanStatus::Ready && BreaksOrder(e.Number, plan.Entries.front().Number, plan.KetaNum))
-            e.Status = PlanStatus::OrderWarning;
-    }
-
-    if (request.Probe) {
-        if (plan.Overwrite)
-            MarkSourceConflicts(plan, facts);
-        if (plan.OutputWriteError != 0) {
-            for (PlanEntry& e : plan.Entries) {
-                if (WillBeCopied(plan, e))
-                    e.Status = PlanStatus::OutputNotWritable;
-            }
-        }
-        plan.BytesToWrite = PeakBytes(plan, facts);
+        const PlanItem& item = items[k];
+        e.Status = item.Status;
+        e.Size = item.Size;
+        e.Hints = item.Hints;
+        if (item.Status == PlanStatus::DuplicateTarget)
+            e.DuplicateOf = item.Link;
+        else if (item.Status == PlanStatus::WouldDestroySource)
+            e.SourceOf = item.Link;
     }
     return plan;
+}
+
+CompactPlan MakeCompactPlan(const std::vector<TData>& list, const PlanRequest& request)
+{
+    CompactPlan plan;
+    plan.list_ = &list;
+    plan.format_ = request.Format;
+    Planner(list, request, nullptr).Run(plan.Info, plan.items_, plan.indices_);
+    return plan;
+}
+
+void CompactPlan::Fill(std::size_t k, PlanEntry& e) const
+{
+    const std::size_t index = IndexOf(k);
+    const TData& data = (*list_)[index];
+    const PlanItem& item = items_[k];
+    e.Index = index;
+    e.Number = EntryNumber(format_.InitNum, index);
+    e.NumberText = NumberText(e.Number, format_.KetaNum);
+    e.Category = data.Cate;
+    Join(e.Source, data.Path, data.Name);
+    e.TargetName = TargetName(format_, data, e.NumberText);
+    Join(e.Target, Info.OutputDir, e.TargetName);
+    e.Status = item.Status;
+    e.Size = item.Size;
+    e.Hints = item.Hints;
+    e.DuplicateOf = item.Status == PlanStatus::DuplicateTarget ? item.Link : 0;
+    e.SourceOf = item.Status == PlanStatus::WouldDestroySource ? item.Link : 0;
+}
+
+std::optional<std::string> CompactPlan::NumberTextAt(std::size_t index) const
+{
+    const bool held = indices_.empty() ? index < items_.size()
+                                       : std::binary_search(indices_.begin(), indices_.end(), index);
+    if (!held)
+        return std::nullopt;
+    return NumberText(EntryNumber(format_.InitNum, index), format_.KetaNum);
+}
+
+std::size_t CompactPlan::Count(PlanStatus status) const
+{
+    std::size_t n = 0;
+    for (const PlanItem& item : items_)
+        n += item.Status == status ? 1 : 0;
+    return n;
+}
+
+std::uint64_t CompactPlan::TotalBytes() const
+{
+    std::uint64_t total = 0;
+    for (const PlanItem& item : items_)
+        total += item.Size;
+    return total;
 }
 
 OutDirCheck CheckOutputDirectory(std::string_view outDirText)
@@ -279,7 +547,12 @@ std::optional<platform::CopyStatus> FinalStatus(PlanStatus status)
 
 }  // namespace
 
-RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
+namespace {
+
+// The run of count entries, the k-th given by entryAt(k), for either kind of plan.
+template <class EntryAt>
+RunResult Execute(const CopyPlan& plan, std::size_t count, std::uint64_t bytesTotal, EntryAt&& entryAt,
+                  const RunCallbacks& callbacks)
 {
     RunResult run;
     platform::OutputFolder folder(plan.OutputDir);
@@ -292,16 +565,17 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             return run;
         }
     }
-    run.Results.reserve(plan.Entries.size());
+    run.Results.reserve(count);
     RunProgress progress;
-    progress.Total = plan.Entries.size();
-    progress.BytesTotal = plan.TotalBytes();
+    progress.Total = count;
+    progress.BytesTotal = bytesTotal;
 
-    for (const PlanEntry& e : plan.Entries) {
+    for (std::size_t k = 0; k < count; ++k) {
         if (callbacks.CancelRequested && callbacks.CancelRequested()) {
             run.Cancelled = true;
             break;
         }
+        const PlanEntry& e = entryAt(k);
         progress.Current = &e;
         if (callbacks.OnProgress)
             callbacks.OnProgress(progress);
@@ -312,7 +586,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
         else if (!platform::NameFitsMedium(e.TargetName, folder.Medium().Family))  // also for an unprobed plan
             result.Status = platform::CopyStatus::NameNotAllowedOnMedium;
         else
-            result = folder.Copy(e.Source, e.TargetName, !plan.Overwrite);
+            result = folder.Copy(e.Source, e.TargetName, !plan.Overwrite, e.Hints);
         if (result.Ok()) {
             ++run.Copied;
             run.Bytes += result.Bytes;
@@ -338,6 +612,27 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
     if (callbacks.OnProgress)
         callbacks.OnProgress(progress);
     return run;
+}
+
+}  // namespace
+
+RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
+{
+    return Execute(
+        plan, plan.Entries.size(), plan.TotalBytes(), [&](std::size_t k) -> const PlanEntry& { return plan.Entries[k]; },
+        callbacks);
+}
+
+RunResult ExecutePlan(const CompactPlan& plan, const RunCallbacks& callbacks)
+{
+    PlanEntry entry;
+    return Execute(
+        plan.Info, plan.Size(), plan.TotalBytes(),
+        [&](std::size_t k) -> const PlanEntry& {
+            plan.Fill(k, entry);
+            return entry;
+        },
+        callbacks);
 }
 
 std::string ResultText(const EntryResult& result)

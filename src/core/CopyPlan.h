@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,7 @@ struct PlanEntry {
     std::uint64_t Size = 0;       // the source's size when probed and regular, else 0
     std::size_t DuplicateOf = 0;  // with DuplicateTarget: the Index of the earlier entry
     std::size_t SourceOf = 0;     // with WouldDestroySource: the Index of the later entry whose source it is
+    platform::CopyHints Hints;    // what probing saw of the source and the target, for the copy
 };
 
 struct CopyPlan {
@@ -85,6 +87,45 @@ struct PlanRequest {
 };
 
 CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request);
+
+// One entry of a CompactPlan: what the checks decided, without the names.
+struct PlanItem {
+    std::uint64_t Size = 0;
+    std::size_t Link = 0;  // DuplicateOf with DuplicateTarget, SourceOf with WouldDestroySource
+    PlanStatus Status = PlanStatus::Ready;
+    platform::CopyHints Hints;
+};
+
+// The plan of a list too long to hold every entry's names as well: what MakeCopyPlan decides, kept
+// as one PlanItem per entry; an entry's number and names are made from the list when it is asked
+// for. It reads the list it was made from, which must outlive it unchanged.
+class CompactPlan {
+public:
+    CopyPlan Info;  // the plan's own facts; Info.Entries stays empty
+
+    std::size_t Size() const { return items_.size(); }
+    const PlanItem& Item(std::size_t k) const { return items_[k]; }
+    // The list index of the plan's k-th entry.
+    std::size_t IndexOf(std::size_t k) const { return indices_.empty() ? k : indices_[k]; }
+    // The k-th entry whole, written over entry (whose strings keep their room).
+    void Fill(std::size_t k, PlanEntry& entry) const;
+    // The number text of the entry at this list index; none when the plan does not hold it.
+    std::optional<std::string> NumberTextAt(std::size_t index) const;
+    // The number of the plan's first entry, which the others' widths are held to.
+    std::int64_t FirstNumber() const { return EntryNumber(format_.InitNum, items_.empty() ? 0 : IndexOf(0)); }
+
+    std::size_t Count(PlanStatus status) const;
+    std::uint64_t TotalBytes() const;
+
+private:
+    friend CompactPlan MakeCompactPlan(const std::vector<TData>& list, const PlanRequest& request);
+    const std::vector<TData>* list_ = nullptr;
+    NamingFormat format_;
+    std::vector<PlanItem> items_;
+    std::vector<std::size_t> indices_;  // with a selection, the list index of each item
+};
+
+CompactPlan MakeCompactPlan(const std::vector<TData>& list, const PlanRequest& request);
 
 // Checks on the output directory text before a run.
 enum class OutDirCheck { Ok, Empty, Missing, ReadOnly, NotWritable };
@@ -132,6 +173,8 @@ struct RunResult {
 // First removes what a killed run left in the folder, and refuses to start when a probed plan's
 // copies do not fit; at the end flushes a removable or FUSE medium.
 RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks = {});
+// The same for a compact plan; the entries the callbacks see live only until the next call.
+RunResult ExecutePlan(const CompactPlan& plan, const RunCallbacks& callbacks = {});
 
 // Why an entry was not copied, in Japanese ("同じ名前のファイルが出力先にあります" ...); empty when copied.
 std::string ResultText(const EntryResult& result);

@@ -1,5 +1,6 @@
 #include "CopyFixtures.h"
 #include "core/CopyPlan.h"
+#include "core/PlanText.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,25 @@ TEST_F(CopyRun, GuardHoldsAgainstATargetMadeAfterPlanning)
     EXPECT_EQ(run.Results[0].Status, CopyStatus::TargetExists);
     EXPECT_EQ(ReadFile(Out + "AA001_a.txt"), "made meanwhile");
     EXPECT_EQ(ReadFile(Out + "AA002_b.txt"), "b");
+}
+
+// The plan's looks spare the run its own, but what changed since is met as a look would have met it.
+TEST_F(CopyRun, WhatChangesAfterPlanningIsMetAtTheRun)
+{
+    std::vector<TData> list{Add("a.txt", "a"), Add("b.txt", "b"), Add("c.txt", "c"), Add("d.txt", "d")};
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    ASSERT_EQ(plan.Count(PlanStatus::Ready), 4u);
+    mkdir((Out + "AA001_a.txt").c_str(), 0755);
+    ASSERT_EQ(unlink((Src + "b.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo((Src + "b.txt").c_str(), 0644), 0);  // nobody writes to it: a blocking open would hang
+    ASSERT_EQ(unlink((Src + "c.txt").c_str()), 0);
+    RunResult run = ExecutePlan(plan);
+    ASSERT_EQ(run.Results.size(), 4u);
+    EXPECT_EQ(run.Results[0].Status, CopyStatus::TargetIsFolder);
+    EXPECT_EQ(run.Results[1].Status, CopyStatus::NotRegular);
+    EXPECT_EQ(run.Results[2].Status, CopyStatus::SourceMissing);
+    EXPECT_EQ(run.Results[3].Status, CopyStatus::Copied);
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_a.txt", "AA004_d.txt"}));
 }
 
 TEST_F(CopyRun, MissingAndIrregularSourcesArePassedOverAndReported)
@@ -341,6 +361,135 @@ TEST_F(CopyRun, RoomNeededIsThePeakOnTheMediumAndARunThatCannotFitDoesNotStart)
     EXPECT_EQ(RunSummaryText(plan, refused), refused.Refusal);
     EXPECT_EQ(refused.LeftoversRemoved, 1u);  // cleaned before the room was measured
     EXPECT_TRUE(Listing(Out).empty());
+}
+
+// Many entries whose targets are the files of later entries: every one of them is found.
+TEST_F(CopyRun, GuardOffFindsEveryLaterSourceInALongList)
+{
+    constexpr int Pairs = 300;
+    Request.OutDirText = Src;
+    Request.FailIfExists = false;
+    Request.Format.KetaNum = 4;
+    std::vector<TData> list;
+    for (int i = 0; i < Pairs; ++i)
+        list.push_back(Add("f" + std::to_string(i), "first"));
+    for (int i = 0; i < Pairs; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "AA%04d_f%d", i + 1, i);
+        list.push_back(Add(name, "later"));
+    }
+    const CopyPlan plan = MakeCopyPlan(list, Request);
+    for (int i = 0; i < Pairs; ++i) {
+        EXPECT_EQ(plan.Entries[i].Status, PlanStatus::WouldDestroySource) << i;
+        EXPECT_EQ(plan.Entries[i].SourceOf, static_cast<std::size_t>(Pairs + i)) << i;
+        EXPECT_EQ(plan.Entries[Pairs + i].Status, PlanStatus::Ready) << i;
+    }
+}
+
+// Pairs of entries whose names come out the same through their categories ("P" + 1000 + "|4000|"
+// and "P1000|" + 4000 + "|"): each later one is the duplicate of its own earlier one.
+TEST_F(CopyRun, EveryDuplicateOfALongListNamesItsFirst)
+{
+    constexpr std::size_t Pairs = 3000;
+    constexpr std::int32_t First = 1000;  // every number four digits wide: no order warnings
+    Request.Format = NamingFormat{.PreStr = "", .PstStr = "", .KetaNum = 0, .InitNum = First};
+    Request.Probe = false;
+    std::vector<TData> list(2 * Pairs);
+    for (std::size_t i = 0; i < Pairs; ++i) {
+        const std::size_t j = Pairs + i;
+        list[i] = TData(Src, "|" + std::to_string(First + j) + "|", "P");
+        list[j] = TData(Src, "|", "P" + std::to_string(First + i) + "|");
+    }
+    const CopyPlan plan = MakeCopyPlan(list, Request);
+    for (std::size_t i = 0; i < Pairs; ++i) {
+        ASSERT_EQ(plan.Entries[i].TargetName, plan.Entries[Pairs + i].TargetName);
+        EXPECT_EQ(plan.Entries[i].Status, PlanStatus::Ready) << i;
+        EXPECT_EQ(plan.Entries[Pairs + i].Status, PlanStatus::DuplicateTarget) << i;
+        EXPECT_EQ(plan.Entries[Pairs + i].DuplicateOf, i);
+    }
+}
+
+// The compact plan holds what the whole plan holds, entry by entry.
+void ExpectSamePlans(const std::vector<TData>& list, const PlanRequest& request, const std::string& what)
+{
+    const CopyPlan whole = MakeCopyPlan(list, request);
+    const CompactPlan compact = MakeCompactPlan(list, request);
+    ASSERT_EQ(compact.Size(), whole.Entries.size()) << what;
+    EXPECT_EQ(compact.Info.OutputDir, whole.OutputDir);
+    EXPECT_EQ(compact.Info.Overwrite, whole.Overwrite);
+    EXPECT_EQ(compact.Info.Probed, whole.Probed);
+    EXPECT_EQ(compact.Info.BytesToWrite, whole.BytesToWrite) << what;
+    EXPECT_TRUE(compact.Info.Entries.empty());
+    EXPECT_EQ(compact.TotalBytes(), whole.TotalBytes()) << what;
+    EXPECT_EQ(CountToBeCopied(compact), CountToBeCopied(whole)) << what;
+    PlanEntry e;
+    for (std::size_t k = 0; k < compact.Size(); ++k) {
+        const PlanEntry& w = whole.Entries[k];
+        compact.Fill(k, e);
+        EXPECT_EQ(e.Index, w.Index) << what << " " << k;
+        EXPECT_EQ(e.Number, w.Number);
+        EXPECT_EQ(e.NumberText, w.NumberText);
+        EXPECT_EQ(e.Category, w.Category);
+        EXPECT_EQ(e.Source, w.Source);
+        EXPECT_EQ(e.TargetName, w.TargetName);
+        EXPECT_EQ(e.Target, w.Target);
+        EXPECT_EQ(e.Status, w.Status) << what << " " << k;
+        EXPECT_EQ(e.Size, w.Size);
+        EXPECT_EQ(e.DuplicateOf, w.DuplicateOf);
+        EXPECT_EQ(e.SourceOf, w.SourceOf);
+        EXPECT_EQ(e.Hints.SourceRegular, w.Hints.SourceRegular);
+        EXPECT_EQ(e.Hints.TargetFree, w.Hints.TargetFree);
+        EXPECT_EQ(PlanStatusText(compact, e), PlanStatusText(whole, w)) << what << " " << k;
+    }
+}
+
+std::set<PlanStatus> StatusesOf(const CopyPlan& plan)
+{
+    std::set<PlanStatus> statuses;
+    for (const PlanEntry& e : plan.Entries)
+        statuses.insert(e.Status);
+    return statuses;
+}
+
+TEST_F(CopyRun, CompactPlanIsTheWholePlanEntryByEntry)
+{
+    mkdir((Src + "folder").c_str(), 0755);
+    WriteFile(Out + "AA999_old.txt", std::string(5000, 'o'));
+    mkdir((Out + "AA1004_x.txt").c_str(), 0755);
+    // Numbers from 998 with three digits: those past 999 break the order. Entries 0 and 5 both
+    // make P998_1003_y.txt, the second through its category.
+    Request.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 3, .InitNum = 998};
+    const std::vector<TData> list{Add("1003_y.txt", "n", "P"),  Add("old.txt", "o"),      TData(Src, "gone.txt", "AA"),
+                                  TData(Src, "folder", "AA"),     Add("bad.txt", "b", "A/"), Add("y.txt", "again", "P998_"),
+                                  Add("x.txt", "x"),              Add("z.txt", "z")};
+    const std::vector<bool> selection{true, false, true, true, false, true, true, true};
+    for (bool guard : {true, false}) {
+        for (bool probe : {true, false}) {
+            for (const std::vector<bool>* selected : {static_cast<const std::vector<bool>*>(nullptr), &selection}) {
+                Request.FailIfExists = guard;
+                Request.Probe = probe;
+                Request.Selection = selected;
+                ExpectSamePlans(list, Request, std::string(guard ? "guarded" : "open") + (probe ? " probed" : "") +
+                                                   (selected ? " selected" : ""));
+            }
+        }
+    }
+    Request.FailIfExists = true;
+    Request.Probe = true;
+    Request.Selection = nullptr;
+    EXPECT_EQ(StatusesOf(MakeCopyPlan(list, Request)),
+              (std::set<PlanStatus>{PlanStatus::Ready, PlanStatus::TargetExists, PlanStatus::SourceMissing,
+                                    PlanStatus::NotRegular, PlanStatus::NameNotAllowed, PlanStatus::DuplicateTarget,
+                                    PlanStatus::TargetIsFolder, PlanStatus::OrderWarning}));
+
+    // With the guard off in the source folder: a copy that would replace a later entry's source.
+    Request = PlanRequest{};
+    Request.OutDirText = Src;
+    Request.FailIfExists = false;
+    const std::vector<TData> inPlace{Add("x.txt", "x"), Add("AA001_x.txt", "the user's own"), Add("w.txt", "w")};
+    ExpectSamePlans(inPlace, Request, "in place");
+    EXPECT_EQ(StatusesOf(MakeCopyPlan(inPlace, Request)),
+              (std::set<PlanStatus>{PlanStatus::WouldDestroySource, PlanStatus::Ready}));
 }
 
 TEST(ResultTexts, EveryFailureHasAJapaneseReasonAndAKey)

@@ -312,6 +312,36 @@ INSTANTIATE_TEST_SUITE_P(Media, EveryMedium, ::testing::Combine(::testing::Value
                                     GuardName(std::get<1>(info.param));
                          });
 
+// Where a folder finds a name under other letter cases (FAT and exFAT do), a target the folder holds
+// in other cases is taken: the plan says so, and the run keeps the file there.
+class NameCase : public MediaTest, public ::testing::WithParamInterface<FsCase> {
+protected:
+    void SetUp() override { MountFs(GetParam().Kind, MountedFs::DefaultSizeMiB(GetParam().Kind)); }
+};
+
+TEST_P(NameCase, ATargetHeldInOtherLetterCasesIsTakenWhereTheFolderFindsIt)
+{
+    WriteFile(Src + "x.txt", "new");
+    const std::string out = MakeOutDir("out");
+    WriteFile(out + "/aa001_X.TXT", "the user's own");
+    struct stat st;
+    const bool foundInOtherCases = stat((out + "/AA001_x.txt").c_str(), &st) == 0;
+    const std::string list = MakeList("run.lst", out, {"x.txt"}, true);
+
+    const ProcessResult plan = Run({"--dry-run", "--json", list});
+    const json entries = json::parse(plan.Out, nullptr, false).value("entries", json::array());
+    ASSERT_EQ(entries.size(), 1u) << plan.Out << plan.Err;
+    EXPECT_EQ(entries[0].at("status"), foundInOtherCases ? "exists" : "ready");
+
+    const ProcessResult run = Run({"--quiet", list});
+    EXPECT_EQ(run.ExitCode, foundInOtherCases ? 1 : 0) << run.Err;
+    EXPECT_EQ(ReadFile(out + "/aa001_X.TXT"), "the user's own");
+    EXPECT_EQ(Listing(out).size(), foundInOtherCases ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, NameCase, ::testing::ValuesIn(EveryFs),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 struct KillCase {
     FsCase Fs;
     std::uint64_t BigMiB;    // long enough a copy to be caught in the middle of
