@@ -2,6 +2,7 @@
 
 #include "cli/PlanJson.h"
 #include "cli/ProgressBar.h"
+#include "cli/TextOut.h"
 #include "core/CopyPlan.h"
 #include "core/ErrorText.h"
 #include "core/ListDocument.h"
@@ -69,11 +70,6 @@ bool HasLineBreak(const std::string& text)
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
-void WriteOut(const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
 std::string Seconds(std::int64_t ms)
 {
     char text[32];
@@ -82,12 +78,14 @@ std::string Seconds(std::int64_t ms)
 }
 
 // Writes the plan as lines of number, source, target and status, separated by tabs.
-void PrintPlan(const CopyPlan& plan)
+void PrintPlan(const CompactPlan& plan)
 {
-    std::string out;
-    for (const PlanEntry& e : plan.Entries)
-        out += e.NumberText + "\t" + e.Source + "\t" + e.Target + "\t" + PlanStatusText(plan, e) + "\n";
-    WriteOut(out);
+    TextOut out(stdout);
+    PlanEntry e;
+    for (std::size_t k = 0; k < plan.Size(); ++k) {
+        plan.Fill(k, e);
+        out << e.NumberText << '\t' << e.Source << '\t' << e.Target << '\t' << PlanStatusText(plan, e) << '\n';
+    }
 }
 
 // The paths a pipe gives, one per line (a CR before the line feed taken off, empty lines passed
@@ -169,12 +167,13 @@ int RunList(const RunOptions& options)
         return ExitBadInput;
     }
     // Probed: for the sizes the progress shows, the room the copies need, and a dry run's statuses.
-    const CopyPlan plan = doc.MakePlan(false, true);
+    // Compact: a list of millions of entries must not take their names a second time.
+    const CompactPlan plan = MakeCompactPlan(doc.DataList, doc.Request(false, true));
 
     if (options.DryRun) {
         const std::size_t copied = CountToBeCopied(plan);
         if (options.Json)
-            WriteOut(PlanJson(plan));
+            WritePlanJson(stdout, plan);
         else
             PrintPlan(plan);
         // The run would refuse to start: the dry run says so in the same words and with the same code.
@@ -183,14 +182,14 @@ int RunList(const RunOptions& options)
             return ExitBadInput;
         }
         if (!options.Quiet) {
-            std::string summary = std::to_string(plan.Entries.size()) + " 件中 " + std::to_string(copied) +
+            std::string summary = std::to_string(plan.Size()) + " 件中 " + std::to_string(copied) +
                                   " 件がコピーされます (" + FormatBytes(plan.TotalBytes()) + ")。";
-            if (copied < plan.Entries.size())
-                summary += std::to_string(plan.Entries.size() - copied) + " 件はコピーされません。";
+            if (copied < plan.Size())
+                summary += std::to_string(plan.Size() - copied) + " 件はコピーされません。";
             summary += "(--dry-run: 何もコピーしていません)";
             std::cerr << summary << "\n";
         }
-        return copied == plan.Entries.size() ? ExitAllCopied : ExitSomeNotCopied;
+        return copied == plan.Size() ? ExitAllCopied : ExitSomeNotCopied;
     }
 
     const bool showProgress = !options.Quiet && isatty(STDERR_FILENO);
@@ -230,9 +229,9 @@ int RunList(const RunOptions& options)
     }
 
     if (options.Json)
-        WriteOut(RunJson(plan, run));
+        WriteRunJson(stdout, plan, run);
     std::fflush(stdout);
-    const std::size_t total = plan.Entries.size();
+    const std::size_t total = plan.Size();
     const std::size_t notCopied = total - run.Copied;
     // The entries a stop never reached did not fail: they were not tried.
     const std::size_t notRun = total - run.Results.size();

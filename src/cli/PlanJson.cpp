@@ -1,79 +1,211 @@
 #include "cli/PlanJson.h"
 
+#include "cli/TextOut.h"
 #include "core/PlanText.h"
+#include "core/Utf8.h"
 
 #include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <string_view>
 
 namespace sortena::cli {
 
 namespace {
 
-using json = nlohmann::ordered_json;
+// Writes the documents in the shape nlohmann::json gives them with dump(2): members one to a line,
+// each level indented by two more spaces, an empty array as [].
+class JsonWriter {
+public:
+    explicit JsonWriter(std::FILE* file) : out_(file) {}
 
-json Entry(const PlanEntry& e)
-{
-    return json{{"index", e.Index},   {"number", e.NumberText}, {"category", e.Category},
-                {"source", e.Source}, {"target", e.Target}};
-}
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
 
-json Document(const CopyPlan& plan)
-{
-    json doc{{"schema", JsonSchema}, {"output_dir", plan.OutputDir}, {"overwrite", plan.Overwrite}};
-    if (plan.Probed) {
-        doc["file_system"] = plan.Medium.TypeName;
-        doc["medium"] = platform::DisplayName(plan.Medium);
-        doc["bytes_to_write"] = plan.BytesToWrite;
-        doc["bytes_free"] = plan.Space.Known ? json(plan.Space.Available) : json(nullptr);
+    // The key of the next member, or the start of the next element of an array.
+    void Key(std::string_view key)
+    {
+        Next();
+        out_ << '"' << key << "\": ";
     }
-    doc["entries"] = json::array();
-    return doc;
+    void Element() { Next(); }
+
+    void String(std::string_view text)
+    {
+        std::string& out = out_.Text();
+        if (IsPlain(text)) {
+            out.push_back('"');
+            out.append(text);
+            out.push_back('"');
+        } else {
+            // File names need not be UTF-8; bytes that are not are shown as U+FFFD rather than failing.
+            out.append(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        }
+        out_.Settle();
+    }
+    void Unsigned(std::uint64_t value)
+    {
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        out_ << std::string_view(text, static_cast<std::size_t>(end - text));
+    }
+    void Bool(bool value) { out_ << (value ? "true" : "false"); }
+    void Null() { out_ << "null"; }
+
+    // The line feed that ends the document.
+    void End() { out_ << '\n'; }
+
+private:
+    // Text that needs no escape: well-formed UTF-8 without a control character, quote or backslash.
+    static bool IsPlain(std::string_view text)
+    {
+        for (const char c : text) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\')
+                return false;
+        }
+        return IsUtf8(text);
+    }
+
+    void Open(char bracket)
+    {
+        out_ << bracket;
+        ++depth_;
+        empty_ = true;
+    }
+    void Close(char bracket)
+    {
+        --depth_;
+        if (!empty_)
+            Indent();
+        out_ << bracket;
+        empty_ = false;
+    }
+    void Next()
+    {
+        if (!empty_)
+            out_ << ',';
+        Indent();
+        empty_ = false;
+    }
+    void Indent()
+    {
+        std::string& out = out_.Text();
+        out.push_back('\n');
+        out.append(2 * static_cast<std::size_t>(depth_), ' ');
+        out_.Settle();
+    }
+
+    TextOut out_;
+    int depth_ = 0;
+    bool empty_ = true;  // nothing in the innermost object or array yet
+};
+
+void Begin(JsonWriter& json, const CopyPlan& plan)
+{
+    json.BeginObject();
+    json.Key("schema");
+    json.Unsigned(JsonSchema);
+    json.Key("output_dir");
+    json.String(plan.OutputDir);
+    json.Key("overwrite");
+    json.Bool(plan.Overwrite);
+    if (plan.Probed) {
+        json.Key("file_system");
+        json.String(plan.Medium.TypeName);
+        json.Key("medium");
+        json.String(platform::DisplayName(plan.Medium));
+        json.Key("bytes_to_write");
+        json.Unsigned(plan.BytesToWrite);
+        json.Key("bytes_free");
+        if (plan.Space.Known)
+            json.Unsigned(plan.Space.Available);
+        else
+            json.Null();
+    }
+    json.Key("entries");
+    json.BeginArray();
 }
 
-// File names need not be UTF-8; bytes that are not are shown as U+FFFD rather than failing.
-std::string Dump(const json& doc)
+// The members every entry starts with; the entry's object is left open.
+void BeginEntry(JsonWriter& json, const PlanEntry& e)
 {
-    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    json.Element();
+    json.BeginObject();
+    json.Key("index");
+    json.Unsigned(e.Index);
+    json.Key("number");
+    json.String(e.NumberText);
+    json.Key("category");
+    json.String(e.Category);
+    json.Key("source");
+    json.String(e.Source);
+    json.Key("target");
+    json.String(e.Target);
+}
+
+void End(JsonWriter& json)
+{
+    json.EndArray();
+    json.EndObject();
+    json.End();
 }
 
 }  // namespace
 
-std::string PlanJson(const CopyPlan& plan)
+void WritePlanJson(std::FILE* out, const CompactPlan& plan)
 {
-    json doc = Document(plan);
-    json& entries = doc["entries"];
-    for (const PlanEntry& e : plan.Entries) {
-        json entry = Entry(e);
-        entry["status"] = PlanStatusKey(e.Status);
-        if (e.Status != PlanStatus::Ready)
-            entry["message"] = PlanStatusText(plan, e);
-        if (e.Status == PlanStatus::DuplicateTarget)
-            entry["duplicate_of"] = e.DuplicateOf;
-        if (e.Status == PlanStatus::WouldDestroySource)
-            entry["source_of"] = e.SourceOf;
-        entries.push_back(std::move(entry));
+    JsonWriter json(out);
+    Begin(json, plan.Info);
+    PlanEntry e;
+    for (std::size_t k = 0; k < plan.Size(); ++k) {
+        plan.Fill(k, e);
+        BeginEntry(json, e);
+        json.Key("status");
+        json.String(PlanStatusKey(e.Status));
+        if (e.Status != PlanStatus::Ready) {
+            json.Key("message");
+            json.String(PlanStatusText(plan, e));
+        }
+        if (e.Status == PlanStatus::DuplicateTarget) {
+            json.Key("duplicate_of");
+            json.Unsigned(e.DuplicateOf);
+        }
+        if (e.Status == PlanStatus::WouldDestroySource) {
+            json.Key("source_of");
+            json.Unsigned(e.SourceOf);
+        }
+        json.EndObject();
     }
-    return Dump(doc);
+    End(json);
 }
 
-std::string RunJson(const CopyPlan& plan, const RunResult& run)
+void WriteRunJson(std::FILE* out, const CompactPlan& plan, const RunResult& run)
 {
-    json doc = Document(plan);
-    json& entries = doc["entries"];
-    for (std::size_t i = 0; i < plan.Entries.size(); ++i) {
-        json entry = Entry(plan.Entries[i]);
-        if (i >= run.Results.size()) {
-            entry["status"] = "not-run";
-            entry["message"] = "未実行 (中断したため、コピーしませんでした)";
-        } else if (run.Results[i].Ok()) {
-            entry["status"] = "copied";
+    JsonWriter json(out);
+    Begin(json, plan.Info);
+    PlanEntry e;
+    for (std::size_t k = 0; k < plan.Size(); ++k) {
+        plan.Fill(k, e);
+        BeginEntry(json, e);
+        json.Key("status");
+        if (k >= run.Results.size()) {
+            json.String("not-run");
+            json.Key("message");
+            json.String("未実行 (中断したため、コピーしませんでした)");
+        } else if (run.Results[k].Ok()) {
+            json.String("copied");
         } else {
-            entry["status"] = "failed";
-            entry["reason"] = ResultKey(run.Results[i].Status);
-            entry["message"] = ResultText(run.Results[i]);
+            json.String("failed");
+            json.Key("reason");
+            json.String(ResultKey(run.Results[k].Status));
+            json.Key("message");
+            json.String(ResultText(run.Results[k]));
         }
-        entries.push_back(std::move(entry));
+        json.EndObject();
     }
-    return Dump(doc);
+    End(json);
 }
 
 }  // namespace sortena::cli

@@ -1,11 +1,12 @@
 // The plan of a run, or its results, as one JSON object: "schema", "output_dir", "overwrite", for a
 // probed plan "file_system", "medium", "bytes_to_write" and "bytes_free", and "entries", one
-// object per entry in list order. The README describes every key and value.
+// object per entry in list order. The README describes every key and value. The documents are
+// written entry by entry as they are made, indented by two spaces and ended by a line feed.
 #pragma once
 
 #include "core/CopyPlan.h"
 
-#include <string>
+#include <cstdio>
 
 namespace sortena::cli {
 
@@ -16,10 +17,10 @@ inline constexpr int JsonSchema = 1;
 // ready has "message", the status in Japanese; a duplicate has "duplicate_of", the index of the
 // entry that takes the name first, a conflict "source_of", the index of the later entry whose
 // source it would replace.
-std::string PlanJson(const CopyPlan& plan);
+void WritePlanJson(std::FILE* out, const CompactPlan& plan);
 
 // "status" is copied, failed or not-run; a failed entry has "reason" (ResultKey) and "message" (in
 // Japanese). Entries a stop kept the run from reaching are not-run.
-std::string RunJson(const CopyPlan& plan, const RunResult& run);
+void WriteRunJson(std::FILE* out, const CompactPlan& plan, const RunResult& run);
 
 }  // namespace sortena::cli

@@ -491,6 +491,47 @@ TEST_F(Cli, JsonDocumentsCarryTheirSchemaAndEndWithALineFeed)
     }
 }
 
+// The documents are written as they go, in the very bytes a JSON library writes for them: names with
+// quotes, backslashes and control characters escaped, bytes that are not UTF-8 as U+FFFD.
+TEST_F(Cli, JsonDocumentsAreWhatAJsonLibraryWritesForThem)
+{
+    const std::vector<std::string> names{"日本語 曲.mp3", "q\"uote.txt", "back\\slash.txt", "ctl\x01x.txt",
+                                         "tab\tx.txt", "cr\rx.txt", "del\x7fx.txt"};
+    MakeSources(names);
+    std::vector<Entry> entries;
+    for (const std::string& n : names)
+        entries.push_back({"AA", n, Src});
+    entries.push_back({"AA", "missing.txt", Src});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, entries));
+    const std::string empty = Tmp / "empty.lst";
+    WriteFile(empty, ListBytes(OutDir, "", "_", 3, 1, true, {}));
+    const std::string odd = Tmp / "bad\xff\xfe dir";
+    std::filesystem::create_directory(odd);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-n", "--json", List}, std::vector<std::string>{"-n", "--json", empty},
+          std::vector<std::string>{"-n", "--json", "--out", odd, List}, std::vector<std::string>{"--json", List},
+          std::vector<std::string>{"--json", "--out", odd, empty}}) {
+        ProcessResult r = Run(args);
+        std::string what;
+        for (const std::string& a : args)
+            what += " " + a;
+        ASSERT_LE(r.ExitCode, 1) << r.Err;
+        const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(r.Out);
+        EXPECT_EQ(r.Out, doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n") << what;
+        if (args.size() > 3) {
+            EXPECT_EQ(doc.at("output_dir"), Tmp / "bad\xef\xbf\xbd\xef\xbf\xbd dir/") << what;
+        }
+        if (args.back() == List) {
+            ASSERT_EQ(doc.at("entries").size(), entries.size()) << what;
+            for (std::size_t i = 0; i < names.size(); ++i)
+                EXPECT_EQ(doc.at("entries")[i].at("source"), Src + names[i]) << what;
+        } else {
+            EXPECT_NE(r.Out.find("\"entries\": []\n}\n"), std::string::npos) << r.Out;
+        }
+    }
+}
+
 // The paths from a pipe: "-" stands for them, in the place of the arguments it holds.
 TEST_F(Cli, MakeListTakesPathsFromStandardInput)
 {
