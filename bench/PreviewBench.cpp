@@ -3,7 +3,8 @@
 // stall: putting the plan into the table and painting it (BM_PreviewShow), and switching the filter
 // for the rows with a problem (BM_PreviewFilter), each well under a tenth of a second.
 //
-// The files go under $SORTENA_BENCH_DIR, else /tmp; they are made once and removed at the end.
+// The files go under $SORTENA_BENCH_DIR, else /tmp; they are made once, before the first timed
+// run of any benchmark here, and removed at the end.
 #include "app/AppSetup.h"
 #include "app/Preview.h"
 
@@ -64,8 +65,9 @@ Fixture& Files()
 
 void BM_PreviewPlan(benchmark::State& state)
 {
+    const PreviewInput& input = Files().Input;
     for (auto _ : state) {
-        PreviewData data = MakePreviewData(Files().Input);
+        PreviewData data = MakePreviewData(input);
         benchmark::DoNotOptimize(data.Plan.Entries.data());
     }
     state.SetItemsProcessed(state.iterations() * Entries);
