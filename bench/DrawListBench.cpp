@@ -8,11 +8,11 @@
 #include "app/Desktop.h"
 #include "app/Unit1.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -55,7 +55,7 @@ void PaintVisibleList(benchmark::State& state)
     TMainWndProbe p{w};
     Fill(w, static_cast<int>(state.range(0)));
     p.DrawList();
-    auto* box = p.Find<QScrollArea>("ListScrollBox");
+    auto* box = p.Find<QAbstractScrollArea>("ListScrollBox");
     // Scrolled to the middle of the list, where a naive painter would walk every row above.
     box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum() / 2);
     QApplication::processEvents();
@@ -86,7 +86,7 @@ void PageThroughList(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     Fill(w, n);
     p.DrawList();
-    auto* box = p.Find<QScrollArea>("ListScrollBox");
+    auto* box = p.Find<QAbstractScrollArea>("ListScrollBox");
     box->setFocus();
     QApplication::processEvents();
     auto press = [box](int key) {

@@ -49,12 +49,13 @@ void ListColumn::paintEvent(QPaintEvent* event)
         return;
     // Only the rows that meet the exposed area: the cost does not grow with the list.
     const long long n = static_cast<long long>(View.DataList.size());
-    const long long first = std::max<long long>(0, area.top() / lineHeight);
-    const long long last = std::min<long long>(n - 1, area.bottom() / lineHeight);
+    const long long top = std::max<std::int32_t>(0, View.TopRow);
+    const long long first = top + std::max(0, area.top()) / lineHeight;
+    const long long last = std::min<long long>(n - 1, top + std::max(0, area.bottom()) / lineHeight);
     p.setFont(font());
     const int w = width();
     for (long long i = first; i <= last; ++i) {
-        const int y = static_cast<int>(i * lineHeight);
+        const int y = static_cast<int>((i - top) * lineHeight);
         const bool s = View.SelList[static_cast<std::size_t>(i)];
         if (s)
             p.fillRect(QRect(0, y, w, lineHeight), highlight);
@@ -71,15 +72,15 @@ void ListColumn::paintEvent(QPaintEvent* event)
     QPen pen(View.SelList[static_cast<std::size_t>(current)] ? highlightedText : text, 0);
     pen.setDashPattern({1.0, 1.0});
     p.setPen(pen);
-    const int top = static_cast<int>(current * lineHeight);
-    const int bottom = top + lineHeight - 1;
+    const int upper = static_cast<int>((current - top) * lineHeight);
+    const int lower = upper + lineHeight - 1;
     const int right = (ColumnField == Field::Path ? ShownWidth() : w) - 1;
-    p.drawLine(0, top, right, top);
-    p.drawLine(0, bottom, right, bottom);
+    p.drawLine(0, upper, right, upper);
+    p.drawLine(0, lower, right, lower);
     if (ColumnField == Field::Cate)
-        p.drawLine(0, top, 0, bottom);
+        p.drawLine(0, upper, 0, lower);
     if (ColumnField == Field::Path)
-        p.drawLine(right, top, right, bottom);
+        p.drawLine(right, upper, right, lower);
 }
 
 void ListColumn::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
-// One column of the list view: paints the rows of the list that are visible, and hands mouse
-// presses, moves and releases to the window with Y measured from the top of row 0.
+// One column of the list view: paints the rows in view, from the first one the scroll bar names,
+// and hands mouse presses, moves and releases to the window with Y measured from the top of the
+// view. The column is never taller than the view, so a list of any length fits in a widget.
 #pragma once
 
 #include "core/TData.h"
@@ -16,6 +17,7 @@ struct ListView {
     const std::vector<TData>& DataList;
     const std::vector<bool>& SelList;
     const int& LineHeight;
+    const std::int32_t& TopRow;      // the first row in view, at Y 0
     const std::int32_t& CurrentRow;  // the keyboard's row; -1 for none
     const bool& FocusShown;          // the list has the focus: the current row is framed
 };

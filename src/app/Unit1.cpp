@@ -6,6 +6,7 @@
 #include "core/ListOps.h"
 #include "core/Settings.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -253,21 +253,27 @@ void TMainWnd::BuildListArea()
     NameSortBtn = MakeButton(SortBtnPanel, "NameSortBtn", QStringLiteral("ファイル名"), QRect(48, 0, 169, HeaderHeight));
     DirSortBtn = MakeButton(SortBtnPanel, "DirSortBtn", QStringLiteral("ディレクトリパス"), QRect(216, 0, 297, HeaderHeight));
 
-    ListScrollBox = new QScrollArea(ListPanel);
+    ListScrollBox = new QAbstractScrollArea(ListPanel);
     ListScrollBox->setObjectName(QStringLiteral("ListScrollBox"));
     ListScrollBox->setFrameShape(QFrame::NoFrame);
     ListScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ListScrollBox->setWidgetResizable(false);
     ListScrollBox->setBackgroundRole(QPalette::Base);
     ListScrollBox->setFont(WindowsFont(QStringLiteral("MS UI Gothic"), 12));
     ListScrollBox->setFocusPolicy(Qt::StrongFocus);
     ListScrollBox->installEventFilter(this);
+    ListScrollBox->viewport()->installEventFilter(this);  // its size sets the rows in view
+    QScrollBar* rows = ListScrollBox->verticalScrollBar();
+    rows->setSingleStep(1);
+    connect(rows, &QScrollBar::valueChanged, this, [this](int top) { ListScrolled(top); });
+    QScrollBar* across = ListScrollBox->horizontalScrollBar();
+    across->setSingleStep(20);
+    connect(across, &QScrollBar::valueChanged, this, [this](int x) { ListContent->move(-x, 0); });
 
-    ListContent = new QWidget;
+    ListContent = new QWidget(ListScrollBox->viewport());
     ListContent->setObjectName(QStringLiteral("ListContent"));
-    ListContent->setBackgroundRole(QPalette::Base);
-    const ListView view{Doc.DataList, Doc.SelList, LineHeight, CurRow, ListFocused};
+    // No background of its own: the view's is Base already.
+    const ListView view{Doc.DataList, Doc.SelList, LineHeight, TopRow, CurRow, ListFocused};
     CateImg = new ListColumn(view, ListColumn::Field::Cate, ListContent);
     CateImg->setObjectName(QStringLiteral("CateImg"));
     CateImg->setGeometry(0, 0, 49, 145);
@@ -277,7 +283,6 @@ void TMainWnd::BuildListArea()
     PathImg = new ListColumn(view, ListColumn::Field::Path, ListContent);
     PathImg->setObjectName(QStringLiteral("PathImg"));
     PathImg->setGeometry(216, 0, 233, 145);
-    ListScrollBox->setWidget(ListContent);
 
     for (ListColumn* column : {CateImg, NameImg, PathImg}) {
         column->installEventFilter(this);  // for the tooltips
@@ -427,6 +432,8 @@ bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
     if (watched == Client && event->type() == QEvent::Resize) {
         LayoutClient();
         FormResize();
+    } else if (ListScrollBox && watched == ListScrollBox->viewport() && event->type() == QEvent::Resize) {
+        DrawList();
     } else if (watched == ListScrollBox && event->type() == QEvent::KeyPress) {
         if (ListKeyPress(static_cast<QKeyEvent*>(event)))
             return true;
@@ -469,14 +476,13 @@ void TMainWnd::AdjustListArea()
     const long long n = static_cast<long long>(Doc.DataList.size());
     // A shortened list takes the current row to its last one.
     CurRow = static_cast<std::int32_t>(std::min<long long>(CurRow, n - 1));
-    // A widget cannot be taller than QWIDGETSIZE_MAX; past that the last rows cannot be scrolled to.
-    const int h = static_cast<int>(std::min<long long>(n * LineHeight, QWIDGETSIZE_MAX));
-    CateImg->resize(CateImg->width(), h);
-    NameImg->resize(NameImg->width(), h);
-    PathImg->resize(PathImg->width(), h);
-    const int contentWidth = std::max({ListScrollBox->viewport()->width(), PathImg->x() + PathImg->width()});
-    ListContent->resize(contentWidth, h);
-    ListScrollBox->verticalScrollBar()->setSingleStep(std::max(1, LineHeight));
+    // In rows, not pixels: no widget need be as tall as the list, so every row can be reached.
+    QScrollBar* bar = ListScrollBox->verticalScrollBar();
+    const int page = PageRows();
+    bar->setPageStep(page);
+    bar->setRange(0, static_cast<int>(std::max<long long>(0, n - page)));
+    TopRow = bar->value();
+    PlaceColumns();
 
     const bool any = n > 0;
     for (QAction* a : {MmiEditSetCate, MmiEditDel, MmiEditUp, MmiEditDown, MmiEditTop, MmiEditBottom})
@@ -491,10 +497,34 @@ void TMainWnd::AdjustListArea()
     MmiRunPreview->setEnabled(any);
 }
 
+void TMainWnd::PlaceColumns()
+{
+    QWidget* view = ListScrollBox->viewport();
+    // As tall as the rows in view, so that a press below the last row meets no column.
+    const long long below = static_cast<long long>(Doc.DataList.size()) - TopRow;
+    const int h = static_cast<int>(std::clamp<long long>(below * LineHeight, 0, view->height()));
+    for (ListColumn* column : {CateImg, NameImg, PathImg})
+        column->resize(column->width(), h);
+    const int contentWidth = std::max(view->width(), PathImg->x() + PathImg->width());
+    QScrollBar* across = ListScrollBox->horizontalScrollBar();
+    across->setPageStep(view->width());
+    across->setRange(0, contentWidth - view->width());
+    ListContent->setGeometry(-across->value(), 0, contentWidth, view->height());
+}
+
+void TMainWnd::ListScrolled(int top)
+{
+    TopRow = top;
+    PlaceColumns();
+    CateImg->update();
+    NameImg->update();
+    PathImg->update();
+}
+
 void TMainWnd::ShowRows(std::int32_t first, std::int32_t last)
 {
     QScrollBar* bar = ListScrollBox->verticalScrollBar();
-    bar->setValue(ScrollToShow(bar->value(), ListScrollBox->viewport()->height(), LineHeight, first, last));
+    bar->setValue(ScrollToShow(bar->value(), PageRows(), first, last));
 }
 
 int TMainWnd::PageRows() const

@@ -26,7 +26,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QScrollArea;
+class QAbstractScrollArea;
 class QToolBar;
 class QToolButton;
 
@@ -84,6 +84,7 @@ private:
     std::int64_t ScrollDownTime = 0;
     std::int32_t CurRow = -1;
     bool ListFocused = false;  // the list has the keyboard focus
+    std::int32_t TopRow = 0;   // the first row in view: the vertical scroll bar's value
 
     Desktop& Shell;
     std::string SettingsFileName;
@@ -102,7 +103,11 @@ private:
     void WriteSettings();
     // Repaints the list and enables the list commands. The document marks itself edited.
     void DrawList();
+    // Fits the scroll bars to the list and the view, and the columns to the rows in view.
     void AdjustListArea();
+    void PlaceColumns();
+    // The vertical scroll bar moved: the columns paint from its row.
+    void ListScrolled(int top);
     // Scrolls the list as little as shows rows first to last, or first at the top when they do not fit.
     void ShowRows(std::int32_t first, std::int32_t last);
     // The number of whole rows the list shows at once, at least one.
@@ -231,8 +236,11 @@ private:
     QPushButton* CateSortBtn;
     QPushButton* NameSortBtn;
     QPushButton* DirSortBtn;
-    QScrollArea* ListScrollBox;
-    QWidget* ListContent;  // holds the three columns inside the scroll box
+    // Scrolls by rows: its vertical bar's value is the first row in view, its range the rows that
+    // do not fit. Its horizontal bar shifts the content, which is wider than the view.
+    // Null until BuildListArea makes it: the event filter sees the client's events before then.
+    QAbstractScrollArea* ListScrollBox = nullptr;
+    QWidget* ListContent;  // holds the three columns inside the scroll box, as tall as the view
     ListColumn* CateImg;
     ListColumn* NameImg;
     ListColumn* PathImg;

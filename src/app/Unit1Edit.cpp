@@ -7,6 +7,7 @@
 #include "core/ListOps.h"
 #include "platform/System.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QUrl>
@@ -224,7 +224,7 @@ void TMainWnd::NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mo
     const bool left = button == Qt::LeftButton;
     if (left)
         Dragging = true;
-    const std::int32_t row = RowAt(y, LineHeight, Doc.DataList.size());
+    const std::int32_t row = RowAt(y, LineHeight, TopRow, Doc.DataList.size());
     if (row >= 0)
         CurRow = row;
     Doc.Press(left ? PressButton::Left : PressButton::Other, modifiers.testFlag(Qt::ControlModifier),
@@ -236,14 +236,12 @@ void TMainWnd::NameImgMouseMove(int y)
 {
     if (!Dragging)
         return;
-    QScrollBar* bar = ListScrollBox->verticalScrollBar();
-    const int height = ListScrollBox->viewport()->height();
     const std::int64_t now = platform::Clock();
-    const ScrollStep step =
-        AutoScrollStep(y, bar->value(), bar->maximum() + height, height, now, ScrollUpTime, ScrollDownTime);
+    const ScrollStep step = AutoScrollStep(y, ListScrollBox->viewport()->height(), TopRow, Doc.DataList.size(),
+                                           PageRows(), now, ScrollUpTime, ScrollDownTime);
     if (step.Direction == ScrollDirection::None)
         return;
-    bar->setValue(step.Position);
+    ListScrollBox->verticalScrollBar()->setValue(step.Top);
     (step.Direction == ScrollDirection::Up ? ScrollUpTime : ScrollDownTime) = now;
 }
 
@@ -302,7 +300,7 @@ bool TMainWnd::ListKeyPress(QKeyEvent* event)
 
 void TMainWnd::ListToolTip(ListColumn* column, QHelpEvent* event)
 {
-    const std::int32_t row = RowAt(event->pos().y(), LineHeight, Doc.DataList.size());
+    const std::int32_t row = RowAt(event->pos().y(), LineHeight, TopRow, Doc.DataList.size());
     const auto r = static_cast<std::size_t>(row);
     if (row < 0 || !(NameImg->Cuts(r) || PathImg->Cuts(r))) {
         QToolTip::hideText();
@@ -316,7 +314,8 @@ void TMainWnd::ListToolTip(ListColumn* column, QHelpEvent* event)
     if (!d.Path.empty())
         tip += QStringLiteral("<br>") + QString::fromStdString(d.Path).toHtmlEscaped();
     tip += QStringLiteral("</p>");
-    QToolTip::showText(event->globalPos(), tip, column, QRect(0, row * LineHeight, column->width(), LineHeight));
+    QToolTip::showText(event->globalPos(), tip, column,
+                       QRect(0, (row - TopRow) * LineHeight, column->width(), LineHeight));
 }
 
 void TMainWnd::dragEnterEvent(QDragEnterEvent* event)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <limits>
 #include <utility>
 
 namespace sortena {
@@ -144,11 +143,11 @@ bool IsValidCategory(std::string_view cate)
     return true;
 }
 
-std::int32_t RowAt(int y, int lineHeight, std::size_t count)
+std::int32_t RowAt(int y, int lineHeight, std::int32_t top, std::size_t count)
 {
-    if (y < 0 || lineHeight <= 0)
+    if (y < 0 || lineHeight <= 0 || top < 0)
         return -1;
-    const auto row = static_cast<std::size_t>(y / lineHeight);
+    const auto row = static_cast<std::size_t>(top) + static_cast<std::size_t>(y / lineHeight);
     return row < count ? static_cast<std::int32_t>(row) : -1;
 }
 
@@ -250,33 +249,33 @@ std::int32_t RowAtPlace(const std::vector<bool>& flags, GroupPlace place)
     return -1;
 }
 
-int ScrollToShow(int position, int height, int lineHeight, std::int32_t first, std::int32_t last)
+std::int32_t ScrollToShow(std::int32_t top, int page, std::int32_t first, std::int32_t last)
 {
-    if (first < 0 || last < first || lineHeight <= 0)
-        return position;
-    const long long top = static_cast<long long>(first) * lineHeight;
-    const long long bottom = (static_cast<long long>(last) + 1) * lineHeight;
-    long long target = position;
-    if (top < position)
-        target = top;
-    else if (bottom > static_cast<long long>(position) + height)
-        target = std::min(top, bottom - height);
-    return static_cast<int>(std::clamp<long long>(target, 0, std::numeric_limits<int>::max()));
+    if (first < 0 || last < first)
+        return top;
+    const std::int64_t rows = std::max(1, page);
+    std::int64_t target = top;
+    if (first < top)
+        target = first;
+    else if (last >= top + rows)
+        target = std::min<std::int64_t>(first, last + 1 - rows);
+    return static_cast<std::int32_t>(std::max<std::int64_t>(target, 0));
 }
 
-ScrollStep AutoScrollStep(int y, int position, int range, int height, std::int64_t now, std::int64_t lastUp,
-                          std::int64_t lastDown)
+ScrollStep AutoScrollStep(int y, int height, std::int32_t top, std::size_t count, int page, std::int64_t now,
+                          std::int64_t lastUp, std::int64_t lastDown)
 {
+    // The pointer must be this many pixels beyond an edge, so that a drag along it does not scroll.
     constexpr int Margin = 5;
-    constexpr int Step = 6;
-    const long long v = static_cast<long long>(y) - position;
-    const int maxPosition = std::max(0, range - height);
-    if (v < -Margin && position > 0) {
+    const auto n = static_cast<std::int64_t>(count);
+    const std::int64_t maxTop = std::max<std::int64_t>(0, n - std::max(1, page));
+    auto kept = [maxTop](std::int64_t row) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, maxTop)); };
+    if (y < -Margin && top > 0) {
         if (now - lastUp >= 1)
-            return {ScrollDirection::Up, std::clamp(position - Step, 0, maxPosition)};
-    } else if (v > static_cast<long long>(height) + Margin && position < range) {
+            return {ScrollDirection::Up, kept(std::int64_t{top} - 1)};
+    } else if (static_cast<std::int64_t>(y) > static_cast<std::int64_t>(height) + Margin && top < n) {
         if (now - lastDown >= 1)
-            return {ScrollDirection::Down, std::clamp(position + Step, 0, maxPosition)};
+            return {ScrollDirection::Down, kept(std::int64_t{top} + 1)};
     }
     return {};
 }

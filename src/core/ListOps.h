@@ -57,8 +57,9 @@ bool IsValidCategory(std::string_view cate);
 
 enum class PressButton { Left, Other };
 
-// The row under a press at y pixels below the top of row 0, or -1 when the point lies on no row.
-std::int32_t RowAt(int y, int lineHeight, std::size_t count);
+// The row under a point y pixels below the top of the view, which shows row top first; -1 when
+// the point lies on no row of the list.
+std::int32_t RowAt(int y, int lineHeight, std::int32_t top, std::size_t count);
 
 // A button pressed on the list. Any other button than the left clears the selection and the
 // anchor. A left press on the row: with Ctrl adds the row, else with Shift adds the rows from the
@@ -92,10 +93,10 @@ GroupPlace PlaceInGroup(const std::vector<bool>& flags, std::int32_t row);
 // The row at that place now; -1 for an invalid place.
 std::int32_t RowAtPlace(const std::vector<bool>& flags, GroupPlace place);
 
-// The scroll position that brings rows first to last (lineHeight pixels each) into an area height
-// pixels high, now at position: unchanged when they are all in view; else the least move that
-// shows them all, or the first row at the top when they do not fit.
-int ScrollToShow(int position, int height, int lineHeight, std::int32_t first, std::int32_t last);
+// The first row to show so that rows first to last come into a view of `page` whole rows that now
+// starts at row top: unchanged when they are all in view; else the least move that shows them
+// all, or the first row at the top when they do not fit.
+std::int32_t ScrollToShow(std::int32_t top, int page, std::int32_t first, std::int32_t last);
 
 // --- automatic scrolling while the left button is held
 
@@ -103,15 +104,15 @@ enum class ScrollDirection { None, Up, Down };
 
 struct ScrollStep {
     ScrollDirection Direction = ScrollDirection::None;
-    int Position = 0;  // the new scroll position when Direction is not None
+    std::int32_t Top = 0;  // the new first row in view when Direction is not None
 };
 
-// Whether a pointer movement to y (pixels below the top of row 0) scrolls the list. position is
-// the current scroll position, range the height of the whole list, height that of the visible
-// area, now a reading of the clock and lastUp/lastDown the readings at the last step each way. A
-// step is 6 pixels, kept within 0 and range - height; the caller records now for its direction.
-ScrollStep AutoScrollStep(int y, int position, int range, int height, std::int64_t now, std::int64_t lastUp,
-                          std::int64_t lastDown);
+// Whether a pointer movement to y (pixels below the top of a view height pixels high) scrolls the
+// list. The view starts at row top and holds `page` whole rows of the count; now is a reading of
+// the clock and lastUp/lastDown the readings at the last step each way. A step is one row, kept
+// within 0 and count - page; the caller records now for its direction.
+ScrollStep AutoScrollStep(int y, int height, std::int32_t top, std::size_t count, int page, std::int64_t now,
+                          std::int64_t lastUp, std::int64_t lastDown);
 
 // --- sorting
 

@@ -11,6 +11,7 @@
 
 #include <QtTest>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QToolButton>
@@ -68,21 +68,24 @@ struct Window : WindowFixture {
     }
 
     ListColumn* Column(const char* name) { return P().Find<ListColumn>(name); }
-    QScrollArea* Box() { return P().Find<QScrollArea>("ListScrollBox"); }
+    QAbstractScrollArea* Box() { return P().Find<QAbstractScrollArea>("ListScrollBox"); }
+    // Its value is the first row in view.
     QScrollBar* Bar() { return Box()->verticalScrollBar(); }
 
+    int PageRows() { return Box()->viewport()->height() / P().LineHeight(); }
     // True when the whole row lies in the visible part of the list.
-    bool InView(int row)
+    bool InView(int row) { return row >= Bar()->value() && row < Bar()->value() + PageRows(); }
+    // Where the middle of the row is, in a column, in the view as it is scrolled now.
+    QPoint RowPoint(int row)
     {
         const int h = P().LineHeight();
-        return row * h >= Bar()->value() && (row + 1) * h <= Bar()->value() + Box()->viewport()->height();
+        return QPoint(3, (row - Bar()->value()) * h + h / 2);
     }
-    int PageRows() { return Box()->viewport()->height() / P().LineHeight(); }
 
     void Press(const char* column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int row)
     {
-        const int h = P().LineHeight();
-        QTest::mouseClick(Column(column), button, modifiers, QPoint(3, row * h + h / 2));
+        QVERIFY2(InView(row), qPrintable(QStringLiteral("row %1 is not in view").arg(row)));
+        QTest::mouseClick(Column(column), button, modifiers, RowPoint(row));
     }
 };
 
@@ -231,7 +234,8 @@ void TstEditing::addScrollsToEnd()
     win.Run(QStringLiteral("MmiEditAdd"));
     QCOMPARE(win.Doc().DataList.size(), std::size_t(201));
     QCOMPARE(win.Bar()->value(), win.Bar()->maximum());
-    QCOMPARE(win.Bar()->maximum() + win.Bar()->pageStep(), 201 * win.P().LineHeight());
+    QCOMPARE(win.Bar()->maximum() + win.Bar()->pageStep(), 201);
+    QVERIFY(win.InView(200));
 }
 
 void TstEditing::addInRealQtDialog()
@@ -372,7 +376,7 @@ void TstEditing::remove()
 
     if (trigger == QStringLiteral("Key_Delete")) {
         win.Show();
-        QTest::keyClick(win.P().Find<QScrollArea>("ListScrollBox"), Qt::Key_Delete);
+        QTest::keyClick(win.Box(), Qt::Key_Delete);
     } else {
         win.Run(trigger);
     }
@@ -511,7 +515,7 @@ void TstEditing::clickFocusesListForKeys()
 {
     Window win(4);
     win.Show();
-    auto* box = win.P().Find<QScrollArea>("ListScrollBox");
+    auto* box = win.Box();
     QVERIFY(!box->hasFocus());
     win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, 1);
     QVERIFY(box->hasFocus());
@@ -661,7 +665,7 @@ void TstEditing::pageKeysMoveByTheRowsInView()
     QVERIFY(win.InView(page));
 
     // One row past the view's end brings that row in at the bottom, no further.
-    const int below = win.Bar()->value() / win.P().LineHeight() + page;
+    const int below = win.Bar()->value() + page;
     win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, below - 1);
     const int before = win.Bar()->value();
     key(Qt::Key_Down);
@@ -752,18 +756,23 @@ void TstEditing::focusFrameOnlyWhileTheListHasTheFocus()
 void TstEditing::cutRowShowsItsWholeNameAndFolder_data()
 {
     QTest::addColumn<QString>("column");
-    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("top");  // the first row in view; the long texts stand in the rows after it
+    QTest::addColumn<int>("row");  // counted from the first in view
     QTest::addColumn<bool>("tip");
-    QTest::newRow("fits") << "NameImg" << 0 << false;
-    QTest::newRow("nameCut") << "NameImg" << 1 << true;
-    QTest::newRow("nameCutOverTheCategory") << "CateImg" << 1 << true;
-    QTest::newRow("folderCut") << "PathImg" << 2 << true;
-    QTest::newRow("folderUnderTheScrollBar") << "PathImg" << 3 << true;
+    QTest::newRow("fits") << "NameImg" << 0 << 0 << false;
+    QTest::newRow("nameCut") << "NameImg" << 0 << 1 << true;
+    QTest::newRow("nameCutOverTheCategory") << "CateImg" << 0 << 1 << true;
+    QTest::newRow("folderCut") << "PathImg" << 0 << 2 << true;
+    QTest::newRow("folderUnderTheScrollBar") << "PathImg" << 0 << 3 << true;
+    QTest::newRow("fitsScrolled") << "NameImg" << 50 << 0 << false;
+    QTest::newRow("nameCutScrolled") << "NameImg" << 50 << 1 << true;
+    QTest::newRow("folderUnderTheScrollBarScrolled") << "PathImg" << 50 << 3 << true;
 }
 
 void TstEditing::cutRowShowsItsWholeNameAndFolder()
 {
     QFETCH(QString, column);
+    QFETCH(int, top);
     QFETCH(int, row);
     QFETCH(bool, tip);
     Window win(100);  // with a scroll bar
@@ -776,8 +785,8 @@ void TstEditing::cutRowShowsItsWholeNameAndFolder()
         longFolder += QStringLiteral("フォルダ%1/").arg(i);
     }
     // Markup in a name is shown as it is.
-    list[1] = TData("/m/", ("<i>" + longName + " & .mp3").toStdString(), "AA");
-    list[2] = TData(longFolder.toStdString(), "b.mp3", "AA");
+    list[top + 1] = TData("/m/", ("<i>" + longName + " & .mp3").toStdString(), "AA");
+    list[top + 2] = TData(longFolder.toStdString(), "b.mp3", "AA");
     // A folder as wide as its column, but not as the part that the scroll bar leaves in view.
     ListColumn* path = win.Column("PathImg");
     QVERIFY(path->ShownWidth() + 10 < path->width());
@@ -785,12 +794,13 @@ void TstEditing::cutRowShowsItsWholeNameAndFolder()
     while (path->fontMetrics().horizontalAdvance(hidden) <= path->ShownWidth())
         hidden += QLatin1Char('x');
     QVERIFY(path->fontMetrics().horizontalAdvance(hidden) <= path->width());
-    list[3] = TData(hidden.toStdString(), "c.mp3", "AA");
+    list[top + 3] = TData(hidden.toStdString(), "c.mp3", "AA");
     win.P().DrawList();
+    win.Bar()->setValue(top);
+    QCOMPARE(win.Bar()->value(), top);
 
-    const int h = win.P().LineHeight();
     auto hover = [&](ListColumn* c, int r) {
-        const QPoint at(5, r * h + h / 2);
+        const QPoint at = win.RowPoint(top + r);
         QHelpEvent e(QEvent::ToolTip, at, c->mapToGlobal(at));
         QApplication::sendEvent(c, &e);
     };
@@ -806,7 +816,7 @@ void TstEditing::cutRowShowsItsWholeNameAndFolder()
     QVERIFY(QToolTip::isVisible());
     QTextDocument shown;
     shown.setHtml(QToolTip::text());
-    const TData& d = list[static_cast<std::size_t>(row)];
+    const TData& d = list[static_cast<std::size_t>(top + row)];
     QCOMPARE(shown.toPlainText(), QString::fromStdString(d.Name) + QLatin1Char('\n') + QString::fromStdString(d.Path));
     QToolTip::hideText();
 }
@@ -849,10 +859,10 @@ void TstEditing::autoScroll()
     win.Show();
     ListColumn* column = win.Column("NameImg");
     QScrollBar* bar = win.Bar();
-    const int height = win.P().Find<QScrollArea>("ListScrollBox")->viewport()->height();
+    const int height = win.Box()->viewport()->height();
     QVERIFY(bar->maximum() > 100);
     bar->setValue(60);
-    // Moves with the left button held: Y below the top of row 0, wherever the pointer is.
+    // Moves with the left button held: Y below the top of the view, wherever the pointer is.
     auto moveTo = [&](int y) {
         QMouseEvent e(QEvent::MouseMove, QPointF(5, y), column->mapToGlobal(QPointF(5, y)), Qt::NoButton,
                       win.P().Dragging() ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
@@ -865,50 +875,54 @@ void TstEditing::autoScroll()
 
     // Moving without a held button scrolls nothing.
     due();
-    moveTo(bar->value() - 10);
+    moveTo(-10);
     QCOMPARE(bar->value(), 60);
 
-    QTest::mousePress(column, Qt::LeftButton, Qt::NoModifier, QPoint(5, 60 + 5));
+    QTest::mousePress(column, Qt::LeftButton, Qt::NoModifier, win.RowPoint(62));
     QVERIFY(win.P().Dragging());
     const Rows selected = win.Selected();
+    QCOMPARE(selected, Rows{62});
 
+    // A step is one row.
     due();
-    moveTo(bar->value() - 5);  // 5 pixels above: not yet
+    moveTo(-5);  // 5 pixels above: not yet
     QCOMPARE(bar->value(), 60);
-    moveTo(bar->value() - 6);
-    QCOMPARE(bar->value(), 54);
+    moveTo(-6);
+    QCOMPARE(bar->value(), 59);
     // A second step in the same clock unit waits.
     win.P().ScrollUpTime() = platform::Clock() + 1000;
-    moveTo(bar->value() - 10);
-    QCOMPARE(bar->value(), 54);
+    moveTo(-10);
+    QCOMPARE(bar->value(), 59);
     // Upward and downward steps are timed apart.
     win.P().ScrollDownTime() = platform::Clock() - 1;
-    moveTo(bar->value() + height + 10);
+    moveTo(height + 5);  // 5 pixels below: not yet
+    QCOMPARE(bar->value(), 59);
+    moveTo(height + 6);
     QCOMPARE(bar->value(), 60);
     // Back inside the area: no step.
     due();
-    moveTo(bar->value() + 20);
+    moveTo(20);
     QCOMPARE(bar->value(), 60);
     // Up to the top, stopping there.
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 70; ++i) {
         due();
-        moveTo(bar->value() - 10);
+        moveTo(-10);
     }
     QCOMPARE(bar->value(), 0);
     // Down to the end, stopping there.
-    bar->setValue(bar->maximum() - 8);
-    for (int i = 0; i < 3; ++i) {
+    bar->setValue(bar->maximum() - 2);
+    for (int i = 0; i < 5; ++i) {
         due();
-        moveTo(bar->value() + height + 10);
+        moveTo(height + 10);
     }
     QCOMPARE(bar->value(), bar->maximum());
     QCOMPARE(win.Selected(), selected);  // rows passed over are not selected
 
     bar->setValue(60);
-    QTest::mouseRelease(column, Qt::LeftButton, Qt::NoModifier, QPoint(5, 60 + 5));
+    QTest::mouseRelease(column, Qt::LeftButton, Qt::NoModifier, win.RowPoint(62));
     QVERIFY(!win.P().Dragging());
     due();
-    moveTo(bar->value() - 10);
+    moveTo(-10);
     QCOMPARE(bar->value(), 60);
     QVERIFY(!win.Doc().EditFlag);
 }

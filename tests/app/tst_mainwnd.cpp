@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 #include "app/AppSetup.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
@@ -193,7 +193,9 @@ void TstMainWnd::enablingWithAnEmptyList()
     check(false);
     f.Fill(Entries(10));
     check(true);
-    QCOMPARE(p.Find<QWidget>("NameImg")->height(), 10 * p.LineHeight());
+    // The columns hold the rows in view.
+    const int view = p.Find<QAbstractScrollArea>("ListScrollBox")->viewport()->height();
+    QCOMPARE(p.Find<QWidget>("NameImg")->height(), std::min(10 * p.LineHeight(), view));
     f.Fill({});
     check(false);
 }
@@ -486,16 +488,24 @@ void TstMainWnd::drawsTheLastRowOfALongList()
     f.Doc().EditFlag = true;
     p.DrawList();
     QVERIFY(f.Doc().EditFlag);
-    auto* box = p.Find<QScrollArea>("ListScrollBox");
-    QCOMPARE(p.Find<QWidget>("NameImg")->height(), 1000 * p.LineHeight());
-    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    auto* box = p.Find<QAbstractScrollArea>("ListScrollBox");
+    QScrollBar* bar = box->verticalScrollBar();
+    const int lh = p.LineHeight();
+    const int page = box->viewport()->height() / lh;
+    // The bar counts rows: its end shows the last rows whole.
+    QCOMPARE(bar->pageStep(), page);
+    QCOMPARE(bar->maximum(), 1000 - page);
+    bar->setValue(bar->maximum());
     QApplication::processEvents();
     QWidget* name = p.Find<QWidget>("NameImg");
-    const int lh = p.LineHeight();
-    const QImage last = name->grab(QRect(0, 999 * lh, name->width(), lh)).toImage();
+    QCOMPARE(name->height(), page * lh);  // no column below the last row, to paint or press on
+    const QImage last = name->grab(QRect(0, (999 - bar->value()) * lh, name->width(), lh)).toImage();
     QVERIFY(CountColour(last, 0, lh, Qt::black) > 0);
     // Far below any fixed-size bitmap: row 800 lies beyond 3000 pixels for every font size here.
-    const QImage middle = name->grab(QRect(0, 800 * lh, name->width(), lh)).toImage();
+    bar->setValue(800);
+    QApplication::processEvents();
+    QCOMPARE(name->height(), box->viewport()->height());
+    const QImage middle = name->grab(QRect(0, 0, name->width(), lh)).toImage();
     QVERIFY(CountColour(middle, 0, lh, Qt::black) > 0);
 }
 
@@ -536,7 +546,7 @@ void TstMainWnd::listTakesItsColoursFromThePalette()
         QCOMPARE(CountColour(pic, 0, lh, Qt::white), 0);
     }
     // The rest of the list below the rows.
-    QWidget* viewport = p.Find<QScrollArea>("ListScrollBox")->viewport();
+    QWidget* viewport = p.Find<QAbstractScrollArea>("ListScrollBox")->viewport();
     const QImage area = viewport->grab().toImage();
     QVERIFY(area.height() > 3 * lh + 10);
     QCOMPARE(area.pixelColor(area.width() / 2, area.height() - 3), dark.color(QPalette::Base));

@@ -322,16 +322,24 @@ TEST(ListOps, AnchorOutlivesAShortenedList)
     EXPECT_EQ(list.SelCount, 4);
 }
 
-TEST(ListOps, RowAtDividesByTheRowHeight)
+TEST(ListOps, RowAtCountsRowsFromTheFirstInView)
 {
-    EXPECT_EQ(RowAt(0, 12, 5), 0);
-    EXPECT_EQ(RowAt(11, 12, 5), 0);
-    EXPECT_EQ(RowAt(12, 12, 5), 1);
-    EXPECT_EQ(RowAt(59, 12, 5), 4);
-    EXPECT_EQ(RowAt(60, 12, 5), -1);
-    EXPECT_EQ(RowAt(-1, 12, 5), -1);
-    EXPECT_EQ(RowAt(5, 0, 5), -1);
-    EXPECT_EQ(RowAt(0, 12, 0), -1);
+    EXPECT_EQ(RowAt(0, 12, 0, 5), 0);
+    EXPECT_EQ(RowAt(11, 12, 0, 5), 0);
+    EXPECT_EQ(RowAt(12, 12, 0, 5), 1);
+    EXPECT_EQ(RowAt(59, 12, 0, 5), 4);
+    EXPECT_EQ(RowAt(60, 12, 0, 5), -1);
+    EXPECT_EQ(RowAt(-1, 12, 0, 5), -1);
+    EXPECT_EQ(RowAt(5, 0, 0, 5), -1);
+    EXPECT_EQ(RowAt(0, 12, 0, 0), -1);
+    // Scrolled: the top of the view is the top of row `top`.
+    EXPECT_EQ(RowAt(0, 12, 3, 5), 3);
+    EXPECT_EQ(RowAt(23, 12, 3, 5), 4);
+    EXPECT_EQ(RowAt(24, 12, 3, 5), -1);
+    EXPECT_EQ(RowAt(-1, 12, 3, 5), -1);
+    // Far past the rows a widget of the largest height could hold in pixels.
+    EXPECT_EQ(RowAt(12 * 9 + 6, 12, 1999990, 2000000), 1999999);
+    EXPECT_EQ(RowAt(12 * 10, 12, 1999990, 2000000), -1);
 }
 
 TEST(ListOps, SelectAll)
@@ -431,33 +439,35 @@ TEST(ListOps, GroupPlaceFollowsAnEntryThroughTheReorderings)
 struct ShowCase {
     friend void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.Name; }
     const char* Name;
-    int Position;
+    std::int32_t Top;
     std::int32_t First;
     std::int32_t Last;
-    int PositionAfter;
+    std::int32_t TopAfter;
 };
 
 class ShowRows : public testing::TestWithParam<ShowCase> {};
 
 TEST_P(ShowRows, ScrollsAsLittleAsItMust)
 {
-    // Rows 10 pixels high in an area 100 high: ten rows in view.
+    // Ten rows in view.
     const ShowCase& c = GetParam();
-    EXPECT_EQ(ScrollToShow(c.Position, 100, 10, c.First, c.Last), c.PositionAfter);
+    EXPECT_EQ(ScrollToShow(c.Top, 10, c.First, c.Last), c.TopAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ListOps, ShowRows,
-    testing::Values(ShowCase{"InView", 200, 25, 25, 200},
-                    ShowCase{"FirstAndLastRowsOfTheView", 200, 20, 29, 200},
-                    ShowCase{"AboveGoesToTheTop", 200, 15, 15, 150},
-                    ShowCase{"BelowGoesToTheBottom", 200, 30, 30, 210},
-                    ShowCase{"FarBelow", 0, 995, 995, 9860},
-                    ShowCase{"RangeBelowEndsAtTheBottom", 0, 95, 99, 900},
-                    ShowCase{"RangePartlyInViewComesInWhole", 200, 27, 33, 240},
-                    ShowCase{"RangeTooLongStartsAtTheTop", 0, 5, 40, 50},
-                    ShowCase{"RangeTooLongAboveStartsAtTheTop", 500, 5, 40, 50},
-                    ShowCase{"NoRow", 200, -1, -1, 200}),
+    testing::Values(ShowCase{"InView", 20, 25, 25, 20},
+                    ShowCase{"FirstAndLastRowsOfTheView", 20, 20, 29, 20},
+                    ShowCase{"AboveGoesToTheTop", 20, 15, 15, 15},
+                    ShowCase{"BelowGoesToTheBottom", 20, 30, 30, 21},
+                    ShowCase{"FarBelow", 0, 995, 995, 986},
+                    ShowCase{"RangeBelowEndsAtTheBottom", 0, 95, 99, 90},
+                    ShowCase{"RangePartlyInViewComesInWhole", 20, 27, 33, 24},
+                    ShowCase{"RangeTooLongStartsAtTheTop", 0, 5, 40, 5},
+                    ShowCase{"RangeTooLongAboveStartsAtTheTop", 50, 5, 40, 5},
+                    ShowCase{"LastOfTwoMillion", 0, 1999999, 1999999, 1999990},
+                    ShowCase{"FirstOfTwoMillion", 1999990, 0, 0, 0},
+                    ShowCase{"NoRow", 20, -1, -1, 20}),
     [](const testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.Name); });
 
 // --- automatic scrolling
@@ -466,44 +476,46 @@ struct ScrollCase {
     friend void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.Name; }
     const char* Name;
     int Y;
-    int Position;
+    std::int32_t Top;
     std::int64_t Now;
     std::int64_t LastUp;
     std::int64_t LastDown;
     ScrollDirection Direction;
-    int PositionAfter;
+    std::int32_t TopAfter;
 };
 
 class AutoScroll : public testing::TestWithParam<ScrollCase> {};
 
 TEST_P(AutoScroll, StepsOnlyWellOutsideTheVisibleArea)
 {
-    // A list 1000 pixels high in an area 100 high: positions run from 0 to 900.
+    // A list of 100 rows in a view 100 pixels high that holds 10: the first row in view runs from
+    // 0 to 90.
     const ScrollCase& c = GetParam();
-    const ScrollStep step = AutoScrollStep(c.Y, c.Position, 1000, 100, c.Now, c.LastUp, c.LastDown);
+    const ScrollStep step = AutoScrollStep(c.Y, 100, c.Top, 100, 10, c.Now, c.LastUp, c.LastDown);
     EXPECT_EQ(step.Direction, c.Direction);
     if (c.Direction != ScrollDirection::None) {
-        EXPECT_EQ(step.Position, c.PositionAfter);
+        EXPECT_EQ(step.Top, c.TopAfter);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ListOps, AutoScroll,
-    testing::Values(ScrollCase{"Inside", 350, 300, 50, 0, 0, ScrollDirection::None, 0},
-                    ScrollCase{"FiveAbove", 295, 300, 50, 0, 0, ScrollDirection::None, 0},
-                    ScrollCase{"SixAbove", 294, 300, 50, 0, 0, ScrollDirection::Up, 294},
-                    ScrollCase{"FarAbove", -500, 300, 50, 0, 0, ScrollDirection::Up, 294},
+    testing::Values(ScrollCase{"Inside", 50, 30, 50, 0, 0, ScrollDirection::None, 0},
+                    ScrollCase{"FiveAbove", -5, 30, 50, 0, 0, ScrollDirection::None, 0},
+                    ScrollCase{"SixAbove", -6, 30, 50, 0, 0, ScrollDirection::Up, 29},
+                    ScrollCase{"FarAbove", -800, 30, 50, 0, 0, ScrollDirection::Up, 29},
                     ScrollCase{"AboveAtTop", -10, 0, 50, 0, 0, ScrollDirection::None, 0},
-                    ScrollCase{"AboveNearTop", -10, 3, 50, 0, 0, ScrollDirection::Up, 0},
-                    ScrollCase{"FiveBelow", 405, 300, 50, 0, 0, ScrollDirection::None, 0},
-                    ScrollCase{"SixBelow", 406, 300, 50, 0, 0, ScrollDirection::Down, 306},
-                    ScrollCase{"BelowNearEnd", 1010, 897, 50, 0, 0, ScrollDirection::Down, 900},
-                    ScrollCase{"BelowAtEnd", 1010, 900, 50, 0, 0, ScrollDirection::Down, 900},
-                    ScrollCase{"UpSameClockUnit", 290, 300, 50, 50, 0, ScrollDirection::None, 0},
-                    ScrollCase{"UpNextClockUnit", 290, 300, 51, 50, 0, ScrollDirection::Up, 294},
-                    ScrollCase{"UpIgnoresDownTime", 290, 300, 50, 0, 50, ScrollDirection::Up, 294},
-                    ScrollCase{"DownSameClockUnit", 410, 300, 50, 0, 50, ScrollDirection::None, 0},
-                    ScrollCase{"DownIgnoresUpTime", 410, 300, 50, 50, 0, ScrollDirection::Down, 306}),
+                    ScrollCase{"AboveNearTop", -10, 1, 50, 0, 0, ScrollDirection::Up, 0},
+                    ScrollCase{"FiveBelow", 105, 30, 50, 0, 0, ScrollDirection::None, 0},
+                    ScrollCase{"SixBelow", 106, 30, 50, 0, 0, ScrollDirection::Down, 31},
+                    ScrollCase{"FarBelow", 5000, 30, 50, 0, 0, ScrollDirection::Down, 31},
+                    ScrollCase{"BelowNearEnd", 110, 89, 50, 0, 0, ScrollDirection::Down, 90},
+                    ScrollCase{"BelowAtEnd", 110, 90, 50, 0, 0, ScrollDirection::Down, 90},
+                    ScrollCase{"UpSameClockUnit", -10, 30, 50, 50, 0, ScrollDirection::None, 0},
+                    ScrollCase{"UpNextClockUnit", -10, 30, 51, 50, 0, ScrollDirection::Up, 29},
+                    ScrollCase{"UpIgnoresDownTime", -10, 30, 50, 0, 50, ScrollDirection::Up, 29},
+                    ScrollCase{"DownSameClockUnit", 110, 30, 50, 0, 50, ScrollDirection::None, 0},
+                    ScrollCase{"DownIgnoresUpTime", 110, 30, 50, 50, 0, ScrollDirection::Down, 31}),
     [](const testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.Name); });
 
 // --- sorting a group among its places
