@@ -7,6 +7,7 @@
 #include "app/AppSetup.h"
 #include "app/ListColumn.h"
 #include "app/SetCate.h"
+#include "core/ListFile.h"
 #include "platform/System.h"
 
 #include <QtTest>
@@ -128,6 +129,8 @@ private slots:
     void clickSelects();
     void clickRepaintsHighlight();
     void clickFocusesListForKeys();
+    void viewScrollsByRows();
+    void lastOfTwoMillionRowsCanBeClicked();
     void listKeys_data();
     void listKeys();
     void pageKeysMoveByTheRowsInView();
@@ -525,6 +528,83 @@ void TstEditing::clickFocusesListForKeys()
     // They are the menu items' own shortcuts, shown there.
     QCOMPARE(win.P().Find<QAction>("MmiEditDel")->shortcut(), QKeySequence(QKeySequence::Delete));
     QCOMPARE(win.P().Find<QAction>("MmiEditSelect")->shortcut(), QKeySequence(QKeySequence::SelectAll));
+}
+
+void TstEditing::viewScrollsByRows()
+{
+    Window win(300);
+    win.Show();
+    QScrollBar* bar = win.Bar();
+    const int page = win.PageRows();
+    QCOMPARE(bar->singleStep(), 1);
+    QCOMPARE(bar->pageStep(), page);
+    QCOMPARE(bar->maximum(), 300 - page);
+
+    // A notch of the wheel scrolls the desktop's wheel lines, in rows.
+    auto wheel = [&](int notches) {
+        QWidget* view = win.Box()->viewport();
+        const QPointF at(10, 10);
+        QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &e);
+    };
+    const int lines = QApplication::wheelScrollLines();
+    QVERIFY(lines > 0 && 2 * lines < bar->maximum());
+    wheel(2);
+    QCOMPARE(bar->value(), 2 * lines);
+    wheel(-1);
+    QCOMPARE(bar->value(), lines);
+
+    // The columns paint from the first row in view, where a press lands on it.
+    const int top = bar->value();
+    win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, top + 1);
+    QCOMPARE(win.Selected(), Rows{top + 1});
+    QCOMPARE(bar->value(), top);
+    const QColor highlight = win.Column("NameImg")->palette().color(QPalette::Active, QPalette::Highlight);
+    const int h = win.P().LineHeight();
+    for (const char* name : {"CateImg", "NameImg", "PathImg"}) {
+        ListColumn* c = win.Column(name);
+        const QImage pic = c->grab().toImage();
+        for (int r = 0; r < page; ++r)
+            QCOMPARE(pic.pixelColor(c->width() - 4, r * h + h / 2) == highlight, r == 1);
+    }
+    // Paging the bar moves by the rows in view; its end shows the last row whole.
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(bar->value(), top + page);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    QVERIFY(win.InView(299));
+}
+
+void TstEditing::lastOfTwoMillionRowsCanBeClicked()
+{
+    // Far more rows than a widget could be tall at their height in pixels.
+    constexpr int n = 2'000'000;
+    Window win;
+    std::vector<TData> entries = Entries(n);
+    entries.back() = TData("/music/end/", "last.mp3", "CF");
+    win.Fill(std::move(entries));
+    win.Show();
+    QVERIFY(static_cast<long long>(n) * win.P().LineHeight() > QWIDGETSIZE_MAX);
+
+    win.Bar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCOMPARE(win.Bar()->value(), n - win.PageRows());
+    win.Press("NameImg", Qt::LeftButton, Qt::NoModifier, n - 1);
+    QCOMPARE(win.Selected(), Rows{n - 1});
+    QCOMPARE(win.W->CurrentRow(), n - 1);
+    // Painted as selected where it was clicked.
+    ListColumn* name = win.Column("NameImg");
+    const QColor highlight = name->palette().color(QPalette::Active, QPalette::Highlight);
+    QCOMPARE(name->grab().toImage().pixelColor(name->width() - 4, win.RowPoint(n - 1).y()), highlight);
+
+    const std::string path = win.Path(QStringLiteral("long.txt")).toStdString();
+    QCOMPARE(win.Doc().Save(path), std::string());
+    const ListFileReadResult read = OpenListFile(path);
+    QVERIFY(read);
+    const std::vector<TData>& saved = read.State->Entries;
+    QCOMPARE(saved.size(), std::size_t(n));
+    QCOMPARE(saved.back(), win.Doc().DataList[static_cast<std::size_t>(win.Selected().front())]);
+    QCOMPARE(saved.back(), TData("/music/end/", "last.mp3", "CF"));
+    QCOMPARE(saved[n - 2], TData("/music/", "e1999998.mp3", "AA"));
 }
 
 void TstEditing::anchorOutlivesNewList()
