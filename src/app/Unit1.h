@@ -134,7 +134,11 @@ private:
     void NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y);
     void NameImgMouseMove(int y);
     void NameImgMouseUp(Qt::MouseButton button);
-    void AppendPaths(const QStringList& paths);
+    // Appends files in the order given: a folder as the files directly inside it, a playlist as its
+    // entries. Playlists that cannot be read and entries not found are told in one message. True
+    // when anything was added. tellLater: the message waits for the event loop (in a drop).
+    bool AppendPaths(const QStringList& paths, bool tellLater = false);
+    QString PlaylistProblemText(const QStringList& refused, const std::vector<std::string>& missing) const;
     // Keys pressed while the list has the focus; true when the key was used.
     bool ListKeyPress(QKeyEvent* event);
     // Runs one of the document's moves; the current row and the anchor stay on their entries, and

@@ -5,6 +5,7 @@
 #include "app/NaturalOrder.h"
 #include "app/SetCate.h"
 #include "core/ListOps.h"
+#include "core/Playlist.h"
 #include "platform/System.h"
 
 #include <QAbstractScrollArea>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
@@ -35,28 +37,28 @@ bool HasLocalFiles(const QMimeData* data)
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
-// The paths a drop adds, in the order dropped: a file as it is, a folder as the files directly
-// inside it, in natural name order. Hidden files are left out, as file managers show none.
+// The local files and folders of a drop, in the order dropped.
 QStringList DroppedPaths(const QMimeData* data)
 {
     QStringList paths;
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        if (!QFileInfo(path).isDir()) {
-            paths.append(path);
-            continue;
-        }
-        const QDir dir(path);
-        std::vector<std::string> names;
-        for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort))
-            names.push_back(name.toStdString());
-        SortNatural(names);
-        for (const std::string& name : names)
-            paths.append(dir.filePath(QString::fromStdString(name)));
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
     }
     return paths;
+}
+
+// The files directly inside a folder, in natural name order. Hidden files are left out, as file
+// managers show none.
+void AppendFolder(const QString& path, std::vector<std::string>& out)
+{
+    const QDir dir(path);
+    std::vector<std::string> names;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort))
+        names.push_back(name.toStdString());
+    SortNatural(names);
+    for (const std::string& name : names)
+        out.push_back(dir.filePath(QString::fromStdString(name)).toStdString());
 }
 
 // Adding files to a list must never read as a move to the file manager that started the drag:
@@ -90,6 +92,7 @@ void TMainWnd::InitEditDialogs()
         QStringLiteral("GIFファイル (*.gif)"),
         QStringLiteral("画像ファイル (*.bmp *.jpg *.jpeg *.gif *.png *.tiff)"),
         QStringLiteral("テキストファイル (*.txt)"),
+        tr("プレイリスト (*.m3u *.m3u8 *.pls)"),
     };
     ItemOpenDlg.FilterIndex = 2;
     ItemOpenDlg.MultiSelect = true;
@@ -103,16 +106,63 @@ void TMainWnd::MmiEditAddClick()
     AppendPaths(ItemOpenDlg.Files);
 }
 
-void TMainWnd::AppendPaths(const QStringList& paths)
+bool TMainWnd::AppendPaths(const QStringList& paths, bool tellLater)
 {
+    // A folder gives the files inside it and a playlist its entries, each in its place among the rest.
     std::vector<std::string> bytes;
     bytes.reserve(static_cast<std::size_t>(paths.size()));
-    for (const QString& path : paths)
-        bytes.push_back(path.toStdString());
-    Doc.Add(bytes);
-    DrawList();
-    QScrollBar* bar = ListScrollBox->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    std::vector<std::string> missing;
+    QStringList refused;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir()) {
+            AppendFolder(path, bytes);
+        } else if (IsPlaylistName(path.toStdString())) {
+            PlaylistEntries playlist = ReadPlaylist(path.toStdString());
+            if (!playlist.Refusal.empty())
+                refused.append(tr("プレイリスト「%1」: %2").arg(path, QString::fromStdString(playlist.Refusal)));
+            bytes.insert(bytes.end(), std::make_move_iterator(playlist.Paths.begin()),
+                         std::make_move_iterator(playlist.Paths.end()));
+            missing.insert(missing.end(), std::make_move_iterator(playlist.Missing.begin()),
+                           std::make_move_iterator(playlist.Missing.end()));
+        } else {
+            bytes.push_back(path.toStdString());
+        }
+    }
+    if (!bytes.empty()) {
+        Doc.Add(bytes);
+        DrawList();
+        QScrollBar* bar = ListScrollBox->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
+    if (!refused.isEmpty() || !missing.empty()) {
+        auto tell = [this, text = PlaylistProblemText(refused, missing)] {
+            Shell.MessageBox(this, text, tr("ファイルの追加"), MB_OK | MB_ICONWARNING);
+        };
+        if (tellLater)
+            QTimer::singleShot(0, this, tell);
+        else
+            tell();
+    }
+    return !bytes.empty();
+}
+
+QString TMainWnd::PlaylistProblemText(const QStringList& refused, const std::vector<std::string>& missing) const
+{
+    QStringList parts;
+    if (!refused.isEmpty())
+        parts.append(refused.join(QLatin1Char('\n')));
+    if (!missing.empty()) {
+        // A few names tell which files they are; a long list would only make the box too tall.
+        constexpr std::size_t Named = 5;
+        const int count = static_cast<int>(missing.size());
+        QString text = tr("プレイリストにある %n 個のファイルが見つからないため、リストに加えませんでした。", "", count);
+        for (std::size_t i = 0; i < std::min(Named, missing.size()); ++i)
+            text += QStringLiteral("\n    ") + QString::fromStdString(missing[i]);
+        if (missing.size() > Named)
+            text += QStringLiteral("\n    ") + tr("ほか %n 個", "", count - static_cast<int>(Named));
+        parts.append(text);
+    }
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 void TMainWnd::MmiEditDelClick()
@@ -331,7 +381,11 @@ void TMainWnd::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    AppendPaths(paths);
+    // A drop that added nothing (an empty folder) is not taken.
+    // The message about a playlist waits until the drop is over: the program the files were dragged
+    // from would wait for the box to close otherwise.
+    if (!AppendPaths(paths, true))
+        event->ignore();
 }
 
 }  // namespace sortena

@@ -170,7 +170,7 @@ void TstEditing::addDialogComponent()
                             QStringLiteral("WAVEファイル"),     QStringLiteral("音楽ファイル"),
                             QStringLiteral("BMPファイル"),      QStringLiteral("JPEGファイル"),
                             QStringLiteral("GIFファイル"),      QStringLiteral("画像ファイル"),
-                            QStringLiteral("テキストファイル")};
+                            QStringLiteral("テキストファイル"), QStringLiteral("プレイリスト")};
     QCOMPARE(dlg.Filters.size(), names.size());
     for (int i = 0; i < names.size(); ++i)
         QVERIFY2(dlg.Filters[i].startsWith(names[i] + QStringLiteral(" (")), qPrintable(dlg.Filters[i]));
@@ -253,7 +253,7 @@ void TstEditing::addInRealQtDialog()
         QVERIFY(box);
         QCOMPARE(box->objectName(), QStringLiteral("ItemOpenDlg"));
         QCOMPARE(box->windowTitle(), QStringLiteral("ファイルの追加"));
-        QCOMPARE(box->nameFilters().size(), 9);
+        QCOMPARE(box->nameFilters().size(), 10);
         QCOMPARE(box->selectedNameFilter(), QStringLiteral("MP3ファイル (*.mp3)"));
         QCOMPARE(box->fileMode(), QFileDialog::ExistingFiles);
         box->setDirectory(files.path());

@@ -1,0 +1,189 @@
+// Playlists through the real window: one chosen in the add dialog or dropped is read as its
+// entries, in its place among the other files; missing entries and playlists that cannot be read
+// are told in one message.
+#include "WindowFixture.h"
+#include "app/AppSetup.h"
+
+#include <QtTest>
+
+#include <QMimeData>
+
+using namespace sortena;
+
+namespace {
+
+std::vector<std::string> Paths(const ListDocument& doc)
+{
+    std::vector<std::string> paths;
+    for (const TData& e : doc.DataList)
+        paths.push_back(e.Path + e.Name);
+    return paths;
+}
+
+// A window with src/ holding the files a.mp3 to e.mp3.
+struct Window : WindowFixture {
+    Window() : WindowFixture({.Folders = true})
+    {
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"})
+            WriteBytes(Src + QLatin1String(name), "x");
+    }
+    std::string At(const char* name) const { return (Src + QLatin1String(name)).toStdString(); }
+
+    void Drop(const QStringList& paths)
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls.append(QUrl::fromLocalFile(p));
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(W.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(W.get(), &drop);
+        QVERIFY(drop.isAccepted());
+    }
+};
+
+}  // namespace
+
+class TstPlaylist : public QObject {
+    Q_OBJECT
+private slots:
+    void addDialogOffersPlaylists();
+    void chosenPlaylistGoesInItsOrder();
+    void missingEntriesAreToldOnce_data();
+    void missingEntriesAreToldOnce();
+    void playlistThatCannotBeRead();
+    void droppedMixKeepsTheDroppedOrder();
+};
+
+void TstPlaylist::addDialogOffersPlaylists()
+{
+    Window win;
+    const QStringList filters = win.P().ItemOpenDlg().Filters;
+    QCOMPARE(filters.last(), QStringLiteral("プレイリスト (*.m3u *.m3u8 *.pls)"));
+    QCOMPARE(filters.first(), QStringLiteral("すべてのファイル (*)"));
+}
+
+void TstPlaylist::chosenPlaylistGoesInItsOrder()
+{
+    Window win;
+    // Extended M3U8 with a relative, an absolute and a file:// entry; PLS by its numbers.
+    WriteBytes(win.Src + "list.m3u8", "#EXTM3U\n#EXTINF:10,C\nc.mp3\n" + QByteArray(win.At("a.mp3").c_str()) +
+                                          "\r\nfile://" + QByteArray(win.At("e.mp3").c_str()) + "\n");
+    WriteBytes(win.Dir.filePath("other.pls"), "[playlist]\nFile2=src/b.mp3\nFile1=src/d.mp3\nNumberOfEntries=2\n");
+    win.Desktop.FileAnswers.push_back(
+        QStringList{win.Src + "b.mp3", win.Src + "list.m3u8", win.Dir.filePath("other.pls"), win.Src + "a.mp3"});
+    win.Run("MmiEditAdd");
+
+    QCOMPARE(Paths(win.Doc()), (std::vector<std::string>{win.At("b.mp3"), win.At("c.mp3"), win.At("a.mp3"),
+                                                         win.At("e.mp3"), win.At("d.mp3"), win.At("b.mp3"),
+                                                         win.At("a.mp3")}));
+    QVERIFY(win.Desktop.Messages.isEmpty());  // all found: nothing to tell
+    QVERIFY(win.Doc().EditFlag);
+    QCOMPARE(win.Doc().DataList[1].Cate, std::string("AA"));
+}
+
+void TstPlaylist::missingEntriesAreToldOnce_data()
+{
+    QTest::addColumn<int>("missing");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("one") << 1 << "プレイリストにある 1 個のファイルが見つからないため、リストに加えませんでした。\n"
+                                 "    gone1.mp3";
+    QTest::newRow("five, all named") << 5 << "プレイリストにある 5 個のファイルが見つからないため、リストに加えませんでした。\n"
+                                             "    gone1.mp3\n    gone2.mp3\n    gone3.mp3\n    gone4.mp3\n    gone5.mp3";
+    QTest::newRow("seven, five named") << 7 << "プレイリストにある 7 個のファイルが見つからないため、リストに加えませんでした。\n"
+                                               "    gone1.mp3\n    gone2.mp3\n    gone3.mp3\n    gone4.mp3\n    gone5.mp3\n"
+                                               "    ほか 2 個";
+}
+
+void TstPlaylist::missingEntriesAreToldOnce()
+{
+    QFETCH(int, missing);
+    QFETCH(QString, told);
+    Window win;
+    // The missing ones between found ones, over two playlists; a folder's name is no file either.
+    QDir(win.Src).mkdir("gone5.mp3");
+    QByteArray first = "a.mp3\n";
+    QByteArray second = "b.mp3\n";
+    for (int i = 1; i <= missing; ++i)
+        (i <= 3 ? first : second) += "gone" + QByteArray::number(i) + ".mp3\n";
+    WriteBytes(win.Src + "1.m3u", first + "c.mp3\n");
+    WriteBytes(win.Src + "2.m3u", second);
+    win.Desktop.FileAnswers.push_back(QStringList{win.Src + "1.m3u", win.Src + "2.m3u"});
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run("MmiEditAdd");
+
+    QCOMPARE(Paths(win.Doc()), (std::vector<std::string>{win.At("a.mp3"), win.At("c.mp3"), win.At("b.mp3")}));
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QCOMPARE(win.Desktop.Messages[0].Text, told);
+    QCOMPARE(win.Desktop.Messages[0].Caption, QStringLiteral("ファイルの追加"));
+    QCOMPARE(win.Desktop.Messages[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
+}
+
+void TstPlaylist::playlistThatCannotBeRead()
+{
+    Window win;
+    // Neither UTF-8 nor Shift-JIS: a lead byte with no trail byte at the end.
+    WriteBytes(win.Src + "bad.m3u", "a.mp3\n\x81");
+    WriteBytes(win.Src + "ok.m3u", "zz.mp3\nd.mp3\n");
+    const QString absent = win.Src + "absent.m3u8";
+    win.Desktop.FileAnswers.push_back(QStringList{win.Src + "bad.m3u", absent, win.Src + "ok.m3u"});
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run("MmiEditAdd");
+
+    // The readable one is taken; the others add nothing, and all three troubles are in one box.
+    QCOMPARE(Paths(win.Doc()), std::vector<std::string>{win.At("d.mp3")});
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    const QStringList lines = win.Desktop.Messages[0].Text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], QStringLiteral("プレイリスト「%1」: UTF-8 でも Shift-JIS でもない文字があるため、プレイリストを読めませんでした。")
+                           .arg(win.Src + "bad.m3u"));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("プレイリスト「%1」: プレイリストを読み込めませんでした (").arg(absent)),
+             qPrintable(lines[1]));
+    QCOMPARE(lines[2], QString());
+    QCOMPARE(lines[4], QStringLiteral("    zz.mp3"));
+
+    // Nothing readable at all: the list stays as it was.
+    win.Doc().EditFlag = false;
+    win.Desktop.FileAnswers.push_back(QStringList{absent});
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run("MmiEditAdd");
+    QCOMPARE(win.Desktop.Messages.size(), 2);
+    QCOMPARE(win.Doc().DataList.size(), std::size_t(1));
+    QVERIFY(!win.Doc().EditFlag);
+}
+
+void TstPlaylist::droppedMixKeepsTheDroppedOrder()
+{
+    Window win;
+    const QString album = win.Dir.filePath("album");
+    QVERIFY(QDir().mkpath(album));
+    WriteBytes(album + "/t2.mp3", "x");
+    WriteBytes(album + "/t10.mp3", "x");
+    // A playlist inside a dropped folder is a file of that folder, not read.
+    WriteBytes(album + "/t.m3u", "t10.mp3\n");
+    WriteBytes(win.Src + "p.m3u", "e.mp3\nlost.mp3\nd.mp3\n");
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Drop({win.Src + "c.mp3", win.Src + "p.m3u", album, win.Src + "a.mp3"});
+
+    const std::string dir = album.toStdString() + "/";
+    QCOMPARE(Paths(win.Doc()), (std::vector<std::string>{win.At("c.mp3"), win.At("e.mp3"), win.At("d.mp3"),
+                                                         dir + "t.m3u", dir + "t2.mp3", dir + "t10.mp3",
+                                                         win.At("a.mp3")}));
+    // Told once the drop is over.
+    QVERIFY(win.Desktop.Messages.isEmpty());
+    QTRY_COMPARE(win.Desktop.Messages.size(), 1);
+    QVERIFY(win.Desktop.Messages[0].Text.endsWith(QStringLiteral("\n    lost.mp3")));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    TstPlaylist test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_playlist.moc"
