@@ -1,6 +1,9 @@
 #include "core/CopyPlan.h"
 
+#include "core/Encoding.h"
 #include "core/ErrorText.h"
+#include "core/Playlist.h"
+#include "core/RunJournal.h"
 #include "platform/System.h"
 
 #include <algorithm>
@@ -152,8 +155,9 @@ struct TakenTarget {
 // PlanItem (and, for a CopyPlan, as a whole PlanEntry), then the passes over the whole plan.
 class Planner {
 public:
-    Planner(const std::vector<TData>& list, const PlanRequest& request, std::vector<PlanEntry>* keep)
-        : list_(list), request_(request), keep_(keep)
+    Planner(const std::vector<TData>& list, const PlanRequest& request, const ListNumbering& numbering,
+            std::vector<PlanEntry>* keep)
+        : list_(list), request_(request), numbering_(numbering), keep_(keep)
     {
     }
 
@@ -169,6 +173,7 @@ private:
 
     const std::vector<TData>& list_;
     const PlanRequest& request_;
+    const ListNumbering& numbering_;
     std::vector<PlanEntry>* keep_;
     CopyPlan* plan_ = nullptr;
     std::vector<PlanItem>* items_ = nullptr;
@@ -188,7 +193,7 @@ void Planner::MakeEntry(std::size_t index, PlanEntry& e) const
 {
     const TData& data = list_[index];
     e.Index = index;
-    e.Number = EntryNumber(request_.Format.InitNum, index);
+    e.Number = numbering_.Number(index);
     e.NumberText = NumberText(e.Number, request_.Format.KetaNum);
     e.Category = data.Cate;
     Join(e.Source, data.Path, data.Name);
@@ -207,8 +212,7 @@ std::string_view Planner::NameAt(std::size_t pos)
     if (keep_)
         return (*keep_)[pos].TargetName;
     const std::size_t index = indices_->empty() ? pos : (*indices_)[pos];
-    nameBuffer_ = TargetName(request_.Format, list_[index],
-                             NumberText(EntryNumber(request_.Format.InitNum, index), request_.Format.KetaNum));
+    nameBuffer_ = TargetName(request_.Format, list_[index], NumberText(numbering_.Number(index), request_.Format.KetaNum));
     return nameBuffer_;
 }
 
@@ -220,6 +224,8 @@ void Planner::Run(CopyPlan& plan, std::vector<PlanItem>& items, std::vector<std:
     plan.OutputDir = OutputDirectory(request_.OutDirText);
     plan.Overwrite = !request_.FailIfExists;
     plan.KetaNum = request_.Format.KetaNum;
+    plan.PerCategory = request_.Format.PerCategory;
+    plan.PlaylistName = request_.PlaylistName;
     const std::vector<bool>* selection = request_.Selection;
     auto selected = [&](std::size_t i) { return !selection || (i < selection->size() && (*selection)[i]); };
 
@@ -257,12 +263,21 @@ void Planner::Run(CopyPlan& plan, std::vector<PlanItem>& items, std::vector<std:
     }
 
     // Copied all the same, but the user is told: the names would not sort in the list's order.
+    // Counted per category, each category's names sort among themselves from its first one.
     if (!items.empty()) {
-        const std::int64_t first = EntryNumber(request_.Format.InitNum, indices.empty() ? 0 : indices.front());
+        const std::int64_t first = numbering_.Number(indices.empty() ? 0 : indices.front());
         for (std::size_t pos = 0; pos < items.size(); ++pos) {
-            const std::int64_t number =
-                EntryNumber(request_.Format.InitNum, indices.empty() ? pos : indices[pos]);
-            if (items[pos].Status == PlanStatus::Ready && BreaksOrder(number, first, plan.KetaNum))
+            const std::size_t index = indices.empty() ? pos : indices[pos];
+            const std::int64_t number = numbering_.Number(index);
+            std::int64_t reference = first;
+            if (plan.PerCategory) {
+                const std::string& cate = list_[index].Cate;
+                auto it = plan.CategoryFirst.find(cate);
+                if (it == plan.CategoryFirst.end())
+                    it = plan.CategoryFirst.emplace(cate, number).first;
+                reference = it->second;
+            }
+            if (items[pos].Status == PlanStatus::Ready && BreaksOrder(number, reference, plan.KetaNum))
                 items[pos].Status = PlanStatus::OrderWarning;
         }
     }
@@ -430,7 +445,8 @@ CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request
     CopyPlan plan;
     std::vector<PlanItem> items;
     std::vector<std::size_t> indices;
-    Planner(list, request, &plan.Entries).Run(plan, items, indices);
+    const ListNumbering numbering(request.Format, list);
+    Planner(list, request, numbering, &plan.Entries).Run(plan, items, indices);
     for (std::size_t k = 0; k < items.size(); ++k) {
         PlanEntry& e = plan.Entries[k];
         const PlanItem& item = items[k];
@@ -450,8 +466,28 @@ CompactPlan MakeCompactPlan(const std::vector<TData>& list, const PlanRequest& r
     CompactPlan plan;
     plan.list_ = &list;
     plan.format_ = request.Format;
-    Planner(list, request, nullptr).Run(plan.Info, plan.items_, plan.indices_);
+    plan.numbering_ = ListNumbering(request.Format, list);
+    Planner(list, request, plan.numbering_, nullptr).Run(plan.Info, plan.items_, plan.indices_);
     return plan;
+}
+
+std::int64_t CompactPlan::FirstNumber(std::string_view category) const
+{
+    if (Info.PerCategory) {
+        if (auto it = Info.CategoryFirst.find(category); it != Info.CategoryFirst.end())
+            return it->second;
+    }
+    return FirstNumber();
+}
+
+std::string DefaultPlaylistName(const std::string& listFileName)
+{
+    const std::size_t sep = FindLastSeparator(listFileName);
+    std::string base = sep == std::string::npos ? listFileName : listFileName.substr(sep + 1);
+    // A leading dot names a hidden file, not an extension.
+    if (const std::size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0)
+        base.resize(dot);
+    return base.empty() || base == "." || base == ".." ? std::string("playlist.m3u8") : base + ".m3u8";
 }
 
 void CompactPlan::Fill(std::size_t k, PlanEntry& e) const
@@ -460,7 +496,7 @@ void CompactPlan::Fill(std::size_t k, PlanEntry& e) const
     const TData& data = (*list_)[index];
     const PlanItem& item = items_[k];
     e.Index = index;
-    e.Number = EntryNumber(format_.InitNum, index);
+    e.Number = numbering_.Number(index);
     e.NumberText = NumberText(e.Number, format_.KetaNum);
     e.Category = data.Cate;
     Join(e.Source, data.Path, data.Name);
@@ -479,7 +515,7 @@ std::optional<std::string> CompactPlan::NumberTextAt(std::size_t index) const
                                        : std::binary_search(indices_.begin(), indices_.end(), index);
     if (!held)
         return std::nullopt;
-    return NumberText(EntryNumber(format_.InitNum, index), format_.KetaNum);
+    return NumberText(numbering_.Number(index), format_.KetaNum);
 }
 
 std::size_t CompactPlan::Count(PlanStatus status) const
@@ -549,6 +585,28 @@ std::optional<platform::CopyStatus> FinalStatus(PlanStatus status)
 
 namespace {
 
+// The playlist of the copies made, beside them; a name already there is kept as the guard keeps
+// any file.
+void WritePlaylist(const CopyPlan& plan, platform::OutputFolder& folder, const std::vector<std::string>& names,
+                   RunJournal& journal, RunResult& run)
+{
+    const std::string& name = plan.PlaylistName;
+    EntryResult result;
+    bool replacing = false;
+    if (!IsAllowedFileName(name)) {
+        result.Status = platform::CopyStatus::NameNotAllowed;
+    } else if (!platform::NameFitsMedium(name, folder.Medium().Family)) {
+        result.Status = platform::CopyStatus::NameNotAllowedOnMedium;
+    } else {
+        replacing = plan.Overwrite && platform::PathExists(plan.OutputDir + name);
+        result = folder.WriteFile(name, WriteM3u8(names), !plan.Overwrite);
+    }
+    if (result.Ok())
+        journal.Note(plan.OutputDir + name, replacing);
+    else
+        run.PlaylistError = "プレイリスト「" + name + "」を作れませんでした: " + ResultText(result);
+}
+
 // The run of count entries, the k-th given by entryAt(k), for either kind of plan.
 template <class EntryAt>
 RunResult Execute(const CopyPlan& plan, std::size_t count, std::uint64_t bytesTotal, EntryAt&& entryAt,
@@ -566,6 +624,9 @@ RunResult Execute(const CopyPlan& plan, std::size_t count, std::uint64_t bytesTo
         }
     }
     run.Results.reserve(count);
+    RunJournal journal(plan.OutputDir);
+    run.JournalPath = journal.Path();
+    std::vector<std::string> listed;  // the playlist's names, in list order
     RunProgress progress;
     progress.Total = count;
     progress.BytesTotal = bytesTotal;
@@ -581,15 +642,26 @@ RunResult Execute(const CopyPlan& plan, std::size_t count, std::uint64_t bytesTo
             callbacks.OnProgress(progress);
 
         EntryResult result;
-        if (std::optional<platform::CopyStatus> final = FinalStatus(e.Status))
+        bool replacing = false;
+        if (std::optional<platform::CopyStatus> final = FinalStatus(e.Status)) {
             result.Status = *final;
-        else if (!platform::NameFitsMedium(e.TargetName, folder.Medium().Family))  // also for an unprobed plan
+        } else if (!platform::NameFitsMedium(e.TargetName, folder.Medium().Family)) {  // also for an unprobed plan
             result.Status = platform::CopyStatus::NameNotAllowedOnMedium;
-        else
+        } else {
+            // Undo cannot bring back a file a copy replaces; the journal says which copies did.
+            // A name an earlier copy of this run took holds nothing to bring back.
+            replacing = plan.Overwrite && e.Status != PlanStatus::DuplicateTarget &&
+                        (e.Status == PlanStatus::TargetExists || !e.Hints.TargetFree) && platform::PathExists(e.Target);
             result = folder.Copy(e.Source, e.TargetName, !plan.Overwrite, e.Hints);
+        }
         if (result.Ok()) {
             ++run.Copied;
             run.Bytes += result.Bytes;
+            journal.Note(e.Target, replacing);
+            // A duplicate replaced an earlier copy of the run: that one's place in the playlist holds.
+            if (!plan.PlaylistName.empty() &&
+                (e.Status != PlanStatus::DuplicateTarget || std::find(listed.begin(), listed.end(), e.TargetName) == listed.end()))
+                listed.push_back(e.TargetName);
         } else {
             ++run.Failed;
         }
@@ -600,6 +672,9 @@ RunResult Execute(const CopyPlan& plan, std::size_t count, std::uint64_t bytesTo
             callbacks.OnResult(e, result);
     }
     progress.Current = nullptr;
+    if (!listed.empty())
+        WritePlaylist(plan, folder, listed, journal, run);
+    journal.Finish();
     folder.Finish();
     // A stick pulled out at the done message must hold what the message says was copied.
     if (run.Copied > 0 && folder.Medium().Removable) {

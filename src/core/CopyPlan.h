@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,7 @@ enum class PlanStatus {
 
 struct PlanEntry {
     std::size_t Index = 0;        // position in the list
-    std::int64_t Number = 0;      // InitNum + Index
+    std::int64_t Number = 0;      // InitNum + Index (with PerCategory, + its place in its category)
     std::string NumberText;       // Number written with the digit count
     std::string Category;         // the entry's Cate
     std::string Source;           // Path + Name
@@ -56,6 +57,10 @@ struct CopyPlan {
     bool Overwrite = false;       // the overwrite guard is off: existing targets are replaced
     std::vector<PlanEntry> Entries;  // in list order; in a selected-only run only the selected ones
     std::int32_t KetaNum = 0;        // the digit count the numbers were written with
+    bool PerCategory = false;        // each category counts on its own
+    // With PerCategory, the first number of each category in the plan: the width its names sort by.
+    std::map<std::string, std::int64_t, std::less<>> CategoryFirst;
+    std::string PlaylistName;        // the playlist the run writes into the output folder; empty for none
 
     // What probing found of the output folder (all empty when the plan was not probed).
     bool Probed = false;
@@ -84,7 +89,13 @@ struct PlanRequest {
     // Look at the sources and targets on disk (for TargetExists, SourceMissing, NotRegular and Size).
     // Without it every entry whose name is allowed is Ready or DuplicateTarget.
     bool Probe = true;
+    // After the run, an M3U8 of its copies under this name in the output folder; empty for none.
+    std::string PlaylistName;
 };
+
+// The playlist a run of this list file writes: its base name with ".m3u8", "playlist.m3u8" for a
+// list not saved yet.
+std::string DefaultPlaylistName(const std::string& listFileName);
 
 CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request);
 
@@ -112,7 +123,10 @@ public:
     // The number text of the entry at this list index; none when the plan does not hold it.
     std::optional<std::string> NumberTextAt(std::size_t index) const;
     // The number of the plan's first entry, which the others' widths are held to.
-    std::int64_t FirstNumber() const { return EntryNumber(format_.InitNum, items_.empty() ? 0 : IndexOf(0)); }
+    std::int64_t FirstNumber() const { return numbering_.Number(items_.empty() ? 0 : IndexOf(0)); }
+    // The number an entry of this category is held to: the plan's first, or with PerCategory the
+    // category's first.
+    std::int64_t FirstNumber(std::string_view category) const;
 
     std::size_t Count(PlanStatus status) const;
     std::uint64_t TotalBytes() const;
@@ -121,6 +135,7 @@ private:
     friend CompactPlan MakeCompactPlan(const std::vector<TData>& list, const PlanRequest& request);
     const std::vector<TData>* list_ = nullptr;
     NamingFormat format_;
+    ListNumbering numbering_;
     std::vector<PlanItem> items_;
     std::vector<std::size_t> indices_;  // with a selection, the list index of each item
 };
@@ -166,12 +181,17 @@ struct RunResult {
     std::string Refusal;
     int FlushError = 0;            // errno of the final flush to a removable medium; 0 when it worked
     std::size_t LeftoversRemoved = 0;  // temporaries of a killed run removed before copying
+    // Why the plan's playlist was not written, in Japanese; empty when it was, or none was asked for
+    // (or the run made no copy to list).
+    std::string PlaylistError;
+    std::string JournalPath;       // the run's journal, for undoing it; empty when none could be kept
 };
 
 // Copies the plan's entries one after another in list order, so that the copies are also made, and
 // listed in a FAT folder, in the user's order (players that play in directory order follow it).
 // First removes what a killed run left in the folder, and refuses to start when a probed plan's
-// copies do not fit; at the end flushes a removable or FUSE medium.
+// copies do not fit. Journals each copy as it is made (RunJournal), writes the plan's playlist of
+// the copies made, in list order, and at the end flushes a removable or FUSE medium.
 RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks = {});
 // The same for a compact plan; the entries the callbacks see live only until the next call.
 RunResult ExecutePlan(const CompactPlan& plan, const RunCallbacks& callbacks = {});

@@ -1,5 +1,7 @@
 #include "core/ListDocument.h"
 
+#include <algorithm>
+#include <map>
 #include <utility>
 
 namespace sortena {
@@ -26,7 +28,10 @@ void ListDocument::Take(ListState state, const std::string& path)
 {
     SetEntries(std::move(state.Entries));
     OutDir = std::move(state.Header.OutDir);
+    // The counter per category is the program's option, which a list file does not hold.
+    const bool perCategory = Format.PerCategory;
     Format = std::move(state.Header.Format);
+    Format.PerCategory = perCategory;
     FailIfExists = state.Header.FailIfExists;
     ListFileName = path;
     EditFlag = false;
@@ -46,7 +51,9 @@ std::string ListDocument::Save(const std::string& path)
 void ListDocument::New()
 {
     SetEntries({});
-    Format = NamingFormat{};
+    NamingFormat fresh;
+    fresh.PerCategory = Format.PerCategory;
+    Format = fresh;
     ListFileName.clear();
     EditFlag = false;
 }
@@ -81,18 +88,18 @@ CopyPlan ListDocument::MakePlan(bool selectedOnly, bool probe) const
 
 std::size_t ListDocument::CountOrderBreaks(bool selectedOnly) const
 {
+    const ListNumbering numbering(Format, DataList);
     std::size_t count = 0;
-    bool any = false;
-    std::int64_t first = 0;
+    std::optional<std::int64_t> first;
+    std::map<std::string_view, std::int64_t> categoryFirst;  // with PerCategory, each one's first
     for (std::size_t i = 0; i < DataList.size(); ++i) {
         if (selectedOnly && !(i < SelList.size() && SelList[i]))
             continue;
-        const std::int64_t number = EntryNumber(Format.InitNum, i);
-        if (!any) {
+        const std::int64_t number = numbering.Number(i);
+        if (!first)
             first = number;
-            any = true;
-        }
-        count += BreaksOrder(number, first, Format.KetaNum) ? 1 : 0;
+        const std::int64_t reference = Format.PerCategory ? categoryFirst.emplace(DataList[i].Cate, number).first->second : *first;
+        count += BreaksOrder(number, reference, Format.KetaNum) ? 1 : 0;
     }
     return count;
 }
@@ -159,6 +166,41 @@ bool ListDocument::Sort(const std::function<bool(std::size_t, std::size_t)>& les
     const bool moved = SortEntries(Ref(), less);
     EditFlag = EditFlag || moved;
     return moved;
+}
+
+std::vector<std::size_t> ListDocument::SortPlaces() const
+{
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < DataList.size(); ++i) {
+        if (SelCount == 0 || (i < SelList.size() && SelList[i]))
+            places.push_back(i);
+    }
+    return places;
+}
+
+bool ListDocument::Reorder(const std::vector<std::size_t>& newOrder)
+{
+    std::vector<std::size_t> places = newOrder;
+    std::sort(places.begin(), places.end());
+    if (places == newOrder)
+        return false;
+    if (std::adjacent_find(places.begin(), places.end()) != places.end() ||
+        (!places.empty() && places.back() >= DataList.size()))
+        return false;
+    std::vector<TData> moved;
+    moved.reserve(newOrder.size());
+    std::vector<bool> flags;
+    flags.reserve(newOrder.size());
+    for (std::size_t from : newOrder) {
+        moved.push_back(std::move(DataList[from]));
+        flags.push_back(SelList[from]);
+    }
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        DataList[places[k]] = std::move(moved[k]);
+        SelList[places[k]] = flags[k];
+    }
+    EditFlag = true;
+    return true;
 }
 
 bool ListDocument::Reverse()

@@ -25,7 +25,7 @@ public:
     std::vector<TData> DataList;  // the entries, in the order they are copied
     std::vector<bool> SelList;    // one selection flag per entry, never saved
     std::int32_t SelCount = 0;    // the number of set flags
-    NamingFormat Format;          // PreStr, PstStr, KetaNum, InitNum
+    NamingFormat Format;          // PreStr, PstStr, KetaNum, InitNum; PerCategory from the settings
     bool FailIfExists = true;     // the overwrite guard; only a list file turns it off
     std::string OutDir;           // the output folder, as typed
     bool EditFlag = false;        // the list changed since it was last opened, saved or made new
@@ -35,15 +35,15 @@ public:
     // --- list files
 
     // Replaces the document with the list file at path, which then is its file. On a refusal
-    // nothing changes.
+    // nothing changes. Format.PerCategory, which a list file does not hold, stays as it is.
     std::optional<ListFileRefusal> Open(const std::string& path);
     // The same from a list file's bytes, under the given name.
     std::optional<ListFileRefusal> OpenBytes(std::string_view bytes, const std::string& path);
     // Writes the document to path as a list file; then path is its file and it is no longer
     // edited. Empty when saved; otherwise why not, in Japanese, and nothing changes.
     std::string Save(const std::string& path);
-    // An empty list with the format of a new one, under no name and not edited; the output folder
-    // and the guard stay as they are.
+    // An empty list with the format of a new one, under no name and not edited; the output folder,
+    // the guard and Format.PerCategory stay as they are.
     void New();
     // An empty list to be saved under path, a file yet to be made (a name typed into Open): the
     // format, the guard and the output folder stay, and it counts as edited, so a Save writes it.
@@ -78,6 +78,13 @@ public:
     // Sorts the selected entries among their places, or all when none is selected (SortEntries).
     bool Sort(const std::function<bool(std::size_t, std::size_t)>& less);
     bool Reverse();
+    // The entries a sort works on: the selected ones, or all when none is selected; in list order.
+    std::vector<std::size_t> SortPlaces() const;
+    // Puts the entries at the places newOrder holds in the order it gives them: the k-th smallest
+    // place takes the entry newOrder[k] (so OrderByMedia's answer for SortPlaces() sorts them), each
+    // with its selection flag. False, changing nothing, when the order stays or newOrder names a
+    // place twice or past the end.
+    bool Reorder(const std::vector<std::size_t>& newOrder);
     // Selection only: the list is not edited by these.
     void SelectAll();
     void Press(PressButton button, bool ctrl, bool shift, std::int32_t row);

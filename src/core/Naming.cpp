@@ -4,8 +4,24 @@
 #include "core/Encoding.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace sortena {
+
+ListNumbering::ListNumbering(const NamingFormat& format, const std::vector<TData>& list)
+    : initNum_(format.InitNum), span_(list.size())
+{
+    if (!format.PerCategory)
+        return;
+    places_.reserve(list.size());
+    std::unordered_map<std::string_view, std::size_t> counts;
+    span_ = 0;
+    for (const TData& entry : list) {
+        std::size_t& count = counts[entry.Cate];
+        places_.push_back(count++);
+        span_ = std::max(span_, count);
+    }
+}
 
 std::int64_t EntryNumber(std::int32_t initNum, std::size_t index)
 {

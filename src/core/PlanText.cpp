@@ -58,7 +58,11 @@ std::string StatusText(const CopyPlan& plan, const PlanEntry& entry, std::int64_
 
 std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry)
 {
-    const std::int64_t first = plan.Entries.empty() ? entry.Number : plan.Entries.front().Number;
+    std::int64_t first = plan.Entries.empty() ? entry.Number : plan.Entries.front().Number;
+    if (plan.PerCategory) {
+        const auto it = plan.CategoryFirst.find(entry.Category);
+        first = it != plan.CategoryFirst.end() ? it->second : entry.Number;
+    }
     return StatusText(plan, entry, first, [&](std::size_t index) -> std::optional<std::string> {
         const PlanEntry* e = EntryAt(plan, index);
         return e ? std::optional<std::string>(e->NumberText) : std::nullopt;
@@ -67,7 +71,7 @@ std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry)
 
 std::string PlanStatusText(const CompactPlan& plan, const PlanEntry& entry)
 {
-    return StatusText(plan.Info, entry, plan.FirstNumber(), [&](std::size_t index) { return plan.NumberTextAt(index); });
+    return StatusText(plan.Info, entry, plan.FirstNumber(entry.Category), [&](std::size_t index) { return plan.NumberTextAt(index); });
 }
 
 std::size_t CountToBeCopied(const CopyPlan& plan)

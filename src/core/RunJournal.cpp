@@ -1,12 +1,15 @@
 #include "core/RunJournal.h"
 
 #include "core/ErrorText.h"
+#include "platform/System.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -20,24 +23,27 @@ namespace {
 
 constexpr std::string_view Magic = "sortena run 1\n";
 
-// $XDG_STATE_HOME/sortena/runs, else ~/.local/state/sortena/runs; made when missing.
+// The runs folder in the state folder; made when missing.
 std::string RunsFolder(bool make)
 {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home == '/')
-        base = std::string(home) + "/.local/state";
-    else
+    const std::string state = platform::StateFolder();
+    if (state.empty())
         return {};
-    const std::string runs = base + "/sortena/runs";
-    if (make) {
-        for (std::size_t at = 1; at != std::string::npos;) {
-            at = runs.find('/', at + 1);
-            mkdir(runs.substr(0, at).c_str(), 0700);
-        }
-    }
+    const std::string runs = state + "/runs";
+    if (make)
+        mkdir(runs.c_str(), 0700);
     return runs;
+}
+
+// An undo may run from another folder than the run: the journal names paths from the root.
+std::string Absolute(const std::string& path)
+{
+    if (path.empty() || path.front() == '/')
+        return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd))
+        return path;
+    return std::string(cwd) + "/" + path;
 }
 
 std::int64_t NowNs()
@@ -136,12 +142,15 @@ RunJournal::RunJournal(const std::string& outputDir)
     std::snprintf(name, sizeof name, "run-%020lld-%d.journal", static_cast<long long>(now), static_cast<int>(getpid()));
     path_ = folder + "/" + name;
     fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
-    if (fd_ < 0)
+    if (fd_ < 0) {
+        path_.clear();
         return;
-    if (!WriteAll(fd_, std::string(Magic) + "output " + Text(outputDir) + "started " + std::to_string(now) + "\n")) {
+    }
+    if (!WriteAll(fd_, std::string(Magic) + "output " + Text(Absolute(outputDir)) + "started " + std::to_string(now) + "\n")) {
         close(fd_);
         fd_ = -1;
         unlink(path_.c_str());
+        path_.clear();
     }
 }
 
@@ -159,7 +168,7 @@ void RunJournal::Note(const std::string& target, bool replaced)
     const std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     (void)WriteAll(fd_, "copy " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
                             std::to_string(st.st_size) + " " + std::to_string(mtime) + " " + (replaced ? "1" : "0") +
-                            " " + Text(target));
+                            " " + Text(Absolute(target)));
 }
 
 void RunJournal::Finish()
@@ -214,6 +223,51 @@ UndoResult UndoRun(const RunRecord& run, bool dryRun)
     if (!dryRun)
         unlink(run.JournalPath.c_str());
     return result;
+}
+
+std::string RunTimeText(std::int64_t startedNs)
+{
+    const std::time_t seconds = static_cast<std::time_t>(startedNs / 1000000000);
+    std::tm local{};
+    char text[32] = "";
+    if (localtime_r(&seconds, &local))
+        std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
+    return text;
+}
+
+std::string UndoConfirmText(const RunRecord& run)
+{
+    std::size_t replaced = 0;
+    for (const JournalEntry& e : run.Entries)
+        replaced += e.Replaced ? 1 : 0;
+    const std::string created = std::to_string(run.Entries.size() - replaced);
+    std::string text = RunTimeText(run.StartedNs) + " に「" + run.OutputDir + "」へ行ったコピーを取り消します。\n";
+    if (!run.Finished)
+        text += "このコピーは最後まで終わっていません (中止されたか、途中で止まりました)。\n";
+    text += "コピーした " + created + " 件のファイルのうち、その後変更されていないものを削除します。\n";
+    if (replaced > 0)
+        text += "このコピーは既にあった " + std::to_string(replaced) +
+                " 件のファイルを上書きしました。上書きされたファイルは元に戻せません。削除するのは、このコピーが新しく作ったファイルだけです。\n";
+    text += "取り消しますか?";
+    return text;
+}
+
+std::string UndoResultText(const UndoResult& result)
+{
+    std::string text = std::to_string(result.Removed.size()) + " 件のファイルを削除しました。\n";
+    const std::size_t left = result.Changed.size() + result.Replaced.size() + result.Failed.size();
+    if (left > 0) {
+        text += "次の " + std::to_string(left) + " 件は残しました:\n";
+        for (const std::string& path : result.Changed)
+            text += path + " (コピーの後で変更されたか、別のファイルに置き換わっています)\n";
+        for (const std::string& path : result.Replaced)
+            text += path + " (既にあったファイルを上書きしたもので、元のファイルは戻せません)\n";
+        for (const std::string& path : result.Failed)
+            text += "削除できませんでした: " + path + "\n";
+    }
+    if (!result.Gone.empty())
+        text += std::to_string(result.Gone.size()) + " 件のファイルは既にありませんでした。\n";
+    return text;
 }
 
 }  // namespace sortena

@@ -31,12 +31,15 @@ struct RunRecord {
 // The journal of one run, written as it goes. Where there is no state folder, it journals nothing.
 class RunJournal {
 public:
+    // Starts the journal of a run into outputDir (relative paths are taken from the current folder).
     explicit RunJournal(const std::string& outputDir);
     ~RunJournal();
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
     bool Active() const { return fd_ >= 0; }
+    // The journal's file; empty when it journals nothing.
+    const std::string& Path() const { return path_; }
     // Notes a copy the run has just made, as it is now on disk.
     void Note(const std::string& target, bool replaced);
     // The run came to its end (finished or cancelled): the journal says so.
@@ -61,6 +64,17 @@ struct UndoResult {
 // Takes back the run: removes its unchanged copies; with dryRun only says what it would do.
 // Unless dryRun, the run is forgotten afterwards (its journal removed).
 UndoResult UndoRun(const RunRecord& run, bool dryRun);
+
+// When the run started, in local time: "2026/12/20 09:15:02".
+std::string RunTimeText(std::int64_t startedNs);
+
+// The question before an undo: when the run was, into which folder, how many copies will be
+// removed; for a run that replaced files, that those cannot be brought back and only the files it
+// created are removed; for a run that did not finish, that it did not.
+std::string UndoConfirmText(const RunRecord& run);
+
+// What an undo did: how many copies it removed, and every file it left, each with why.
+std::string UndoResultText(const UndoResult& result);
 
 // How many runs the state folder keeps: older journals go when a new run starts.
 inline constexpr std::size_t KeptRuns = 20;

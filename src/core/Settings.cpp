@@ -111,6 +111,26 @@ std::vector<std::string> WithRecentFile(std::vector<std::string> files, const st
     return files;
 }
 
+namespace {
+
+constexpr const char* OptionsSection = "Options";
+
+}  // namespace
+
+ProgramOptions ReadOptions(const TIniFile& ini)
+{
+    ProgramOptions options;
+    options.PerCategory = ini.ReadBool(OptionsSection, "PerCategory", false);
+    options.WritePlaylist = ini.ReadBool(OptionsSection, "WritePlaylist", false);
+    return options;
+}
+
+void WriteOptions(TIniFile& ini, const ProgramOptions& options)
+{
+    ini.WriteBool(OptionsSection, "PerCategory", options.PerCategory);
+    ini.WriteBool(OptionsSection, "WritePlaylist", options.WritePlaylist);
+}
+
 bool TIniFile::UpdateFile()
 {
     if (!problem_.empty())

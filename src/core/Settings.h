@@ -54,6 +54,16 @@ void WriteRecentFiles(TIniFile& ini, const std::vector<std::string>& files);
 // The list with path put first, once, cut to MaxRecentFiles.
 std::vector<std::string> WithRecentFile(std::vector<std::string> files, const std::string& path);
 
+// The program's own options, in the settings file's section "Options" (the "OUT" section, which
+// other programs read, stays as it is).
+struct ProgramOptions {
+    bool PerCategory = false;    // each category counts its numbers on its own
+    bool WritePlaylist = false;  // a run writes an M3U8 of its copies into the output folder
+    bool operator==(const ProgramOptions&) const = default;
+};
+ProgramOptions ReadOptions(const TIniFile& ini);
+void WriteOptions(TIniFile& ini, const ProgramOptions& options);
+
 // The executable's path with its extension replaced by ".ini" (an extension is added when it has none).
 std::string ChangeFileExt(std::string_view fileName, std::string_view ext);
 

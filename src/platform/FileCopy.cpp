@@ -1,5 +1,7 @@
 #include "platform/FileCopy.h"
 
+#include "platform/System.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
@@ -343,22 +346,8 @@ int OpenUnheld(int dirFd, const std::string& name)
 // ~/.local/state/sortena; made when missing. -1 when there is none to be had.
 int OpenStateFolder()
 {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home == '/')
-        base = std::string(home) + "/.local/state";
-    else
-        return -1;
-    std::string path;
-    for (std::size_t at = 1; at != std::string::npos;) {
-        at = base.find('/', at + 1);
-        path = base.substr(0, at);
-        mkdir(path.c_str(), 0700);
-    }
-    const std::string dir = base + "/sortena";
-    mkdir(dir.c_str(), 0700);
-    return open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string dir = StateFolder();
+    return dir.empty() ? -1 : open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -742,6 +731,32 @@ CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, 
         return Result(CopyStatus::FileTooLarge, EFBIG);
     const std::string target(name);
     return failIfExists ? CopyGuarded(src, target, !hints.TargetFree) : CopyReplacing(src, target);
+}
+
+CopyResult OutputFolder::WriteFile(std::string_view name, std::string_view bytes, bool failIfExists)
+{
+    if (!IsOpen())
+        return OpenFailure();
+    if (!IsPlainName(name))
+        return Result(CopyStatus::NameNotAllowed, EINVAL);
+    // The bytes become a file in memory that is copied as any source is, so the file is published
+    // whole, by the way this folder's copies take.
+    Source src;
+    src.Fd = FileHandle(memfd_create("sortena-file", MFD_CLOEXEC));
+    if (!src.Fd.Valid())
+        return Result(CopyStatus::Other, errno);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = pwrite(src.Fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Result(CopyStatus::Other, n < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(n);
+    }
+    if (fchmod(src.Fd.Get(), 0644) != 0 || fstat(src.Fd.Get(), &src.St) != 0)
+        return Result(CopyStatus::Other, errno);
+    const std::string target(name);
+    return failIfExists ? CopyGuarded(src, target, true) : CopyReplacing(src, target);
 }
 
 // What has the name: a folder, or anything else.

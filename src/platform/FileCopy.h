@@ -84,6 +84,10 @@ public:
     CopyResult Copy(const std::string& source, std::string_view name, bool failIfExists,
                     const CopyHints& hints = {});
 
+    // Writes a small file of ours (a playlist) into the folder as name, whole or not at all, as a
+    // copy is written; failIfExists as with Copy.
+    CopyResult WriteFile(std::string_view name, std::string_view bytes, bool failIfExists);
+
     // Writes what the copies left in memory out to the medium; 0, or the errno that stopped it.
     int Flush();
     // Ends the run's bookkeeping (its journal goes): called before the flush, and by the destructor.

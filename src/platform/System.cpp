@@ -34,6 +34,38 @@ std::string ConfigHome()
     return std::string(home) + "/.config";
 }
 
+namespace {
+
+std::string HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        if (const passwd* pw = getpwuid(getuid()))
+            home = pw->pw_dir;
+    }
+    return home && *home == '/' ? std::string(home) : std::string();
+}
+
+}  // namespace
+
+std::string StateFolder()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const std::string home = HomeFolder(); !home.empty())
+        base = home + "/.local/state";
+    else
+        return {};
+    const std::string dir = base + "/sortena";
+    for (std::size_t at = 1; at != std::string::npos;) {
+        at = dir.find('/', at + 1);
+        mkdir(dir.substr(0, at).c_str(), 0700);
+    }
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir : std::string();
+}
+
 bool IsDirectoryWritable(const std::string& dir)
 {
     return DirectoryWriteError(dir) == 0;

@@ -13,6 +13,10 @@ std::string ExecutablePath();
 // $XDG_CONFIG_HOME, else ~/.config; empty when neither can be had.
 std::string ConfigHome();
 
+// The program's state folder, $XDG_STATE_HOME/sortena, else ~/.local/state/sortena, made (for the
+// user alone) when missing; empty when there is no home or it cannot be made. Journals live there.
+std::string StateFolder();
+
 // True when new files can be created in the folder.
 bool IsDirectoryWritable(const std::string& dir);
 // Why new files cannot be created in the folder: EACCES, EROFS, ENOENT ...; 0 when they can.

@@ -296,11 +296,10 @@ TEST_F(Cli, MakeListThenRunGivesTheNamesOfTheWindow)
     const ListFileReadResult read = ReadListFile(bytes);
     ASSERT_TRUE(read);
     EXPECT_EQ(read.State->Entries, added);
-    PlanRequest request{.Format = NamingFormat{.PreStr = "img", .PstStr = "-", .KetaNum = 2, .InitNum = 9},
-                        .OutDirText = OutDir,
-                        .FailIfExists = true,
-                        .Selection = nullptr,
-                        .Probe = false};
+    PlanRequest request;
+    request.Format = NamingFormat{.PreStr = "img", .PstStr = "-", .KetaNum = 2, .InitNum = 9};
+    request.OutDirText = OutDir;
+    request.Probe = false;
     std::vector<std::string> windowNames;
     for (const PlanEntry& e : MakeCopyPlan(added, request).Entries)
         windowNames.push_back(e.TargetName);

@@ -82,6 +82,31 @@ inline std::vector<std::string> Listing(const std::string& dir)
     return names;
 }
 
+// Points XDG_STATE_HOME at a folder of the test's own while it lives: the runs' journals go there.
+class OwnStateFolder {
+public:
+    explicit OwnStateFolder(const std::string& path)
+    {
+        const char* saved = std::getenv("XDG_STATE_HOME");
+        hadSaved_ = saved != nullptr;
+        saved_ = saved ? saved : "";
+        setenv("XDG_STATE_HOME", path.c_str(), 1);
+    }
+    ~OwnStateFolder()
+    {
+        if (hadSaved_)
+            setenv("XDG_STATE_HOME", saved_.c_str(), 1);
+        else
+            unsetenv("XDG_STATE_HOME");
+    }
+    OwnStateFolder(const OwnStateFolder&) = delete;
+    OwnStateFolder& operator=(const OwnStateFolder&) = delete;
+
+private:
+    std::string saved_;
+    bool hadSaved_ = false;
+};
+
 // Runs body in a forked child and returns its exit code (or 128 + signal).
 template <typename F>
 int InChild(F&& body)

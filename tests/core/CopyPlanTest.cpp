@@ -1,6 +1,8 @@
 #include "CopyFixtures.h"
 #include "core/CopyPlan.h"
 #include "core/PlanText.h"
+#include "core/Playlist.h"
+#include "core/RunJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -466,14 +468,19 @@ TEST_F(CopyRun, CompactPlanIsTheWholePlanEntryByEntry)
     for (bool guard : {true, false}) {
         for (bool probe : {true, false}) {
             for (const std::vector<bool>* selected : {static_cast<const std::vector<bool>*>(nullptr), &selection}) {
-                Request.FailIfExists = guard;
-                Request.Probe = probe;
-                Request.Selection = selected;
-                ExpectSamePlans(list, Request, std::string(guard ? "guarded" : "open") + (probe ? " probed" : "") +
-                                                   (selected ? " selected" : ""));
+                for (bool perCategory : {false, true}) {
+                    Request.FailIfExists = guard;
+                    Request.Probe = probe;
+                    Request.Selection = selected;
+                    Request.Format.PerCategory = perCategory;
+                    ExpectSamePlans(list, Request,
+                                    std::string(guard ? "guarded" : "open") + (probe ? " probed" : "") +
+                                        (selected ? " selected" : "") + (perCategory ? " per category" : ""));
+                }
             }
         }
     }
+    Request.Format.PerCategory = false;
     Request.FailIfExists = true;
     Request.Probe = true;
     Request.Selection = nullptr;
@@ -490,6 +497,109 @@ TEST_F(CopyRun, CompactPlanIsTheWholePlanEntryByEntry)
     ExpectSamePlans(inPlace, Request, "in place");
     EXPECT_EQ(StatusesOf(MakeCopyPlan(inPlace, Request)),
               (std::set<PlanStatus>{PlanStatus::WouldDestroySource, PlanStatus::Ready}));
+}
+
+TEST_F(CopyRun, PerCategoryNumbersReachTheCopies)
+{
+    Request.Format.PerCategory = true;
+    const std::vector<TData> list{Add("a", "1"), Add("b", "2", "BA"), Add("c", "3"), Add("d", "4", "BA")};
+    const std::vector<bool> selection{false, true, true, true};
+    Request.Selection = &selection;
+    const RunResult run = ExecutePlan(MakeCompactPlan(list, Request));
+    EXPECT_EQ(run.Copied, 3u);
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA002_c", "BA001_b", "BA002_d"}));
+    EXPECT_EQ(ReadFile(Out + "BA002_d"), "4");
+}
+
+// Runs that keep their journals in a state folder of the test's own.
+class JournaledRun : public CopyRun {
+protected:
+    OwnStateFolder State{Tmp / "state"};
+
+    // The run that journal is.
+    RunRecord RunOf(const std::string& journal)
+    {
+        for (RunRecord& run : KnownRuns()) {
+            if (run.JournalPath == journal)
+                return run;
+        }
+        ADD_FAILURE() << "no run journaled in " << journal;
+        return {};
+    }
+};
+
+// The playlist lists the copies the run made, in list order, by names relative to the folder;
+// an entry not copied is not in it, and the guard keeps a playlist that is there.
+TEST_F(JournaledRun, ThePlaylistListsTheCopiesMadeInListOrder)
+{
+    const std::vector<TData> list{Add("z.mp3", "z"), TData(Src, "gone.mp3", "AA"), Add("a.mp3", "a", "BA"),
+                                  Add("m.mp3", "m")};
+    Request.PlaylistName = DefaultPlaylistName("/lists/旅行.lst");
+    ASSERT_EQ(Request.PlaylistName, "旅行.m3u8");
+    const RunResult run = ExecutePlan(MakeCopyPlan(list, Request));
+    EXPECT_EQ(run.PlaylistError, "");
+    const std::string bytes = ReadFile(Out + "旅行.m3u8");
+    const PlaylistEntries read = ParsePlaylist(bytes, PlaylistKind::M3u, Out, true);
+    EXPECT_EQ(read.Paths, (std::vector<std::string>{Out + "AA001_z.mp3", Out + "BA003_a.mp3", Out + "AA004_m.mp3"}));
+    EXPECT_TRUE(read.Missing.empty());
+    EXPECT_EQ(bytes.find(Out), std::string::npos) << "the names are relative: " << bytes;
+
+    WriteFile(Out + "own.m3u8", "the user's own");
+    Request.PlaylistName = "own.m3u8";
+    const std::vector<TData> more{TData(), Add("new.mp3", "n")};
+    const RunResult second = ExecutePlan(MakeCopyPlan(more, Request));
+    EXPECT_EQ(second.Copied, 1u);
+    EXPECT_NE(second.PlaylistError.find("own.m3u8"), std::string::npos) << second.PlaylistError;
+    EXPECT_EQ(ReadFile(Out + "own.m3u8"), "the user's own");
+
+    // Nothing copied, nothing to list: no playlist and no error.
+    Request.PlaylistName = "empty.m3u8";
+    EXPECT_EQ(ExecutePlan(MakeCopyPlan({TData(Src, "gone.mp3", "AA")}, Request)).PlaylistError, "");
+    EXPECT_FALSE(Exists(Out + "empty.m3u8"));
+}
+
+// Each copy is journaled as it is made; undo removes those still as the run left them and names
+// the one changed since; a copy that replaced a file is left, and the question says why.
+TEST_F(JournaledRun, ARunIsUndoneThroughItsJournal)
+{
+    const std::vector<TData> list{Add("a", "1"), Add("b", "2"), Add("c", "3")};
+    Request.PlaylistName = "list.m3u8";
+    const RunResult run = ExecutePlan(MakeCopyPlan(list, Request));
+    ASSERT_EQ(run.Copied, 3u);
+    ASSERT_FALSE(run.JournalPath.empty());
+    const RunRecord record = RunOf(run.JournalPath);
+    EXPECT_TRUE(record.Finished);
+    EXPECT_EQ(record.OutputDir, Out);
+    ASSERT_EQ(record.Entries.size(), 4u) << "three copies and the playlist";
+    EXPECT_EQ(record.Entries[1].Target, Out + "AA002_b");
+    EXPECT_NE(UndoConfirmText(record).find("4 件"), std::string::npos) << UndoConfirmText(record);
+    EXPECT_EQ(UndoConfirmText(record).find("元に戻せません"), std::string::npos);
+
+    WriteFile(Out + "AA002_b", "changed afterwards");
+    const UndoResult undone = UndoRun(record, false);
+    EXPECT_EQ(undone.Removed.size(), 3u);
+    EXPECT_EQ(undone.Changed, std::vector<std::string>{Out + "AA002_b"});
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA002_b"});
+    const std::string text = UndoResultText(undone);
+    EXPECT_NE(text.find("3 件のファイルを削除しました"), std::string::npos) << text;
+    EXPECT_NE(text.find(Out + "AA002_b (コピーの後で変更された"), std::string::npos) << text;
+
+    // With the guard off the run replaces the user's file: undo leaves it and cannot bring it back.
+    WriteFile(Out + "AA001_a", "the user's own");
+    Request.FailIfExists = false;
+    Request.PlaylistName.clear();
+    const RunResult replacing = ExecutePlan(MakeCopyPlan(list, Request));
+    ASSERT_EQ(replacing.Copied, 3u);
+    const RunRecord second = RunOf(replacing.JournalPath);
+    ASSERT_EQ(second.Entries.size(), 3u);
+    EXPECT_TRUE(second.Entries[0].Replaced);
+    EXPECT_TRUE(second.Entries[1].Replaced) << "AA002_b was there, changed";
+    EXPECT_FALSE(second.Entries[2].Replaced);
+    EXPECT_NE(UndoConfirmText(second).find("元に戻せません"), std::string::npos) << UndoConfirmText(second);
+    const UndoResult partly = UndoRun(second, false);
+    EXPECT_EQ(partly.Removed, std::vector<std::string>{Out + "AA003_c"});
+    EXPECT_EQ(partly.Replaced, (std::vector<std::string>{Out + "AA001_a", Out + "AA002_b"}));
+    EXPECT_NE(UndoResultText(partly).find(Out + "AA001_a (既にあったファイルを上書きした"), std::string::npos);
 }
 
 TEST(ResultTexts, EveryFailureHasAJapaneseReasonAndAKey)

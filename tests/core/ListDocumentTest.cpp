@@ -97,9 +97,18 @@ TEST(ListDocumentFiles, SaveAndOpenGiveBackTheListItsFormatFolderAndGuard)
     EXPECT_EQ(opened.SelAnchor, 3);  // an opened list does not move the anchor
     EXPECT_EQ(opened.State(), doc.State());
 
-    // New keeps the folder and the guard, and starts the format afresh.
+    // The counter per category is the program's option: a list file neither holds nor resets it.
+    EXPECT_EQ(ReadFile(path).find("PerCategory"), std::string::npos);
+    opened.Format.PerCategory = true;
+    ASSERT_FALSE(opened.Open(path).has_value());
+    EXPECT_TRUE(opened.Format.PerCategory);
+    EXPECT_EQ(opened.Format.KetaNum, 2);
+
+    // New keeps the folder, the guard and the option, and starts the rest of the format afresh.
     opened.New();
     EXPECT_TRUE(opened.DataList.empty());
+    EXPECT_TRUE(opened.Format.PerCategory);
+    opened.Format.PerCategory = false;
     EXPECT_EQ(opened.Format, NamingFormat{});
     EXPECT_EQ(opened.OutDir, doc.OutDir);
     EXPECT_FALSE(opened.FailIfExists);
@@ -146,6 +155,37 @@ TEST(ListDocumentPlans, AllOrTheSelectedOnesWithTheDocumentsFormatFolderAndGuard
     ASSERT_EQ(selected.Entries.size(), 2u);
     EXPECT_EQ(selected.Entries[0].TargetName, "imgAA002_b.mp3");  // the numbers a run of all would give
     EXPECT_EQ(selected.Entries[1].TargetName, "imgAA004_d.mp3");
+}
+
+// An order worked out elsewhere (from the files' tags) is put in place among the entries it names.
+TEST(ListDocumentOrder, ReorderPutsTheGivenOrderIntoItsPlaces)
+{
+    ListDocument doc = FourWithTwoSelected();
+    EXPECT_EQ(doc.SortPlaces(), (std::vector<std::size_t>{1, 3}));
+    EXPECT_TRUE(doc.Reorder({3, 1}));
+    EXPECT_EQ(doc.DataList[1].Name, "d.mp3");
+    EXPECT_EQ(doc.DataList[3].Name, "b.mp3");
+    EXPECT_EQ(doc.SelList, (std::vector<bool>{false, true, false, true}));
+    EXPECT_TRUE(doc.EditFlag);
+
+    ListDocument all = FourWithTwoSelected();
+    all.SelList.assign(4, false);
+    all.SelCount = 0;
+    EXPECT_EQ(all.SortPlaces(), (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(all.Reorder({2, 0, 3, 1}));
+    std::vector<std::string> names;
+    for (const TData& e : all.DataList)
+        names.push_back(e.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"c.mp3", "a.mp3", "d.mp3", "b.mp3"}));
+
+    // The order as it stands, a place twice, a place past the end: nothing changes.
+    for (const std::vector<std::size_t>& refused :
+         {std::vector<std::size_t>{1, 3}, std::vector<std::size_t>{3, 3}, std::vector<std::size_t>{4, 1}}) {
+        ListDocument same = FourWithTwoSelected();
+        EXPECT_FALSE(same.Reorder(refused));
+        EXPECT_EQ(same.DataList, FourWithTwoSelected().DataList);
+        EXPECT_FALSE(same.EditFlag);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tags and EXIF read from small files the test makes itself: frames of silence tagged with
 // TagLib, and a bare JPEG given its EXIF by Exiv2.
 #include "CopyFixtures.h"
+#include "core/MediaOrder.h"
 #include "core/MediaTags.h"
 
 #include <exiv2/exiv2.hpp>
@@ -139,6 +140,89 @@ TEST(MediaTags, TheTimeAPhotoWasTakenAndAFilesModificationTime)
     ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "text.jpg").c_str(), times, 0), 0);
     EXPECT_EQ(ReadModifiedTime(tmp / "text.jpg"), std::int64_t(1700000000) * 1000000000 + 123456789);
     EXPECT_EQ(ReadModifiedTime(tmp / "missing.jpg"), std::nullopt);
+}
+
+void SetModified(const std::string& path, std::int64_t seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::vector<std::string> NamesIn(const std::vector<TData>& list, const std::vector<std::size_t>& order)
+{
+    std::vector<std::string> names;
+    for (std::size_t i : order)
+        names.push_back(list[i].Name);
+    return names;
+}
+
+// An album over two discs, listed in no order; a file without a track number and one that is no
+// audio at all go last in the order they had.
+TEST(MediaOrder, TrackOrderIsDiscThenTrackThenName)
+{
+    TempDir tmp;
+    TagMp3(tmp / "d2t1.mp3", 1, "2/2");
+    TagMp3(tmp / "x_d1t2.mp3", 2, "1/2");
+    TagMp3(tmp / "notrack.mp3", 0, "");
+    TagMp3(tmp / "d1t1.mp3", 1, "1");
+    TagMp3(tmp / "a_d1t2.mp3", 2, "1/2");  // the same disc and track: the name decides
+    WriteFile(tmp / "cover.txt", "no tags");
+    TagMp3(tmp / "notrack2.mp3", 0, "");
+    std::vector<TData> list;
+    for (const char* name : {"d2t1.mp3", "x_d1t2.mp3", "notrack.mp3", "d1t1.mp3", "cover.txt", "a_d1t2.mp3",
+                             "notrack2.mp3"})
+        list.emplace_back(tmp / name);
+    std::vector<std::size_t> all(list.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    const auto order = OrderByMedia(list, all, FileOrder::Track, nullptr);
+    ASSERT_TRUE(order.has_value());
+    EXPECT_EQ(NamesIn(list, *order), (std::vector<std::string>{"d1t1.mp3", "a_d1t2.mp3", "x_d1t2.mp3", "d2t1.mp3",
+                                                               "notrack.mp3", "cover.txt", "notrack2.mp3"}));
+    // Only the indices given are ordered, and they are what comes back.
+    const auto some = OrderByMedia(list, {0, 3, 4}, FileOrder::Track, nullptr);
+    ASSERT_TRUE(some.has_value());
+    EXPECT_EQ(*some, (std::vector<std::size_t>{3, 0, 4}));
+}
+
+// Photos: the time taken first, else the file's time; by modification time the EXIF is ignored.
+TEST(MediaOrder, TakenFallsBackToTheFilesTimeAndModifiedIgnoresTheExif)
+{
+    TempDir tmp;
+    WriteJpeg(tmp / "noon.jpg", "2024:07:15 12:00:00");
+    WriteJpeg(tmp / "morning.jpg", "2024:07:15 08:00:00");
+    WriteJpeg(tmp / "noexif.jpg", "");
+    SetModified(tmp / "noon.jpg", 1000);       // copied long ago: oldest by file time
+    SetModified(tmp / "morning.jpg", 3000);
+    SetModified(tmp / "noexif.jpg", 2000);     // its file time is 1970, before any taken time
+    std::vector<TData> list{TData(tmp / "noon.jpg"), TData(tmp / "gone.jpg"), TData(tmp / "noexif.jpg"),
+                            TData(tmp / "morning.jpg")};
+    const std::vector<std::size_t> all{0, 1, 2, 3};
+    EXPECT_EQ(NamesIn(list, *OrderByMedia(list, all, FileOrder::Taken, nullptr)),
+              (std::vector<std::string>{"noexif.jpg", "morning.jpg", "noon.jpg", "gone.jpg"}));
+    EXPECT_EQ(NamesIn(list, *OrderByMedia(list, all, FileOrder::Modified, nullptr)),
+              (std::vector<std::string>{"noon.jpg", "noexif.jpg", "morning.jpg", "gone.jpg"}));
+}
+
+TEST(MediaOrder, ProgressIsToldAndACancelGivesNothing)
+{
+    TempDir tmp;
+    std::vector<TData> list;
+    for (const char* name : {"a", "b", "c"}) {
+        WriteFile(tmp / name, name);
+        list.emplace_back(tmp / name);
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> told;
+    const auto order = OrderByMedia(list, {0, 1, 2}, FileOrder::Modified, [&](std::size_t done, std::size_t total) {
+        told.emplace_back(done, total);
+        return true;
+    });
+    EXPECT_TRUE(order.has_value());
+    EXPECT_EQ(told, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}, {2, 3}, {3, 3}}));
+    std::size_t calls = 0;
+    EXPECT_EQ(OrderByMedia(list, {0, 1, 2}, FileOrder::Modified, [&](std::size_t, std::size_t) { return ++calls < 2; }),
+              std::nullopt);
+    EXPECT_EQ(calls, 2u) << "the reading stops at the cancel";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/CopyPlan.h"
+#include "core/ListDocument.h"
 #include "core/Naming.h"
+#include "core/PlanText.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,94 @@ TEST(PlanNaming, NumbersRunOnAcrossTheDigitCount)
     EXPECT_EQ(plan.Entries[2].TargetName, "AA001_x.txt");
 }
 
+
+// Each category counts on its own, over the whole list: the numbers are those of a run of all,
+// whatever is selected, in the plan, the compact plan and the texts alike.
+TEST(PerCategory, EachCategoryCountsFromTheInitialNumberInListOrder)
+{
+    const std::vector<TData> list{{"/d/", "a", "AA"}, {"/d/", "b", "BA"}, {"/d/", "c", "AA"},
+                                  {"/d/", "d", "BA"}, {"/d/", "e", "AA"}, {"/d/", "f", "CC"}};
+    PlanRequest req;
+    req.OutDirText = "/out";
+    req.Probe = false;
+    req.Format.PerCategory = true;
+    const std::vector<std::string> all{"AA001_a", "BA001_b", "AA002_c", "BA002_d", "AA003_e", "CC001_f"};
+    std::vector<std::string> names;
+    for (const PlanEntry& e : MakeCopyPlan(list, req).Entries)
+        names.push_back(e.TargetName);
+    EXPECT_EQ(names, all);
+
+    const std::vector<bool> sel{false, false, false, true, true, false};
+    req.Selection = &sel;
+    const CopyPlan some = MakeCopyPlan(list, req);
+    ASSERT_EQ(some.Entries.size(), 2u);
+    EXPECT_EQ(some.Entries[0].TargetName, "BA002_d");
+    EXPECT_EQ(some.Entries[1].TargetName, "AA003_e");
+    const CompactPlan compact = MakeCompactPlan(list, req);
+    PlanEntry e;
+    compact.Fill(1, e);
+    EXPECT_EQ(e.TargetName, "AA003_e");
+    EXPECT_EQ(compact.NumberTextAt(3), "002");
+    EXPECT_EQ(compact.NumberTextAt(0), std::nullopt);
+
+    EXPECT_EQ(ListNumbering(req.Format, list).Span(), 3u);
+    req.Format.PerCategory = false;
+    EXPECT_EQ(ListNumbering(req.Format, list).Span(), 6u);
+    EXPECT_EQ(ListNumbering(req.Format, list).Number(5), 6);
+}
+
+// With one digit from 8, AA runs 8, 9, 10 and BA 8, 9: only AA's third is too wide; counted over
+// the list, every number from 10 on would be. Each category's first number is what its names
+// are held to, also in a selected-only run that starts later in a category.
+TEST(PerCategory, TheOrderIsCheckedWithinEachCategory)
+{
+    const std::vector<TData> list{{"/d/", "a", "AA"}, {"/d/", "b", "BA"}, {"/d/", "c", "AA"},
+                                  {"/d/", "d", "BA"}, {"/d/", "e", "AA"}};
+    PlanRequest req;
+    req.OutDirText = "/out";
+    req.Probe = false;
+    req.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 1, .InitNum = 8, .PerCategory = true};
+    auto statuses = [&](const CopyPlan& plan) {
+        std::vector<PlanStatus> s;
+        for (const PlanEntry& e : plan.Entries)
+            s.push_back(e.Status);
+        return s;
+    };
+    const PlanStatus R = PlanStatus::Ready, W = PlanStatus::OrderWarning;
+    const CopyPlan perCategory = MakeCopyPlan(list, req);
+    EXPECT_EQ(statuses(perCategory), (std::vector<PlanStatus>{R, R, R, R, W}));
+    EXPECT_EQ(PlanStatusText(perCategory, perCategory.Entries[4]),
+              "並び順が崩れます: 番号 10 は 1 桁に収まりません: コピーします");
+    const CompactPlan compact = MakeCompactPlan(list, req);
+    PlanEntry e;
+    compact.Fill(4, e);
+    EXPECT_EQ(compact.Item(4).Status, W);
+    e.Status = W;
+    EXPECT_EQ(PlanStatusText(compact, e), PlanStatusText(perCategory, perCategory.Entries[4]));
+
+    // AA's first in this run is 10, two digits wide, which its names then sort by.
+    const std::vector<bool> sel{false, true, false, false, true};
+    req.Selection = &sel;
+    EXPECT_EQ(statuses(MakeCopyPlan(list, req)), (std::vector<PlanStatus>{R, R}));
+    req.Selection = nullptr;
+
+    ListDocument doc;
+    doc.SetEntries(list);
+    doc.Format = req.Format;
+    EXPECT_EQ(doc.CountOrderBreaks(false), 1u);
+    EXPECT_FALSE(OrderWarningText(doc.Format, ListNumbering(doc.Format, list).Span()).empty());
+    doc.Format.PerCategory = false;
+    EXPECT_EQ(doc.CountOrderBreaks(false), 3u);
+    req.Format.PerCategory = false;
+    EXPECT_EQ(statuses(MakeCopyPlan(list, req)), (std::vector<PlanStatus>{R, R, W, W, W}));
+
+    doc.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 1, .InitNum = 1, .PerCategory = true};
+    std::vector<TData> nineAndOne(9, TData("/d/", "x", "AA"));
+    nineAndOne.push_back(TData("/d/", "y", "BA"));
+    doc.SetEntries(nineAndOne);
+    EXPECT_EQ(OrderWarningText(doc.Format, ListNumbering(doc.Format, doc.DataList).Span()), "");
+    EXPECT_EQ(doc.CountOrderBreaks(false), 0u);
+}
 }  // namespace
 
 namespace {

@@ -1,4 +1,5 @@
 #include "CopyFixtures.h"
+#include "core/CopyPlan.h"
 #include "core/Playlist.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,20 @@ TEST(PlaylistFiles, WrittenPlaylistReadsBack)
     EXPECT_EQ(bytes, "#EXTM3U\nAA001_曲.mp3\nAA002_b c.mp3\n");
     EXPECT_EQ(ParsePlaylist(bytes, PlaylistKind::M3u, "/stick/", false).Paths,
               (std::vector<std::string>{"/stick/AA001_曲.mp3", "/stick/AA002_b c.mp3"}));
+}
+
+TEST(PlaylistFiles, ARunsPlaylistIsNamedAfterItsListFile)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/u/旅行.lst", "旅行.m3u8"},
+        {"/home/u/mix.2024.lst", "mix.2024.m3u8"},
+        {"/home/u/noext", "noext.m3u8"},
+        {"lists/a.b/car", "car.m3u8"},
+        {"/home/u/.hidden", ".hidden.m3u8"},
+        {"", "playlist.m3u8"},
+    };
+    for (const auto& [list, playlist] : cases)
+        EXPECT_EQ(DefaultPlaylistName(list), playlist) << list;
 }
 
 }  // namespace

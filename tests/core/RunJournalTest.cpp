@@ -14,26 +14,11 @@ namespace {
 // Journals go into a state folder of the test's own.
 class Journals : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* saved = std::getenv("XDG_STATE_HOME");
-        Saved = saved ? saved : "";
-        HadSaved = saved != nullptr;
-        setenv("XDG_STATE_HOME", (Tmp / "state").c_str(), 1);
-        Out = Tmp.MakeDir("out");
-    }
-    void TearDown() override
-    {
-        if (HadSaved)
-            setenv("XDG_STATE_HOME", Saved.c_str(), 1);
-        else
-            unsetenv("XDG_STATE_HOME");
-    }
+    void SetUp() override { Out = Tmp.MakeDir("out"); }
 
     TempDir Tmp;
+    OwnStateFolder State{Tmp / "state"};
     std::string Out;
-    std::string Saved;
-    bool HadSaved = false;
 };
 
 TEST_F(Journals, UndoRemovesExactlyTheCopiesThatAreAsTheRunLeftThem)

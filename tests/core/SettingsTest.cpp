@@ -182,4 +182,26 @@ TEST_F(SettingsFile, AnythingButASmallRegularFileGivesTheDefaultsAndIsLeftAlone)
     EXPECT_TRUE(fresh.Problem().empty()) << "a missing file is no problem: it is made at exit";
 }
 
+TEST_F(SettingsFile, ProgramOptionsHaveTheirOwnSection)
+{
+    const fs::path file = Dir / "app.ini";
+    {
+        std::ofstream out(file);
+        out << "[OUT]\nOutDr=/media/stick\n";
+    }
+    {
+        TIniFile ini(file.string());
+        EXPECT_EQ(ReadOptions(ini), ProgramOptions{});
+        WriteOptions(ini, ProgramOptions{.PerCategory = true, .WritePlaylist = false});
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const std::string text = Slurp(file);
+    EXPECT_NE(text.find("[Options]\nPerCategory=1\nWritePlaylist=0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[OUT]\nOutDr=/media/stick\n"), std::string::npos) << text;
+    TIniFile again(file.string());
+    EXPECT_EQ(ReadOptions(again), (ProgramOptions{.PerCategory = true, .WritePlaylist = false}));
+    WriteOptions(again, ProgramOptions{.PerCategory = false, .WritePlaylist = true});
+    EXPECT_EQ(ReadOptions(again), (ProgramOptions{.PerCategory = false, .WritePlaylist = true}));
+}
+
 }  // namespace

@@ -1,0 +1,29 @@
+// Putting entries in the order of what their files say of themselves: an album's disc and track
+// numbers, the time a photo was taken, a file's modification time. Reading the files is slow, so it
+// reports progress, can be cancelled, and touches nothing but its arguments (the window runs it on
+// a worker thread, then hands the order to ListDocument::Reorder).
+#pragma once
+
+#include "core/TData.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace sortena {
+
+enum class FileOrder {
+    Track,     // disc, then track number, then name
+    Taken,     // EXIF DateTimeOriginal, else the file's modification time
+    Modified,  // the file's modification time
+};
+
+// The given list indices in the new order. The sort is stable; the files without the datum keep
+// their order after those that have it. progress(done, total) is called after each file read;
+// when it returns false the reading stops and the answer is nothing.
+std::optional<std::vector<std::size_t>> OrderByMedia(
+    const std::vector<TData>& list, const std::vector<std::size_t>& indices, FileOrder order,
+    const std::function<bool(std::size_t done, std::size_t total)>& progress);
+
+}  // namespace sortena
