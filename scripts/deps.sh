@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
+  # lupdate and lrelease for the English translation, and their CMake package
+  qt6-l10n-tools qt6-tools-dev
   libsimpleini-dev libcli11-dev nlohmann-json3-dev libtag1-dev libexiv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk desktop-file-utils dpkg-dev file

@@ -2,6 +2,7 @@
 
 #include "app/AppIcon.h"
 #include "core/Version.h"
+#include "i18n/Translation.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -48,11 +49,27 @@ void SetUpApplication(QApplication& app)
     // Ties the window to the menu entry sortena.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("sortena"));
 
-    // The tool was made for the Japanese desktop: stock buttons read はい, いいえ, キャンセル.
+    SetUpLanguage(app);
+}
+
+Language SetUpLanguage(QApplication& app)
+{
+    static const QString qtbaseName = QStringLiteral("qtbase-ja");
+    for (QTranslator* old : app.findChildren<QTranslator*>(qtbaseName, Qt::FindDirectChildrenOnly)) {
+        QApplication::removeTranslator(old);
+        delete old;
+    }
+    const Language language = InstallTranslation(&app);
+    if (language != Language::Japanese)
+        return language;
+    // The tool was made for the Japanese desktop: stock buttons read はい, いいえ, キャンセル. The
+    // English face keeps Qt's own English.
     auto* qtbase = new QTranslator(&app);
+    qtbase->setObjectName(qtbaseName);
     if (qtbase->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtbase);
+    return language;
 }
 
 }  // namespace sortena

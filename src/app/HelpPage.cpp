@@ -19,15 +19,30 @@ QStringList HelpPageFolders(const QString& exeName)
     return folders;
 }
 
+QString LocalizedPageName(const QString& page, Language language)
+{
+    if (language != Language::English)
+        return page;
+    const qsizetype dot = page.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? page + QStringLiteral(".en") : page.left(dot) + QStringLiteral(".en") + page.mid(dot);
+}
+
 QString HelpPageFile(const QString& exeName, const QString& page)
 {
     const QStringList folders = HelpPageFolders(exeName);
-    for (const QString& folder : folders) {
-        const QString file = folder + QLatin1Char('/') + page;
-        if (QFileInfo(file).isFile())
-            return file;
+    // The page in the user's language wherever it is, else the Japanese one: help in another
+    // language is better than none.
+    QStringList names{LocalizedPageName(page, CurrentLanguage())};
+    if (names.front() != page)
+        names.append(page);
+    for (const QString& name : names) {
+        for (const QString& folder : folders) {
+            const QString file = folder + QLatin1Char('/') + name;
+            if (QFileInfo(file).isFile())
+                return file;
+        }
     }
-    return folders.front() + QLatin1Char('/') + page;
+    return folders.front() + QLatin1Char('/') + names.front();
 }
 
 QUrl HelpPageUrl(const QString& exeName, const QString& page)

@@ -20,12 +20,12 @@ TSetCateDlg::TSetCateDlg(QWidget* owner, Desktop& shell)
       Shell(shell)
 {
     setObjectName(QStringLiteral("SetCateDlg"));
-    setWindowTitle(QStringLiteral("カテゴリ設定ダイアログ"));
+    setWindowTitle(tr("カテゴリ設定ダイアログ"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     setFixedSize(231, 99);
     PlaceOverOwner(this);
 
-    Label1 = new QLabel(QStringLiteral("カテゴリ"), this);
+    Label1 = new QLabel(tr("カテゴリ"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     // The designed 41 x 12 was measured for the Windows face; the Japanese faces here need more.
     const QSize hint = Label1->sizeHint();
@@ -43,10 +43,10 @@ TSetCateDlg::TSetCateDlg(QWidget* owner, Desktop& shell)
     CateSelect->setCurrentIndex(0);
     CateSelect->setEditText(QString::fromLatin1(DefaultCategory));
 
-    OK = new QPushButton(QStringLiteral("OK"), this);
+    OK = new QPushButton(tr("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setGeometry(96, 64, 57, 25);
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel = new QPushButton(tr("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(160, 64, 59, 25);
     // Enter is OK, which still checks the text; Esc cancels (QDialog).
@@ -71,10 +71,10 @@ void TSetCateDlg::accept()
 {
     if (!IsValidCategory(Category().toStdString())) {
         Shell.MessageBox(this,
-                         QStringLiteral("カテゴリに次の文字は使えません。\n"
-                                        ",   \\   /   :   *   ?   \"   <   >   |   と制御文字\n"
-                                        "別のカテゴリを入力して下さい。"),
-                         QStringLiteral("カテゴリ設定"), MB_OK | MB_ICONWARNING);
+                         tr("カテゴリに次の文字は使えません。\n"
+                            ",   \\   /   :   *   ?   \"   <   >   |   と制御文字\n"
+                            "別のカテゴリを入力して下さい。"),
+                         tr("カテゴリ設定"), MB_OK | MB_ICONWARNING);
         CateSelect->setFocus();
         CateSelect->lineEdit()->selectAll();
         return;

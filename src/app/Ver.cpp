@@ -3,6 +3,7 @@
 #include "app/AppIcon.h"
 #include "app/AppSetup.h"
 #include "app/DialogPlace.h"
+#include "core/Translate.h"
 #include "core/Version.h"
 
 #include <QFile>
@@ -39,6 +40,9 @@ void PlaceCaption(QWidget* w, QRect design)
 
 QString TVerDlg::TermsText()
 {
+    // The licence itself is English; the Japanese face puts its Japanese rendering first.
+    if (CurrentLanguage() == Language::English)
+        return ReadResource(QStringLiteral(":/sortena/LICENSE"));
     return ReadResource(QStringLiteral(":/sortena/LICENSE.ja.txt")) + QStringLiteral("\n") +
            ReadResource(QStringLiteral(":/sortena/LICENSE"));
 }
@@ -48,7 +52,7 @@ TVerDlg::TVerDlg(QWidget* owner)
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("VerDlg"));
-    setWindowTitle(QStringLiteral("バージョン情報"));
+    setWindowTitle(tr("バージョン情報"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     setFixedSize(392, 396);
     PlaceOverOwner(this);
@@ -59,7 +63,7 @@ TVerDlg::TVerDlg(QWidget* owner)
     PanelInfo->setLineWidth(1);
     PanelInfo->setGeometry(0, 0, 392, 193);
 
-    Label2 = new QLabel(QStringLiteral("ソルテナ version. " SORTENA_VERSION " "), PanelInfo);
+    Label2 = new QLabel(tr("ソルテナ version. %1 ").arg(QStringLiteral(SORTENA_VERSION)), PanelInfo);
     Label2->setObjectName(QStringLiteral("Label2"));
     QFont titleFont = WindowsFont(QStringLiteral("MS UI Gothic"), 24);
     titleFont.setBold(true);
@@ -75,9 +79,9 @@ TVerDlg::TVerDlg(QWidget* owner)
     IconImg->setPixmap(QPixmap::fromImage(PaintAppIcon(48)));
     IconImg->setGeometry(40, 96, 48, 48);
 
-    CopyrightLabel = new QLabel(QStringLiteral("並べた順に連番を付けてコピーするツール\n"
-                                               "Copyright (c) 2026 the sortena developers\n"
-                                               "MIT ライセンス（下の利用条件をご覧下さい）"),
+    CopyrightLabel = new QLabel(tr("並べた順に連番を付けてコピーするツール\n"
+                                    "Copyright (c) 2026 the sortena developers\n"
+                                    "MIT ライセンス（下の利用条件をご覧下さい）"),
                                 PanelInfo);
     CopyrightLabel->setObjectName(QStringLiteral("CopyrightLabel"));
     PlaceCaption(CopyrightLabel, QRect(100, 96, 260, 48));
@@ -88,7 +92,7 @@ TVerDlg::TVerDlg(QWidget* owner)
     Memo1->setPlainText(TermsText());
     Memo1->setGeometry(12, 201, 368, 143);
 
-    OK = new QPushButton(QStringLiteral("OK"), this);
+    OK = new QPushButton(tr("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setGeometry(152, 352, 75, 25);
     OK->setDefault(true);

@@ -16,7 +16,8 @@ class TVerDlg : public QDialog {
 public:
     explicit TVerDlg(QWidget* owner);
 
-    // The terms shown in the memo: the Japanese text, then the English licence it renders.
+    // The terms shown in the memo: the Japanese text, then the English licence it renders; the
+    // English face shows the licence alone.
     static QString TermsText();
 
     QPushButton* OK;

@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "core/Version.h"
 #include "core/ListFile.h"
+#include "i18n/Translation.h"
 
 #include <CLI/CLI.hpp>
 
@@ -66,6 +67,7 @@ std::string JapaneseParseError(const CLI::ParseError& e)
 
 int main(int argc, char** argv)
 {
+    sortena::InstallTranslation();
     CLI::App app{"ソルテナのリストファイルのとおりに、連番を付けてファイルをコピーします。", "sortena-copy"};
     app.option_defaults()->group("オプション");
     app.get_formatter()->label("Usage", "使い方");

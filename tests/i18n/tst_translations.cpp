@@ -1,0 +1,206 @@
+// The translations: every .ts file is finished, with each placeholder of its source; the English
+// face of sortena-copy comes from them, and the Japanese one stays for every other locale.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+// %1 to %99, %L1 and %n, each counted once.
+QSet<QString> Placeholders(const QString& text)
+{
+    static const QRegularExpression marker(QStringLiteral("%(?:L?[1-9][0-9]?|n)"));
+    QSet<QString> found;
+    for (const QRegularExpressionMatch& m : marker.globalMatch(text))
+        found.insert(m.captured());
+    return found;
+}
+
+// One line for each message that would not show its translation: unfinished, empty (any of its
+// plural forms), or with placeholders other than its source's. An unreadable file is one line too.
+QStringList Problems(const QByteArray& ts)
+{
+    QStringList problems;
+    QXmlStreamReader xml(ts);
+    QString context;
+    QString source;
+    bool numerus = false;
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (!xml.isStartElement())
+            continue;
+        const auto name = xml.name();
+        if (name == QLatin1String("context") || name == QLatin1String("TS") || name == QLatin1String("location")) {
+            continue;
+        } else if (name == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (name == QLatin1String("message")) {
+            numerus = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
+            source.clear();
+        } else if (name == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (name == QLatin1String("translation")) {
+            const QString type = xml.attributes().value(QLatin1String("type")).toString();
+            // Texts no longer in the sources are not compiled; lupdate drops them.
+            if (type == QLatin1String("vanished") || type == QLatin1String("obsolete")) {
+                xml.skipCurrentElement();
+                continue;
+            }
+            QStringList forms;
+            if (numerus) {
+                while (xml.readNextStartElement()) {
+                    if (xml.name() == QLatin1String("numerusform"))
+                        forms.append(xml.readElementText());
+                    else
+                        xml.skipCurrentElement();
+                }
+            } else {
+                forms.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+            }
+            const QString where = context + QStringLiteral(": ") + source;
+            if (type == QLatin1String("unfinished"))
+                problems.append(where + QStringLiteral(" (unfinished)"));
+            else if (forms.isEmpty() || std::any_of(forms.cbegin(), forms.cend(), [](const QString& f) { return f.isEmpty(); }))
+                problems.append(where + QStringLiteral(" (empty)"));
+            else if (std::any_of(forms.cbegin(), forms.cend(),
+                                 [&](const QString& f) { return Placeholders(f) != Placeholders(source); }))
+                problems.append(where + QStringLiteral(" (placeholders differ)"));
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    if (xml.hasError())
+        problems.append(QStringLiteral("not readable: ") + xml.errorString());
+    return problems;
+}
+
+QByteArray Ts(const QByteArray& messages)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+           "<TS version=\"2.1\" language=\"en\" sourcelanguage=\"ja_JP\">\n<context>\n<name>C</name>\n" +
+           messages + "</context>\n</TS>\n";
+}
+
+QStringList TsFiles()
+{
+    const QDir dir(QStringLiteral(SORTENA_TRANSLATIONS_DIR));
+    QStringList files;
+    for (const QString& name : dir.entryList({QStringLiteral("*.ts")}, QDir::Files, QDir::Name))
+        files.append(dir.filePath(name));
+    return files;
+}
+
+}  // namespace
+
+class TstTranslations : public QObject {
+    Q_OBJECT
+private slots:
+    void problemsAreFound_data();
+    void problemsAreFound();
+    void everyTranslationIsFinished();
+    void cliFace_data();
+    void cliFace();
+};
+
+void TstTranslations::problemsAreFound_data()
+{
+    QTest::addColumn<QByteArray>("messages");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("finished") << QByteArray("<message><source>閉じる</source><translation>Close</translation></message>\n")
+                              << QStringList{};
+    QTest::newRow("unfinished")
+        << QByteArray("<message><source>閉じる</source><translation type=\"unfinished\">Close</translation></message>\n")
+        << QStringList{QStringLiteral("C: 閉じる (unfinished)")};
+    QTest::newRow("empty") << QByteArray("<message><source>閉じる</source><translation></translation></message>\n")
+                           << QStringList{QStringLiteral("C: 閉じる (empty)")};
+    QTest::newRow("placeholder lost")
+        << QByteArray("<message><source>%1 を開けません: %2</source><translation>Cannot open %1</translation></message>\n")
+        << QStringList{QStringLiteral("C: %1 を開けません: %2 (placeholders differ)")};
+    QTest::newRow("placeholders reordered")
+        << QByteArray("<message><source>%1 を %2 に</source><translation>%2 gets %1</translation></message>\n")
+        << QStringList{};
+    QTest::newRow("plural form empty")
+        << QByteArray("<message numerus=\"yes\"><source>%n 個</source><translation>"
+                      "<numerusform>%n item</numerusform><numerusform></numerusform></translation></message>\n")
+        << QStringList{QStringLiteral("C: %n 個 (empty)")};
+    QTest::newRow("plural form without count")
+        << QByteArray("<message numerus=\"yes\"><source>%n 個</source><translation>"
+                      "<numerusform>one item</numerusform><numerusform>%n items</numerusform></translation></message>\n")
+        << QStringList{QStringLiteral("C: %n 個 (placeholders differ)")};
+    QTest::newRow("vanished text ignored")
+        << QByteArray("<message><source>古い</source><translation type=\"vanished\"></translation></message>\n")
+        << QStringList{};
+    QTest::newRow("every problem named")
+        << QByteArray("<message><source>一</source><translation type=\"unfinished\"></translation></message>\n"
+                      "<message><source>二</source><translation>Two</translation></message>\n"
+                      "<message><source>三</source><translation></translation></message>\n")
+        << QStringList{QStringLiteral("C: 一 (unfinished)"), QStringLiteral("C: 三 (empty)")};
+}
+
+void TstTranslations::problemsAreFound()
+{
+    QFETCH(QByteArray, messages);
+    QFETCH(QStringList, expected);
+    QCOMPARE(Problems(Ts(messages)), expected);
+}
+
+void TstTranslations::everyTranslationIsFinished()
+{
+    const QStringList files = TsFiles();
+    QVERIFY2(!files.isEmpty(), SORTENA_TRANSLATIONS_DIR " holds no .ts file");
+    QStringList problems;
+    int messages = 0;
+    for (const QString& path : files) {
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QByteArray ts = file.readAll();
+        messages += ts.count("<message");
+        QVERIFY2(ts.contains("language=\"en\" sourcelanguage=\"ja_JP\""), qPrintable(path + QStringLiteral(": not ja_JP to en")));
+        for (const QString& problem : Problems(ts))
+            problems.append(QFileInfo(path).fileName() + QStringLiteral(": ") + problem);
+    }
+    QVERIFY2(messages > 0, "the .ts files hold no text");
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("\n") + problems.join(QLatin1Char('\n'))));
+}
+
+void TstTranslations::cliFace_data()
+{
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QString>("reason");
+    const QString english = QStringLiteral("No such file or folder");
+    const QString japanese = QStringLiteral("ファイルまたはフォルダがありません");
+    QTest::newRow("LANG=en_US.UTF-8") << QStringList{QStringLiteral("LANG=en_US.UTF-8")} << english;
+    QTest::newRow("LANG=C") << QStringList{QStringLiteral("LANG=C")} << japanese;
+    QTest::newRow("LANG=ja_JP.UTF-8") << QStringList{QStringLiteral("LANG=ja_JP.UTF-8")} << japanese;
+    QTest::newRow("LC_ALL=C over LANG=en")
+        << QStringList{QStringLiteral("LANG=en_US.UTF-8"), QStringLiteral("LC_ALL=C.UTF-8")} << japanese;
+    QTest::newRow("LANGUAGE=en with LANG=de")
+        << QStringList{QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LANGUAGE=en")} << english;
+}
+
+// A list file that is not there: the reason comes from the core's texts.
+void TstTranslations::cliFace()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(QString, reason);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString& v : variables)
+        env.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess cli;
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(SORTENA_COPY_EXE), {dir.filePath(QStringLiteral("missing.lst"))});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 2);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(err.contains(reason), qPrintable(err));
+}
+
+QTEST_GUILESS_MAIN(TstTranslations)
+#include "tst_translations.moc"
