@@ -1,9 +1,11 @@
 # Installing and packaging: the help pages, the desktop entry, the icons and the licence beside
 # the executable's own install rule, and a Debian package built by CPack.
 
-# The pages carry the version: they are made from resources/ at configure time.
+# The pages carry the version: they are made from resources/ at configure time. Each has an
+# English version, opened for the English face.
+set(SORTENA_HELP_PAGE_NAMES Readme.htm help.htm Readme.en.htm help.en.htm)
 set(SORTENA_HELP_PAGES)
-foreach(page Readme.htm help.htm)
+foreach(page IN LISTS SORTENA_HELP_PAGE_NAMES)
   configure_file(${PROJECT_SOURCE_DIR}/resources/${page} ${PROJECT_BINARY_DIR}/help/${page} @ONLY)
   list(APPEND SORTENA_HELP_PAGES ${PROJECT_BINARY_DIR}/help/${page})
 endforeach()
@@ -40,7 +42,7 @@ add_custom_target(sortena_icons ALL DEPENDS ${sortena_icon_files})
 # the program looks for them beside its executable's data names them.
 install(FILES ${SORTENA_HELP_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(RELATIVE_PATH sortena_doc_from_data ${CMAKE_INSTALL_FULL_DATADIR}/sortena ${CMAKE_INSTALL_FULL_DOCDIR})
-foreach(page Readme.htm help.htm)
+foreach(page IN LISTS SORTENA_HELP_PAGE_NAMES)
   install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/sortena\")
     file(CREATE_LINK ${sortena_doc_from_data}/${page} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/sortena/${page}\" SYMBOLIC)")
 endforeach()

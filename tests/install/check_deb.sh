@@ -34,6 +34,7 @@ grep -q qt6-translations-l10n <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Rec
 
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/sortena ./usr/bin/sortena-copy ./usr/share/doc/sortena/Readme.htm ./usr/share/doc/sortena/help.htm \
+    ./usr/share/doc/sortena/Readme.en.htm ./usr/share/doc/sortena/help.en.htm \
     ./usr/share/applications/sortena.desktop ./usr/share/doc/sortena/copyright ./usr/share/doc/sortena/changelog.gz \
     ./usr/share/man/man1/sortena.1.gz ./usr/share/man/man1/sortena-copy.1.gz \
     ./usr/share/bash-completion/completions/sortena-copy ./usr/share/mime/packages/sortena.xml \
@@ -47,8 +48,10 @@ if grep -q ' \./usr/local' <<<"$contents"; then
   fail "the package installs into /usr/local"
 fi
 
-grep -q ' \./usr/share/sortena/help.htm -> \.\./doc/sortena/help.htm$' <<<"$contents" ||
-  fail "the program's help page does not lead to the documentation folder"
+for page in help.htm help.en.htm; do
+  grep -q " \./usr/share/sortena/$page -> \.\./doc/sortena/$page\$" <<<"$contents" ||
+    fail "the program's $page does not lead to the documentation folder"
+done
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "the sortena developers <maintainers@sortena.invalid>" ] || fail "maintainer"
 
 # Debian's own checks: no error and no warning. Every tag let through stands here, with why:

@@ -21,7 +21,7 @@ exe="$prefix/$bindir/sortena"
 # elsewhere.
 version=$(sed -n 's/^#define SORTENA_VERSION "\(.*\)"$/\1/p' "$build/generated/core/Version.h")
 [ -n "$version" ] || fail "no version in the configured header"
-for page in Readme.htm help.htm; do
+for page in Readme.htm help.htm Readme.en.htm help.en.htm; do
   file="$prefix/$docdir/$page"
   # The program looks beside its data; the pages themselves are documentation.
   [ "$(readlink -f "$prefix/$datadir/sortena/$page")" = "$(readlink -f "$file")" ] ||
@@ -116,6 +116,7 @@ completed=$(bash -c 'source "$1"; COMP_WORDS=(sortena-copy --dry); COMP_CWORD=1;
 
 # Nothing else.
 expected=$(printf '%s\n' "$bindir/sortena" "$bindir/sortena-copy" "$datadir/sortena/Readme.htm" "$datadir/sortena/help.htm" \
+  "$datadir/sortena/Readme.en.htm" "$datadir/sortena/help.en.htm" "$docdir/Readme.en.htm" "$docdir/help.en.htm" \
   "$docdir/Readme.htm" "$docdir/help.htm" "$docdir/changelog.gz" \
   "$datadir/applications/sortena.desktop" "$docdir/copyright" \
   "$datadir/icons/hicolor/16x16/apps/sortena.png" "$datadir/icons/hicolor/32x32/apps/sortena.png" \
