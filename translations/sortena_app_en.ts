@@ -89,7 +89,7 @@ Please enter another category.</translation>
         <source>並べた順に連番を付けてコピーするツール
 Copyright (c) 2026 the sortena developers
 MIT ライセンス（下の利用条件をご覧下さい）</source>
-        <translation>Copies files under numbered names, in the order you set
+        <translation>Copies files numbered in the order you set
 Copyright (c) 2026 the sortena developers
 MIT License (see the terms below)</translation>
     </message>
