@@ -47,7 +47,11 @@ TCopyProgressDlg::TCopyProgressDlg(QWidget* owner)
 
 void TCopyProgressDlg::SetProgress(std::size_t done, std::size_t total, const QString& fileName)
 {
-    QString count = QStringLiteral("%1 / %2 件をコピーしました").arg(done).arg(total);
+    SetProgress(QStringLiteral("%1 / %2 件をコピーしました").arg(done).arg(total), done, total, fileName);
+}
+
+void TCopyProgressDlg::SetProgress(QString count, std::size_t done, std::size_t total, const QString& fileName)
+{
     if (cancelRequested_)
         count += QStringLiteral("　(中止しています)");
     CountLabel->setText(count);
@@ -162,6 +166,70 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
     }
     worker.join();
     return run;
+}
+
+void RunWithProgress(QWidget* owner, const ProgressTexts& texts, int showAfterMs,
+                     const std::function<void(const ProgressReport&)>& work)
+{
+    struct Shared {
+        std::mutex Lock;
+        std::size_t Done = 0;
+        std::size_t Total = 0;
+        std::string Current;
+        std::atomic<bool> Cancel{false};
+        std::atomic<bool> Finished{false};
+    } shared;
+
+    QEventLoop loop;
+    const ProgressReport report = [&shared](std::size_t done, std::size_t total, const std::string& current) {
+        std::lock_guard<std::mutex> lock(shared.Lock);
+        shared.Done = done;
+        shared.Total = total;
+        shared.Current = current;
+        return !shared.Cancel.load();
+    };
+    std::thread worker([&] {
+        work(report);
+        shared.Finished = true;
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+
+    TCopyProgressDlg dialog(owner);
+    dialog.setObjectName(texts.ObjectName);
+    dialog.setWindowTitle(texts.Title);
+    auto refresh = [&] {
+        std::size_t done;
+        std::size_t total;
+        QString current;
+        {
+            std::lock_guard<std::mutex> lock(shared.Lock);
+            done = shared.Done;
+            total = shared.Total;
+            current = QString::fromStdString(shared.Current);
+        }
+        dialog.SetProgress(texts.Count(done, total), done, total, current);
+        if (dialog.CancelRequested())
+            shared.Cancel = true;
+    };
+    QTimer ticker;
+    ticker.setInterval(50);
+    QObject::connect(&ticker, &QTimer::timeout, &dialog, refresh);
+    QObject::connect(dialog.CancelBtn, &QPushButton::clicked, &dialog, [&] { shared.Cancel = true; });
+
+    if (showAfterMs > 0) {
+        QTimer::singleShot(showAfterMs, &loop, [&loop] { loop.quit(); });
+        if (!shared.Finished)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!shared.Finished) {
+        refresh();
+        dialog.show();
+        ticker.start();
+        loop.exec();
+        ticker.stop();
+        dialog.hide();
+    }
+    worker.join();
 }
 
 }  // namespace sortena

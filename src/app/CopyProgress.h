@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 class QLabel;
 class QProgressBar;
@@ -23,6 +24,8 @@ public:
     explicit TCopyProgressDlg(QWidget* owner);
 
     void SetProgress(std::size_t done, std::size_t total, const QString& fileName);
+    // The same with a count text of the caller's (the dialog also shows work other than copying).
+    void SetProgress(QString count, std::size_t done, std::size_t total, const QString& fileName);
     // While the files are looked at before the first copy, and while a removable medium is written.
     void SetPhase(const QString& text);
     bool CancelRequested() const { return cancelRequested_; }
@@ -53,5 +56,17 @@ struct CopyRun {
 
 // Makes the plan and runs it, returning when the run is over, cancelled or refused.
 CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const CopyRunOptions& options = {});
+
+// Other long work in the same way: on a worker thread, with the progress dialog (under its own
+// title and count text) once it lasts longer than showAfterMs. The work reports with the function
+// it is given, which returns false once Cancel was pressed; the work should then stop.
+struct ProgressTexts {
+    QString ObjectName;
+    QString Title;
+    std::function<QString(std::size_t done, std::size_t total)> Count;
+};
+using ProgressReport = std::function<bool(std::size_t done, std::size_t total, const std::string& current)>;
+void RunWithProgress(QWidget* owner, const ProgressTexts& texts, int showAfterMs,
+                     const std::function<void(const ProgressReport&)>& work);
 
 }  // namespace sortena

@@ -6,6 +6,7 @@
 #include "core/CRuntime.h"
 #include "core/ListOps.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -46,6 +47,12 @@ std::int32_t ToInt32(std::int64_t v)
 constexpr int OfferedDigits = 9;
 // The room under the preview: two lines of the warning, enough for all but the longest ones.
 constexpr int WarningRoom = 36;
+// The options' group under the format's, and how much taller it makes the dialog.
+constexpr int OptionsTop = 256;
+constexpr int OptionsHeight = 70;
+constexpr int OptionsRoom = OptionsHeight + 8;
+// The smallest face the preview's text is shrunk to.
+constexpr int MinSampleSize = 10;
 
 }  // namespace
 
@@ -80,15 +87,15 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     setObjectName(QStringLiteral("SetFmtDlg"));
     setWindowTitle(QStringLiteral("書式設定ダイアログ"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
-    setFixedSize(370, 300);
+    setFixedSize(370, 300 + OptionsRoom);
     PlaceOverOwner(this);
 
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
-    OK->setGeometry(160, 264, 75, 25);
+    OK->setGeometry(160, 264 + OptionsRoom, 75, 25);
     Cancel = new QPushButton(QStringLiteral("Cancel"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
-    Cancel->setGeometry(256, 264, 75, 25);
+    Cancel->setGeometry(256, 264 + OptionsRoom, 75, 25);
     // Enter is OK, which still checks the texts; Esc cancels (QDialog).
     OK->setDefault(true);
 
@@ -139,11 +146,24 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     OrderWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ColourWarning();
 
+    // Options of the program, not of the list: the settings file keeps them, not the list file.
+    GroupBox2 = new QGroupBox(tr("オプション"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(24, OptionsTop, 321, OptionsHeight);
+    PerCategoryCheck = new QCheckBox(tr("連番をカテゴリごとに振り直す"), GroupBox2);
+    PerCategoryCheck->setObjectName(QStringLiteral("PerCategoryCheck"));
+    PerCategoryCheck->setGeometry(16, 24, 297, 18);
+    PlaylistCheck = new QCheckBox(tr("プレイリストも作る"), GroupBox2);
+    PlaylistCheck->setObjectName(QStringLiteral("PlaylistCheck"));
+    PlaylistCheck->setGeometry(16, 46, 297, 18);
+
     setTabOrder(OK, Cancel);
     setTabOrder(Cancel, PreEdit);
     setTabOrder(PreEdit, PstEdit);
     setTabOrder(PstEdit, KetaCmb);
     setTabOrder(KetaCmb, InitNumEdit);
+    setTabOrder(InitNumEdit, PerCategoryCheck);
+    setTabOrder(PerCategoryCheck, PlaylistCheck);
     PreEdit->setFocus();
 
     connect(OK, &QPushButton::clicked, this, &QDialog::accept);
@@ -152,6 +172,7 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     connect(PstEdit, &QLineEdit::textChanged, this, [this] { PstEditChange(); });
     connect(KetaCmb, &QComboBox::currentIndexChanged, this, [this] { KetaCmbChange(); });
     connect(InitNumEdit, &QLineEdit::textChanged, this, [this] { InitNumEditChange(); });
+    connect(PerCategoryCheck, &QCheckBox::toggled, this, [this] { Refresh(); });
 }
 
 void TSetFmtDlg::PreEditChange() { Refresh(); }
@@ -162,7 +183,9 @@ void TSetFmtDlg::InitNumEditChange() { Refresh(); }
 void TSetFmtDlg::Refresh()
 {
     DrawSample(SampleImg, SamplePanel->font());
-    OrderWarning->setText(QString::fromStdString(OrderWarningText(Values(), entryCount_)));
+    const NamingFormat format = Values();
+    OrderWarning->setText(
+        QString::fromStdString(OrderWarningText(format, format.PerCategory ? longestCategory_ : entryCount_)));
 
     // A warning longer than the room (a wide digit count from a list file, a large font) makes the
     // dialog taller, and the dialog goes back to its size when the warning is short again.
@@ -171,8 +194,8 @@ void TSetFmtDlg::Refresh()
     if (grow != 0) {
         OrderWarning->resize(OrderWarning->width(), OrderWarning->height() + grow);
         GroupBox1->resize(GroupBox1->width(), GroupBox1->height() + grow);
-        for (QPushButton* b : {OK, Cancel})
-            b->move(b->x(), b->y() + grow);
+        for (QWidget* w : {static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(OK), static_cast<QWidget*>(Cancel)})
+            w->move(w->x(), w->y() + grow);
         setFixedSize(width(), height() + grow);
     }
 }
@@ -213,13 +236,25 @@ void TSetFmtDlg::Fill(const NamingFormat& format)
         KetaCmb->setCurrentIndex(OfferedDigits);
     }
     InitNumEdit->SetTextUnlimited(QString::number(format.InitNum));
+    PerCategoryCheck->setChecked(format.PerCategory);
     Refresh();  // a field that kept its value has not repainted
 }
 
-void TSetFmtDlg::SetEntryCount(std::size_t count)
+void TSetFmtDlg::SetEntryCount(std::size_t count, std::size_t longestCategory)
 {
     entryCount_ = count;
+    longestCategory_ = longestCategory;
     Refresh();
+}
+
+void TSetFmtDlg::SetWritePlaylist(bool on)
+{
+    PlaylistCheck->setChecked(on);
+}
+
+bool TSetFmtDlg::WritePlaylist() const
+{
+    return PlaylistCheck->isChecked();
 }
 
 void TSetFmtDlg::accept()
@@ -249,6 +284,7 @@ NamingFormat TSetFmtDlg::Values() const
     f.PstStr = PstEdit->text().toStdString();
     f.KetaNum = ToInt32(Atol(KetaCmb->currentText().toStdString()));
     f.InitNum = ToInt32(Atol(InitNumEdit->text().toStdString()));
+    f.PerCategory = PerCategoryCheck->isChecked();
     return f;
 }
 
@@ -256,15 +292,26 @@ void TSetFmtDlg::DrawSample(QLabel* image, const QFont& font)
 {
     const std::int32_t digits = ToInt32(Atol(KetaCmb->currentText().toStdString()));
     const std::int64_t number = Atol(InitNumEdit->text().toStdString());
-    const QString text = PreEdit->text() + QStringLiteral("AA") +
-                         QString::fromStdString(NumberText(number, digits)) + PstEdit->text() +
-                         QStringLiteral("fname.ext");
+    auto name = [&](const char* cate, std::int64_t n) {
+        return PreEdit->text() + QLatin1String(cate) + QString::fromStdString(NumberText(n, digits)) + PstEdit->text();
+    };
+    // With the counter per category, three entries show how the numbers go: the second category
+    // starts again.
+    const bool three = PerCategoryCheck->isChecked();
+    const QString text = three ? name("AA", number) + QStringLiteral("…  ") + name("AA", number + 1) +
+                                     QStringLiteral("…  ") + name("BA", number) + QStringLiteral("…")
+                               : name("AA", number) + QStringLiteral("fname.ext");
 
     QPixmap canvas(image->size());
     canvas.fill(palette().color(QPalette::Base));
     QPainter p(&canvas);
-    p.setFont(font);
-    const QFontMetrics fm(font);
+    // The three names are there to be read whole: a smaller face where they would be cut.
+    QFont face = font;
+    while (three && face.pixelSize() > MinSampleSize &&
+           QFontMetrics(face).horizontalAdvance(text) > canvas.width() - 4)
+        face.setPixelSize(face.pixelSize() - 1);
+    p.setFont(face);
+    const QFontMetrics fm(face);
     const int w = fm.horizontalAdvance(text);
     const int h = fm.height();
     const int x = (canvas.width() - w) / 2;  // truncates toward zero: a wide text is cut on both sides

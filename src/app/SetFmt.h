@@ -1,6 +1,7 @@
 // The naming format dialog: prefix, suffix, digit count and initial number, with a preview of the
 // name the first entry of a run would get and a warning when a run of the list's length would not
-// keep the names in the list's order. It only collects the values; the window stores them.
+// keep the names in the list's order; below them two options of the program, the counter per
+// category and the playlist a run writes. It only collects the values; the window stores them.
 #pragma once
 
 #include "core/Naming.h"
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -45,10 +47,15 @@ public:
     // preview with all four. A digit count the box does not offer (a list file may hold 0 to 19)
     // is shown as an item of its own, so that OK without a change keeps it.
     void Fill(const NamingFormat& format);
-    // The four values as the fields hold them: texts unchanged, numbers read as atol reads them.
+    // The four values as the fields hold them: texts unchanged, numbers read as atol reads them;
+    // PerCategory as its box is checked.
     NamingFormat Values() const;
-    // The number of entries a run would number, for the order warning.
-    void SetEntryCount(std::size_t count);
+    // The number of entries a run would number, for the order warning, and the number of the
+    // longest category's, which the warning counts with the counter per category.
+    void SetEntryCount(std::size_t count, std::size_t longestCategory = 0);
+    // The box that has a run write a playlist of its copies.
+    void SetWritePlaylist(bool on);
+    bool WritePlaylist() const;
 
     // OK: closes with Accepted only when the prefix and the suffix may stand in a list file and in
     // a file name; otherwise says why and stays open.
@@ -75,6 +82,9 @@ public:
     TypedLimitEdit* InitNumEdit;
     QLabel* Label2;
     QLabel* OrderWarning;  // empty while the order holds
+    QGroupBox* GroupBox2;  // the program's options
+    QCheckBox* PerCategoryCheck;
+    QCheckBox* PlaylistCheck;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -89,6 +99,7 @@ private:
 
     Desktop& Shell;
     std::size_t entryCount_ = 0;
+    std::size_t longestCategory_ = 0;
     QString sampleText_;
     QRect sampleRect_;
 };

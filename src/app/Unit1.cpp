@@ -145,6 +145,10 @@ void TMainWnd::BuildMenus()
     MmiEditSortName = AddItem(MmiEditSort, "MmiEditSortName", QStringLiteral("名前順 (&N)"));
     MmiEditSortFolder = AddItem(MmiEditSort, "MmiEditSortFolder", QStringLiteral("フォルダ順 (&F)"));
     MmiEditSortReverse = AddItem(MmiEditSort, "MmiEditSortReverse", QStringLiteral("逆順 (&R)"));
+    MmiEditSortSep1 = AddSeparator(MmiEditSort, "MmiEditSortSep1");
+    MmiEditSortTrack = AddItem(MmiEditSort, "MmiEditSortTrack", tr("トラック番号順 (&T)"));
+    MmiEditSortTaken = AddItem(MmiEditSort, "MmiEditSortTaken", tr("撮影日時順 (&P)"));
+    MmiEditSortModified = AddItem(MmiEditSort, "MmiEditSortModified", tr("更新日時順 (&M)"));
     MmiEditSep2 = AddSeparator(MmiEdit, "MmiEditSep2");
     MmiEditSelect = AddItem(MmiEdit, "MmiEditSelect", QStringLiteral("すべて選択 (&S)"));
     MmiEditSep3 = AddSeparator(MmiEdit, "MmiEditSep3");
@@ -158,6 +162,8 @@ void TMainWnd::BuildMenus()
     MmiRunNumber = AddItem(MmiRun, "MmiRunNumber", QStringLiteral("連番を付加してコピーを実行(&R)"));
     MmiRunNumSelect = AddItem(MmiRun, "MmiRunNumSelect", QStringLiteral("ソルテナ（選択範囲のみ出力） (&S)"));
     MmiRunPreview = AddItem(MmiRun, "MmiRunPreview", QStringLiteral("実行結果のプレビュー (&P) ..."));
+    MmiRunSep1 = AddSeparator(MmiRun, "MmiRunSep1");
+    MmiRunUndo = AddItem(MmiRun, "MmiRunUndo", tr("直前のコピーを取り消す (&U) ..."));
 
     MmiHelp = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     MmiHelp->setObjectName(QStringLiteral("MmiHelp"));
@@ -192,11 +198,15 @@ void TMainWnd::BuildMenus()
     connect(MmiEditSortName, &QAction::triggered, this, [this] { MmiEditSortNameClick(); });
     connect(MmiEditSortFolder, &QAction::triggered, this, [this] { MmiEditSortFolderClick(); });
     connect(MmiEditSortReverse, &QAction::triggered, this, [this] { MmiEditSortReverseClick(); });
+    connect(MmiEditSortTrack, &QAction::triggered, this, [this] { MmiEditSortTrackClick(); });
+    connect(MmiEditSortTaken, &QAction::triggered, this, [this] { MmiEditSortTakenClick(); });
+    connect(MmiEditSortModified, &QAction::triggered, this, [this] { MmiEditSortModifiedClick(); });
     connect(MmiEditSetFmt, &QAction::triggered, this, [this] { MmiEditSetFmtClick(); });
     connect(MmiEditOutDir, &QAction::triggered, this, [this] { MmiEditOutDirClick(); });
     connect(MmiRunNumber, &QAction::triggered, this, [this] { MmiRunNumberClick(); });
     connect(MmiRunNumSelect, &QAction::triggered, this, [this] { MmiRunNumSelectClick(); });
     connect(MmiRunPreview, &QAction::triggered, this, [this] { MmiRunPreviewClick(); });
+    connect(MmiRunUndo, &QAction::triggered, this, [this] { MmiRunUndoClick(); });
     connect(MmiHelpReadMe, &QAction::triggered, this, [this] { MmiHelpReadMeClick(); });
     connect(MmiHelpInfo, &QAction::triggered, this, [this] { MmiHelpInfoClick(); });
     connect(MmiHelpAbout, &QAction::triggered, this, [this] { MmiHelpAboutClick(); });
@@ -360,6 +370,8 @@ void TMainWnd::ReadSettings()
     OpenCheck->setChecked(ini.ReadBool(IniSection, "OpenCheck", true));
     RecentFiles = ReadRecentFiles(ini);
     BuildRecentMenu();
+    Options = ReadOptions(ini);
+    Doc.Format.PerCategory = Options.PerCategory;
 }
 
 void TMainWnd::WriteSettings()
@@ -369,6 +381,7 @@ void TMainWnd::WriteSettings()
     ini.WriteString(IniSection, "OutDr", Doc.OutDir);
     ini.WriteBool(IniSection, "OpenCheck", OpenCheck->isChecked());
     WriteRecentFiles(ini, RecentFiles);
+    WriteOptions(ini, Options);
     ini.UpdateFile();
 }
 

@@ -8,6 +8,8 @@
 
 #include "app/Desktop.h"
 #include "core/ListDocument.h"
+#include "core/MediaOrder.h"
+#include "core/Settings.h"
 
 #include <QIcon>
 #include <QList>
@@ -88,6 +90,8 @@ private:
 
     Desktop& Shell;
     std::string SettingsFileName;
+    // The program's options from the settings file; PerCategory is also the document format's.
+    ProgramOptions Options;
 
     // --- window (Unit1.cpp)
     void InitWindow();
@@ -131,6 +135,15 @@ private:
     void MmiEditSortNameClick();
     void MmiEditSortFolderClick();
     void MmiEditSortReverseClick();
+    // By what the files say of themselves: read on a worker thread, with the progress dialog once
+    // it lasts longer than ProgressDelayMs; a cancel changes nothing.
+    void MmiEditSortTrackClick() { SortByFiles(FileOrder::Track); }
+    void MmiEditSortTakenClick() { SortByFiles(FileOrder::Taken); }
+    void MmiEditSortModifiedClick() { SortByFiles(FileOrder::Modified); }
+    void SortByFiles(FileOrder order);
+    // For tests: called on the reading thread after each file read, with how many are done.
+    std::function<void(std::size_t)> ReadFileHook;
+    bool ReadingFiles = false;
     void NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y);
     void NameImgMouseMove(int y);
     void NameImgMouseUp(Qt::MouseButton button);
@@ -170,6 +183,8 @@ private:
     void MmiRunNumberClick();
     void MmiRunNumSelectClick();
     void ExecNumberCopy(bool selectedOnly);
+    // Takes back the last run that the journals know of, after asking.
+    void MmiRunUndoClick();
     // A run shows its progress dialog when it lasts longer than this.
     int ProgressDelayMs = 500;
     // For tests: called on the copying thread before each entry, with its position in the run.
@@ -209,6 +224,10 @@ private:
     QAction* MmiEditSortName;
     QAction* MmiEditSortFolder;
     QAction* MmiEditSortReverse;
+    QAction* MmiEditSortSep1;
+    QAction* MmiEditSortTrack;
+    QAction* MmiEditSortTaken;
+    QAction* MmiEditSortModified;
     QAction* MmiEditSep2;
     QAction* MmiEditSelect;
     QAction* MmiEditSep3;
@@ -220,6 +239,8 @@ private:
     QAction* MmiRunNumber;
     QAction* MmiRunNumSelect;
     QAction* MmiRunPreview;
+    QAction* MmiRunSep1;
+    QAction* MmiRunUndo;
     QMenu* MmiHelp;
     QAction* MmiHelpReadMe;
     QAction* MmiHelpInfo;

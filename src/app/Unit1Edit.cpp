@@ -1,6 +1,7 @@
 // Editing the list: adding and removing files, selection with the mouse, reordering, categories.
 #include "app/Unit1.h"
 
+#include "app/CopyProgress.h"
 #include "app/ListColumn.h"
 #include "app/NaturalOrder.h"
 #include "app/SetCate.h"
@@ -22,6 +23,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -264,6 +267,53 @@ void TMainWnd::MmiEditSortFolderClick()
 void TMainWnd::MmiEditSortReverseClick()
 {
     if (Doc.Reverse())
+        DrawList();
+}
+
+void TMainWnd::SortByFiles(FileOrder order)
+{
+    if (ReadingFiles || CopyRunning)
+        return;
+    // The reader works on its own copy of the entries it sorts, so that nothing it reads can change
+    // under it; the window only repaints while it works.
+    const std::vector<std::size_t> places = Doc.SortPlaces();
+    std::vector<TData> entries;
+    entries.reserve(places.size());
+    for (std::size_t place : places)
+        entries.push_back(Doc.DataList[place]);
+    std::vector<std::size_t> all(entries.size());
+    std::iota(all.begin(), all.end(), std::size_t(0));
+
+    std::optional<std::vector<std::size_t>> sorted;
+    ProgressTexts texts;
+    texts.ObjectName = QStringLiteral("SortProgressDlg");
+    texts.Title = tr("並べ替え");
+    texts.Count = [](std::size_t done, std::size_t total) {
+        return tr("%1 / %2 件のファイルを調べました").arg(done).arg(total);
+    };
+    ReadingFiles = true;
+    RunWithProgress(this, texts, ProgressDelayMs, [&](const ProgressReport& report) {
+        sorted = OrderByMedia(entries, all, order, [&](std::size_t done, std::size_t total) {
+            // The name of the file just read, as the files are read in the order given.
+            const std::size_t at = std::min(done, entries.size());
+            const std::string name = at == 0 ? std::string() : entries[at - 1].Path + entries[at - 1].Name;
+            if (!ReadFileHook)
+                return report(done, total, name);
+            // Shown before a test's hook holds the reader, and asked again after it.
+            report(done, total, name);
+            ReadFileHook(done);
+            return report(done, total, name);
+        });
+    });
+    ReadingFiles = false;
+    if (!sorted)
+        return;  // cancelled: the list stays as it was
+
+    std::vector<std::size_t> newOrder;
+    newOrder.reserve(sorted->size());
+    for (std::size_t k : *sorted)
+        newOrder.push_back(places[k]);
+    if (Doc.Reorder(newOrder))
         DrawList();
 }
 

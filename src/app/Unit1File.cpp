@@ -175,8 +175,8 @@ void TMainWnd::MmiFileExitClick()
 
 void TMainWnd::closeEvent(QCloseEvent* event)
 {
-    // The copy thread works from the window's state; the run's own Cancel stops it.
-    if (CopyRunning) {
+    // The copy thread and the file reader work while the window waits on them; their own Cancel stops them.
+    if (CopyRunning || ReadingFiles) {
         event->ignore();
         return;
     }

@@ -4,7 +4,9 @@
 #include "app/CopyProgress.h"
 #include "app/SetFmt.h"
 #include "core/CopyPlan.h"
+#include "core/RunJournal.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -17,14 +19,22 @@ void TMainWnd::MmiEditSetFmtClick()
 {
     TSetFmtDlg dialog(this, Shell);
     dialog.Fill(Doc.Format);
-    dialog.SetEntryCount(Doc.DataList.size());
+    NamingFormat perCategory = Doc.Format;
+    perCategory.PerCategory = true;
+    dialog.SetEntryCount(Doc.DataList.size(), ListNumbering(perCategory, Doc.DataList).Span());
+    dialog.SetWritePlaylist(Options.WritePlaylist);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const NamingFormat format = dialog.Values();
-    // The list file keeps the format: a change is an edit the save prompt asks about.
+    NamingFormat format = dialog.Values();
+    // The list file keeps the format, so a change is an edit the save prompt asks about; the
+    // counter per category is the settings file's, and changes no list.
+    Options.PerCategory = format.PerCategory;
+    Options.WritePlaylist = dialog.WritePlaylist();
+    format.PerCategory = Doc.Format.PerCategory;
     if (format != Doc.Format)
         Doc.EditFlag = true;
     Doc.Format = format;
+    Doc.Format.PerCategory = Options.PerCategory;
 }
 
 void TMainWnd::MmiEditOutDirClick()
@@ -66,25 +76,64 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
 
     // The worker plans from a copy of the document: the window keeps repainting meanwhile. Probed,
     // for the sizes, the room the copies need, the medium's limits and conflicts.
-    auto makePlan = [doc = Doc, selectedOnly] { return doc.MakePlan(selectedOnly, true); };
+    const std::string playlist = Options.WritePlaylist ? DefaultPlaylistName(Doc.ListFileName) : std::string();
+    auto makePlan = [doc = Doc, selectedOnly, playlist] {
+        PlanRequest request = doc.Request(selectedOnly, true);
+        request.PlaylistName = playlist;
+        return MakeCopyPlan(doc.DataList, request);
+    };
 
     CopyRunOptions options;
     options.ShowAfterMs = ProgressDelayMs;
     options.BeforeEntry = RunEntryHook;
     CopyRunning = true;
+    MmiRunUndo->setEnabled(false);
     const CopyRun run = RunCopyPlan(this, makePlan, options);
+    MmiRunUndo->setEnabled(true);
     CopyRunning = false;
 
-    const std::string summary = RunSummaryText(run.Plan, run.Result);
-    if (!summary.empty()) {
-        const bool problem = run.Result.Failed > 0 || !run.Result.Refusal.empty() || run.Result.FlushError != 0;
-        Shell.MessageBox(this, QString::fromStdString(summary), QStringLiteral("連番を付加してコピー"),
+    QString summary = QString::fromStdString(RunSummaryText(run.Plan, run.Result));
+    bool problem = run.Result.Failed > 0 || !run.Result.Refusal.empty() || run.Result.FlushError != 0;
+    // Asked for, the playlist is told of too: where it went, or why it is not there.
+    if (!playlist.empty() && run.Result.Refusal.empty()) {
+        QString line;
+        if (!run.Result.PlaylistError.empty()) {
+            line = QString::fromStdString(run.Result.PlaylistError);
+            problem = true;
+        } else if (run.Result.Copied > 0) {
+            line = tr("プレイリストを作りました: %1").arg(QString::fromStdString(run.Plan.OutputDir + playlist));
+        }
+        if (!line.isEmpty())
+            summary += (summary.isEmpty() || summary.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) + line;
+    }
+    if (!summary.isEmpty()) {
+        Shell.MessageBox(this, summary, QStringLiteral("連番を付加してコピー"),
                          MB_OK | (problem ? MB_ICONWARNING : MB_ICONINFORMATION));
     }
     if (!run.Result.Refusal.empty())
         return;  // nothing was copied: there is nothing to look at
     if (OpenCheck->isChecked())
         Shell.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(run.Plan.OutputDir)));
+}
+
+void TMainWnd::MmiRunUndoClick()
+{
+    const QString caption = tr("直前のコピーを取り消す");
+    // The run at hand is journalled as it goes: it is no run to take back yet.
+    if (CopyRunning)
+        return;
+    const std::vector<RunRecord> runs = KnownRuns();
+    if (runs.empty()) {
+        Shell.MessageBox(this, tr("取り消せるコピーはありません。"), caption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const RunRecord& last = runs.front();
+    if (Shell.MessageBox(this, QString::fromStdString(UndoConfirmText(last)), caption, MB_OKCANCEL) != IDOK)
+        return;
+    const UndoResult result = UndoRun(last, false);
+    const bool left = !result.Changed.empty() || !result.Replaced.empty() || !result.Failed.empty();
+    Shell.MessageBox(this, QString::fromStdString(UndoResultText(result)), caption,
+                     MB_OK | (left ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 
 }  // namespace sortena

@@ -36,6 +36,8 @@ struct TMainWndProbe {
     // The copy run's progress dialog delay and the hook before each copied entry.
     int& ProgressDelayMs() { return W.ProgressDelayMs; }
     std::function<void(std::size_t)>& RunEntryHook() { return W.RunEntryHook; }
+    // The sorts by the files' data: the hook after each file read, on the reading thread.
+    std::function<void(std::size_t)>& ReadFileHook() { return W.ReadFileHook; }
 };
 
 }  // namespace sortena

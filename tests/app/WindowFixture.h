@@ -70,6 +70,8 @@ struct WindowFixture {
     explicit WindowFixture(const WindowSetup& setup = {}) : Setup(setup)
     {
         Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
+        // The journals of the runs, for undo, go into the test's folder too.
+        qputenv("XDG_STATE_HOME", Dir.filePath(QStringLiteral("state")).toLocal8Bit());
         if (Setup.Folders) {
             QDir(Dir.path()).mkdir(QStringLiteral("src"));
             QDir(Dir.path()).mkdir(QStringLiteral("out"));

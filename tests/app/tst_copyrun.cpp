@@ -7,6 +7,9 @@
 #include "WindowFixture.h"
 #include "app/AppSetup.h"
 #include "app/CopyProgress.h"
+#include "app/Preview.h"
+#include "app/SetFmt.h"
+#include "core/RunJournal.h"
 
 #include <QtTest>
 
@@ -74,6 +77,11 @@ private slots:
     void progressDialogOnlyForLongRuns();
     void progressDialogCancel();
     void windowDoesNotCloseDuringARun();
+    void perCategoryNumbersInThePreviewAndTheRun();
+    void undoWithNoRunSaysSo();
+    void undoTakesBackTheLastRunButNotAChangedCopy();
+    void undoAfterTheGuardWasOffKeepsWhatItReplaced();
+    void undoIsRefusedDuringARun();
 };
 
 void TstCopyRun::confirmationCancelWritesNothing()
@@ -415,6 +423,151 @@ void TstCopyRun::windowDoesNotCloseDuringARun()
     QCOMPARE(Listing(win.Out), (QStringList{"AA001_a", "AA002_b", "AA003_c"}));
     // Once the run is over the window closes as usual.
     QVERIFY(win.W->close());
+}
+
+void TstCopyRun::perCategoryNumbersInThePreviewAndTheRun()
+{
+    Window win;
+    win.Files({{"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "d"}, {"e", "e"}});
+    for (auto [row, cate] : {std::pair{1, "BA"}, {3, "BA"}, {4, "CA"}})
+        win.Doc().DataList[std::size_t(row)].Cate = cate;
+    win.OpenCheck()->setChecked(false);
+    ModalAnswer format([](QWidget* w) {
+        auto* dlg = qobject_cast<TSetFmtDlg*>(w);
+        QVERIFY(dlg);
+        dlg->PerCategoryCheck->click();
+        dlg->OK->click();
+    });
+    win.Run("MmiEditSetFmt");
+    QVERIFY(format.Answered);
+
+    QStringList numbers;
+    QStringList targets;
+    ModalAnswer preview([&](QWidget* w) {
+        auto* dlg = qobject_cast<TPreviewDlg*>(w);
+        QVERIFY(dlg);
+        QTRY_VERIFY(!dlg->IsLoading());
+        PreviewModel* m = dlg->Model();
+        for (int row = 0; row < m->rowCount(); ++row) {
+            numbers.append(m->data(m->index(row, PreviewModel::NumberColumn)).toString());
+            targets.append(m->data(m->index(row, PreviewModel::TargetColumn)).toString());
+        }
+        dlg->accept();
+    });
+    win.Run("MmiRunPreview");
+    QVERIFY(preview.Answered);
+    QCOMPARE(numbers, (QStringList{"001", "001", "002", "002", "001"}));
+    QCOMPARE(targets, (QStringList{"AA001_a", "BA001_b", "AA002_c", "BA002_d", "CA001_e"}));
+
+    // A selected-only run numbers as the whole list does.
+    win.Select({2, 3});
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run("MmiRunNumSelect");
+    QCOMPARE(Listing(win.Out), (QStringList{"AA002_c", "BA002_d"}));
+    for (const QString& name : Listing(win.Out))
+        QVERIFY(QFile::remove(win.Out + "/" + name));
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QCOMPARE(Listing(win.Out), (QStringList{"AA001_a", "AA002_c", "BA001_b", "BA002_d", "CA001_e"}));
+    QCOMPARE(ReadBytes(win.Out + "/BA002_d"), QByteArray("d"));
+}
+
+void TstCopyRun::undoWithNoRunSaysSo()
+{
+    Window win;
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run("MmiRunUndo");
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QCOMPARE(win.Desktop.Messages[0].Text, QStringLiteral("取り消せるコピーはありません。"));
+    QCOMPARE(win.Desktop.Messages[0].Caption, QStringLiteral("直前のコピーを取り消す"));
+}
+
+void TstCopyRun::undoTakesBackTheLastRunButNotAChangedCopy()
+{
+    Window win;
+    win.Files({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+    win.OpenCheck()->setChecked(false);
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QCOMPARE(Listing(win.Out).size(), 3);
+    WriteBytes(win.Out + "/AA002_b.txt", "edited since");
+    const std::vector<RunRecord> runs = KnownRuns();
+    QCOMPARE(runs.size(), std::size_t(1));
+
+    // Cancel removes nothing.
+    win.Desktop.MessageAnswers.push_back(IDCANCEL);
+    win.Run("MmiRunUndo");
+    QCOMPARE(win.Desktop.Messages.size(), 2);
+    QCOMPARE(win.Desktop.Messages[1].Text, QString::fromStdString(UndoConfirmText(runs[0])));
+    QCOMPARE(win.Desktop.Messages[1].Flags, unsigned(MB_OKCANCEL));
+    QCOMPARE(Listing(win.Out).size(), 3);
+
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run("MmiRunUndo");
+    QCOMPARE(Listing(win.Out), QStringList{"AA002_b.txt"});
+    QCOMPARE(ReadBytes(win.Out + "/AA002_b.txt"), QByteArray("edited since"));
+    QCOMPARE(win.Desktop.Messages.size(), 4);
+    const ScriptedDesktop::Message& result = win.Desktop.Messages[3];
+    QVERIFY2(result.Text.contains(win.Out + "/AA002_b.txt"), qPrintable(result.Text));
+    QVERIFY2(result.Text.startsWith(QStringLiteral("2 件")), qPrintable(result.Text));
+    QCOMPARE(result.Flags, unsigned(MB_OK | MB_ICONWARNING));
+    QCOMPARE(ReadBytes(win.Src + "b.txt"), QByteArray("b"));  // the sources are never touched
+
+    // Taken back once: the run is forgotten.
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run("MmiRunUndo");
+    QCOMPARE(win.Desktop.Messages.last().Text, QStringLiteral("取り消せるコピーはありません。"));
+}
+
+void TstCopyRun::undoAfterTheGuardWasOffKeepsWhatItReplaced()
+{
+    Window win;
+    win.Files({{"a.txt", "new a"}, {"b.txt", "new b"}});
+    WriteBytes(win.Out + "/AA001_a.txt", "old a");
+    win.Doc().FailIfExists = false;
+    win.OpenCheck()->setChecked(false);
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    const std::vector<RunRecord> runs = KnownRuns();
+    QCOMPARE(runs.size(), std::size_t(1));
+
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run("MmiRunUndo");
+    const QString question = win.Desktop.Messages[1].Text;
+    QCOMPARE(question, QString::fromStdString(UndoConfirmText(runs[0])));
+    QVERIFY2(question.contains(QStringLiteral("元に戻せません")), qPrintable(question));
+    // Only what the run made is removed; the replaced one is left, and named.
+    QCOMPARE(Listing(win.Out), QStringList{"AA001_a.txt"});
+    QVERIFY2(win.Desktop.Messages[2].Text.contains(win.Out + "/AA001_a.txt"), qPrintable(win.Desktop.Messages[2].Text));
+}
+
+void TstCopyRun::undoIsRefusedDuringARun()
+{
+    Window win;
+    win.Files({{"a.txt", "a"}, {"b.txt", "b"}});
+    win.OpenCheck()->setChecked(false);
+    win.P().ProgressDelayMs() = 0;
+    std::atomic<bool> release{false};
+    win.P().RunEntryHook() = [&](std::size_t entry) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (entry == 1 && !release && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    QAction* undo = win.P().Find<QAction>("MmiRunUndo");
+    QVERIFY(undo->isEnabled());
+    bool disabledDuring = false;
+    ModalAnswer progress([&](QWidget* w) {
+        QVERIFY(qobject_cast<TCopyProgressDlg*>(w));
+        disabledDuring = !undo->isEnabled();
+        release = true;
+    });
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QVERIFY(progress.Answered);
+    QVERIFY(disabledDuring);
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QCOMPARE(Listing(win.Out).size(), 2);
 }
 
 int main(int argc, char** argv)

@@ -1,12 +1,16 @@
 // Playlists through the real window: one chosen in the add dialog or dropped is read as its
 // entries, in its place among the other files; missing entries and playlists that cannot be read
-// are told in one message.
+// are told in one message. With its box on, a run writes one of its copies into the output folder.
 #include "WindowFixture.h"
+#include "ModalAnswer.h"
 #include "app/AppSetup.h"
+#include "app/SetFmt.h"
 
 #include <QtTest>
 
+#include <QCheckBox>
 #include <QMimeData>
+#include <QPushButton>
 
 using namespace sortena;
 
@@ -56,6 +60,8 @@ private slots:
     void missingEntriesAreToldOnce();
     void playlistThatCannotBeRead();
     void droppedMixKeepsTheDroppedOrder();
+    void runWritesThePlaylistOfItsCopies();
+    void runTellsWhyThereIsNoPlaylist();
 };
 
 void TstPlaylist::addDialogOffersPlaylists()
@@ -176,6 +182,73 @@ void TstPlaylist::droppedMixKeepsTheDroppedOrder()
     QVERIFY(win.Desktop.Messages.isEmpty());
     QTRY_COMPARE(win.Desktop.Messages.size(), 1);
     QVERIFY(win.Desktop.Messages[0].Text.endsWith(QStringLiteral("\n    lost.mp3")));
+}
+
+namespace {
+
+void SetWritePlaylist(Window& win, bool on)
+{
+    ModalAnswer answer([on](QWidget* w) {
+        auto* dlg = qobject_cast<TSetFmtDlg*>(w);
+        QVERIFY(dlg);
+        if (dlg->PlaylistCheck->isChecked() != on)
+            dlg->PlaylistCheck->click();
+        dlg->OK->click();
+    });
+    win.Run("MmiEditSetFmt");
+    QVERIFY(answer.Answered);
+}
+
+}  // namespace
+
+void TstPlaylist::runWritesThePlaylistOfItsCopies()
+{
+    Window win;
+    win.OpenCheck()->setChecked(false);
+    win.Fill({TData(win.At("c.mp3")), TData(win.At("a.mp3")), TData(win.At("b.mp3"))});
+    QCOMPARE(win.Doc().Save(win.Path("旅行.lst").toStdString()), std::string());
+    SetWritePlaylist(win, true);
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run();
+
+    // Named after the list file, the copies in list order, relative to the folder it is in.
+    const QString playlist = win.Out + "/旅行.m3u8";
+    QCOMPARE(QString::fromUtf8(ReadBytes(playlist)),
+             QStringLiteral("#EXTM3U\nAA001_c.mp3\nAA002_a.mp3\nAA003_b.mp3\n"));
+    QCOMPARE(win.Desktop.Messages.size(), 2);
+    QCOMPARE(win.Desktop.Messages[1].Text, QStringLiteral("プレイリストを作りました: ") + playlist);
+    QCOMPARE(win.Desktop.Messages[1].Flags, unsigned(MB_OK | MB_ICONINFORMATION));
+
+    // Off again: no playlist, and a run that copied everything says nothing.
+    QVERIFY(QFile::remove(playlist));
+    for (const char* name : {"AA001_c.mp3", "AA002_a.mp3", "AA003_b.mp3"})
+        QVERIFY(QFile::remove(win.Out + "/" + name));
+    SetWritePlaylist(win, false);
+    win.Desktop.MessageAnswers = {IDOK};
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 3);
+    QVERIFY(!QFile::exists(playlist));
+    QVERIFY(QFile::exists(win.Out + "/AA003_b.mp3"));
+}
+
+void TstPlaylist::runTellsWhyThereIsNoPlaylist()
+{
+    Window win;
+    win.OpenCheck()->setChecked(false);
+    win.Fill({TData(win.At("a.mp3")), TData(win.At("gone.mp3"))});
+    SetWritePlaylist(win, true);
+    // A list not saved yet gives playlist.m3u8; a folder of that name is in the way.
+    QVERIFY(QDir(win.Out).mkdir("playlist.m3u8"));
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 2);
+    const ScriptedDesktop::Message& m = win.Desktop.Messages[1];
+    // After the run's own account of the file it could not copy.
+    QVERIFY2(m.Text.contains(QStringLiteral("2 件中 1 件のファイルをコピーできませんでした。")), qPrintable(m.Text));
+    QVERIFY2(m.Text.contains(QStringLiteral("\nプレイリスト「playlist.m3u8」を作れませんでした: ")), qPrintable(m.Text));
+    QCOMPARE(m.Flags, unsigned(MB_OK | MB_ICONWARNING));
+    QVERIFY(QFileInfo(win.Out + "/playlist.m3u8").isDir());
+    QVERIFY(QFile::exists(win.Out + "/AA001_a.mp3"));
 }
 
 int main(int argc, char** argv)

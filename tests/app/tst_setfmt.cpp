@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -108,6 +109,10 @@ private slots:
     void orderWarningFits_data();
     void orderWarningFits();
     void previewFollowsPalette();
+    void sampleFollowsPerCategory_data();
+    void sampleFollowsPerCategory();
+    void orderWarningCountsTheLongestCategory();
+    void optionsGoToTheSettingsNotTheListFile();
 };
 
 void TstSetFmt::form()
@@ -116,13 +121,15 @@ void TstSetFmt::form()
     TSetFmtDlg dlg(nullptr, desktop);
     QCOMPARE(dlg.objectName(), QStringLiteral("SetFmtDlg"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("書式設定ダイアログ"));
-    QCOMPARE(dlg.size(), QSize(370, 300));
+    QCOMPARE(dlg.size(), QSize(370, 378));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
     struct Expect {
         const char* Name;
         QRect Geometry;
     };
-    for (const Expect& e : {Expect{"OK", {160, 264, 75, 25}}, Expect{"Cancel", {256, 264, 75, 25}},
+    for (const Expect& e : {Expect{"OK", {160, 342, 75, 25}}, Expect{"Cancel", {256, 342, 75, 25}},
+                            Expect{"GroupBox2", {24, 256, 321, 70}}, Expect{"PerCategoryCheck", {16, 24, 297, 18}},
+                            Expect{"PlaylistCheck", {16, 46, 297, 18}},
                             Expect{"GroupBox1", {24, 24, 321, 225}}, Expect{"PreLabel", {24, 24, 36, 12}},
                             Expect{"PstLabel", {168, 24, 36, 12}}, Expect{"PreEdit", {64, 24, 73, 20}},
                             Expect{"PstEdit", {208, 24, 73, 20}}, Expect{"KetaLabel", {24, 64, 48, 12}},
@@ -170,8 +177,9 @@ void TstSetFmt::form()
         QCOMPARE(dlg.KetaCmb->itemText(i), QString::number(i + 1));
     QCOMPARE(dlg.KetaCmb->maxVisibleItems(), 9);
 
-    // Tab order: OK, Cancel, then the four fields.
-    QList<QWidget*> order{dlg.OK, dlg.Cancel, dlg.PreEdit, dlg.PstEdit, dlg.KetaCmb, dlg.InitNumEdit};
+    // Tab order: OK, Cancel, then the four fields and the two options.
+    QList<QWidget*> order{dlg.OK,     dlg.Cancel,      dlg.PreEdit,          dlg.PstEdit,
+                          dlg.KetaCmb, dlg.InitNumEdit, dlg.PerCategoryCheck, dlg.PlaylistCheck};
     for (int i = 0; i + 1 < order.size(); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next && !(next->focusPolicy() & Qt::TabFocus))
@@ -578,13 +586,15 @@ void TstSetFmt::orderWarningFits()
     QVERIFY2(w->heightForWidth(w->width()) <= w->height(), qPrintable(w->text()));
     // The room may have grown: everything below it still shows, and a short text gives it back.
     QVERIFY(dlg.GroupBox1->contentsRect().contains(w->geometry()));
-    QVERIFY(dlg.OK->y() > dlg.GroupBox1->geometry().bottom());
+    QVERIFY(dlg.GroupBox2->y() > dlg.GroupBox1->geometry().bottom());
+    QVERIFY(dlg.OK->y() > dlg.GroupBox2->geometry().bottom());
     QVERIFY(dlg.rect().contains(dlg.OK->geometry()));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
     dlg.SetEntryCount(0);
     QVERIFY(w->text().isEmpty());
-    QCOMPARE(dlg.size(), QSize(370, 300));
-    QCOMPARE(dlg.OK->geometry(), QRect(160, 264, 75, 25));
+    QCOMPARE(dlg.size(), QSize(370, 378));
+    QCOMPARE(dlg.OK->geometry(), QRect(160, 342, 75, 25));
+    QVERIFY(dlg.GroupBox2->geometry().bottom() < dlg.OK->y());
     QCOMPARE(w->height(), 36);
 }
 
@@ -633,6 +643,112 @@ void TstSetFmt::previewFollowsPalette()
     TSetFmtDlg later(nullptr, desktop);
     later.Fill(NamingFormat{});
     QVERIFY(IsDark(later.SampleImg->pixmap().toImage().pixelColor(0, 0)));
+}
+
+void TstSetFmt::sampleFollowsPerCategory_data()
+{
+    QTest::addColumn<bool>("perCategory");
+    QTest::addColumn<int>("keta");
+    QTest::addColumn<int>("init");
+    QTest::addColumn<QString>("sample");
+    QTest::newRow("off: one name") << false << 3 << 1 << "pAA001-fname.ext";
+    QTest::newRow("on: the second category starts again") << true << 3 << 1 << "pAA001-…  pAA002-…  pBA001-…";
+    QTest::newRow("on, past the digits") << true << 2 << 99 << "pAA99-…  pAA100-…  pBA99-…";
+}
+
+void TstSetFmt::sampleFollowsPerCategory()
+{
+    QFETCH(bool, perCategory);
+    QFETCH(int, keta);
+    QFETCH(int, init);
+    QFETCH(QString, sample);
+    ScriptedDesktop desktop;
+    TSetFmtDlg dlg(nullptr, desktop);
+    dlg.Fill(NamingFormat{.PreStr = "p", .PstStr = "-", .KetaNum = keta, .InitNum = init, .PerCategory = perCategory});
+    QCOMPARE(dlg.PerCategoryCheck->isChecked(), perCategory);
+    if (perCategory) {
+        // Whole, in a smaller face where the panel's would cut it.
+        QCOMPARE(dlg.SampleText(), sample);
+        QVERIFY(QRect(0, 0, 299, 43).contains(dlg.SampleRect()));
+        QVERIFY(dlg.SampleRect().width() > 150);
+    } else {
+        CheckPainted(&dlg, sample);
+    }
+    QCOMPARE(dlg.Values().PerCategory, perCategory);
+    // The box repaints the sample as it is clicked.
+    QTest::mouseClick(dlg.PerCategoryCheck, Qt::LeftButton);
+    QCOMPARE(dlg.Values().PerCategory, !perCategory);
+    QVERIFY(dlg.SampleText() != sample);
+    QTest::mouseClick(dlg.PerCategoryCheck, Qt::LeftButton);
+    QCOMPARE(dlg.SampleText(), sample);
+}
+
+void TstSetFmt::orderWarningCountsTheLongestCategory()
+{
+    // 120 entries do not fit two digits from 1; 60 of AA and 60 of BA do.
+    Window win;
+    std::vector<TData> entries;
+    for (int i = 0; i < 120; ++i)
+        entries.emplace_back("/m/", "f" + std::to_string(i), i % 2 ? "BA" : "AA");
+    win.Fill(entries);
+    win.SetFormat(QString(), QStringLiteral("_"), 2, 1);
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QVERIFY(dlg->OrderWarning->text().contains(QStringLiteral("120 件")));
+        dlg->PerCategoryCheck->click();
+        QCOMPARE(dlg->OrderWarning->text(), QString());
+        dlg->InitNumEdit->setText(QStringLiteral("41"));  // 41 + 59 = 100
+        QVERIFY(dlg->OrderWarning->text().contains(QStringLiteral("60 件")));
+        dlg->reject();
+    });
+}
+
+void TstSetFmt::optionsGoToTheSettingsNotTheListFile()
+{
+    Window win;
+    win.Fill({TData("/m/", "a.mp3", "AA"), TData("/m/", "b.mp3", "BA")});
+    const QString list = win.Path(QStringLiteral("a.lst"));
+    QCOMPARE(win.Doc().Save(list.toStdString()), std::string());
+    const QByteArray saved = ReadBytes(list);
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QVERIFY(!dlg->PerCategoryCheck->isChecked());
+        QVERIFY(!dlg->PlaylistCheck->isChecked());
+        dlg->PerCategoryCheck->click();
+        dlg->PlaylistCheck->click();
+        dlg->OK->click();
+    });
+    QVERIFY(win.Doc().Format.PerCategory);
+    QVERIFY(!win.Doc().EditFlag);  // the options alone change no list
+    QCOMPARE(win.Doc().Save(list.toStdString()), std::string());
+    QCOMPARE(ReadBytes(list), saved);
+
+    // Cancel keeps them; a new list and an opened one too.
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QVERIFY(dlg->PerCategoryCheck->isChecked());
+        QVERIFY(dlg->PlaylistCheck->isChecked());
+        dlg->PerCategoryCheck->click();
+        dlg->PlaylistCheck->click();
+        dlg->Cancel->click();
+    });
+    win.Run(QStringLiteral("MmiFileNew"));
+    win.W->OpenList(list);
+    QCOMPARE(win.Doc().DataList.size(), std::size_t(2));
+    QVERIFY(win.Doc().Format.PerCategory);
+
+    // In a section of their own in the settings file, read at the next start.
+    win.Close();
+    const QString ini = QString::fromUtf8(ReadBytes(win.Path(QStringLiteral("sortena.ini"))));
+    QVERIFY2(ini.contains(QStringLiteral("[Options]")), qPrintable(ini));
+    QVERIFY2(ini.contains(QStringLiteral("PerCategory = 1")) || ini.contains(QStringLiteral("PerCategory=1")), qPrintable(ini));
+    QVERIFY2(ini.contains(QStringLiteral("WritePlaylist = 1")) || ini.contains(QStringLiteral("WritePlaylist=1")), qPrintable(ini));
+    win.Open();
+    QVERIFY(win.Doc().Format.PerCategory);
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QVERIFY(dlg->PlaylistCheck->isChecked());
+        dlg->PerCategoryCheck->click();
+        dlg->OK->click();
+    });
+    QVERIFY(!win.Doc().Format.PerCategory);
+    QVERIFY(!win.Doc().EditFlag);
 }
 
 int main(int argc, char** argv)
