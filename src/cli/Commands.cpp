@@ -3,12 +3,17 @@
 #include "cli/PlanJson.h"
 #include "cli/ProgressBar.h"
 #include "cli/TextOut.h"
+#include "app/NaturalOrder.h"
 #include "core/CopyPlan.h"
 #include "core/ErrorText.h"
 #include "core/ListDocument.h"
 #include "core/ListFile.h"
 #include "core/ListOps.h"
+#include "core/MediaOrder.h"
 #include "core/PlanText.h"
+#include "core/Playlist.h"
+#include "core/RunJournal.h"
+#include "core/Translate.h"
 #include "platform/FileCopy.h"
 #include "platform/System.h"
 
@@ -22,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace sortena::cli {
@@ -137,6 +143,97 @@ bool ReadPathsFromStdin(bool nulSeparated, std::vector<std::string>& paths)
     return true;
 }
 
+// The entries of the playlists, in their order, after what files holds. The entries whose file
+// is missing are left out and told in one message; a playlist that cannot be read stops it all.
+bool ReadPlaylists(const std::vector<std::string>& playlists, std::vector<std::string>& files)
+{
+    std::vector<std::string> missing;
+    for (const std::string& playlist : playlists) {
+        PlaylistEntries read = ReadPlaylist(playlist);
+        if (!read.Refusal.empty()) {
+            PrintError(Substitute(Tr("Commands", "プレイリスト「%1」: %2リストは作りませんでした。"), {playlist, read.Refusal}));
+            return false;
+        }
+        files.insert(files.end(), std::make_move_iterator(read.Paths.begin()), std::make_move_iterator(read.Paths.end()));
+        missing.insert(missing.end(), read.Missing.begin(), read.Missing.end());
+    }
+    if (!missing.empty()) {
+        constexpr std::size_t Named = 3;
+        std::string names;
+        for (std::size_t i = 0; i < std::min(missing.size(), Named); ++i)
+            names += (i > 0 ? Tr("Commands", "、") : std::string()) + missing[i];
+        const std::string count = std::to_string(missing.size());
+        if (missing.size() > Named)
+            PrintError(Substitute(Tr("Commands", "プレイリストの %1 件はファイルが見つからないため、リストに入れませんでした: %2 ほか %3 件"),
+                                  {count, names, std::to_string(missing.size() - Named)}));
+        else
+            PrintError(Substitute(Tr("Commands", "プレイリストの %1 件はファイルが見つからないため、リストに入れませんでした: %2"),
+                                  {count, names}));
+    }
+    return true;
+}
+
+// Sorts the made list: by name as people read it (as the window's sort by name does), or by what
+// the files say of themselves.
+void PutInOrder(ListDocument& doc, ListOrder order)
+{
+    switch (order) {
+    case ListOrder::AsGiven: return;
+    case ListOrder::Natural: {
+        std::vector<std::string> names;
+        names.reserve(doc.DataList.size());
+        for (const TData& e : doc.DataList)
+            names.push_back(e.Name);
+        const std::vector<QCollatorSortKey> keys = NaturalSortKeys(names);
+        doc.Sort([&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+        return;
+    }
+    case ListOrder::Track:
+    case ListOrder::Taken:
+    case ListOrder::Modified: {
+        const FileOrder by = order == ListOrder::Track   ? FileOrder::Track
+                             : order == ListOrder::Taken ? FileOrder::Taken
+                                                         : FileOrder::Modified;
+        if (const auto sorted = OrderByMedia(doc.DataList, doc.SortPlaces(), by, nullptr))
+            doc.Reorder(*sorted);
+        return;
+    }
+    }
+}
+
+// "done" or "not finished": how a journaled run ended, for the list of runs.
+std::string RunEndText(const RunRecord& run)
+{
+    return run.Finished ? Tr("Commands", "完了") : Tr("Commands", "途中で終了");
+}
+
+int ListRuns(const UndoOptions& options)
+{
+    const std::vector<RunRecord> runs = KnownRuns();
+    if (options.Json) {
+        nlohmann::json doc = {{"schema", JsonSchema}, {"runs", nlohmann::json::array()}};
+        for (const RunRecord& run : runs) {
+            doc["runs"].push_back({{"journal", run.JournalPath},
+                                   {"started", RunTimeText(run.StartedNs)},
+                                   {"started_ns", run.StartedNs},
+                                   {"output_dir", run.OutputDir},
+                                   {"copies", run.Entries.size()},
+                                   {"finished", run.Finished}});
+        }
+        std::cout << doc.dump(2) << "\n";
+    } else {
+        TextOut out(stdout);
+        for (const RunRecord& run : runs) {
+            out << RunTimeText(run.StartedNs) << '\t' << run.OutputDir << '\t'
+                << Substitute(Tr("Commands", "%1 件"), {std::to_string(run.Entries.size())}) << '\t' << RunEndText(run)
+                << '\n';
+        }
+    }
+    if (runs.empty() && !options.Quiet && !options.Json)
+        std::cerr << Tr("Commands", "取り消せるコピーの記録はありません。") << "\n";
+    return ExitAllCopied;
+}
+
 }  // namespace
 
 void PrintError(const std::string& text)
@@ -166,9 +263,12 @@ int RunList(const RunOptions& options)
         PrintError(text);
         return ExitBadInput;
     }
+    doc.Format.PerCategory = options.PerCategory;
     // Probed: for the sizes the progress shows, the room the copies need, and a dry run's statuses.
     // Compact: a list of millions of entries must not take their names a second time.
-    const CompactPlan plan = MakeCompactPlan(doc.DataList, doc.Request(false, true));
+    PlanRequest request = doc.Request(false, true);
+    request.PlaylistName = options.PlaylistName;
+    const CompactPlan plan = MakeCompactPlan(doc.DataList, request);
 
     if (options.DryRun) {
         const std::size_t copied = CountToBeCopied(plan);
@@ -249,6 +349,11 @@ int RunList(const RunOptions& options)
     } else if (run.Cancelled) {
         std::cerr << "中断しました。" << notRun << " 件は未実行です。\n";
     }
+    if (!run.PlaylistError.empty())
+        PrintError(run.PlaylistError);
+    else if (!options.PlaylistName.empty() && run.Copied > 0 && !options.Quiet)
+        std::cerr << Substitute(Tr("Commands", "プレイリスト「%1」を作りました。"), {plan.Info.OutputDir + options.PlaylistName})
+                  << "\n";
     if (run.FlushError != 0) {
         PrintError("出力先への書き込みを最後まで終えられませんでした (" + ErrorText(run.FlushError) +
                    ")。取り外す前に、コピーしたファイルを確かめてください。");
@@ -256,7 +361,7 @@ int RunList(const RunOptions& options)
     }
     if (run.Cancelled && interrupted != 0)
         return ExitBySignal + interrupted;
-    return notCopied == 0 ? ExitAllCopied : ExitSomeNotCopied;
+    return notCopied == 0 && run.PlaylistError.empty() ? ExitAllCopied : ExitSomeNotCopied;
 }
 
 int MakeList(const MakeListOptions& options)
@@ -268,6 +373,8 @@ int MakeList(const MakeListOptions& options)
         }
     }
     std::vector<std::string> files;
+    if (!ReadPlaylists(options.Playlists, files))
+        return ExitBadInput;
     for (const std::string& file : options.Files) {
         if (file != "-") {
             files.push_back(file);
@@ -306,6 +413,7 @@ int MakeList(const MakeListOptions& options)
     doc.OutDir = options.OutDir.empty() ? std::string() : Absolute(options.OutDir);
     doc.Format = options.Format;
     doc.Add(paths);
+    PutInOrder(doc, options.Order);
     if (const std::string failure = doc.Save(options.ListFile); !failure.empty()) {
         PrintError("リストファイル「" + options.ListFile + "」: " + failure);
         return ExitBadInput;  // nothing was copied, and the list asked for is not there
@@ -313,6 +421,50 @@ int MakeList(const MakeListOptions& options)
     if (!options.Quiet)
         std::cerr << "リストファイル「" << options.ListFile << "」に " << doc.DataList.size() << " 件を書き込みました。\n";
     return ExitAllCopied;
+}
+
+int Undo(const UndoOptions& options)
+{
+    if (options.List)
+        return ListRuns(options);
+    const std::vector<RunRecord> runs = KnownRuns();
+    if (runs.empty()) {
+        PrintError(Tr("Commands", "取り消せるコピーの記録がありません。"));
+        return ExitBadInput;
+    }
+    const RunRecord& run = runs.front();
+    const UndoResult result = UndoRun(run, options.DryRun);
+    const bool allRemoved = result.Changed.empty() && result.Replaced.empty() && result.Failed.empty();
+    if (options.Json) {
+        nlohmann::json doc = {{"schema", JsonSchema},      {"dry_run", options.DryRun},
+                              {"journal", run.JournalPath}, {"started", RunTimeText(run.StartedNs)},
+                              {"output_dir", run.OutputDir}, {"finished", run.Finished},
+                              {"removed", result.Removed},  {"changed", result.Changed},
+                              {"replaced", result.Replaced}, {"gone", result.Gone},
+                              {"failed", result.Failed}};
+        std::cout << doc.dump(2) << "\n";
+    } else {
+        TextOut out(stdout);
+        for (const std::string& path : result.Removed)
+            out << path << '\n';
+    }
+    std::fflush(stdout);
+    if (options.Quiet && allRemoved)
+        return ExitAllCopied;
+    std::string text =
+        Substitute(Tr("Commands", "%1 の「%2」へのコピーを取り消します。"), {RunTimeText(run.StartedNs), run.OutputDir}) + "\n";
+    if (options.DryRun) {
+        text += Substitute(Tr("Commands", "%1 件のファイルを削除します。(--dry-run: 何も削除していません)"),
+                           {std::to_string(result.Removed.size())}) + "\n";
+        for (const std::string& path : result.Changed)
+            text += Substitute(Tr("Commands", "残します: %1 (コピーの後で変更されたか、別のファイルに置き換わっています)"), {path}) + "\n";
+        for (const std::string& path : result.Replaced)
+            text += Substitute(Tr("Commands", "残します: %1 (既にあったファイルを上書きしたもので、元のファイルは戻せません)"), {path}) + "\n";
+    } else {
+        text += UndoResultText(result);
+    }
+    std::cerr << text;
+    return allRemoved ? ExitAllCopied : ExitSomeNotCopied;
 }
 
 }  // namespace sortena::cli

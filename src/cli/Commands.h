@@ -1,5 +1,6 @@
-// The two things sortena-copy does: run a list file's numbered copy, and make a list file from
-// paths. Each returns the program's exit code and writes its own messages.
+// What sortena-copy does: run a list file's numbered copy, make a list file from paths and
+// playlists, and undo a run or list the runs it can undo. Each returns the program's exit code and
+// writes its own messages.
 #pragma once
 
 #include "core/Naming.h"
@@ -26,11 +27,18 @@ struct RunOptions {
     bool DryRun = false;
     bool Json = false;
     bool Quiet = false;
+    bool PerCategory = false;   // each category counts on its own, for this run
+    std::string PlaylistName;   // an M3U8 of the copies written into the output folder; empty for none
 };
+
+// The orders a made list can be put in.
+enum class ListOrder { AsGiven, Natural, Track, Taken, Modified };
 
 struct MakeListOptions {
     std::string ListFile;
+    std::vector<std::string> Playlists;  // their entries come first, in their order
     std::vector<std::string> Files;  // "-" stands for the paths read from standard input
+    ListOrder Order = ListOrder::AsGiven;
     bool NulSeparated = false;       // standard input's paths end with NUL (find -print0), not a line feed
     std::string OutDir;
     NamingFormat Format;
@@ -38,8 +46,16 @@ struct MakeListOptions {
     bool Quiet = false;
 };
 
+struct UndoOptions {
+    bool List = false;    // list the runs known instead
+    bool DryRun = false;
+    bool Json = false;
+    bool Quiet = false;
+};
+
 int RunList(const RunOptions& options);
 int MakeList(const MakeListOptions& options);
+int Undo(const UndoOptions& options);
 
 // "sortena-copy: " + text + "\n" on standard error.
 void PrintError(const std::string& text);

@@ -1,12 +1,15 @@
-// sortena-copy: the numbered copy of a list file without the window, and lists made from paths.
+// sortena-copy: the numbered copy of a list file without the window, lists made from paths and
+// playlists, and the undo of a run.
 #include "cli/Commands.h"
 #include "core/Version.h"
 #include "core/ListFile.h"
+#include "core/Translate.h"
 #include "i18n/Translation.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <map>
 #include <string>
 
 using namespace sortena::cli;
@@ -20,6 +23,11 @@ constexpr const char* Footer = R"(使い方の例:
                                          ファイルを並べた順のリストファイルを作ります
   find . -name '*.mp3' -print0 | sort -z | sortena-copy --make-list new.lst -0 -
                                          標準入力のパス (- の位置) でリストを作ります
+  sortena-copy --make-list car.lst --playlist car.m3u8 --out /media/stick
+                                         プレイリストの順のリストファイルを作ります
+  sortena-copy --write-playlist car.m3u8 car.lst
+                                         コピーしたファイルのプレイリストも出力先に作ります
+  sortena-copy --undo                    直前のコピーを取り消します (変更されたファイルは残します)
 
 終了コード:
   0  すべての項目をコピーしました (--dry-run では、すべてコピーされる見込みです)
@@ -83,6 +91,7 @@ int main(int argc, char** argv)
     std::string makeList;
     RunOptions run;
     MakeListOptions make;
+    UndoOptions undo;
 
     app.add_option("LIST", args, "実行するリストファイル (--make-list では、リストに入れるファイル)")
         ->group("引数")
@@ -104,26 +113,79 @@ int main(int argc, char** argv)
     CLI::Option* force = app.add_flag("--force", make.Force, "同じ名前のリストファイルを置き換えます (--make-list)");
     CLI::Option* nul = app.add_flag("-0,--null", make.NulSeparated,
                                     "FILE の - で読む標準入力のパスを NUL 区切りにします (find -print0 と組み合わせて)");
+    CLI::Option* playlists =
+        app.add_option("--playlist", make.Playlists,
+                       "M3U、M3U8、PLS のプレイリストの項目を、その順にリストに入れます (--make-list、何度でも、FILE より前に)")
+            ->type_name("P.m3u8")
+            ->allow_extra_args(false);
+    const std::map<std::string, ListOrder> orders{{"natural", ListOrder::Natural},
+                                                  {"track", ListOrder::Track},
+                                                  {"taken", ListOrder::Taken},
+                                                  {"mtime", ListOrder::Modified}};
+    std::string sortName;
+    CLI::Option* sort =
+        app.add_option("--sort", sortName,
+                       "リストの並べ替え (--make-list): natural 名前の自然順、track ディスクとトラック番号順、"
+                       "taken 撮影日時順 (なければ更新日時)、mtime 更新日時順")
+            ->type_name("ORDER");
+    CLI::Option* perCategory =
+        app.add_flag("--per-category", run.PerCategory, "連番をカテゴリごとに振り直します (この実行だけ)");
+    CLI::Option* writePlaylist =
+        app.add_option("--write-playlist", run.PlaylistName,
+                       "コピーしたファイルの M3U8 プレイリストを、この名前で出力先に作ります")
+            ->type_name("NAME.m3u8");
+    bool undoLast = false;
+    CLI::Option* undoOpt = app.add_flag("--undo", undoLast, "直前のコピーで作ったファイルを削除します (--dry-run、--json も可)");
+    CLI::Option* undoList =
+        app.add_flag("--undo-list", undo.List, "取り消せるコピーを新しい順に表示します: 日時、出力先、件数、終わり方 (--json も可)");
 
     try {
         app.parse(argc, argv);
-        if (makeOpt->count() > 0) {
-            for (CLI::Option* o : {dryRun, json}) {
+        if (undoOpt->count() > 0 || undoList->count() > 0) {
+            if (undoOpt->count() > 0 && undoList->count() > 0)
+                throw CLI::ValidationError("--undo", "--undo-list と一緒には使えません");
+            const std::string name = undoOpt->count() > 0 ? "--undo" : "--undo-list";
+            for (CLI::Option* o : {out, makeOpt, prefix, suffix, digits, startNum, force, nul, playlists, sort,
+                                   perCategory, writePlaylist}) {
+                if (o->count() > 0)
+                    throw CLI::ValidationError(o->get_name(), sortena::Substitute("%1 と一緒には使えません", {name}));
+            }
+            if (!args.empty())
+                throw CLI::ValidationError(name, "リストファイルは指定できません");
+        } else if (makeOpt->count() > 0) {
+            for (CLI::Option* o : {dryRun, json, perCategory, writePlaylist}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), "--make-list と一緒には使えません");
             }
             if (make.Format.KetaNum < 0 || make.Format.KetaNum > sortena::MaxKetaNum)
                 throw CLI::ValidationError("--digits", "0 から 19 までの数を指定してください");
-            if (args.empty())
-                throw CLI::ValidationError("--make-list", "リストに入れるファイルを指定してください");
+            if (sort->count() > 0) {
+                const auto order = orders.find(sortName);
+                if (order == orders.end())
+                    throw CLI::ValidationError("--sort", "natural、track、taken、mtime のどれかを指定してください");
+                make.Order = order->second;
+            }
+            if (args.empty() && playlists->count() == 0)
+                throw CLI::ValidationError("--make-list", "リストに入れるファイルかプレイリストを指定してください");
         } else {
-            for (CLI::Option* o : {prefix, suffix, digits, startNum, force, nul}) {
+            for (CLI::Option* o : {prefix, suffix, digits, startNum, force, nul, playlists, sort}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), "--make-list と一緒にだけ使えます");
             }
             if (args.size() != 1)
                 throw CLI::ValidationError("LIST", args.empty() ? "リストファイルを指定してください"
                                                                 : "リストファイルは一つだけ指定してください");
+            if (writePlaylist->count() > 0) {
+                const std::string& name = run.PlaylistName;
+                if (name.find('/') != std::string::npos)
+                    throw CLI::ValidationError("--write-playlist",
+                                               "プレイリストは出力先に作ります。名前に / は使えません");
+                std::string lower;
+                for (char c : name)
+                    lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+                if (!lower.ends_with(".m3u8") && !lower.ends_with(".m3u"))
+                    throw CLI::ValidationError("--write-playlist", "名前は .m3u8 か .m3u で終えてください");
+            }
         }
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
@@ -135,6 +197,12 @@ int main(int argc, char** argv)
         return ExitBadInput;
     }
 
+    if (undoOpt->count() > 0 || undoList->count() > 0) {
+        undo.DryRun = run.DryRun;
+        undo.Json = run.Json;
+        undo.Quiet = run.Quiet;
+        return Undo(undo);
+    }
     if (makeOpt->count() > 0) {
         make.ListFile = makeList;
         make.Files = args;

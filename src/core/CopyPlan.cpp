@@ -4,6 +4,7 @@
 #include "core/ErrorText.h"
 #include "core/Playlist.h"
 #include "core/RunJournal.h"
+#include "core/Translate.h"
 #include "platform/System.h"
 
 #include <algorithm>
@@ -604,7 +605,7 @@ void WritePlaylist(const CopyPlan& plan, platform::OutputFolder& folder, const s
     if (result.Ok())
         journal.Note(plan.OutputDir + name, replacing);
     else
-        run.PlaylistError = "プレイリスト「" + name + "」を作れませんでした: " + ResultText(result);
+        run.PlaylistError = Substitute(Tr("CopyPlan", "プレイリスト「%1」を作れませんでした: %2"), {name, ResultText(result)});
 }
 
 // The run of count entries, the k-th given by entryAt(k), for either kind of plan.
@@ -674,6 +675,11 @@ RunResult Execute(const CopyPlan& plan, std::size_t count, std::uint64_t bytesTo
     progress.Current = nullptr;
     if (!listed.empty())
         WritePlaylist(plan, folder, listed, journal, run);
+    // A run that made nothing would only stand in the way of undoing the one before it.
+    if (run.Copied == 0) {
+        journal.Discard();
+        run.JournalPath.clear();
+    }
     journal.Finish();
     folder.Finish();
     // A stick pulled out at the done message must hold what the message says was copied.

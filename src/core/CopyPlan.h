@@ -184,7 +184,7 @@ struct RunResult {
     // Why the plan's playlist was not written, in Japanese; empty when it was, or none was asked for
     // (or the run made no copy to list).
     std::string PlaylistError;
-    std::string JournalPath;       // the run's journal, for undoing it; empty when none could be kept
+    std::string JournalPath;       // the run's journal, for undoing it; empty when none was kept (or nothing copied)
 };
 
 // Copies the plan's entries one after another in list order, so that the copies are also made, and

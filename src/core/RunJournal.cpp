@@ -1,6 +1,7 @@
 #include "core/RunJournal.h"
 
 #include "core/ErrorText.h"
+#include "core/Translate.h"
 #include "platform/System.h"
 
 #include <algorithm>
@@ -177,6 +178,16 @@ void RunJournal::Finish()
         (void)WriteAll(fd_, "finished\n");
 }
 
+void RunJournal::Discard()
+{
+    if (fd_ < 0)
+        return;
+    close(fd_);
+    fd_ = -1;
+    unlink(path_.c_str());
+    path_.clear();
+}
+
 std::vector<RunRecord> KnownRuns()
 {
     std::vector<RunRecord> runs;
@@ -240,33 +251,37 @@ std::string UndoConfirmText(const RunRecord& run)
     std::size_t replaced = 0;
     for (const JournalEntry& e : run.Entries)
         replaced += e.Replaced ? 1 : 0;
-    const std::string created = std::to_string(run.Entries.size() - replaced);
-    std::string text = RunTimeText(run.StartedNs) + " に「" + run.OutputDir + "」へ行ったコピーを取り消します。\n";
+    std::string text = Substitute(Tr("RunJournal", "%1 に「%2」へ行ったコピーを取り消します。"),
+                                  {RunTimeText(run.StartedNs), run.OutputDir}) + "\n";
     if (!run.Finished)
-        text += "このコピーは最後まで終わっていません (中止されたか、途中で止まりました)。\n";
-    text += "コピーした " + created + " 件のファイルのうち、その後変更されていないものを削除します。\n";
+        text += Tr("RunJournal", "このコピーは最後まで終わっていません (中止されたか、途中で止まりました)。") + "\n";
+    text += Substitute(Tr("RunJournal", "コピーした %1 件のファイルのうち、その後変更されていないものを削除します。"),
+                       {std::to_string(run.Entries.size() - replaced)}) + "\n";
     if (replaced > 0)
-        text += "このコピーは既にあった " + std::to_string(replaced) +
-                " 件のファイルを上書きしました。上書きされたファイルは元に戻せません。削除するのは、このコピーが新しく作ったファイルだけです。\n";
-    text += "取り消しますか?";
+        text += Substitute(Tr("RunJournal", "このコピーは既にあった %1 件のファイルを上書きしました。"
+                                            "上書きされたファイルは元に戻せません。"
+                                            "削除するのは、このコピーが新しく作ったファイルだけです。"),
+                           {std::to_string(replaced)}) + "\n";
+    text += Tr("RunJournal", "取り消しますか?");
     return text;
 }
 
 std::string UndoResultText(const UndoResult& result)
 {
-    std::string text = std::to_string(result.Removed.size()) + " 件のファイルを削除しました。\n";
+    std::string text =
+        Substitute(Tr("RunJournal", "%1 件のファイルを削除しました。"), {std::to_string(result.Removed.size())}) + "\n";
     const std::size_t left = result.Changed.size() + result.Replaced.size() + result.Failed.size();
     if (left > 0) {
-        text += "次の " + std::to_string(left) + " 件は残しました:\n";
+        text += Substitute(Tr("RunJournal", "次の %1 件は残しました:"), {std::to_string(left)}) + "\n";
         for (const std::string& path : result.Changed)
-            text += path + " (コピーの後で変更されたか、別のファイルに置き換わっています)\n";
+            text += Substitute(Tr("RunJournal", "%1 (コピーの後で変更されたか、別のファイルに置き換わっています)"), {path}) + "\n";
         for (const std::string& path : result.Replaced)
-            text += path + " (既にあったファイルを上書きしたもので、元のファイルは戻せません)\n";
+            text += Substitute(Tr("RunJournal", "%1 (既にあったファイルを上書きしたもので、元のファイルは戻せません)"), {path}) + "\n";
         for (const std::string& path : result.Failed)
-            text += "削除できませんでした: " + path + "\n";
+            text += Substitute(Tr("RunJournal", "削除できませんでした: %1"), {path}) + "\n";
     }
     if (!result.Gone.empty())
-        text += std::to_string(result.Gone.size()) + " 件のファイルは既にありませんでした。\n";
+        text += Substitute(Tr("RunJournal", "%1 件のファイルは既にありませんでした。"), {std::to_string(result.Gone.size())}) + "\n";
     return text;
 }
 

@@ -44,6 +44,8 @@ public:
     void Note(const std::string& target, bool replaced);
     // The run came to its end (finished or cancelled): the journal says so.
     void Finish();
+    // The run made nothing there is to take back: its journal goes.
+    void Discard();
 
 private:
     int fd_ = -1;

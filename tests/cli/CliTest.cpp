@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -72,6 +73,7 @@ protected:
     std::string Out = Tmp.MakeDir("out");
     std::string OutDir = Tmp / "out";       // as a user types it, no trailing slash
     std::string List = Tmp / "run.lst";
+    OwnStateFolder State{Tmp / "state"};  // the runs' journals, which --undo reads
 
     ProcessResult Run(const std::vector<std::string>& args, ProcessOptions options = {})
     {
@@ -404,7 +406,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "出力先ディレクトリが指定されていません"},
         BadInputCase{"SomeNotCopied", GoodHeader + "AA,gone.txt,/nowhere/\r\n", {"{list}"}, 1,
                      "/nowhere/gone.txt"},
-        BadInputCase{"EmptyListCopiesNothing", GoodHeader, {"{list}"}, 0, "0 件中 0 件をコピーしました"}),
+        BadInputCase{"EmptyListCopiesNothing", GoodHeader, {"{list}"}, 0, "0 件中 0 件をコピーしました"},
+        BadInputCase{"PlaylistNameWithAFolder", GoodHeader, {"--write-playlist", "sub/p.m3u8", "{list}"}, 2,
+                     "--write-playlist: プレイリストは出力先に作ります。名前に / は使えません"},
+        BadInputCase{"PlaylistNameNotM3u", GoodHeader, {"--write-playlist", "p.m3u8.txt", "{list}"}, 2,
+                     "名前は .m3u8 か .m3u で終えてください"},
+        BadInputCase{"PerCategoryIsNoListOption", "", {"--make-list", "x.lst", "--per-category", "{list}"}, 2,
+                     "--per-category: --make-list と一緒には使えません"},
+        BadInputCase{"SortOnlyMakesLists", GoodHeader, {"--sort", "track", "{list}"}, 2, "--make-list と一緒にだけ"},
+        BadInputCase{"SortUnknown", "", {"--make-list", "x.lst", "--sort", "size", "{list}"}, 2,
+                     "natural、track、taken、mtime のどれかを指定してください"},
+        BadInputCase{"PlaylistUnreadable", "", {"--make-list", "x.lst", "--playlist", "none.m3u8"}, 2,
+                     "プレイリスト「none.m3u8」: プレイリストを読み込めませんでした (ファイルまたはフォルダがありません)。"},
+        BadInputCase{"UndoTakesNoList", GoodHeader, {"--undo", "{list}"}, 2, "--undo: リストファイルは指定できません"},
+        BadInputCase{"UndoOrUndoList", "", {"--undo", "--undo-list"}, 2, "--undo-list と一緒には使えません"},
+        BadInputCase{"UndoWithoutARun", "", {"--undo"}, 2, "取り消せるコピーの記録がありません"}),
     [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(Cli, BadListFileMessageNamesTheReadersReason)
@@ -631,6 +647,152 @@ TEST_F(Cli, StopBySignalExitsWith128PlusItAndReportsTheRestAsNotRun)
         EXPECT_EQ(r.Err.find("コピーできませんでした"), std::string::npos) << r.Err;
         EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_big.bin"});
     }
+}
+
+// --- playlists, orders, the counter per category and undo
+
+TEST_F(Cli, MakeListTakesThePlaylistsEntriesInTheirOrderThenTheFiles)
+{
+    MakeSources({"a.mp3", "b.mp3", "c.mp3", "d.mp3"});
+    const std::string lists = Tmp.MakeDir("lists");
+    WriteFile(lists + "one.m3u8", "#EXTM3U\n#EXTINF:10,B\n../src/b.mp3\n../src/gone1.mp3\n" + Src + "a.mp3\n");
+    WriteFile(lists + "two.pls", "[playlist]\nFile2=../src/gone3.mp3\nFile1=../src/c.mp3\nFile3=gone2.mp3\n"
+                                 "File4=gone4.mp3\nNumberOfEntries=4\n");
+
+    ProcessResult r = Run({"--make-list", List, "--playlist", lists + "one.m3u8", "--playlist", lists + "two.pls",
+                           Src + "d.mp3"});
+
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(ReadFile(List), ListBytes("", "", "_", 3, 1, true,
+                                        {{"AA", "b.mp3", Src}, {"AA", "a.mp3", Src}, {"AA", "c.mp3", Src},
+                                         {"AA", "d.mp3", Src}}));
+    EXPECT_EQ(CountOf(r.Err, "見つからない"), 1u) << "one message for them all: " << r.Err;
+    EXPECT_NE(r.Err.find("プレイリストの 4 件はファイルが見つからないため、リストに入れませんでした: "
+                         "../src/gone1.mp3、../src/gone3.mp3、gone2.mp3 ほか 1 件"),
+              std::string::npos)
+        << r.Err;
+}
+
+struct SortCase {
+    const char* Name;
+    const char* Order;
+    std::vector<std::string> Names;  // the list's order
+};
+
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.Name; }
+
+class CliSort : public Cli, public ::testing::WithParamInterface<SortCase> {};
+
+// Given as 10, 9, 1: no file holds tags or EXIF, so taken falls back to the file's time, and the
+// modification times are set to run 1, 10, 9.
+TEST_P(CliSort, MakeListPutsTheFilesInTheOrderAsked)
+{
+    const SortCase& c = GetParam();
+    MakeSources({"曲10.mp3", "曲9.mp3", "曲1.mp3"});
+    for (const auto& [name, time] : std::vector<std::pair<std::string, long>>{{"曲1.mp3", 1000}, {"曲10.mp3", 2000}, {"曲9.mp3", 3000}}) {
+        const struct timespec times[2] = {{time, 0}, {time, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (Src + name).c_str(), times, 0), 0);
+    }
+
+    ProcessResult r = Run({"--make-list", List, "--sort", c.Order, Src + "曲10.mp3", Src + "曲9.mp3", Src + "曲1.mp3"});
+
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    std::vector<Entry> entries;
+    for (const std::string& name : c.Names)
+        entries.push_back({"AA", name, Src});
+    EXPECT_EQ(ReadFile(List), ListBytes("", "", "_", 3, 1, true, entries));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, CliSort,
+    ::testing::Values(SortCase{"Natural", "natural", {"曲1.mp3", "曲9.mp3", "曲10.mp3"}},
+                      SortCase{"ModifiedTime", "mtime", {"曲1.mp3", "曲10.mp3", "曲9.mp3"}},
+                      SortCase{"TakenFallsBackToTheFilesTime", "taken", {"曲1.mp3", "曲10.mp3", "曲9.mp3"}},
+                      SortCase{"TrackWithoutTagsKeepsTheOrderGiven", "track", {"曲10.mp3", "曲9.mp3", "曲1.mp3"}}),
+    [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(Cli, PerCategoryNumbersTheDryRunTheJsonAndTheRun)
+{
+    MakeSources({"a", "b", "c"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 2, 1, true, {{"AA", "a", Src}, {"BA", "b", Src}, {"AA", "c", Src}}));
+
+    ProcessResult dry = Run({"--per-category", "--dry-run", List});
+    EXPECT_EQ(dry.ExitCode, 0) << dry.Err;
+    EXPECT_EQ(dry.Out, "01\t" + Src + "a\t" + Out + "AA01_a\tコピーします\n" +  //
+                           "01\t" + Src + "b\t" + Out + "BA01_b\tコピーします\n" +  //
+                           "02\t" + Src + "c\t" + Out + "AA02_c\tコピーします\n");
+    const json plan = json::parse(Run({"--per-category", "--dry-run", "--json", List}).Out);
+    EXPECT_EQ(plan["entries"][2]["target"], Out + "AA02_c");
+
+    ProcessResult run = Run({"--per-category", List});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA01_a", "AA02_c", "BA01_b"}));
+    // The list file is left as it was: the option is not the list's.
+    EXPECT_EQ(ReadFile(List), ListBytes(OutDir, "", "_", 2, 1, true, {{"AA", "a", Src}, {"BA", "b", Src}, {"AA", "c", Src}}));
+}
+
+TEST_F(Cli, WritePlaylistPutsTheCopiesPlaylistBesideThem)
+{
+    MakeSources({"x.mp3", "y.mp3"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true,
+                              {{"AA", "y.mp3", Src}, {"AA", "gone.mp3", Src}, {"AA", "x.mp3", Src}}));
+
+    ProcessResult r = Run({"--write-playlist", "Car.M3U", List});
+
+    EXPECT_EQ(r.ExitCode, 1) << "an entry was not copied: " << r.Err;
+    EXPECT_EQ(ReadFile(Out + "Car.M3U"), "#EXTM3U\nAA001_y.mp3\nAA003_x.mp3\n");
+    EXPECT_NE(r.Err.find("プレイリスト「" + Out + "Car.M3U」を作りました"), std::string::npos) << r.Err;
+
+    // The guard keeps the playlist now there: the run says so and ends as one that left something out.
+    WriteFile(Src + "z.mp3", "z");
+    WriteFile(List, ListBytes(OutDir, "new", "_", 3, 1, true, {{"AA", "z.mp3", Src}}));
+    ProcessResult again = Run({"--write-playlist", "Car.M3U", List});
+    EXPECT_EQ(again.ExitCode, 1) << again.Err;
+    EXPECT_NE(again.Err.find("プレイリスト「Car.M3U」を作れませんでした: 同じ名前のファイルが出力先にあります"),
+              std::string::npos)
+        << again.Err;
+    EXPECT_EQ(ReadFile(Out + "Car.M3U"), "#EXTM3U\nAA001_y.mp3\nAA003_x.mp3\n");
+}
+
+// Two runs; the last is undone, leaving the copy changed since, then the one before it.
+TEST_F(Cli, UndoTakesBackTheLastRunThenTheOneBefore)
+{
+    MakeSources({"a", "b", "c"});
+    WriteFile(List, ListBytes(OutDir, "first", "_", 3, 1, true, {{"AA", "a", Src}}));
+    ASSERT_EQ(Run({List}).ExitCode, 0);
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "b", Src}, {"AA", "c", Src}}));
+    ASSERT_EQ(Run({List}).ExitCode, 0);
+    WriteFile(Out + "AA002_c", "changed since");
+
+    ProcessResult listed = Run({"--undo-list"});
+    EXPECT_EQ(listed.ExitCode, 0) << listed.Err;
+    ASSERT_EQ(CountOf(listed.Out, "\n"), 2u) << listed.Out;
+    EXPECT_NE(listed.Out.find("\t" + Out + "\t2 件\t完了\n"), std::string::npos) << listed.Out;
+    EXPECT_LT(listed.Out.find("\t2 件"), listed.Out.find("\t1 件")) << "the newest first: " << listed.Out;
+    const json runs = json::parse(Run({"--undo-list", "--json"}).Out);
+    ASSERT_EQ(runs["runs"].size(), 2u);
+    EXPECT_EQ(runs["runs"][0]["copies"], 2);
+    EXPECT_EQ(runs["runs"][1]["finished"], true);
+
+    ProcessResult dry = Run({"--undo", "--dry-run", "--json"});
+    EXPECT_EQ(dry.ExitCode, 1) << dry.Err;
+    const json preview = json::parse(dry.Out);
+    EXPECT_EQ(preview["dry_run"], true);
+    EXPECT_EQ(preview["removed"], json::array({Out + "AA001_b"}));
+    EXPECT_EQ(preview["changed"], json::array({Out + "AA002_c"}));
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_b", "AA002_c", "firstAA001_a"}));
+
+    ProcessResult undone = Run({"--undo"});
+    EXPECT_EQ(undone.ExitCode, 1) << "a copy was left: " << undone.Err;
+    EXPECT_EQ(undone.Out, Out + "AA001_b\n");
+    EXPECT_NE(undone.Err.find(Out + "AA002_c (コピーの後で変更された"), std::string::npos) << undone.Err;
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA002_c", "firstAA001_a"}));
+
+    ProcessResult before = Run({"--undo", "--quiet"});
+    EXPECT_EQ(before.ExitCode, 0) << before.Err;
+    EXPECT_EQ(before.Err, "");
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA002_c"});
+    EXPECT_EQ(Run({"--undo-list"}).Out, "");
 }
 
 }  // namespace

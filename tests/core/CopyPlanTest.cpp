@@ -552,10 +552,21 @@ TEST_F(JournaledRun, ThePlaylistListsTheCopiesMadeInListOrder)
     EXPECT_NE(second.PlaylistError.find("own.m3u8"), std::string::npos) << second.PlaylistError;
     EXPECT_EQ(ReadFile(Out + "own.m3u8"), "the user's own");
 
-    // Nothing copied, nothing to list: no playlist and no error.
+    // Nothing copied, nothing to list: no playlist and no error; and no journal, so that an undo
+    // takes back the run before it.
     Request.PlaylistName = "empty.m3u8";
-    EXPECT_EQ(ExecutePlan(MakeCopyPlan({TData(Src, "gone.mp3", "AA")}, Request)).PlaylistError, "");
+    const std::size_t runs = KnownRuns().size();
+    const RunResult none = ExecutePlan(MakeCopyPlan({TData(Src, "gone.mp3", "AA")}, Request));
+    EXPECT_EQ(none.PlaylistError, "");
     EXPECT_FALSE(Exists(Out + "empty.m3u8"));
+    EXPECT_EQ(none.JournalPath, "");
+    EXPECT_EQ(KnownRuns().size(), runs);
+
+    // With the guard off a playlist of that name is replaced, whole.
+    Request.FailIfExists = false;
+    Request.PlaylistName = "own.m3u8";
+    EXPECT_EQ(ExecutePlan(MakeCopyPlan(more, Request)).PlaylistError, "");
+    EXPECT_EQ(ReadFile(Out + "own.m3u8"), "#EXTM3U\nAA002_new.mp3\n");
 }
 
 // Each copy is journaled as it is made; undo removes those still as the run left them and names
