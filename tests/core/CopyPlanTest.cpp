@@ -613,6 +613,31 @@ TEST_F(JournaledRun, ARunIsUndoneThroughItsJournal)
     EXPECT_NE(UndoResultText(partly).find(Out + "AA001_a (既にあったファイルを上書きした"), std::string::npos);
 }
 
+// A run killed after its second copy: the journal holds what it made so far, and undo takes it back.
+TEST_F(JournaledRun, AKilledRunIsUndoneToo)
+{
+    const std::vector<TData> list{Add("a", "1"), Add("b", "2"), Add("c", "3")};
+    const CopyPlan plan = MakeCopyPlan(list, Request);
+    const int code = InChild([&] {
+        RunCallbacks callbacks;
+        callbacks.OnResult = [](const PlanEntry& e, const EntryResult&) {
+            if (e.Index == 1)
+                _exit(9);
+        };
+        ExecutePlan(plan, callbacks);
+        return 0;
+    });
+    ASSERT_EQ(code, 9);
+    ASSERT_EQ(Listing(Out), (std::vector<std::string>{"AA001_a", "AA002_b"}));
+    const std::vector<RunRecord> runs = KnownRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_FALSE(runs[0].Finished);
+    EXPECT_NE(UndoConfirmText(runs[0]).find("最後まで終わっていません"), std::string::npos);
+    const UndoResult undone = UndoRun(runs[0], false);
+    EXPECT_EQ(undone.Removed, (std::vector<std::string>{Out + "AA001_a", Out + "AA002_b"}));
+    EXPECT_TRUE(Listing(Out).empty());
+}
+
 TEST(ResultTexts, EveryFailureHasAJapaneseReasonAndAKey)
 {
     using S = CopyStatus;
