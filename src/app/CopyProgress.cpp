@@ -71,7 +71,14 @@ void TCopyProgressDlg::SetPhase(const QString& text)
 
 void TCopyProgressDlg::reject()
 {
-    RequestCancel();
+    if (cancellable_)
+        RequestCancel();
+}
+
+void TCopyProgressDlg::SetCancellable(bool cancellable)
+{
+    cancellable_ = cancellable;
+    CancelBtn->setVisible(cancellable);
 }
 
 void TCopyProgressDlg::RequestCancel()
@@ -197,6 +204,7 @@ void RunWithProgress(QWidget* owner, const ProgressTexts& texts, int showAfterMs
     TCopyProgressDlg dialog(owner);
     dialog.setObjectName(texts.ObjectName);
     dialog.setWindowTitle(texts.Title);
+    dialog.SetCancellable(texts.Cancellable);
     auto refresh = [&] {
         std::size_t done;
         std::size_t total;
@@ -207,7 +215,12 @@ void RunWithProgress(QWidget* owner, const ProgressTexts& texts, int showAfterMs
             total = shared.Total;
             current = QString::fromStdString(shared.Current);
         }
-        dialog.SetProgress(texts.Count(done, total), done, total, current);
+        if (total == 0) {
+            dialog.SetPhase(texts.Count(done, total));
+            dialog.ProgressBar->setRange(0, 0);
+        } else {
+            dialog.SetProgress(texts.Count(done, total), done, total, current);
+        }
         if (dialog.CancelRequested())
             shared.Cancel = true;
     };

@@ -29,6 +29,8 @@ public:
     // While the files are looked at before the first copy, and while a removable medium is written.
     void SetPhase(const QString& text);
     bool CancelRequested() const { return cancelRequested_; }
+    // Work that cannot stop halfway: no Cancel button, and nothing asks to cancel.
+    void SetCancellable(bool cancellable);
 
     // Esc and the close box ask to cancel; the dialog closes when the run has stopped.
     void reject() override;
@@ -41,6 +43,7 @@ public:
 private:
     void RequestCancel();
     bool cancelRequested_ = false;
+    bool cancellable_ = true;
 };
 
 struct CopyRunOptions {
@@ -63,7 +66,9 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
 struct ProgressTexts {
     QString ObjectName;
     QString Title;
+    // The count text; with a total of 0 the bar only shows that the work goes on.
     std::function<QString(std::size_t done, std::size_t total)> Count;
+    bool Cancellable = true;  // false: no Cancel button, and Esc and the close box do nothing
 };
 using ProgressReport = std::function<bool(std::size_t done, std::size_t total, const std::string& current)>;
 void RunWithProgress(QWidget* owner, const ProgressTexts& texts, int showAfterMs,

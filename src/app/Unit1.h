@@ -143,7 +143,8 @@ private:
     void SortByFiles(FileOrder order);
     // For tests: called on the reading thread after each file read, with how many are done.
     std::function<void(std::size_t)> ReadFileHook;
-    bool ReadingFiles = false;
+    // True while a sort reads the files or an undo removes copies, on a worker thread.
+    bool WorkerRunning = false;
     void NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y);
     void NameImgMouseMove(int y);
     void NameImgMouseUp(Qt::MouseButton button);

@@ -158,11 +158,11 @@ QString TMainWnd::PlaylistProblemText(const QStringList& refused, const std::vec
         // A few names tell which files they are; a long list would only make the box too tall.
         constexpr std::size_t Named = 5;
         const int count = static_cast<int>(missing.size());
-        QString text = tr("プレイリストにある %n 個のファイルが見つからないため、リストに加えませんでした。", "", count);
+        QString text = tr("プレイリストにある %n 個のファイルが見つからないため、リストに加えませんでした。", nullptr, count);
         for (std::size_t i = 0; i < std::min(Named, missing.size()); ++i)
             text += QStringLiteral("\n    ") + QString::fromStdString(missing[i]);
         if (missing.size() > Named)
-            text += QStringLiteral("\n    ") + tr("ほか %n 個", "", count - static_cast<int>(Named));
+            text += QStringLiteral("\n    ") + tr("ほか %n 個", nullptr, count - static_cast<int>(Named));
         parts.append(text);
     }
     return parts.join(QStringLiteral("\n\n"));
@@ -272,7 +272,7 @@ void TMainWnd::MmiEditSortReverseClick()
 
 void TMainWnd::SortByFiles(FileOrder order)
 {
-    if (ReadingFiles || CopyRunning)
+    if (WorkerRunning || CopyRunning)
         return;
     // The reader works on its own copy of the entries it sorts, so that nothing it reads can change
     // under it; the window only repaints while it works.
@@ -291,7 +291,7 @@ void TMainWnd::SortByFiles(FileOrder order)
     texts.Count = [](std::size_t done, std::size_t total) {
         return tr("%1 / %2 件のファイルを調べました").arg(done).arg(total);
     };
-    ReadingFiles = true;
+    WorkerRunning = true;
     RunWithProgress(this, texts, ProgressDelayMs, [&](const ProgressReport& report) {
         sorted = OrderByMedia(entries, all, order, [&](std::size_t done, std::size_t total) {
             // The name of the file just read, as the files are read in the order given.
@@ -305,7 +305,7 @@ void TMainWnd::SortByFiles(FileOrder order)
             return report(done, total, name);
         });
     });
-    ReadingFiles = false;
+    WorkerRunning = false;
     if (!sorted)
         return;  // cancelled: the list stays as it was
 

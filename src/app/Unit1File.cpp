@@ -175,8 +175,8 @@ void TMainWnd::MmiFileExitClick()
 
 void TMainWnd::closeEvent(QCloseEvent* event)
 {
-    // The copy thread and the file reader work while the window waits on them; their own Cancel stops them.
-    if (CopyRunning || ReadingFiles) {
+    // The copy thread and the other workers run while the window waits on them.
+    if (CopyRunning || WorkerRunning) {
         event->ignore();
         return;
     }

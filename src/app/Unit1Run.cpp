@@ -120,7 +120,7 @@ void TMainWnd::MmiRunUndoClick()
 {
     const QString caption = tr("直前のコピーを取り消す");
     // The run at hand is journalled as it goes: it is no run to take back yet.
-    if (CopyRunning)
+    if (CopyRunning || WorkerRunning)
         return;
     const std::vector<RunRecord> runs = KnownRuns();
     if (runs.empty()) {
@@ -130,7 +130,19 @@ void TMainWnd::MmiRunUndoClick()
     const RunRecord& last = runs.front();
     if (Shell.MessageBox(this, QString::fromStdString(UndoConfirmText(last)), caption, MB_OKCANCEL) != IDOK)
         return;
-    const UndoResult result = UndoRun(last, false);
+    // Removing the copies of a long run takes a while: off the GUI thread, with a dialog that has
+    // no Cancel, as an undo half done would leave the run neither there nor gone.
+    UndoResult result;
+    ProgressTexts texts;
+    texts.ObjectName = QStringLiteral("UndoProgressDlg");
+    texts.Title = caption;
+    texts.Count = [](std::size_t, std::size_t) { return tr("コピーしたファイルを削除しています…"); };
+    texts.Cancellable = false;
+    WorkerRunning = true;
+    MmiRunUndo->setEnabled(false);
+    RunWithProgress(this, texts, ProgressDelayMs, [&](const ProgressReport&) { result = UndoRun(last, false); });
+    MmiRunUndo->setEnabled(true);
+    WorkerRunning = false;
     const bool left = !result.Changed.empty() || !result.Replaced.empty() || !result.Failed.empty();
     Shell.MessageBox(this, QString::fromStdString(UndoResultText(result)), caption,
                      MB_OK | (left ? MB_ICONWARNING : MB_ICONINFORMATION));

@@ -82,6 +82,7 @@ private slots:
     void undoTakesBackTheLastRunButNotAChangedCopy();
     void undoAfterTheGuardWasOffKeepsWhatItReplaced();
     void undoIsRefusedDuringARun();
+    void progressDialogWithoutCancel();
 };
 
 void TstCopyRun::confirmationCancelWritesNothing()
@@ -491,6 +492,7 @@ void TstCopyRun::undoTakesBackTheLastRunButNotAChangedCopy()
     win.Run();
     QCOMPARE(Listing(win.Out).size(), 3);
     WriteBytes(win.Out + "/AA002_b.txt", "edited since");
+    win.P().ProgressDelayMs() = 0;  // the undo's dialog at once
     const std::vector<RunRecord> runs = KnownRuns();
     QCOMPARE(runs.size(), std::size_t(1));
 
@@ -568,6 +570,23 @@ void TstCopyRun::undoIsRefusedDuringARun()
     QVERIFY(undo->isEnabled());
     QCOMPARE(win.Desktop.Messages.size(), 1);
     QCOMPARE(Listing(win.Out).size(), 2);
+}
+
+void TstCopyRun::progressDialogWithoutCancel()
+{
+    // Work that cannot stop halfway (an undo): no button, and Esc or the close box ask nothing.
+    TCopyProgressDlg dlg(nullptr);
+    dlg.SetCancellable(false);
+    dlg.show();
+    QVERIFY(!dlg.CancelBtn->isVisible());
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    dlg.reject();
+    QVERIFY(!dlg.CancelRequested());
+    QVERIFY(dlg.isVisible());
+    dlg.SetCancellable(true);
+    QVERIFY(dlg.CancelBtn->isVisible());
+    dlg.reject();
+    QVERIFY(dlg.CancelRequested());
 }
 
 int main(int argc, char** argv)
