@@ -91,6 +91,43 @@ void TCopyProgressDlg::RequestCancel()
     CountLabel->setText(CountLabel->text() + QStringLiteral("　(中止しています)"));  // until the next update
 }
 
+namespace {
+
+// Runs work on a worker thread while the window repaints. Until the dialog shows the window takes
+// no input, as it would with the dialog up; the dialog shows once the work lasts longer than
+// showAfterMs, refreshed every 50 ms, and closes when the work is done.
+void RunAlongsideDialog(TCopyProgressDlg& dialog, int showAfterMs, const std::function<void()>& refresh,
+                        const std::function<void()>& work)
+{
+    QEventLoop loop;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        work();
+        finished = true;
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    QTimer ticker;
+    ticker.setInterval(50);
+    QObject::connect(&ticker, &QTimer::timeout, &dialog, refresh);
+
+    if (showAfterMs > 0) {
+        QTimer::singleShot(showAfterMs, &loop, [&loop] { loop.quit(); });
+        if (!finished)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!finished) {
+        refresh();
+        dialog.show();
+        ticker.start();
+        loop.exec();
+        ticker.stop();
+        dialog.hide();
+    }
+    worker.join();
+}
+
+}  // namespace
+
 CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const CopyRunOptions& options)
 {
     enum class Phase { Planning, Copying, Flushing };
@@ -101,10 +138,8 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
         std::size_t Total = 0;
         std::string Current;
         std::atomic<bool> Cancel{false};
-        std::atomic<bool> Finished{false};
     } shared;
 
-    QEventLoop loop;
     CopyRun run;
     RunCallbacks callbacks;
     callbacks.CancelRequested = [&shared] { return shared.Cancel.load(); };
@@ -119,16 +154,6 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
         if (p.Current && options.BeforeEntry)
             options.BeforeEntry(static_cast<std::size_t>(p.Current - run.Plan.Entries.data()));
     };
-
-    std::thread worker([&] {
-        run.Plan = makePlan();
-        if (!shared.Cancel)
-            run.Result = ExecutePlan(run.Plan, callbacks);
-        else
-            run.Result.Cancelled = true;
-        shared.Finished = true;
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
 
     TCopyProgressDlg dialog(owner);
     auto refresh = [&] {
@@ -152,26 +177,15 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
         if (dialog.CancelRequested())
             shared.Cancel = true;
     };
-    QTimer ticker;
-    ticker.setInterval(50);
-    QObject::connect(&ticker, &QTimer::timeout, &dialog, refresh);
     QObject::connect(dialog.CancelBtn, &QPushButton::clicked, &dialog, [&] { shared.Cancel = true; });
 
-    // Until the dialog shows the window repaints but takes no input, as it would with the dialog up.
-    if (options.ShowAfterMs > 0) {
-        QTimer::singleShot(options.ShowAfterMs, &loop, [&loop] { loop.quit(); });
-        if (!shared.Finished)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (!shared.Finished) {
-        refresh();
-        dialog.show();
-        ticker.start();
-        loop.exec();
-        ticker.stop();
-        dialog.hide();
-    }
-    worker.join();
+    RunAlongsideDialog(dialog, options.ShowAfterMs, refresh, [&] {
+        run.Plan = makePlan();
+        if (!shared.Cancel)
+            run.Result = ExecutePlan(run.Plan, callbacks);
+        else
+            run.Result.Cancelled = true;
+    });
     return run;
 }
 
@@ -184,10 +198,8 @@ void RunWithProgress(QWidget* owner, const ProgressTexts& texts, int showAfterMs
         std::size_t Total = 0;
         std::string Current;
         std::atomic<bool> Cancel{false};
-        std::atomic<bool> Finished{false};
     } shared;
 
-    QEventLoop loop;
     const ProgressReport report = [&shared](std::size_t done, std::size_t total, const std::string& current) {
         std::lock_guard<std::mutex> lock(shared.Lock);
         shared.Done = done;
@@ -195,11 +207,6 @@ void RunWithProgress(QWidget* owner, const ProgressTexts& texts, int showAfterMs
         shared.Current = current;
         return !shared.Cancel.load();
     };
-    std::thread worker([&] {
-        work(report);
-        shared.Finished = true;
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
 
     TCopyProgressDlg dialog(owner);
     dialog.setObjectName(texts.ObjectName);
@@ -224,25 +231,9 @@ void RunWithProgress(QWidget* owner, const ProgressTexts& texts, int showAfterMs
         if (dialog.CancelRequested())
             shared.Cancel = true;
     };
-    QTimer ticker;
-    ticker.setInterval(50);
-    QObject::connect(&ticker, &QTimer::timeout, &dialog, refresh);
     QObject::connect(dialog.CancelBtn, &QPushButton::clicked, &dialog, [&] { shared.Cancel = true; });
 
-    if (showAfterMs > 0) {
-        QTimer::singleShot(showAfterMs, &loop, [&loop] { loop.quit(); });
-        if (!shared.Finished)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (!shared.Finished) {
-        refresh();
-        dialog.show();
-        ticker.start();
-        loop.exec();
-        ticker.stop();
-        dialog.hide();
-    }
-    worker.join();
+    RunAlongsideDialog(dialog, showAfterMs, refresh, [&] { work(report); });
 }
 
 }  // namespace sortena
