@@ -1,6 +1,7 @@
 // Running a copy from a window: the plan is made (looking at the disk) and run on a worker thread
 // while the window keeps repainting; a run that lasts longer than about half a second shows a
-// progress dialog with a Cancel button, which stops the run after the file at hand.
+// progress dialog with a Cancel button, which stops the run after the file at hand. Other long work
+// of the window (reading the files for a sort, undoing a run) goes the same way.
 #pragma once
 
 #include "core/CopyPlan.h"
