@@ -2,9 +2,124 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja_JP">
 <context>
+    <name>Main</name>
+    <message>
+        <location filename="../src/app/main.cpp" line="+17"/>
+        <source>使い方: sortena [FILE.lst]
+ソルテナのウィンドウを開きます。リストファイルを指定すると、それを開いて始めます。
+
+オプション:
+  -h, --help     この説明を表示して終了します
+  -v, --version  版を表示して終了します
+
+コマンドラインでのコピーは sortena-copy --help をご覧ください。
+</source>
+        <translation>Usage: sortena [FILE.lst]
+Opens the Sortena window. Given a list file, it starts with that list open.
+
+Options:
+  -h, --help     Show this help and exit
+  -v, --version  Show the version and exit
+
+For copying from the command line, see sortena-copy --help.
+</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>使い方は sortena --help で確かめてください。
+</source>
+        <translation>See sortena --help for the usage.
+</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>使えないオプションです: %1</source>
+        <translation>unknown option: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>sortena: 引数が正しくありません: %1
+</source>
+        <translation>sortena: invalid arguments: %1
+</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>sortena: リストファイルは一つだけ指定してください。
+</source>
+        <translation>sortena: give only one list file.
+</translation>
+    </message>
+</context>
+<context>
+    <name>sortena::PreviewModel</name>
+    <message>
+        <location filename="../src/app/Preview.cpp" line="+164"/>
+        <source>番号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>コピー元</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>コピー先のファイル名</source>
+        <translation>Target File Name</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>状態</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
+    <name>sortena::TCopyProgressDlg</name>
+    <message>
+        <location filename="../src/app/CopyProgress.cpp" line="+25"/>
+        <source>コピーの実行中</source>
+        <translation>Copying</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+9"/>
+        <source>%1 / %n 件をコピーしました</source>
+        <translation>
+            <numerusform>Copied %1 of %n file</numerusform>
+            <numerusform>Copied %1 of %n files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+35"/>
+        <source>&#x3000;(中止しています)</source>
+        <translation> (cancelling)</translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source>中止中...</source>
+        <translation>Cancelling...</translation>
+    </message>
+    <message>
+        <location line="+82"/>
+        <source>ファイルを調べています…</source>
+        <translation>Checking the files…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>書き込み中…&#x3000;取り外さないでください</source>
+        <translation>Writing…  Do not remove the medium</translation>
+    </message>
+</context>
+<context>
     <name>sortena::TMainWnd</name>
     <message>
-        <location filename="../src/app/Unit1Edit.cpp" line="+95"/>
+        <location filename="../src/app/Unit1Edit.cpp" line="+98"/>
         <source>プレイリスト (*.m3u *.m3u8 *.pls)</source>
         <translation>Playlists (*.m3u *.m3u8 *.pls)</translation>
     </message>
@@ -14,12 +129,61 @@
         <translation>Playlist “%1”: %2</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="-39"/>
+        <location line="+56"/>
         <source>ファイルの追加</source>
         <translation>Add Files</translation>
     </message>
+    <message>
+        <location line="-53"/>
+        <location filename="../src/app/Unit1File.cpp" line="+42"/>
+        <location line="+7"/>
+        <source>すべてのファイル (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MP3ファイル (*.mp3)</source>
+        <translation>MP3 files (*.mp3)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>WAVEファイル (*.wav)</source>
+        <translation>WAVE files (*.wav)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>音楽ファイル (*.mp3 *.wav *.midi *.aux)</source>
+        <translation>Music files (*.mp3 *.wav *.midi *.aux)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>BMPファイル (*.bmp)</source>
+        <translation>BMP files (*.bmp)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>JPEGファイル (*.jpg *.jpeg)</source>
+        <translation>JPEG files (*.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>GIFファイル (*.gif)</source>
+        <translation>GIF files (*.gif)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>画像ファイル (*.bmp *.jpg *.jpeg *.gif *.png *.tiff)</source>
+        <translation>Image files (*.bmp *.jpg *.jpeg *.gif *.png *.tiff)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/app/Unit1File.cpp" line="-7"/>
+        <source>テキストファイル (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
     <message numerus="yes">
-        <location line="+19"/>
+        <location line="+64"/>
         <source>プレイリストにある %n 個のファイルが見つからないため、リストに加えませんでした。</source>
         <translation>
             <numerusform>%n file in the playlist was not found and was not added to the list.</numerusform>
@@ -33,6 +197,498 @@
             <numerusform>and %n more</numerusform>
             <numerusform>and %n more</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+11"/>
+        <source>選択された %n個のファイルをリストから削除します。
+よろしいですか？</source>
+        <translation>
+            <numerusform>Remove the %n selected file from the list?</numerusform>
+            <numerusform>Remove the %n selected files from the list?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>削除</source>
+        <translation>Remove Files</translation>
+    </message>
+    <message>
+        <location line="+113"/>
+        <source>並べ替え</source>
+        <translation>Sort</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%1 / %n 件のファイルを調べました</source>
+        <translation>
+            <numerusform>Read %1 of %n file</numerusform>
+            <numerusform>Read %1 of %n files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../src/app/Unit1.cpp" line="+81"/>
+        <source>ソルテナ</source>
+        <translation>Sortena</translation>
+    </message>
+    <message>
+        <location line="+35"/>
+        <source>ファイル(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>新規作成 (&amp;N)</source>
+        <translation>&amp;New</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>ファイルを開く (&amp;O) ...</source>
+        <translation>&amp;Open...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>名前を付けて保存 (&amp;N) ...</source>
+        <translation>Save &amp;As...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>上書き保存 (&amp;S)</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>最近使ったファイル (&amp;R)</source>
+        <translation>&amp;Recent Files</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>終了 (&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>ファイルの追加 (&amp;A)</source>
+        <translation>&amp;Add Files</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>ファイルの削除 (&amp;D)</source>
+        <translation>&amp;Remove Files</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>１つ上へ (&amp;U)</source>
+        <translation>&amp;Up</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>１つ下へ (&amp;D)</source>
+        <translation>&amp;Down</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>先頭へ (&amp;T)</source>
+        <translation>To &amp;Top</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>終端へ (&amp;E)</source>
+        <translation>To &amp;Bottom</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>並べ替え (&amp;O)</source>
+        <translation>S&amp;ort</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>名前順 (&amp;N)</source>
+        <translation>By &amp;Name</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>フォルダ順 (&amp;F)</source>
+        <translation>By &amp;Folder</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>逆順 (&amp;R)</source>
+        <translation>&amp;Reverse</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>トラック番号順 (&amp;T)</source>
+        <translation>By Trac&amp;k Number</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>撮影日時順 (&amp;P)</source>
+        <translation>By Time &amp;Taken</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>更新日時順 (&amp;M)</source>
+        <translation>By &amp;Modification Time</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>すべて選択 (&amp;S)</source>
+        <translation>&amp;Select All</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>カテゴリ設定 (&amp;C) ...</source>
+        <translation>Set &amp;Category...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>連番書式設定 (&amp;N) ...</source>
+        <translation>Numbering &amp;Format...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>出力先の選択 (&amp;O) ...</source>
+        <translation>Choose Output Fo&amp;lder...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>実行(&amp;R)</source>
+        <translation>&amp;Run</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+163"/>
+        <source>連番を付加してコピーを実行(&amp;R)</source>
+        <translation>&amp;Copy with Numbers</translation>
+    </message>
+    <message>
+        <location line="-162"/>
+        <source>ソルテナ（選択範囲のみ出力） (&amp;S)</source>
+        <translation>Copy &amp;Selected Only</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>実行結果のプレビュー (&amp;P) ...</source>
+        <translation>&amp;Preview...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>直前のコピーを取り消す (&amp;U) ...</source>
+        <translation>&amp;Undo Last Copy...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>ﾍﾙﾌﾟ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>はじめにお読み下さい。(&amp;R)</source>
+        <translation>&amp;Read Me First</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ﾍﾙﾌﾟの表示(&amp;H)</source>
+        <translation>Show &amp;Help</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>バージョン情報(&amp;V)</source>
+        <translation>&amp;About Sortena</translation>
+    </message>
+    <message>
+        <location line="+62"/>
+        <source>新規作成</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ファイルを開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>上書き保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>ファイル追加</source>
+        <translation>Add Files</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ファイル削除</source>
+        <translation>Remove Files</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>カテゴリ</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ファイル名</source>
+        <translation>File Name</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ディレクトリパス</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <location line="+47"/>
+        <source>設定</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>先頭</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>終端</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>コピー実行後にディレクトリを開く</source>
+        <translation>Open the folder after copying</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>参照(&amp;R)</source>
+        <translation>&amp;Browse...</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>出力先ディレクトリ</source>
+        <translation>Output folder</translation>
+    </message>
+    <message>
+        <location filename="../src/app/Unit1File.cpp" line="-20"/>
+        <source>ファイル保存エラー</source>
+        <translation>Could Not Save</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>ファイル読み込みエラー</source>
+        <translation>Could Not Open</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>ファイル: %1</source>
+        <translation>File: %1</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>ファイルを開く</source>
+        <comment>the dialog&apos;s title</comment>
+        <translation>Open List File</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+7"/>
+        <source>リストファイル (*.lst)</source>
+        <translation>List files (*.lst)</translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source>名前を付けてファイルを保存</source>
+        <translation>Save List As</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>ファイル名.lst</source>
+        <translation>Untitled.lst</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>データが編集されています。
+保存しますか？</source>
+        <translation>The data has been edited.
+Save it?</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>ファイル保存確認</source>
+        <translation>Save Changes</translation>
+    </message>
+    <message>
+        <location line="+85"/>
+        <source>（なし）</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>一覧を消去 (&amp;C)</source>
+        <translation>&amp;Clear List</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>リストファイル「%1」が見つかりません。
+最近使ったファイルの一覧から外しました。</source>
+        <translation>The list file “%1” was not found.
+It has been taken off the recent files.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/Unit1Run.cpp" line="+45"/>
+        <source>出力先フォルダの選択</source>
+        <translation>Choose Output Folder</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <location line="+50"/>
+        <source>連番を付加してコピー</source>
+        <translation>Copy with Numbers</translation>
+    </message>
+    <message>
+        <location line="-46"/>
+        <source>「連番を付加してコピー」
+この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。
+</source>
+        <translation>Copy with Numbers
+This can take a long time, depending on the number and size of the files.
+</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>出力先ディレクトリにある同じ名前のファイルは上書きされます。
+</source>
+        <translation>Files of the same name in the output folder will be overwritten.
+</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
+        <source>%n 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。
+</source>
+        <translation>
+            <numerusform>%n number does not fit the digits or is negative, so the names will not sort in the list&apos;s order.
+</numerusform>
+            <numerusform>%n numbers do not fit the digits or are negative, so the names will not sort in the list&apos;s order.
+</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>この処理を実行します。よろしいですか？
+</source>
+        <translation>Run the copy now?
+</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>実行の確認</source>
+        <translation>Confirm Copy</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>プレイリストを作りました: %1</source>
+        <translation>Playlist written: %1</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>直前のコピーを取り消す</source>
+        <translation>Undo Last Copy</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>取り消せるコピーはありません。</source>
+        <translation>There is no copy to undo.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>コピーしたファイルを削除しています…</source>
+        <translation>Removing the copied files…</translation>
+    </message>
+</context>
+<context>
+    <name>sortena::TPreviewDlg</name>
+    <message>
+        <location filename="../src/app/Preview.cpp" line="+11"/>
+        <source>実行結果のプレビュー</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>問題のある行だけ表示(&amp;F)</source>
+        <translation>Show &amp;problem rows only</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>連番を付加してコピーを実行(&amp;R)</source>
+        <translation>&amp;Copy with Numbers</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>ソルテナ（選択範囲のみ出力） (&amp;S)</source>
+        <translation>Copy &amp;Selected Only</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <location line="+78"/>
+        <source>出力先: %1</source>
+        <translation>Output folder: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&#x3000;(%1)</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>上書きの禁止が解除されています。出力先ディレクトリにある同じ名前のファイルは上書きされます。</source>
+        <translation>Overwrite protection is off: files of the same name in the output folder will be overwritten.</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>%1&#x3000;%2&#x3000;%3</source>
+        <comment>the preview&apos;s counts: all, to be copied, with problems</comment>
+        <translation>%1, %2, %3</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>全 %n 件</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>コピーされる %n 件</source>
+        <translation>
+            <numerusform>%n to be copied</numerusform>
+            <numerusform>%n to be copied</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>問題のある %n 件</source>
+        <translation>
+            <numerusform>%n with a problem</numerusform>
+            <numerusform>%n with problems</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>ファイルを調べています…</source>
+        <translation>Checking the files…</translation>
     </message>
 </context>
 <context>
@@ -73,9 +729,85 @@ Please enter another category.</translation>
     </message>
 </context>
 <context>
+    <name>sortena::TSetFmtDlg</name>
+    <message>
+        <location filename="../src/app/SetFmt.cpp" line="+88"/>
+        <source>書式設定ダイアログ</source>
+        <translation>Numbering Format</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>書式情報</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>接頭語</source>
+        <translation>Prefix</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>接尾語</source>
+        <translation>Suffix</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>連番桁数</source>
+        <translation>Digits</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>連番初期値</source>
+        <translation>Start number</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>プレビュー</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>オプション</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>連番をカテゴリごとに振り直す</source>
+        <translation>Restart the numbers for each category</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>プレイリストも作る</source>
+        <translation>Also write a playlist</translation>
+    </message>
+    <message>
+        <location line="+112"/>
+        <source>接頭語に次の文字は使えません。
+,   \   /   :   *   ?   &quot;   &lt;   &gt;   |   と制御文字
+別の文字を入力して下さい。</source>
+        <translation>A prefix cannot contain these characters:
+,   \   /   :   *   ?   &quot;   &lt;   &gt;   |   and control characters
+Please enter other characters.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>接尾語に次の文字は使えません。
+,   \   /   :   *   ?   &quot;   &lt;   &gt;   |   と制御文字
+別の文字を入力して下さい。</source>
+        <translation>A suffix cannot contain these characters:
+,   \   /   :   *   ?   &quot;   &lt;   &gt;   |   and control characters
+Please enter other characters.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>書式設定</source>
+        <translation>Numbering Format</translation>
+    </message>
+</context>
+<context>
     <name>sortena::TVerDlg</name>
     <message>
-        <location filename="../src/app/Ver.cpp" line="+51"/>
+        <location filename="../src/app/Ver.cpp" line="+55"/>
         <source>バージョン情報</source>
         <translation>About Sortena</translation>
     </message>

@@ -22,7 +22,7 @@ TCopyProgressDlg::TCopyProgressDlg(QWidget* owner)
                          Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("CopyProgressDlg"));
-    setWindowTitle(QStringLiteral("コピーの実行中"));
+    setWindowTitle(tr("コピーの実行中"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     setFixedSize(370, 130);
     PlaceOverOwner(this);
@@ -38,7 +38,7 @@ TCopyProgressDlg::TCopyProgressDlg(QWidget* owner)
     FileLabel = new QLabel(this);
     FileLabel->setObjectName(QStringLiteral("FileLabel"));
     FileLabel->setGeometry(16, 62, 338, 16);
-    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
+    CancelBtn = new QPushButton(tr("キャンセル"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(147, 92, 75, 25);
     CancelBtn->setAutoDefault(false);
@@ -47,13 +47,13 @@ TCopyProgressDlg::TCopyProgressDlg(QWidget* owner)
 
 void TCopyProgressDlg::SetProgress(std::size_t done, std::size_t total, const QString& fileName)
 {
-    SetProgress(QStringLiteral("%1 / %2 件をコピーしました").arg(done).arg(total), done, total, fileName);
+    SetProgress(tr("%1 / %n 件をコピーしました", nullptr, static_cast<int>(total)).arg(done), done, total, fileName);
 }
 
 void TCopyProgressDlg::SetProgress(QString count, std::size_t done, std::size_t total, const QString& fileName)
 {
     if (cancelRequested_)
-        count += QStringLiteral("　(中止しています)");
+        count += tr("　(中止しています)");
     CountLabel->setText(count);
     // The bar counts in per mille so that totals past the int range still fit.
     ProgressBar->setRange(0, 1000);
@@ -87,8 +87,8 @@ void TCopyProgressDlg::RequestCancel()
         return;
     cancelRequested_ = true;
     CancelBtn->setEnabled(false);
-    CancelBtn->setText(QStringLiteral("中止中..."));
-    CountLabel->setText(CountLabel->text() + QStringLiteral("　(中止しています)"));  // until the next update
+    CancelBtn->setText(tr("中止中..."));
+    CountLabel->setText(CountLabel->text() + tr("　(中止しています)"));  // until the next update
 }
 
 namespace {
@@ -169,9 +169,9 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
             current = QString::fromStdString(shared.Current);
         }
         if (at == Phase::Planning)
-            dialog.SetPhase(QStringLiteral("ファイルを調べています…"));
+            dialog.SetPhase(TCopyProgressDlg::tr("ファイルを調べています…"));
         else if (at == Phase::Flushing)
-            dialog.SetPhase(QStringLiteral("書き込み中…　取り外さないでください"));
+            dialog.SetPhase(TCopyProgressDlg::tr("書き込み中…　取り外さないでください"));
         else
             dialog.SetProgress(done, total, current);
         if (dialog.CancelRequested())

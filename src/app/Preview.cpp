@@ -161,10 +161,10 @@ QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case NumberColumn: return QStringLiteral("番号");
-    case SourceColumn: return QStringLiteral("コピー元");
-    case TargetColumn: return QStringLiteral("コピー先のファイル名");
-    case StatusColumn: return QStringLiteral("状態");
+    case NumberColumn: return tr("番号");
+    case SourceColumn: return tr("コピー元");
+    case TargetColumn: return tr("コピー先のファイル名");
+    case StatusColumn: return tr("状態");
     }
     return {};
 }
@@ -175,7 +175,7 @@ TPreviewDlg::TPreviewDlg(QWidget* owner, PreviewActions actions)
     : QDialog(owner), actions_(std::move(actions)), model_(new PreviewModel(this))
 {
     setObjectName(QStringLiteral("PreviewDlg"));
-    setWindowTitle(QStringLiteral("実行結果のプレビュー"));
+    setWindowTitle(tr("実行結果のプレビュー"));
     setSizeGripEnabled(true);
     resize(980, 540);
     PlaceOverOwner(this);
@@ -190,7 +190,7 @@ TPreviewDlg::TPreviewDlg(QWidget* owner, PreviewActions actions)
     WarningLabel->hide();
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
-    ProblemsOnlyCheck = new QCheckBox(QStringLiteral("問題のある行だけ表示(&F)"), this);
+    ProblemsOnlyCheck = new QCheckBox(tr("問題のある行だけ表示(&F)"), this);
     ProblemsOnlyCheck->setObjectName(QStringLiteral("ProblemsOnlyCheck"));
 
     PreviewTable = new QTableView(this);
@@ -217,11 +217,11 @@ TPreviewDlg::TPreviewDlg(QWidget* owner, PreviewActions actions)
     PreviewTable->setColumnWidth(PreviewModel::TargetColumn, 220);
     PreviewTable->setColumnWidth(PreviewModel::StatusColumn, StatusColumnWidth(PreviewTable->fontMetrics()));
 
-    RunNumberBtn = new QPushButton(QStringLiteral("連番を付加してコピーを実行(&R)"), this);
+    RunNumberBtn = new QPushButton(tr("連番を付加してコピーを実行(&R)"), this);
     RunNumberBtn->setObjectName(QStringLiteral("RunNumberBtn"));
-    RunNumSelectBtn = new QPushButton(QStringLiteral("ソルテナ（選択範囲のみ出力） (&S)"), this);
+    RunNumSelectBtn = new QPushButton(tr("ソルテナ（選択範囲のみ出力） (&S)"), this);
     RunNumSelectBtn->setObjectName(QStringLiteral("RunNumSelectBtn"));
-    CloseBtn = new QPushButton(QStringLiteral("閉じる"), this);
+    CloseBtn = new QPushButton(tr("閉じる"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     for (QPushButton* b : {RunNumberBtn, RunNumSelectBtn, CloseBtn})
         b->setAutoDefault(false);
@@ -299,15 +299,15 @@ void TPreviewDlg::StartRun(const std::function<void()>& run)
 
 void TPreviewDlg::Show(PreviewData data)
 {
-    QString outDir = QStringLiteral("出力先: %1").arg(Text(data.Plan.OutputDir));
+    QString outDir = tr("出力先: %1").arg(Text(data.Plan.OutputDir));
     if (const std::string medium = platform::DisplayName(data.Plan.Medium); !medium.empty())
-        outDir += QStringLiteral("　(%1)").arg(Text(medium));
+        outDir += tr("　(%1)").arg(Text(medium));
     OutDirLabel->setText(outDir);
     QString warning = Text(data.OutDirWarning);
     if (data.Plan.Overwrite) {
         if (!warning.isEmpty())
             warning += QLatin1Char('\n');
-        warning += QStringLiteral("上書きの禁止が解除されています。出力先ディレクトリにある同じ名前のファイルは上書きされます。");
+        warning += tr("上書きの禁止が解除されています。出力先ディレクトリにある同じ名前のファイルは上書きされます。");
     }
     WarningLabel->setText(warning);
     WarningLabel->setVisible(!warning.isEmpty());
@@ -321,12 +321,13 @@ void TPreviewDlg::UpdateSummary()
     const CopyPlan& plan = model_->Plan();
     const std::size_t copied = CountToBeCopied(plan);
     const std::size_t problems = plan.Entries.size() - plan.Count(PlanStatus::Ready);
-    QString text = QStringLiteral("全 %1 件　コピーされる %2 件　問題のある %3 件")
-                       .arg(plan.Entries.size())
-                       .arg(copied)
-                       .arg(problems);
+    // Each count in a text of its own, so that each can take its plural.
+    QString text = tr("%1　%2　%3", "the preview's counts: all, to be copied, with problems")
+                       .arg(tr("全 %n 件", nullptr, static_cast<int>(plan.Entries.size())),
+                            tr("コピーされる %n 件", nullptr, static_cast<int>(copied)),
+                            tr("問題のある %n 件", nullptr, static_cast<int>(problems)));
     if (loading_)
-        text = QStringLiteral("ファイルを調べています…");
+        text = tr("ファイルを調べています…");
     SummaryLabel->setText(text);
 }
 

@@ -85,7 +85,7 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
       Shell(shell)
 {
     setObjectName(QStringLiteral("SetFmtDlg"));
-    setWindowTitle(QStringLiteral("書式設定ダイアログ"));
+    setWindowTitle(tr("書式設定ダイアログ"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     setFixedSize(370, 300 + OptionsRoom);
     PlaceOverOwner(this);
@@ -99,18 +99,18 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     // Enter is OK, which still checks the texts; Esc cancels (QDialog).
     OK->setDefault(true);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("書式情報"), this);
+    GroupBox1 = new QGroupBox(tr("書式情報"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(24, 24, 321, 225);
-    PreLabel = MakeLabel(GroupBox1, "PreLabel", QStringLiteral("接頭語"), QRect(24, 24, 36, 12));
-    PstLabel = MakeLabel(GroupBox1, "PstLabel", QStringLiteral("接尾語"), QRect(168, 24, 36, 12));
+    PreLabel = MakeLabel(GroupBox1, "PreLabel", tr("接頭語"), QRect(24, 24, 36, 12));
+    PstLabel = MakeLabel(GroupBox1, "PstLabel", tr("接尾語"), QRect(168, 24, 36, 12));
     PreEdit = new QLineEdit(GroupBox1);
     PreEdit->setObjectName(QStringLiteral("PreEdit"));
     PreEdit->setGeometry(64, 24, 73, 20);
     PstEdit = new QLineEdit(GroupBox1);
     PstEdit->setObjectName(QStringLiteral("PstEdit"));
     PstEdit->setGeometry(208, 24, 73, 20);
-    KetaLabel = MakeLabel(GroupBox1, "KetaLabel", QStringLiteral("連番桁数"), QRect(24, 64, 48, 12));
+    KetaLabel = MakeLabel(GroupBox1, "KetaLabel", tr("連番桁数"), QRect(24, 64, 48, 12));
     KetaCmb = new QComboBox(GroupBox1);
     KetaCmb->setObjectName(QStringLiteral("KetaCmb"));
     KetaCmb->setGeometry(80, 64, 57, 20);
@@ -134,11 +134,11 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     SampleImg->setObjectName(QStringLiteral("SampleImg"));
     SampleImg->setGeometry(3, 3, 299, 43);
 
-    Label1 = MakeLabel(GroupBox1, "Label1", QStringLiteral("連番初期値"), QRect(152, 64, 60, 12));
+    Label1 = MakeLabel(GroupBox1, "Label1", tr("連番初期値"), QRect(152, 64, 60, 12));
     InitNumEdit = new TypedLimitEdit(9, GroupBox1);
     InitNumEdit->setObjectName(QStringLiteral("InitNumEdit"));
     InitNumEdit->setGeometry(224, 64, 57, 20);
-    Label2 = MakeLabel(GroupBox1, "Label2", QStringLiteral("プレビュー"), QRect(8, 112, 53, 12));
+    Label2 = MakeLabel(GroupBox1, "Label2", tr("プレビュー"), QRect(8, 112, 53, 12));
     OrderWarning = new QLabel(GroupBox1);
     OrderWarning->setObjectName(QStringLiteral("OrderWarning"));
     OrderWarning->setGeometry(8, 182, 305, WarningRoom);
@@ -264,12 +264,14 @@ void TSetFmtDlg::accept()
     for (QLineEdit* field : {PreEdit, PstEdit}) {
         if (IsValidCategory(field->text().toStdString()))
             continue;
-        const QString what = field == PreEdit ? QStringLiteral("接頭語") : QStringLiteral("接尾語");
-        Shell.MessageBox(this,
-                         what + QStringLiteral("に次の文字は使えません。\n"
-                                               ",   \\   /   :   *   ?   \"   <   >   |   と制御文字\n"
-                                               "別の文字を入力して下さい。"),
-                         QStringLiteral("書式設定"), MB_OK | MB_ICONWARNING);
+        // Whole sentences, one for each field, so that a translation need not join them.
+        const QString text = field == PreEdit ? tr("接頭語に次の文字は使えません。\n"
+                                                   ",   \\   /   :   *   ?   \"   <   >   |   と制御文字\n"
+                                                   "別の文字を入力して下さい。")
+                                              : tr("接尾語に次の文字は使えません。\n"
+                                                   ",   \\   /   :   *   ?   \"   <   >   |   と制御文字\n"
+                                                   "別の文字を入力して下さい。");
+        Shell.MessageBox(this, text, tr("書式設定"), MB_OK | MB_ICONWARNING);
         field->setFocus();
         field->selectAll();
         return;

@@ -78,7 +78,7 @@ TMainWnd::TMainWnd(QWidget* owner, Desktop& desktop)
       Shell(desktop)
 {
     setObjectName(QStringLiteral("MainWnd"));
-    setWindowTitle(QStringLiteral("ソルテナ"));
+    setWindowTitle(tr("ソルテナ"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     SettingsFileName = SettingsFilePath(Shell.ExeName().toStdString());
 
@@ -113,64 +113,64 @@ void TMainWnd::BuildMenus()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
 
-    MmiFile = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    MmiFile = bar->addMenu(tr("ファイル(&F)"));
     MmiFile->setObjectName(QStringLiteral("MmiFile"));
-    MmiFileNew = AddItem(MmiFile, "MmiFileNew", QStringLiteral("新規作成 (&N)"));
+    MmiFileNew = AddItem(MmiFile, "MmiFileNew", tr("新規作成 (&N)"));
     MmiFileNew->setIcon(ImageList[ImageNew]);
     MmiFileSep1 = AddSeparator(MmiFile, "MmiFileSep1");
-    MmiFileOpen = AddItem(MmiFile, "MmiFileOpen", QStringLiteral("ファイルを開く (&O) ..."));
+    MmiFileOpen = AddItem(MmiFile, "MmiFileOpen", tr("ファイルを開く (&O) ..."));
     MmiFileOpen->setIcon(ImageList[ImageOpen]);
-    MmiFileSaveAs = AddItem(MmiFile, "MmiFileSaveAs", QStringLiteral("名前を付けて保存 (&N) ..."));
+    MmiFileSaveAs = AddItem(MmiFile, "MmiFileSaveAs", tr("名前を付けて保存 (&N) ..."));
     MmiFileSaveAs->setIcon(ImageList[ImageSave]);
-    MmiFileSave = AddItem(MmiFile, "MmiFileSave", QStringLiteral("上書き保存 (&S)"));
+    MmiFileSave = AddItem(MmiFile, "MmiFileSave", tr("上書き保存 (&S)"));
     MmiFileSave->setIcon(ImageList[ImageSave]);
-    MmiFileRecent = MmiFile->addMenu(QStringLiteral("最近使ったファイル (&R)"));
+    MmiFileRecent = MmiFile->addMenu(tr("最近使ったファイル (&R)"));
     MmiFileRecent->setObjectName(QStringLiteral("MmiFileRecent"));
     MmiFileSep2 = AddSeparator(MmiFile, "MmiFileSep2");
-    MmiFileExit = AddItem(MmiFile, "MmiFileExit", QStringLiteral("終了 (&X)"));
+    MmiFileExit = AddItem(MmiFile, "MmiFileExit", tr("終了 (&X)"));
 
-    MmiEdit = bar->addMenu(QStringLiteral("編集(&E)"));
+    MmiEdit = bar->addMenu(tr("編集(&E)"));
     MmiEdit->setObjectName(QStringLiteral("MmiEdit"));
-    MmiEditAdd = AddItem(MmiEdit, "MmiEditAdd", QStringLiteral("ファイルの追加 (&A)"));
+    MmiEditAdd = AddItem(MmiEdit, "MmiEditAdd", tr("ファイルの追加 (&A)"));
     MmiEditAdd->setIcon(ImageList[ImageAdd]);
-    MmiEditDel = AddItem(MmiEdit, "MmiEditDel", QStringLiteral("ファイルの削除 (&D)"));
+    MmiEditDel = AddItem(MmiEdit, "MmiEditDel", tr("ファイルの削除 (&D)"));
     MmiEditDel->setIcon(ImageList[ImageDelete]);
     MmiEditSep1 = AddSeparator(MmiEdit, "MmiEditSep1");
-    MmiEditUp = AddItem(MmiEdit, "MmiEditUp", QStringLiteral("１つ上へ (&U)"));
-    MmiEditDown = AddItem(MmiEdit, "MmiEditDown", QStringLiteral("１つ下へ (&D)"));
-    MmiEditTop = AddItem(MmiEdit, "MmiEditTop", QStringLiteral("先頭へ (&T)"));
-    MmiEditBottom = AddItem(MmiEdit, "MmiEditBottom", QStringLiteral("終端へ (&E)"));
-    MmiEditSort = MmiEdit->addMenu(QStringLiteral("並べ替え (&O)"));
+    MmiEditUp = AddItem(MmiEdit, "MmiEditUp", tr("１つ上へ (&U)"));
+    MmiEditDown = AddItem(MmiEdit, "MmiEditDown", tr("１つ下へ (&D)"));
+    MmiEditTop = AddItem(MmiEdit, "MmiEditTop", tr("先頭へ (&T)"));
+    MmiEditBottom = AddItem(MmiEdit, "MmiEditBottom", tr("終端へ (&E)"));
+    MmiEditSort = MmiEdit->addMenu(tr("並べ替え (&O)"));
     MmiEditSort->setObjectName(QStringLiteral("MmiEditSort"));
-    MmiEditSortName = AddItem(MmiEditSort, "MmiEditSortName", QStringLiteral("名前順 (&N)"));
-    MmiEditSortFolder = AddItem(MmiEditSort, "MmiEditSortFolder", QStringLiteral("フォルダ順 (&F)"));
-    MmiEditSortReverse = AddItem(MmiEditSort, "MmiEditSortReverse", QStringLiteral("逆順 (&R)"));
+    MmiEditSortName = AddItem(MmiEditSort, "MmiEditSortName", tr("名前順 (&N)"));
+    MmiEditSortFolder = AddItem(MmiEditSort, "MmiEditSortFolder", tr("フォルダ順 (&F)"));
+    MmiEditSortReverse = AddItem(MmiEditSort, "MmiEditSortReverse", tr("逆順 (&R)"));
     MmiEditSortSep1 = AddSeparator(MmiEditSort, "MmiEditSortSep1");
     MmiEditSortTrack = AddItem(MmiEditSort, "MmiEditSortTrack", tr("トラック番号順 (&T)"));
     MmiEditSortTaken = AddItem(MmiEditSort, "MmiEditSortTaken", tr("撮影日時順 (&P)"));
     MmiEditSortModified = AddItem(MmiEditSort, "MmiEditSortModified", tr("更新日時順 (&M)"));
     MmiEditSep2 = AddSeparator(MmiEdit, "MmiEditSep2");
-    MmiEditSelect = AddItem(MmiEdit, "MmiEditSelect", QStringLiteral("すべて選択 (&S)"));
+    MmiEditSelect = AddItem(MmiEdit, "MmiEditSelect", tr("すべて選択 (&S)"));
     MmiEditSep3 = AddSeparator(MmiEdit, "MmiEditSep3");
-    MmiEditSetCate = AddItem(MmiEdit, "MmiEditSetCate", QStringLiteral("カテゴリ設定 (&C) ..."));
+    MmiEditSetCate = AddItem(MmiEdit, "MmiEditSetCate", tr("カテゴリ設定 (&C) ..."));
     MmiEditSep4 = AddSeparator(MmiEdit, "MmiEditSep4");
-    MmiEditSetFmt = AddItem(MmiEdit, "MmiEditSetFmt", QStringLiteral("連番書式設定 (&N) ..."));
-    MmiEditOutDir = AddItem(MmiEdit, "MmiEditOutDir", QStringLiteral("出力先の選択 (&O) ..."));
+    MmiEditSetFmt = AddItem(MmiEdit, "MmiEditSetFmt", tr("連番書式設定 (&N) ..."));
+    MmiEditOutDir = AddItem(MmiEdit, "MmiEditOutDir", tr("出力先の選択 (&O) ..."));
 
-    MmiRun = bar->addMenu(QStringLiteral("実行(&R)"));
+    MmiRun = bar->addMenu(tr("実行(&R)"));
     MmiRun->setObjectName(QStringLiteral("MmiRun"));
-    MmiRunNumber = AddItem(MmiRun, "MmiRunNumber", QStringLiteral("連番を付加してコピーを実行(&R)"));
-    MmiRunNumSelect = AddItem(MmiRun, "MmiRunNumSelect", QStringLiteral("ソルテナ（選択範囲のみ出力） (&S)"));
-    MmiRunPreview = AddItem(MmiRun, "MmiRunPreview", QStringLiteral("実行結果のプレビュー (&P) ..."));
+    MmiRunNumber = AddItem(MmiRun, "MmiRunNumber", tr("連番を付加してコピーを実行(&R)"));
+    MmiRunNumSelect = AddItem(MmiRun, "MmiRunNumSelect", tr("ソルテナ（選択範囲のみ出力） (&S)"));
+    MmiRunPreview = AddItem(MmiRun, "MmiRunPreview", tr("実行結果のプレビュー (&P) ..."));
     MmiRunSep1 = AddSeparator(MmiRun, "MmiRunSep1");
     MmiRunUndo = AddItem(MmiRun, "MmiRunUndo", tr("直前のコピーを取り消す (&U) ..."));
 
-    MmiHelp = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    MmiHelp = bar->addMenu(tr("ﾍﾙﾌﾟ(&H)"));
     MmiHelp->setObjectName(QStringLiteral("MmiHelp"));
-    MmiHelpReadMe = AddItem(MmiHelp, "MmiHelpReadMe", QStringLiteral("はじめにお読み下さい。(&R)"));
-    MmiHelpInfo = AddItem(MmiHelp, "MmiHelpInfo", QStringLiteral("ﾍﾙﾌﾟの表示(&H)"));
+    MmiHelpReadMe = AddItem(MmiHelp, "MmiHelpReadMe", tr("はじめにお読み下さい。(&R)"));
+    MmiHelpInfo = AddItem(MmiHelp, "MmiHelpInfo", tr("ﾍﾙﾌﾟの表示(&H)"));
     MmiHelpSep1 = AddSeparator(MmiHelp, "MmiHelpSep1");
-    MmiHelpAbout = AddItem(MmiHelp, "MmiHelpAbout", QStringLiteral("バージョン情報(&V)"));
+    MmiHelpAbout = AddItem(MmiHelp, "MmiHelpAbout", tr("バージョン情報(&V)"));
 
     // The desktop's usual keys, shown in the menus; the accelerator letters stay as they are.
     MmiFileNew->setShortcut(QKeySequence::New);
@@ -232,15 +232,15 @@ void TMainWnd::BuildToolBar()
         MainToolBar->addWidget(b);
         return b;
     };
-    MtlFileNew = tool("MtlFileNew", ImageNew, QStringLiteral("新規作成"), QStringLiteral("新規作成"));
-    MtlFileOpen = tool("MtlFileOpen", ImageOpen, QStringLiteral("ファイルを開く"), QStringLiteral("ファイルを開く"));
-    MtlFileSave = tool("MtlFileSave", ImageSave, QStringLiteral("上書き保存"), QStringLiteral("上書き保存"));
+    MtlFileNew = tool("MtlFileNew", ImageNew, tr("新規作成"), tr("新規作成"));
+    MtlFileOpen = tool("MtlFileOpen", ImageOpen, tr("ファイルを開く"), tr("ファイルを開く"));
+    MtlFileSave = tool("MtlFileSave", ImageSave, tr("上書き保存"), tr("上書き保存"));
     ToolButton1 = new QWidget(MainToolBar);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     ToolButton1->setFixedSize(8, 22);
     MainToolBar->addWidget(ToolButton1);
-    MtlEditAdd = tool("MtlEditAdd", ImageAdd, QString(), QStringLiteral("ファイル追加"));
-    MtlEditDel = tool("MtlEditDel", ImageDelete, QString(), QStringLiteral("ファイル削除"));
+    MtlEditAdd = tool("MtlEditAdd", ImageAdd, QString(), tr("ファイル追加"));
+    MtlEditDel = tool("MtlEditDel", ImageDelete, QString(), tr("ファイル削除"));
 
     connect(MtlFileNew, &QToolButton::clicked, this, [this] { MmiFileNewClick(); });
     connect(MtlFileOpen, &QToolButton::clicked, this, [this] { MmiFileOpenClick(); });
@@ -259,9 +259,9 @@ void TMainWnd::BuildListArea()
     SortBtnPanel = new QWidget(ListPanel);
     SortBtnPanel->setObjectName(QStringLiteral("SortBtnPanel"));
     // Inert column headers: no handler is ever connected to them.
-    CateSortBtn = MakeButton(SortBtnPanel, "CateSortBtn", QStringLiteral("カテゴリ"), QRect(0, 0, 49, HeaderHeight));
-    NameSortBtn = MakeButton(SortBtnPanel, "NameSortBtn", QStringLiteral("ファイル名"), QRect(48, 0, 169, HeaderHeight));
-    DirSortBtn = MakeButton(SortBtnPanel, "DirSortBtn", QStringLiteral("ディレクトリパス"), QRect(216, 0, 297, HeaderHeight));
+    CateSortBtn = MakeButton(SortBtnPanel, "CateSortBtn", tr("カテゴリ"), QRect(0, 0, 49, HeaderHeight));
+    NameSortBtn = MakeButton(SortBtnPanel, "NameSortBtn", tr("ファイル名"), QRect(48, 0, 169, HeaderHeight));
+    DirSortBtn = MakeButton(SortBtnPanel, "DirSortBtn", tr("ディレクトリパス"), QRect(216, 0, 297, HeaderHeight));
 
     ListScrollBox = new QAbstractScrollArea(ListPanel);
     ListScrollBox->setObjectName(QStringLiteral("ListScrollBox"));
@@ -308,12 +308,12 @@ void TMainWnd::BuildCtrlPanel()
     CtrlPanel = new QWidget(Client);
     CtrlPanel->setObjectName(QStringLiteral("CtrlPanel"));
     // Made in tab order.
-    ItemSetCate = MakeButton(CtrlPanel, "ItemSetCate", QStringLiteral("設定"), QRect(0, 0, 49, 25));
+    ItemSetCate = MakeButton(CtrlPanel, "ItemSetCate", tr("設定"), QRect(0, 0, 49, 25));
     ItemUp = MakeButton(CtrlPanel, "ItemUp", QStringLiteral("↑"), QRect(240, -1, 33, 25));
     ItemDown = MakeButton(CtrlPanel, "ItemDown", QStringLiteral("↓"), QRect(280, -1, 33, 25));
-    ItemTop = MakeButton(CtrlPanel, "ItemTop", QStringLiteral("先頭"), QRect(336, -1, 33, 25));
-    ItemBottom = MakeButton(CtrlPanel, "ItemBottom", QStringLiteral("終端"), QRect(376, -1, 33, 25));
-    OpenCheck = new QCheckBox(QStringLiteral("コピー実行後にディレクトリを開く"), CtrlPanel);
+    ItemTop = MakeButton(CtrlPanel, "ItemTop", tr("先頭"), QRect(336, -1, 33, 25));
+    ItemBottom = MakeButton(CtrlPanel, "ItemBottom", tr("終端"), QRect(376, -1, 33, 25));
+    OpenCheck = new QCheckBox(tr("コピー実行後にディレクトリを開く"), CtrlPanel);
     OpenCheck->setObjectName(QStringLiteral("OpenCheck"));
     FitCaption(OpenCheck, QRect(136, 40, 233, 17));
     OpenCheck->setChecked(true);
@@ -321,13 +321,13 @@ void TMainWnd::BuildCtrlPanel()
     OutDir->setObjectName(QStringLiteral("OutDir"));
     OutDir->setGeometry(0, 57, 433, 23);
     OutDir->setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 15));
-    SetOutDir = MakeButton(CtrlPanel, "SetOutDir", QStringLiteral("参照(&R)"), QRect(432, 55, 75, 25));
-    ItemRunNumber = MakeButton(CtrlPanel, "ItemRunNumber", QStringLiteral("連番を付加してコピーを実行(&R)"),
+    SetOutDir = MakeButton(CtrlPanel, "SetOutDir", tr("参照(&R)"), QRect(432, 55, 75, 25));
+    ItemRunNumber = MakeButton(CtrlPanel, "ItemRunNumber", tr("連番を付加してコピーを実行(&R)"),
                                QRect(0, 104, 169, 25));
     ItemRunNumber->setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     ItemRunNumber->resize(std::max(169, ItemRunNumber->sizeHint().width()), 25);
-    Exit = MakeButton(CtrlPanel, "Exit", QStringLiteral("終了(&X)"), QRect(432, 103, 75, 25));
-    Label1 = new QLabel(QStringLiteral("出力先ディレクトリ"), CtrlPanel);
+    Exit = MakeButton(CtrlPanel, "Exit", tr("終了(&X)"), QRect(432, 103, 75, 25));
+    Label1 = new QLabel(tr("出力先ディレクトリ"), CtrlPanel);
     Label1->setObjectName(QStringLiteral("Label1"));
     FitCaption(Label1, QRect(0, 44, 93, 12));
 

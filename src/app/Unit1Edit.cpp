@@ -83,18 +83,18 @@ bool TakeAsCopy(QDropEvent* event)
 void TMainWnd::InitEditDialogs()
 {
     ItemOpenDlg.ObjectName = QStringLiteral("ItemOpenDlg");
-    ItemOpenDlg.Title = QStringLiteral("ファイルの追加");
+    ItemOpenDlg.Title = tr("ファイルの追加");
     // "*" where Windows says "*.*": here it must also match names without a dot.
     ItemOpenDlg.Filters = QStringList{
-        QStringLiteral("すべてのファイル (*)"),
-        QStringLiteral("MP3ファイル (*.mp3)"),
-        QStringLiteral("WAVEファイル (*.wav)"),
-        QStringLiteral("音楽ファイル (*.mp3 *.wav *.midi *.aux)"),
-        QStringLiteral("BMPファイル (*.bmp)"),
-        QStringLiteral("JPEGファイル (*.jpg *.jpeg)"),
-        QStringLiteral("GIFファイル (*.gif)"),
-        QStringLiteral("画像ファイル (*.bmp *.jpg *.jpeg *.gif *.png *.tiff)"),
-        QStringLiteral("テキストファイル (*.txt)"),
+        tr("すべてのファイル (*)"),
+        tr("MP3ファイル (*.mp3)"),
+        tr("WAVEファイル (*.wav)"),
+        tr("音楽ファイル (*.mp3 *.wav *.midi *.aux)"),
+        tr("BMPファイル (*.bmp)"),
+        tr("JPEGファイル (*.jpg *.jpeg)"),
+        tr("GIFファイル (*.gif)"),
+        tr("画像ファイル (*.bmp *.jpg *.jpeg *.gif *.png *.tiff)"),
+        tr("テキストファイル (*.txt)"),
         tr("プレイリスト (*.m3u *.m3u8 *.pls)"),
     };
     ItemOpenDlg.FilterIndex = 2;
@@ -173,8 +173,8 @@ void TMainWnd::MmiEditDelClick()
     if (Doc.SelCount == 0)
         return;
     const QString text =
-        QStringLiteral("選択された %1個のファイルをリストから削除します。\nよろしいですか？").arg(Doc.SelCount);
-    if (Shell.MessageBox(this, text, QStringLiteral("削除"), MB_YESNO) != IDYES)
+        tr("選択された %n個のファイルをリストから削除します。\nよろしいですか？", nullptr, static_cast<int>(Doc.SelCount));
+    if (Shell.MessageBox(this, text, tr("削除"), MB_YESNO) != IDYES)
         return;
     Doc.Remove();
     DrawList();
@@ -289,7 +289,7 @@ void TMainWnd::SortByFiles(FileOrder order)
     texts.ObjectName = QStringLiteral("SortProgressDlg");
     texts.Title = tr("並べ替え");
     texts.Count = [](std::size_t done, std::size_t total) {
-        return tr("%1 / %2 件のファイルを調べました").arg(done).arg(total);
+        return tr("%1 / %n 件のファイルを調べました", nullptr, static_cast<int>(total)).arg(done);
     };
     WorkerRunning = true;
     RunWithProgress(this, texts, ProgressDelayMs, [&](const ProgressReport& report) {

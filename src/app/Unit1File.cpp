@@ -16,14 +16,20 @@ namespace sortena {
 
 namespace {
 
-const QString SavePromptText = QStringLiteral("データが編集されています。\n保存しますか？");
-const QString SavePromptCaption = QStringLiteral("ファイル保存確認");
-const QString SaveErrorCaption = QStringLiteral("ファイル保存エラー");
-const QString OpenErrorCaption = QStringLiteral("ファイル読み込みエラー");
+// Looked up when shown, not at start: the translation is installed after static initialisation.
+QString SaveErrorCaption()
+{
+    return TMainWnd::tr("ファイル保存エラー");
+}
+
+QString OpenErrorCaption()
+{
+    return TMainWnd::tr("ファイル読み込みエラー");
+}
 
 QString FileLine(const QString& path)
 {
-    return QStringLiteral("\n\nファイル: ") + path;
+    return QStringLiteral("\n\n") + TMainWnd::tr("ファイル: %1").arg(path);
 }
 
 }  // namespace
@@ -31,28 +37,27 @@ QString FileLine(const QString& path)
 void TMainWnd::InitFileDialogs()
 {
     FileOpenDlg.ObjectName = QStringLiteral("FileOpenDlg");
-    FileOpenDlg.Title = QStringLiteral("ファイルを開く");
+    FileOpenDlg.Title = tr("ファイルを開く", "the dialog's title");
     // "*" rather than "*.*": on this system a file name need not hold a dot.
-    FileOpenDlg.Filters = {QStringLiteral("リストファイル (*.lst)"), QStringLiteral("テキストファイル (*.txt)"),
-                           QStringLiteral("すべてのファイル (*)")};
+    FileOpenDlg.Filters = {tr("リストファイル (*.lst)"), tr("テキストファイル (*.txt)"), tr("すべてのファイル (*)")};
     FileOpenDlg.FilterIndex = 1;
     FileOpenDlg.Save = false;
     FileOpenDlg.MultiSelect = false;  // a typed name need not exist
 
     SaveDialog.ObjectName = QStringLiteral("SaveDialog");
-    SaveDialog.Title = QStringLiteral("名前を付けてファイルを保存");
-    SaveDialog.Filters = {QStringLiteral("すべてのファイル (*)"), QStringLiteral("リストファイル (*.lst)")};
+    SaveDialog.Title = tr("名前を付けてファイルを保存");
+    SaveDialog.Filters = {tr("すべてのファイル (*)"), tr("リストファイル (*.lst)")};
     SaveDialog.FilterIndex = 2;
     SaveDialog.Save = true;
     SaveDialog.DefaultExt = QStringLiteral("lst");
-    SaveDialog.FileName = QStringLiteral("ファイル名.lst");
+    SaveDialog.FileName = tr("ファイル名.lst");
 }
 
 bool TMainWnd::SavePrompt()
 {
     if (!Doc.EditFlag)
         return true;
-    switch (Shell.MessageBox(this, SavePromptText, SavePromptCaption, MB_YESNOCANCEL)) {
+    switch (Shell.MessageBox(this, tr("データが編集されています。\n保存しますか？"), tr("ファイル保存確認"), MB_YESNOCANCEL)) {
     case IDYES:
         // A cancelled or failed save keeps the list: the command must not go on to discard it.
         return MmiFileSaveClick();
@@ -90,7 +95,7 @@ void TMainWnd::OpenList(const QString& path)
     }
 
     if (const std::optional<ListFileRefusal> refusal = Doc.Open(path.toStdString())) {
-        Shell.MessageBox(this, QString::fromStdString(refusal->Message) + FileLine(path), OpenErrorCaption,
+        Shell.MessageBox(this, QString::fromStdString(refusal->Message) + FileLine(path), OpenErrorCaption(),
                          MB_OK | MB_ICONERROR);
         return;
     }
@@ -106,7 +111,7 @@ bool TMainWnd::MmiFileSaveClick()
     // A full disk or a crash leaves the previous list file as it was.
     if (const std::string failure = Doc.Save(Doc.ListFileName); !failure.empty()) {
         Shell.MessageBox(this, QString::fromStdString(failure) + FileLine(QString::fromStdString(Doc.ListFileName)),
-                         SaveErrorCaption, MB_OK | MB_ICONERROR);
+                         SaveErrorCaption(), MB_OK | MB_ICONERROR);
         return false;
     }
     NoteRecentFile(Doc.ListFileName);
@@ -137,9 +142,9 @@ void TMainWnd::BuildRecentMenu()
         connect(item, &QAction::triggered, this, [this, path] { MmiFileRecentClick(path); });
     }
     if (RecentFiles.empty())
-        MmiFileRecent->addAction(QStringLiteral("（なし）"))->setEnabled(false);
+        MmiFileRecent->addAction(tr("（なし）"))->setEnabled(false);
     MmiFileRecent->addSeparator();
-    QAction* clear = MmiFileRecent->addAction(QStringLiteral("一覧を消去 (&C)"));
+    QAction* clear = MmiFileRecent->addAction(tr("一覧を消去 (&C)"));
     clear->setObjectName(QStringLiteral("MmiFileRecentClear"));
     clear->setEnabled(!RecentFiles.empty());
     connect(clear, &QAction::triggered, this, [this] { MmiFileRecentClearClick(); });
@@ -152,8 +157,8 @@ void TMainWnd::MmiFileRecentClick(const std::string& path)
     const QString name = QString::fromStdString(path);
     if (!QFileInfo::exists(name)) {
         Shell.MessageBox(this,
-                         QStringLiteral("リストファイル「%1」が見つかりません。\n最近使ったファイルの一覧から外しました。").arg(name),
-                         OpenErrorCaption, MB_OK | MB_ICONWARNING);
+                         tr("リストファイル「%1」が見つかりません。\n最近使ったファイルの一覧から外しました。").arg(name),
+                         OpenErrorCaption(), MB_OK | MB_ICONWARNING);
         std::erase(RecentFiles, path);
         BuildRecentMenu();
         return;

@@ -42,7 +42,7 @@ void TMainWnd::MmiEditOutDirClick()
     // At the output folder when it exists: the user mostly picks it again or one beside it.
     const QString current = QString::fromStdString(Doc.OutDir);
     const QString start = QDir::isAbsolutePath(current) && QFileInfo(current).isDir() ? current : QDir::homePath();
-    std::optional<QString> dir = Shell.BrowseForFolder(this, QStringLiteral("出力先フォルダの選択"), start);
+    std::optional<QString> dir = Shell.BrowseForFolder(this, tr("出力先フォルダの選択"), start);
     if (!dir)
         return;
     OutDir->setText(*dir);
@@ -58,20 +58,21 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     // copy: neither is what the user meant, so say so before asking anything.
     if (OutDirCheck check = CheckOutputDirectory(outDir); check != OutDirCheck::Ok) {
         Shell.MessageBox(this, QString::fromStdString(OutDirRefusalText(check, outDir)),
-                         QStringLiteral("連番を付加してコピー"), MB_OK | MB_ICONWARNING);
+                         tr("連番を付加してコピー"), MB_OK | MB_ICONWARNING);
         return;
     }
 
-    QString question = QStringLiteral("「連番を付加してコピー」\n"
-                                      "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n");
+    QString question = tr("「連番を付加してコピー」\n"
+                          "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n");
     // Only a list file can turn the guard off, and nothing on screen shows it.
     if (!Doc.FailIfExists)
-        question += QStringLiteral("出力先ディレクトリにある同じ名前のファイルは上書きされます。\n");
+        question += tr("出力先ディレクトリにある同じ名前のファイルは上書きされます。\n");
     // The run goes ahead if the user wants it, but knows that the names will not sort as listed.
     if (const std::size_t breaks = Doc.CountOrderBreaks(selectedOnly); breaks > 0)
-        question += QStringLiteral("%1 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。\n").arg(breaks);
-    question += QStringLiteral("この処理を実行します。よろしいですか？\n");
-    if (Shell.MessageBox(this, question, QStringLiteral("実行の確認"), MB_OKCANCEL) == IDCANCEL)
+        question += tr("%n 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。\n", nullptr,
+                       static_cast<int>(breaks));
+    question += tr("この処理を実行します。よろしいですか？\n");
+    if (Shell.MessageBox(this, question, tr("実行の確認"), MB_OKCANCEL) == IDCANCEL)
         return;
 
     // The worker plans from a copy of the document: the window keeps repainting meanwhile. Probed,
@@ -107,7 +108,7 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
             summary += (summary.isEmpty() || summary.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) + line;
     }
     if (!summary.isEmpty()) {
-        Shell.MessageBox(this, summary, QStringLiteral("連番を付加してコピー"),
+        Shell.MessageBox(this, summary, tr("連番を付加してコピー"),
                          MB_OK | (problem ? MB_ICONWARNING : MB_ICONINFORMATION));
     }
     if (!run.Result.Refusal.empty())

@@ -2,7 +2,9 @@
 #include "app/AppSetup.h"
 #include "app/Desktop.h"
 #include "app/Unit1.h"
+#include "core/Translate.h"
 #include "core/Version.h"
+#include "i18n/Translation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,20 +14,25 @@
 
 namespace {
 
-constexpr const char* Usage = "使い方: sortena [FILE.lst]\n"
-                              "ソルテナのウィンドウを開きます。リストファイルを指定すると、それを開いて始めます。\n"
-                              "\n"
-                              "オプション:\n"
-                              "  -h, --help     この説明を表示して終了します\n"
-                              "  -v, --version  版を表示して終了します\n"
-                              "\n"
-                              "コマンドラインでのコピーは sortena-copy --help をご覧ください。\n";
+constexpr const char* Usage = sortena::TrNoop("Main",
+                                     "使い方: sortena [FILE.lst]\n"
+                                     "ソルテナのウィンドウを開きます。リストファイルを指定すると、それを開いて始めます。\n"
+                                     "\n"
+                                     "オプション:\n"
+                                     "  -h, --help     この説明を表示して終了します\n"
+                                     "  -v, --version  版を表示して終了します\n"
+                                     "\n"
+                                     "コマンドラインでのコピーは sortena-copy --help をご覧ください。\n");
+
+constexpr const char* SeeHelp = sortena::TrNoop("Main", "使い方は sortena --help で確かめてください。\n");
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    // The arguments are read before the application is made: --help and --version need no display.
+    // The arguments are read before the application is made: --help and --version need no display,
+    // but they speak the user's language.
+    sortena::InstallTranslation();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -40,13 +47,17 @@ int main(int argc, char* argv[])
         for (const QString& name : parser.unknownOptionNames())
             unknown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
         const QString why = unknown.isEmpty() ? parser.errorText()
-                                              : QStringLiteral("使えないオプションです: ") + unknown.join(QStringLiteral(", "));
-        std::fprintf(stderr, "sortena: 引数が正しくありません: %s\n使い方は sortena --help で確かめてください。\n",
-                     why.toLocal8Bit().constData());
+                                              : QString::fromStdString(sortena::Substitute(
+                                                    sortena::Tr("Main", "使えないオプションです: %1"),
+                                                    {unknown.join(QStringLiteral(", ")).toStdString()}));
+        const std::string line = sortena::Substitute(sortena::Tr("Main", "sortena: 引数が正しくありません: %1\n"),
+                                                     {why.toLocal8Bit().toStdString()});
+        std::fputs(line.c_str(), stderr);
+        std::fputs(sortena::Tr("Main", SeeHelp).c_str(), stderr);
         return 2;
     }
     if (parser.isSet(help)) {
-        std::fputs(Usage, stdout);
+        std::fputs(sortena::Tr("Main", Usage).c_str(), stdout);
         return 0;
     }
     if (parser.isSet(version)) {
@@ -55,7 +66,8 @@ int main(int argc, char* argv[])
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
-        std::fputs("sortena: リストファイルは一つだけ指定してください。\n使い方は sortena --help で確かめてください。\n", stderr);
+        std::fputs(sortena::Tr("Main", "sortena: リストファイルは一つだけ指定してください。\n").c_str(), stderr);
+        std::fputs(sortena::Tr("Main", SeeHelp).c_str(), stderr);
         return 2;
     }
 
