@@ -758,7 +758,7 @@ Please enter another category.</translation>
     <message>
         <location line="+24"/>
         <source>連番初期値</source>
-        <translation>Start number</translation>
+        <translation>Start at</translation>
     </message>
     <message>
         <location line="+4"/>

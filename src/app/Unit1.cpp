@@ -67,6 +67,15 @@ void FitCaption(QWidget* w, QRect design)
     w->setGeometry(design.left(), design.bottom() + 1 - height, width, height);
 }
 
+// A caption wider than its small button (an English one) gets the room it needs, growing to the
+// right; one that fits keeps the designed width.
+void WidenForCaption(QPushButton* b)
+{
+    const int text = b->fontMetrics().horizontalAdvance(b->text());
+    if (text > b->width())
+        b->resize(text + 8, b->height());
+}
+
 }  // namespace
 
 TMainWnd::TMainWnd(QWidget* owner, Desktop& desktop)
@@ -262,6 +271,8 @@ void TMainWnd::BuildListArea()
     CateSortBtn = MakeButton(SortBtnPanel, "CateSortBtn", tr("カテゴリ"), QRect(0, 0, 49, HeaderHeight));
     NameSortBtn = MakeButton(SortBtnPanel, "NameSortBtn", tr("ファイル名"), QRect(48, 0, 169, HeaderHeight));
     DirSortBtn = MakeButton(SortBtnPanel, "DirSortBtn", tr("ディレクトリパス"), QRect(216, 0, 297, HeaderHeight));
+    WidenForCaption(CateSortBtn);
+    NameSortBtn->move(CateSortBtn->width() - 1, 0);
 
     ListScrollBox = new QAbstractScrollArea(ListPanel);
     ListScrollBox->setObjectName(QStringLiteral("ListScrollBox"));
@@ -313,6 +324,8 @@ void TMainWnd::BuildCtrlPanel()
     ItemDown = MakeButton(CtrlPanel, "ItemDown", QStringLiteral("↓"), QRect(280, -1, 33, 25));
     ItemTop = MakeButton(CtrlPanel, "ItemTop", tr("先頭"), QRect(336, -1, 33, 25));
     ItemBottom = MakeButton(CtrlPanel, "ItemBottom", tr("終端"), QRect(376, -1, 33, 25));
+    for (QPushButton* b : {ItemSetCate, ItemTop, ItemBottom})
+        WidenForCaption(b);
     OpenCheck = new QCheckBox(tr("コピー実行後にディレクトリを開く"), CtrlPanel);
     OpenCheck->setObjectName(QStringLiteral("OpenCheck"));
     FitCaption(OpenCheck, QRect(136, 40, 233, 17));
