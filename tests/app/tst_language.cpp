@@ -1,5 +1,6 @@
 // The face follows the locale: English texts (ours, the core's and Qt's stock buttons) for an English
-// locale, Japanese for every other; the help commands open the pages of that language.
+// locale, Japanese for every other, in the window, its message boxes and sortena --help; the help
+// commands open the pages of that language.
 #include "WindowFixture.h"
 #include "app/AppSetup.h"
 #include "app/SetCate.h"
@@ -11,9 +12,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QtTest>
 
 #include <cerrno>
@@ -30,6 +35,19 @@ Language UseLocale(const QStringList& variables)
     for (const QString& v : variables)
         qputenv(qPrintable(v.section(QLatin1Char('='), 0, 0)), v.section(QLatin1Char('='), 1).toUtf8());
     return SetUpLanguage(*qApp);
+}
+
+// The letters after '&' in the items of one menu.
+QList<QChar> Accelerators(const QList<QAction*>& actions)
+{
+    QList<QChar> letters;
+    for (const QAction* a : actions) {
+        const QString text = a->text();
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        if (at >= 0 && at + 1 < text.size())
+            letters.append(text.at(at + 1).toLower());
+    }
+    return letters;
 }
 
 bool QtHasJapanese()
@@ -49,6 +67,11 @@ private slots:
     void textsFollowTheLocale();
     void helpPagesFollowTheLocale_data();
     void helpPagesFollowTheLocale();
+    void windowFollowsTheLocale_data();
+    void windowFollowsTheLocale();
+    void englishMenusHaveOneItemPerLetter();
+    void usageFollowsTheLocale_data();
+    void usageFollowsTheLocale();
 };
 
 void TstLanguage::textsFollowTheLocale_data()
@@ -152,6 +175,128 @@ void TstLanguage::helpPagesFollowTheLocale()
     for (int i = 0; i < 2; ++i)
         QCOMPARE(f.Desktop.OpenedUrls[i], QUrl::fromLocalFile(f.Path(opened[i])));
     QVERIFY(f.Desktop.Messages.isEmpty());
+}
+
+void TstLanguage::windowFollowsTheLocale_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("english");
+    QTest::newRow("en_US.UTF-8") << QStringLiteral("en_US.UTF-8") << true;
+    QTest::newRow("C") << QStringLiteral("C") << false;
+}
+
+void TstLanguage::windowFollowsTheLocale()
+{
+    QFETCH(QString, lang);
+    QFETCH(bool, english);
+    UseLocale({QStringLiteral("LANG=") + lang});
+    auto pick = [english](const char* en, const char* ja) {
+        return english ? QString::fromUtf8(en) : QString::fromUtf8(ja);
+    };
+    WindowFixture f({.Folders = true});
+    TMainWndProbe p = f.P();
+    QCOMPARE(f.W->windowTitle(), pick("Sortena", "ソルテナ"));
+
+    const QList<QPair<const char*, QString>> titles{
+        {"MmiFile", pick("&File", "ファイル(&F)")},
+        {"MmiEdit", pick("&Edit", "編集(&E)")},
+        {"MmiRun", pick("&Run", "実行(&R)")},
+        {"MmiHelp", pick("&Help", "ﾍﾙﾌﾟ(&H)")},
+        {"MmiFileRecent", pick("&Recent Files", "最近使ったファイル (&R)")},
+        {"MmiEditSort", pick("S&ort", "並べ替え (&O)")},
+    };
+    for (const auto& [name, title] : titles)
+        QCOMPARE(p.Find<QMenu>(name)->title(), title);
+    const QList<QPair<const char*, QString>> items{
+        {"MmiFileOpen", pick("&Open...", "ファイルを開く (&O) ...")},
+        {"MmiEditSetFmt", pick("Numbering &Format...", "連番書式設定 (&N) ...")},
+        {"MmiRunNumber", pick("&Copy with Numbers", "連番を付加してコピーを実行(&R)")},
+        {"MmiHelpAbout", pick("&About Sortena", "バージョン情報(&V)")},
+    };
+    for (const auto& [name, text] : items)
+        QCOMPARE(p.Find<QAction>(name)->text(), text);
+    QCOMPARE(p.Find<QPushButton>("ItemBottom")->text(), pick("Bottom", "終端"));
+
+    f.Desktop.MessageAnswers = {IDOK, IDOK, IDNO};
+    // Nothing to undo: no run has been journalled in the fixture's folder.
+    f.Run(QStringLiteral("MmiRunUndo"));
+    // A file that is no list: the refusal names the file in the same language.
+    const QString bad = f.Path(QStringLiteral("bad.lst"));
+    WriteBytes(bad, "not a list\n");
+    f.W->OpenList(bad);
+    // One of two rows: the count takes its singular.
+    f.Files({{QStringLiteral("a.mp3"), "a"}, {QStringLiteral("b.mp3"), "b"}});
+    f.Select({1});
+    f.Run(QStringLiteral("MmiEditDel"));
+
+    QCOMPARE(f.Desktop.Messages.size(), 3);
+    QCOMPARE(f.Desktop.Messages[0].Caption, pick("Undo Last Copy", "直前のコピーを取り消す"));
+    QCOMPARE(f.Desktop.Messages[0].Text, pick("There is no copy to undo.", "取り消せるコピーはありません。"));
+    QCOMPARE(f.Desktop.Messages[1].Caption, pick("Could Not Open", "ファイル読み込みエラー"));
+    QVERIFY2(f.Desktop.Messages[1].Text.endsWith(pick("\n\nFile: ", "\n\nファイル: ") + bad),
+             qPrintable(f.Desktop.Messages[1].Text));
+    QCOMPARE(f.Desktop.Messages[2].Text, pick("Remove the 1 selected file from the list?",
+                                              "選択された 1個のファイルをリストから削除します。\nよろしいですか？"));
+    QCOMPARE(f.Doc().DataList.size(), std::size_t(2));
+}
+
+void TstLanguage::englishMenusHaveOneItemPerLetter()
+{
+    // The Japanese menus share some letters, as they always have; the English ones must not.
+    UseLocale({QStringLiteral("LANG=en_US.UTF-8")});
+    WindowFixture f;
+    QList<QPair<QString, QList<QAction*>>> menus{{QStringLiteral("menu bar"), f.W->menuBar()->actions()}};
+    for (const QMenu* menu : f.W->menuBar()->findChildren<QMenu*>())
+        menus.append({menu->objectName(), menu->actions()});
+    QVERIFY(menus.size() >= 7);  // the bar, four menus, recent files and sort
+    for (const auto& [name, actions] : menus) {
+        const QList<QChar> letters = Accelerators(actions);
+        QVERIFY2(QSet<QChar>(letters.begin(), letters.end()).size() == letters.size(),
+                 qPrintable(name + QStringLiteral(": ") + QString(letters.data(), letters.size())));
+    }
+}
+
+void TstLanguage::usageFollowsTheLocale_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");  // how standard output starts
+    QTest::addColumn<QString>("err");  // how standard error starts
+    const QStringList help{QStringLiteral("--help")};
+    const QStringList bad{QStringLiteral("--bogus")};
+    QTest::newRow("--help, en_US") << QStringLiteral("en_US.UTF-8") << help << 0
+                                   << QStringLiteral("Usage: sortena [FILE.lst]\nOpens the Sortena window.") << QString();
+    QTest::newRow("--help, C") << QStringLiteral("C") << help << 0
+                               << QStringLiteral("使い方: sortena [FILE.lst]\nソルテナのウィンドウを開きます。") << QString();
+    QTest::newRow("unknown option, en_US")
+        << QStringLiteral("en_US.UTF-8") << bad << 2 << QString()
+        << QStringLiteral("sortena: invalid arguments: unknown option: --bogus\nSee sortena --help");
+    QTest::newRow("unknown option, C") << QStringLiteral("C") << bad << 2 << QString()
+                                       << QStringLiteral("sortena: 引数が正しくありません: 使えないオプションです: --bogus\n");
+}
+
+void TstLanguage::usageFollowsTheLocale()
+{
+    QFETCH(QString, lang);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), lang);
+    QProcess sortena;
+    sortena.setProcessEnvironment(env);
+    sortena.start(QStringLiteral(SORTENA_EXE), arguments);
+    QVERIFY(sortena.waitForFinished(30000));
+    QCOMPARE(sortena.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sortena.exitCode(), exitCode);
+    const QString stdOut = QString::fromUtf8(sortena.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(sortena.readAllStandardError());
+    QVERIFY2(stdOut.startsWith(out) && stdOut.isEmpty() == out.isEmpty(), qPrintable(stdOut));
+    QVERIFY2(stdErr.startsWith(err) && stdErr.isEmpty() == err.isEmpty(), qPrintable(stdErr));
 }
 
 int main(int argc, char** argv)
