@@ -2,6 +2,159 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja_JP">
 <context>
+    <name>CopyPlan</name>
+    <message>
+        <location filename="../src/core/CopyPlan.cpp" line="+556"/>
+        <source>出力先ディレクトリが指定されていません。
+出力先を指定してから実行してください。</source>
+        <translation>No output folder is set.
+Choose an output folder before copying.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>出力先ディレクトリ「%1」が見つかりません。
+出力先を確かめてから実行してください。</source>
+        <translation>The output folder “%1” was not found.
+Check the output folder before copying.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>出力先ディレクトリ「%1」は読み取り専用の媒体にあります。
+書き込みできる出力先を指定してから実行してください。</source>
+        <translation>The output folder “%1” is on a read-only medium.
+Choose an output folder that can be written to before copying.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>出力先ディレクトリ「%1」にファイルを作る権限がありません。
+出力先を確かめてから実行してください。</source>
+        <translation>You do not have permission to create files in the output folder “%1”.
+Check the output folder before copying.</translation>
+    </message>
+    <message>
+        <location line="+44"/>
+        <source>プレイリスト「%1」を作れませんでした: %2</source>
+        <translation>Could not write the playlist “%1”: %2</translation>
+    </message>
+    <message>
+        <location line="+117"/>
+        <source>同じ名前のファイルが出力先にあります</source>
+        <translation>A file with the same name is already in the output folder</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>同じ名前のフォルダが出力先にあります</source>
+        <translation>A folder with the same name is in the output folder</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>コピー元のファイルが見つかりません</source>
+        <translation>The source file was not found</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>コピー元が通常のファイルではありません</source>
+        <translation>The source is not a regular file</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>コピー元のファイルを読む権限がありません</source>
+        <translation>No permission to read the source file</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>出力先にファイルを作る権限がありません</source>
+        <translation>No permission to create files in the output folder</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>出力先は読み取り専用です</source>
+        <translation>The output folder is read-only</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ディスクの空き容量が足りません</source>
+        <translation>Not enough free disk space</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ファイルが大きすぎて、出力先のファイルシステムには書き込めません</source>
+        <translation>The file is too large for the output folder’s file system</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ファイル名として使えない名前です</source>
+        <translation>Not a valid file name</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>この出力先のファイルシステムでは使えないファイル名です</source>
+        <translation>The output folder’s file system does not allow this file name</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>この出力先のファイルシステムでは、コピーに必要な操作ができません (%1)</source>
+        <translation>The output folder’s file system does not support an operation the copy needs (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>出力先ディレクトリが見つかりません</source>
+        <translation>The output folder was not found</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>後の項目のコピー元を上書きしてしまうため、コピーしませんでした</source>
+        <translation>Not copied: it would overwrite the source of a later entry</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>エラーが発生しました (%1)</source>
+        <translation>An error occurred (%1)</translation>
+    </message>
+    <message>
+        <location line="+65"/>
+        <source>出力先の空き容量が足りないため、コピーを始めませんでした。
+必要な容量: %1
+空き容量: %2
+出力先のファイルを減らすか、別の出力先を指定してください。</source>
+        <translation>The copy did not start: there is not enough free space in the output folder.
+Space needed: %1
+Space free: %2
+Make room in the output folder or choose another output folder.</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>コピーを中止しました。</source>
+        <translation>The copy was cancelled.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 件中 %2 件をコピーしました。</source>
+        <translation>Copied %2 of %1 files.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 件中 %2 件のファイルをコピーできませんでした。</source>
+        <translation>Could not copy %2 of %1 files.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>最初のファイル: %1
+コピー先: %2
+理由: %3</source>
+        <translation>First file: %1
+Target name: %2
+Reason: %3</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>出力先への書き込みを最後まで終えられませんでした (%1)。
+取り外す前に、コピーしたファイルを確かめてください。</source>
+        <translation>Could not finish writing to the output folder (%1).
+Check the copied files before removing the medium.</translation>
+    </message>
+</context>
+<context>
     <name>ErrorText</name>
     <message>
         <location filename="../src/core/ErrorText.cpp" line="+13"/>
@@ -147,6 +300,291 @@
         <location line="+1"/>
         <source>原因はわかりません</source>
         <translation>Unknown cause</translation>
+    </message>
+</context>
+<context>
+    <name>ListFile</name>
+    <message>
+        <location filename="../src/core/ListFile.cpp" line="+199"/>
+        <source>%1 行目の文字を読み取れなかったため、リストファイルを開けませんでした。
+（UTF-8 でも Shift-JIS でもない文字があります。）</source>
+        <translation>Could not open the list file: the characters on line %1 cannot be read.
+(They are neither UTF-8 nor Shift-JIS.)</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>このファイルは %1 行しかないため、リストファイルとして開けませんでした。
+（リストファイルには 6 行以上が必要です。）</source>
+        <translation>Could not open this file as a list file: it has only %1 line(s).
+(A list file has at least 6 lines.)</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>4 行目の連番桁数「%1」が 0 から %2 の範囲にないため、リストファイルを開けませんでした。</source>
+        <translation>Could not open the list file: the digits “%1” on line 4 are not between 0 and %2.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>5 行目の連番初期値「%1」が扱える範囲を超えているため、リストファイルを開けませんでした。</source>
+        <translation>Could not open the list file: the start number “%1” on line 5 is out of range.</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>ファイルが見つかりません。
+（%1）</source>
+        <translation>The file was not found.
+(%1)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>通常のファイルではないため、リストファイルとして開けませんでした。
+（フォルダ、デバイス、FIFO などは開けません。）</source>
+        <translation>Could not open this as a list file: it is not a regular file.
+(Folders, devices, FIFOs and the like cannot be opened.)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>1 GiB を超えるファイルは、リストファイルとして開けません。</source>
+        <translation>A file larger than 1 GiB cannot be opened as a list file.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>ファイルを読み込めませんでした。
+（%1）</source>
+        <translation>Could not read the file.
+(%1)</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>保存先が通常のファイルではない（フォルダやデバイスなどの）ため、保存しませんでした。</source>
+        <translation>Not saved: the target is not a regular file (it is a folder, a device or the like).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>リストファイルを保存できませんでした。
+（%1）</source>
+        <translation>Could not save the list file.
+(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>Naming</name>
+    <message>
+        <location filename="../src/core/Naming.cpp" line="+68"/>
+        <source>並び順が崩れます: 番号 %1 は負の数です</source>
+        <translation>Breaks the order: number %1 is negative</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>並び順が崩れます: 番号 %1 は %2 桁に収まりません</source>
+        <translation>Breaks the order: number %1 does not fit in %2 digits</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>並び順が崩れます: 負の番号 (%1 など) は名前の順に並びません。初期値を 0 以上にしてください。</source>
+        <translation>Breaks the order: negative numbers (such as %1) do not sort by name. Set “Start at” to 0 or more.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>並び順が崩れます: %1 件では番号 %2 から先が %3 桁に収まりません。桁数を増やしてください。</source>
+        <translation>Breaks the order: with %1 entries, the numbers from %2 on do not fit in %3 digits. Increase “Digits”.</translation>
+    </message>
+</context>
+<context>
+    <name>PlanText</name>
+    <message>
+        <location filename="../src/core/PlanText.cpp" line="+33"/>
+        <source>上書きします</source>
+        <translation>will be overwritten</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>コピーしません</source>
+        <translation>not copied</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>コピーします</source>
+        <translation>Will be copied</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>出力先に同じ名前のファイルがあります: %1</source>
+        <translation>A file with the same name is in the output folder: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>コピー元のファイルが見つかりません</source>
+        <translation>The source file was not found</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>コピー元が通常のファイルではありません</source>
+        <translation>The source is not a regular file</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ファイル名として使えない名前です</source>
+        <translation>Not a valid file name</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>番号 %1 の項目とコピー先が同じです: %2</source>
+        <translation>Same target as entry No. %1: %2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>前の項目とコピー先が同じです: %1</source>
+        <translation>Same target as an earlier entry: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>コピー元のファイルを読む権限がありません</source>
+        <translation>No permission to read the source file</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>出力先に同じ名前のフォルダがあります: コピーしません</source>
+        <translation>A folder with the same name is in the output folder: not copied</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>この出力先 (%1) では使えないファイル名です</source>
+        <translation>The output folder’s file system (%1) does not allow this file name</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>この出力先では使えないファイル名です</source>
+        <translation>The output folder’s file system does not allow this file name</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>4 GiB 以上のファイルは、この出力先 (%1) にはコピーできません</source>
+        <translation>Files of 4 GiB or more cannot be copied to this output folder (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>4 GiB 以上のファイルは、この出力先にはコピーできません</source>
+        <translation>Files of 4 GiB or more cannot be copied to this output folder</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>番号 %1 の項目のコピー元を上書きしてしまうため、コピーしません</source>
+        <translation>Not copied: it would overwrite the source of entry No. %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>後の項目のコピー元を上書きしてしまうため、コピーしません</source>
+        <translation>Not copied: it would overwrite the source of a later entry</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>出力先ディレクトリに書き込めないため、コピーしません</source>
+        <translation>Not copied: the output folder cannot be written to</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1: コピーします</source>
+        <translation>%1: will be copied</translation>
+    </message>
+</context>
+<context>
+    <name>Playlist</name>
+    <message>
+        <location filename="../src/core/Playlist.cpp" line="+117"/>
+        <source>UTF-8 でも Shift-JIS でもない文字があるため、プレイリストを読めませんでした。</source>
+        <translation>Could not read the playlist: it has characters that are neither UTF-8 nor Shift-JIS.</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <source>通常のファイルではないため、プレイリストとして読めませんでした。</source>
+        <translation>Could not read this as a playlist: it is not a regular file.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>1 GiB を超えるファイルは、プレイリストとして読めません。</source>
+        <translation>A file larger than 1 GiB cannot be read as a playlist.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>プレイリストを読み込めませんでした (%1)。</source>
+        <translation>Could not read the playlist (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>RunJournal</name>
+    <message>
+        <location filename="../src/core/RunJournal.cpp" line="+254"/>
+        <source>%1 に「%2」へ行ったコピーを取り消します。</source>
+        <translation>This undoes the copy to “%2” made at %1.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>このコピーは最後まで終わっていません (中止されたか、途中で止まりました)。</source>
+        <translation>That copy did not finish (it was cancelled or stopped partway).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>コピーした %1 件のファイルのうち、その後変更されていないものを削除します。</source>
+        <translation>The copied files (%1) that have not changed since will be deleted.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>このコピーは既にあった %1 件のファイルを上書きしました。上書きされたファイルは元に戻せません。削除するのは、このコピーが新しく作ったファイルだけです。</source>
+        <translation>It overwrote files that were already there (%1). Overwritten files cannot be restored; only the files the copy created will be deleted.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>取り消しますか?</source>
+        <translation>Undo the copy?</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1 件のファイルを削除しました。</source>
+        <translation>Files deleted: %1.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>次の %1 件は残しました:</source>
+        <translation>Files kept (%1):</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 (コピーの後で変更されたか、別のファイルに置き換わっています)</source>
+        <translation>%1 (changed or replaced since the copy)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 (既にあったファイルを上書きしたもので、元のファイルは戻せません)</source>
+        <translation>%1 (it overwrote a file that was there; that file cannot be restored)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>削除できませんでした: %1</source>
+        <translation>Could not delete: %1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 件のファイルは既にありませんでした。</source>
+        <translation>Files already gone: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <location filename="../src/core/Settings.cpp" line="+30"/>
+        <source>設定ファイル「%1」は通常のファイルではないため、既定の設定で始め、このファイルは書き換えません。</source>
+        <translation>The settings file “%1” is not a regular file. Starting with the default settings; the file will not be changed.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>設定ファイル「%1」は 1 MiB を超えているため、既定の設定で始め、このファイルは書き換えません。</source>
+        <translation>The settings file “%1” is larger than 1 MiB. Starting with the default settings; the file will not be changed.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>設定ファイル「%1」を読み込めませんでした (%2)。既定の設定で始め、このファイルは書き換えません。</source>
+        <translation>Could not read the settings file “%1” (%2). Starting with the default settings; the file will not be changed.</translation>
     </message>
 </context>
 </TS>

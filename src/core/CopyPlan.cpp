@@ -553,16 +553,16 @@ std::string OutDirRefusalText(OutDirCheck check, std::string_view outDirText)
 {
     switch (check) {
     case OutDirCheck::Ok: return {};
-    case OutDirCheck::Empty: return "出力先ディレクトリが指定されていません。\n出力先を指定してから実行してください。";
+    case OutDirCheck::Empty: return Tr("CopyPlan", "出力先ディレクトリが指定されていません。\n出力先を指定してから実行してください。");
     case OutDirCheck::Missing:
-        return "出力先ディレクトリ「" + std::string(outDirText) + "」が見つかりません。\n" +
-               "出力先を確かめてから実行してください。";
+        return Substitute(Tr("CopyPlan", "出力先ディレクトリ「%1」が見つかりません。\n"
+                                         "出力先を確かめてから実行してください。"), {outDirText});
     case OutDirCheck::ReadOnly:
-        return "出力先ディレクトリ「" + std::string(outDirText) + "」は読み取り専用の媒体にあります。\n" +
-               "書き込みできる出力先を指定してから実行してください。";
+        return Substitute(Tr("CopyPlan", "出力先ディレクトリ「%1」は読み取り専用の媒体にあります。\n"
+                                         "書き込みできる出力先を指定してから実行してください。"), {outDirText});
     case OutDirCheck::NotWritable:
-        return "出力先ディレクトリ「" + std::string(outDirText) + "」にファイルを作る権限がありません。\n" +
-               "出力先を確かめてから実行してください。";
+        return Substitute(Tr("CopyPlan", "出力先ディレクトリ「%1」にファイルを作る権限がありません。\n"
+                                         "出力先を確かめてから実行してください。"), {outDirText});
     }
     return {};
 }
@@ -719,26 +719,27 @@ RunResult ExecutePlan(const CompactPlan& plan, const RunCallbacks& callbacks)
 std::string ResultText(const EntryResult& result)
 {
     using platform::CopyStatus;
-    const std::string why = " (" + ErrorText(result.Error) + ")";
+    const std::string why = ErrorText(result.Error);
     switch (result.Status) {
     case CopyStatus::Copied: return {};
-    case CopyStatus::TargetExists: return "同じ名前のファイルが出力先にあります";
-    case CopyStatus::TargetIsFolder: return "同じ名前のフォルダが出力先にあります";
-    case CopyStatus::SourceMissing: return "コピー元のファイルが見つかりません";
-    case CopyStatus::NotRegular: return "コピー元が通常のファイルではありません";
-    case CopyStatus::SourceUnreadable: return "コピー元のファイルを読む権限がありません";
-    case CopyStatus::NoPermission: return "出力先にファイルを作る権限がありません";
-    case CopyStatus::ReadOnlyMedium: return "出力先は読み取り専用です";
-    case CopyStatus::DiskFull: return "ディスクの空き容量が足りません";
-    case CopyStatus::FileTooLarge: return "ファイルが大きすぎて、出力先のファイルシステムには書き込めません";
-    case CopyStatus::NameNotAllowed: return "ファイル名として使えない名前です";
-    case CopyStatus::NameNotAllowedOnMedium: return "この出力先のファイルシステムでは使えないファイル名です";
-    case CopyStatus::NotSupported: return "この出力先のファイルシステムでは、コピーに必要な操作ができません" + why;
-    case CopyStatus::TargetDirMissing: return "出力先ディレクトリが見つかりません";
-    case CopyStatus::WouldDestroySource: return "後の項目のコピー元を上書きしてしまうため、コピーしませんでした";
+    case CopyStatus::TargetExists: return Tr("CopyPlan", "同じ名前のファイルが出力先にあります");
+    case CopyStatus::TargetIsFolder: return Tr("CopyPlan", "同じ名前のフォルダが出力先にあります");
+    case CopyStatus::SourceMissing: return Tr("CopyPlan", "コピー元のファイルが見つかりません");
+    case CopyStatus::NotRegular: return Tr("CopyPlan", "コピー元が通常のファイルではありません");
+    case CopyStatus::SourceUnreadable: return Tr("CopyPlan", "コピー元のファイルを読む権限がありません");
+    case CopyStatus::NoPermission: return Tr("CopyPlan", "出力先にファイルを作る権限がありません");
+    case CopyStatus::ReadOnlyMedium: return Tr("CopyPlan", "出力先は読み取り専用です");
+    case CopyStatus::DiskFull: return Tr("CopyPlan", "ディスクの空き容量が足りません");
+    case CopyStatus::FileTooLarge: return Tr("CopyPlan", "ファイルが大きすぎて、出力先のファイルシステムには書き込めません");
+    case CopyStatus::NameNotAllowed: return Tr("CopyPlan", "ファイル名として使えない名前です");
+    case CopyStatus::NameNotAllowedOnMedium: return Tr("CopyPlan", "この出力先のファイルシステムでは使えないファイル名です");
+    case CopyStatus::NotSupported:
+        return Substitute(Tr("CopyPlan", "この出力先のファイルシステムでは、コピーに必要な操作ができません (%1)"), {why});
+    case CopyStatus::TargetDirMissing: return Tr("CopyPlan", "出力先ディレクトリが見つかりません");
+    case CopyStatus::WouldDestroySource: return Tr("CopyPlan", "後の項目のコピー元を上書きしてしまうため、コピーしませんでした");
     case CopyStatus::Other: break;
     }
-    return "エラーが発生しました" + why;
+    return Substitute(Tr("CopyPlan", "エラーが発生しました (%1)"), {why});
 }
 
 std::string_view ResultKey(platform::CopyStatus status)
@@ -803,10 +804,11 @@ std::string FormatBytes(std::uint64_t bytes)
 
 std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available)
 {
-    return "出力先の空き容量が足りないため、コピーを始めませんでした。\n"
-           "必要な容量: " + FormatBytes(needed) + "\n" +
-           "空き容量: " + FormatBytes(available) + "\n" +
-           "出力先のファイルを減らすか、別の出力先を指定してください。";
+    return Substitute(Tr("CopyPlan", "出力先の空き容量が足りないため、コピーを始めませんでした。\n"
+                                     "必要な容量: %1\n"
+                                     "空き容量: %2\n"
+                                     "出力先のファイルを減らすか、別の出力先を指定してください。"),
+                      {FormatBytes(needed), FormatBytes(available)});
 }
 
 std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
@@ -818,24 +820,25 @@ std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
     const std::string total = std::to_string(plan.Entries.size());
     std::string text;
     if (result.Cancelled) {
-        text += "コピーを中止しました。\n";
-        text += total + " 件中 " + std::to_string(result.Copied) + " 件をコピーしました。\n";
+        text += Tr("CopyPlan", "コピーを中止しました。") + "\n";
+        text += Substitute(Tr("CopyPlan", "%1 件中 %2 件をコピーしました。"), {total, std::to_string(result.Copied)}) + "\n";
     }
     if (result.Failed > 0) {
-        text += total + " 件中 " + std::to_string(result.Failed) + " 件のファイルをコピーできませんでした。\n";
+        text += Substitute(Tr("CopyPlan", "%1 件中 %2 件のファイルをコピーできませんでした。"),
+                           {total, std::to_string(result.Failed)}) + "\n";
         for (std::size_t i = 0; i < result.Results.size(); ++i) {
             if (result.Results[i].Ok())
                 continue;
             const PlanEntry& e = plan.Entries[i];
-            text += "最初のファイル: " + e.Source + "\n";
-            text += "コピー先: " + e.TargetName + "\n";
-            text += "理由: " + ResultText(result.Results[i]) + "\n";
+            text += Substitute(Tr("CopyPlan", "最初のファイル: %1\nコピー先: %2\n理由: %3"),
+                               {e.Source, e.TargetName, ResultText(result.Results[i])}) + "\n";
             break;
         }
     }
     if (result.FlushError != 0) {
-        text += "出力先への書き込みを最後まで終えられませんでした (" + ErrorText(result.FlushError) +
-                ")。\n取り外す前に、コピーしたファイルを確かめてください。\n";
+        text += Substitute(Tr("CopyPlan", "出力先への書き込みを最後まで終えられませんでした (%1)。\n"
+                                          "取り外す前に、コピーしたファイルを確かめてください。"),
+                           {ErrorText(result.FlushError)}) + "\n";
     }
     return text;
 }

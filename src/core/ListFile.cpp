@@ -3,6 +3,7 @@
 #include "core/CRuntime.h"
 #include "core/Encoding.h"
 #include "core/ErrorText.h"
+#include "core/Translate.h"
 #include "core/Utf8.h"
 #include "platform/System.h"
 
@@ -95,10 +96,10 @@ private:
 };
 
 // A value for a message: short enough to read, cut at a whole UTF-8 character.
-std::string Quote(std::string_view value)
+std::string Excerpt(std::string_view value)
 {
     constexpr std::size_t maxBytes = 40;
-    std::string out = "「";
+    std::string out;
     if (value.size() <= maxBytes) {
         out.append(value);
     } else {
@@ -108,7 +109,6 @@ std::string Quote(std::string_view value)
         out.append(value.substr(0, cut));
         out.append("…");
     }
-    out.append("」");
     return out;
 }
 
@@ -196,9 +196,9 @@ ListFileReadResult ReadListFile(std::string_view bytes)
         if (!utf8) {
             const int line = FirstUndecodableLine(bytes);
             return Refuse(ListFileRefusal::Reason::Undecodable, line,
-                          std::to_string(line) +
-                              " 行目の文字を読み取れなかったため、リストファイルを開けませんでした。\n"
-                              "（UTF-8 でも Shift-JIS でもない文字があります。）");
+                          Substitute(Tr("ListFile", "%1 行目の文字を読み取れなかったため、リストファイルを開けませんでした。\n"
+                                                    "（UTF-8 でも Shift-JIS でもない文字があります。）"),
+                                     {std::to_string(line)}));
         }
         converted = std::move(*utf8);
         bytes = converted;
@@ -210,9 +210,9 @@ ListFileReadResult ReadListFile(std::string_view bytes)
     for (int i = 0; i < ListHeaderLines; ++i) {
         if (!lines.Next(header[i])) {
             return Refuse(ListFileRefusal::Reason::TooShort, i,
-                          "このファイルは " + std::to_string(i) +
-                              " 行しかないため、リストファイルとして開けませんでした。\n"
-                              "（リストファイルには 6 行以上が必要です。）");
+                          Substitute(Tr("ListFile", "このファイルは %1 行しかないため、リストファイルとして開けませんでした。\n"
+                                                    "（リストファイルには 6 行以上が必要です。）"),
+                                     {std::to_string(i)}));
         }
     }
 
@@ -225,15 +225,17 @@ ListFileReadResult ReadListFile(std::string_view bytes)
     const std::int64_t keta = Atol(header[3]);
     if (keta < 0 || keta > MaxKetaNum) {
         return Refuse(ListFileRefusal::Reason::DigitsOutOfRange, 4,
-                      "4 行目の連番桁数" + Quote(header[3]) + "が 0 から " + std::to_string(MaxKetaNum) +
-                          " の範囲にないため、リストファイルを開けませんでした。");
+                      Substitute(Tr("ListFile", "4 行目の連番桁数「%1」が 0 から %2 の範囲にないため、"
+                                                "リストファイルを開けませんでした。"),
+                                 {Excerpt(header[3]), std::to_string(MaxKetaNum)}));
     }
     h.Format.KetaNum = static_cast<std::int32_t>(keta);
 
     if (!AtolFitsInt32(header[4])) {
         return Refuse(ListFileRefusal::Reason::NumberOutOfRange, 5,
-                      "5 行目の連番初期値" + Quote(header[4]) +
-                          "が扱える範囲を超えているため、リストファイルを開けませんでした。");
+                      Substitute(Tr("ListFile", "5 行目の連番初期値「%1」が扱える範囲を超えているため、"
+                                                "リストファイルを開けませんでした。"),
+                                 {Excerpt(header[4])}));
     }
     h.Format.InitNum = static_cast<std::int32_t>(Atol(header[4]));
 
@@ -268,19 +270,21 @@ ListFileReadResult OpenListFile(const std::string& path)
     switch (platform::ReadRegularFile(path, MaxListFileBytes, bytes, &error)) {
     case platform::ReadOutcome::Read: return ReadListFile(bytes);
     case platform::ReadOutcome::Missing: {
-        ListFileReadResult r = Refuse(Reason::Missing, 0, "ファイルが見つかりません。\n（" + ErrorText(error) + "）");
+        ListFileReadResult r =
+            Refuse(Reason::Missing, 0, Substitute(Tr("ListFile", "ファイルが見つかりません。\n（%1）"), {ErrorText(error)}));
         r.Refusal.Error = error;
         return r;
     }
     case platform::ReadOutcome::NotRegular:
         return Refuse(Reason::NotRegular, 0,
-                      "通常のファイルではないため、リストファイルとして開けませんでした。\n"
-                      "（フォルダ、デバイス、FIFO などは開けません。）");
+                      Tr("ListFile", "通常のファイルではないため、リストファイルとして開けませんでした。\n"
+                                     "（フォルダ、デバイス、FIFO などは開けません。）"));
     case platform::ReadOutcome::TooLarge:
-        return Refuse(Reason::TooLarge, 0, "1 GiB を超えるファイルは、リストファイルとして開けません。");
+        return Refuse(Reason::TooLarge, 0, Tr("ListFile", "1 GiB を超えるファイルは、リストファイルとして開けません。"));
     case platform::ReadOutcome::Failed: break;
     }
-    ListFileReadResult r = Refuse(Reason::Unreadable, 0, "ファイルを読み込めませんでした。\n（" + ErrorText(error) + "）");
+    ListFileReadResult r =
+        Refuse(Reason::Unreadable, 0, Substitute(Tr("ListFile", "ファイルを読み込めませんでした。\n（%1）"), {ErrorText(error)}));
     r.Refusal.Error = error;
     return r;
 }
@@ -291,10 +295,10 @@ std::string SaveListFile(const std::string& path, const ListHeader& header, cons
     switch (platform::WriteFileAtomically(path, WriteListFile(header, entries), &error)) {
     case platform::WriteOutcome::Written: return {};
     case platform::WriteOutcome::NotRegular:
-        return "保存先が通常のファイルではない（フォルダやデバイスなどの）ため、保存しませんでした。";
+        return Tr("ListFile", "保存先が通常のファイルではない（フォルダやデバイスなどの）ため、保存しませんでした。");
     case platform::WriteOutcome::Failed: break;
     }
-    return "リストファイルを保存できませんでした。\n（" + ErrorText(error) + "）";
+    return Substitute(Tr("ListFile", "リストファイルを保存できませんでした。\n（%1）"), {ErrorText(error)});
 }
 
 }  // namespace sortena

@@ -2,6 +2,7 @@
 
 #include "core/CRuntime.h"
 #include "core/Encoding.h"
+#include "core/Translate.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -64,9 +65,9 @@ std::string BreaksOrderText(std::int64_t number, std::int64_t first, std::int32_
 {
     const std::string text = NumberText(number, digits);
     if (number < 0)
-        return "並び順が崩れます: 番号 " + text + " は負の数です";
-    return "並び順が崩れます: 番号 " + text + " は " + std::to_string(ReferenceWidth(first, digits)) +
-           " 桁に収まりません";
+        return Substitute(Tr("Naming", "並び順が崩れます: 番号 %1 は負の数です"), {text});
+    return Substitute(Tr("Naming", "並び順が崩れます: 番号 %1 は %2 桁に収まりません"),
+                      {text, std::to_string(ReferenceWidth(first, digits))});
 }
 
 std::string OrderWarningText(const NamingFormat& format, std::size_t count)
@@ -76,16 +77,18 @@ std::string OrderWarningText(const NamingFormat& format, std::size_t count)
     const std::int64_t first = EntryNumber(format.InitNum, 0);
     const std::int64_t last = EntryNumber(format.InitNum, count - 1);
     if (first < 0)
-        return "並び順が崩れます: 負の番号 (" + NumberText(first, format.KetaNum) +
-               " など) は名前の順に並びません。初期値を 0 以上にしてください。";
+        return Substitute(Tr("Naming", "並び順が崩れます: 負の番号 (%1 など) は名前の順に並びません。"
+                                       "初期値を 0 以上にしてください。"),
+                          {NumberText(first, format.KetaNum)});
     if (BreaksOrder(last, first, format.KetaNum)) {
         // The first number that outgrows the width: the smallest one a digit wider.
         std::int64_t wider = 1;
         while (NumberWidth(wider, format.KetaNum) <= ReferenceWidth(first, format.KetaNum))
             wider *= 10;
-        return "並び順が崩れます: " + std::to_string(count) + " 件では番号 " + NumberText(wider, format.KetaNum) +
-               " から先が " + std::to_string(ReferenceWidth(first, format.KetaNum)) +
-               " 桁に収まりません。桁数を増やしてください。";
+        return Substitute(Tr("Naming", "並び順が崩れます: %1 件では番号 %2 から先が %3 桁に収まりません。"
+                                       "桁数を増やしてください。"),
+                          {std::to_string(count), NumberText(wider, format.KetaNum),
+                           std::to_string(ReferenceWidth(first, format.KetaNum))});
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "core/PlanText.h"
 
+#include "core/Translate.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -15,11 +17,12 @@ const PlanEntry* EntryAt(const CopyPlan& plan, std::size_t index)
     return it != plan.Entries.end() && it->Index == index ? &*it : nullptr;
 }
 
-// " (FAT)": the medium's family for a status text, or nothing when it has no name of its own.
-std::string Medium(const CopyPlan& plan)
+// A status text that names the medium's family ("FAT") where it has a name of its own; both
+// texts are marked with TrNoop.
+std::string Medium(const CopyPlan& plan, const char* withFamily, const char* withoutFamily)
 {
     const std::string_view name = platform::FamilyName(plan.Medium.Family);
-    return name.empty() ? std::string() : " (" + std::string(name) + ") ";
+    return name.empty() ? Tr("PlanText", withoutFamily) : Substitute(Tr("PlanText", withFamily), {name});
 }
 
 // The text for an entry of a plan whose first entry is numbered first; numberAt gives the number
@@ -27,29 +30,35 @@ std::string Medium(const CopyPlan& plan)
 template <class NumberAt>
 std::string StatusText(const CopyPlan& plan, const PlanEntry& entry, std::int64_t first, NumberAt&& numberAt)
 {
-    const char* outcome = plan.Overwrite ? "上書きします" : "コピーしません";
+    const char* outcome = plan.Overwrite ? TrNoop("PlanText", "上書きします") : TrNoop("PlanText", "コピーしません");
     switch (entry.Status) {
-    case PlanStatus::Ready: return "コピーします";
-    case PlanStatus::TargetExists: return std::string("出力先に同じ名前のファイルがあります: ") + outcome;
-    case PlanStatus::SourceMissing: return "コピー元のファイルが見つかりません";
-    case PlanStatus::NotRegular: return "コピー元が通常のファイルではありません";
-    case PlanStatus::NameNotAllowed: return "ファイル名として使えない名前です";
+    case PlanStatus::Ready: return Tr("PlanText", "コピーします");
+    case PlanStatus::TargetExists:
+        return Substitute(Tr("PlanText", "出力先に同じ名前のファイルがあります: %1"), {Tr("PlanText", outcome)});
+    case PlanStatus::SourceMissing: return Tr("PlanText", "コピー元のファイルが見つかりません");
+    case PlanStatus::NotRegular: return Tr("PlanText", "コピー元が通常のファイルではありません");
+    case PlanStatus::NameNotAllowed: return Tr("PlanText", "ファイル名として使えない名前です");
     case PlanStatus::DuplicateTarget: {
         const std::optional<std::string> number = numberAt(entry.DuplicateOf);
-        const std::string who = number ? "番号 " + *number + " の項目" : "前の項目";
-        return who + "とコピー先が同じです: " + outcome;
+        return number ? Substitute(Tr("PlanText", "番号 %1 の項目とコピー先が同じです: %2"), {*number, Tr("PlanText", outcome)})
+                      : Substitute(Tr("PlanText", "前の項目とコピー先が同じです: %1"), {Tr("PlanText", outcome)});
     }
-    case PlanStatus::SourceUnreadable: return "コピー元のファイルを読む権限がありません";
-    case PlanStatus::TargetIsFolder: return "出力先に同じ名前のフォルダがあります: コピーしません";
-    case PlanStatus::NameNotAllowedOnMedium: return "この出力先" + Medium(plan) + "では使えないファイル名です";
-    case PlanStatus::TooLargeForMedium: return "4 GiB 以上のファイルは、この出力先" + Medium(plan) + "にはコピーできません";
+    case PlanStatus::SourceUnreadable: return Tr("PlanText", "コピー元のファイルを読む権限がありません");
+    case PlanStatus::TargetIsFolder: return Tr("PlanText", "出力先に同じ名前のフォルダがあります: コピーしません");
+    case PlanStatus::NameNotAllowedOnMedium:
+        return Medium(plan, TrNoop("PlanText", "この出力先 (%1) では使えないファイル名です"),
+                      TrNoop("PlanText", "この出力先では使えないファイル名です"));
+    case PlanStatus::TooLargeForMedium:
+        return Medium(plan, TrNoop("PlanText", "4 GiB 以上のファイルは、この出力先 (%1) にはコピーできません"),
+                      TrNoop("PlanText", "4 GiB 以上のファイルは、この出力先にはコピーできません"));
     case PlanStatus::WouldDestroySource: {
         const std::optional<std::string> number = numberAt(entry.SourceOf);
-        const std::string who = number ? "番号 " + *number + " の項目" : "後の項目";
-        return who + "のコピー元を上書きしてしまうため、コピーしません";
+        return number ? Substitute(Tr("PlanText", "番号 %1 の項目のコピー元を上書きしてしまうため、コピーしません"), {*number})
+                      : Tr("PlanText", "後の項目のコピー元を上書きしてしまうため、コピーしません");
     }
-    case PlanStatus::OutputNotWritable: return "出力先ディレクトリに書き込めないため、コピーしません";
-    case PlanStatus::OrderWarning: return BreaksOrderText(entry.Number, first, plan.KetaNum) + ": コピーします";
+    case PlanStatus::OutputNotWritable: return Tr("PlanText", "出力先ディレクトリに書き込めないため、コピーしません");
+    case PlanStatus::OrderWarning:
+        return Substitute(Tr("PlanText", "%1: コピーします"), {BreaksOrderText(entry.Number, first, plan.KetaNum)});
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "core/Encoding.h"
 #include "core/ErrorText.h"
 #include "core/ListFile.h"
+#include "core/Translate.h"
 #include "core/Utf8.h"
 #include "platform/FileCopy.h"
 #include "platform/System.h"
@@ -113,7 +114,7 @@ PlaylistEntries ParsePlaylist(std::string_view bytes, PlaylistKind kind, const s
     if (!IsUtf8(bytes)) {
         std::optional<std::string> utf8 = Cp932ToUtf8(bytes);
         if (!utf8) {
-            out.Refusal = "UTF-8 でも Shift-JIS でもない文字があるため、プレイリストを読めませんでした。";
+            out.Refusal = Tr("Playlist", "UTF-8 でも Shift-JIS でもない文字があるため、プレイリストを読めませんでした。");
             return out;
         }
         converted = std::move(*utf8);
@@ -156,11 +157,11 @@ PlaylistEntries ReadPlaylist(const std::string& path)
     int error = 0;
     switch (platform::ReadRegularFile(path, MaxListFileBytes, bytes, &error)) {
     case platform::ReadOutcome::Read: break;
-    case platform::ReadOutcome::NotRegular: return {{}, {}, "通常のファイルではないため、プレイリストとして読めませんでした。"};
-    case platform::ReadOutcome::TooLarge: return {{}, {}, "1 GiB を超えるファイルは、プレイリストとして読めません。"};
+    case platform::ReadOutcome::NotRegular: return {{}, {}, Tr("Playlist", "通常のファイルではないため、プレイリストとして読めませんでした。")};
+    case platform::ReadOutcome::TooLarge: return {{}, {}, Tr("Playlist", "1 GiB を超えるファイルは、プレイリストとして読めません。")};
     case platform::ReadOutcome::Missing:
     case platform::ReadOutcome::Failed:
-        return {{}, {}, "プレイリストを読み込めませんでした (" + ErrorText(error) + ")。"};
+        return {{}, {}, Substitute(Tr("Playlist", "プレイリストを読み込めませんでした (%1)。"), {ErrorText(error)})};
     }
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);

@@ -2,6 +2,7 @@
 
 #include "core/Encoding.h"
 #include "core/ErrorText.h"
+#include "core/Translate.h"
 #include "platform/System.h"
 
 // Values are bytes in the system encoding; SimpleIni need not convert them.
@@ -22,15 +23,23 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), impl_
 {
     std::string bytes;
     int error = 0;
-    const std::string head = "設定ファイル「" + fileName_ + "」";
-    const std::string tail = "既定の設定で始め、このファイルは書き換えません。";
     switch (platform::ReadRegularFile(fileName_, MaxSettingsBytes, bytes, &error)) {
     case platform::ReadOutcome::Read: impl_->Ini.LoadData(bytes.data(), bytes.size()); break;
     case platform::ReadOutcome::Missing: break;  // the first start: made at exit
-    case platform::ReadOutcome::NotRegular: problem_ = head + "は通常のファイルではないため、" + tail; break;
-    case platform::ReadOutcome::TooLarge: problem_ = head + "は 1 MiB を超えているため、" + tail; break;
+    case platform::ReadOutcome::NotRegular:
+        problem_ = Substitute(Tr("Settings", "設定ファイル「%1」は通常のファイルではないため、"
+                                             "既定の設定で始め、このファイルは書き換えません。"),
+                              {fileName_});
+        break;
+    case platform::ReadOutcome::TooLarge:
+        problem_ = Substitute(Tr("Settings", "設定ファイル「%1」は 1 MiB を超えているため、"
+                                             "既定の設定で始め、このファイルは書き換えません。"),
+                              {fileName_});
+        break;
     case platform::ReadOutcome::Failed:
-        problem_ = head + "を読み込めませんでした (" + ErrorText(error) + ")。" + tail;
+        problem_ = Substitute(Tr("Settings", "設定ファイル「%1」を読み込めませんでした (%2)。"
+                                             "既定の設定で始め、このファイルは書き換えません。"),
+                              {fileName_, ErrorText(error)});
         break;
     }
 }
