@@ -1,4 +1,516 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja_JP">
+<context>
+    <name>Commands</name>
+    <message>
+        <location filename="../src/cli/Commands.cpp" line="+83"/>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>%1%2</source>
+        <extracomment>Two sentences one after the other</extracomment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>標準入力を読み込めませんでした (%1)。リストは作りませんでした。</source>
+        <translation>Could not read standard input (%1). No list was made.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>標準入力のパスが 1 GiB を超えたため、リストは作りませんでした。</source>
+        <translation>The paths on standard input come to more than 1 GiB. No list was made.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>標準入力に %1 バイトを超えるパスがあるため、リストは作りませんでした。</source>
+        <translation>A path on standard input is longer than %1 bytes. No list was made.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>標準入力に %1 バイトを超えるパスがあるため、リストは作りませんでした。(NUL 区切りなら -0 を付けてください)</source>
+        <translation>A path on standard input is longer than %1 bytes. No list was made. (For paths separated by NUL, add -0.)</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>プレイリスト「%1」: %2リストは作りませんでした。</source>
+        <translation>Playlist “%1”: %2 No list was made.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>プレイリストの %1 件はファイルが見つからないため、リストに入れませんでした: %2 ほか %3 件</source>
+        <translation>Playlist entries left out of the list because their files were not found (%1): %2 and %3 more</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>プレイリストの %1 件はファイルが見つからないため、リストに入れませんでした: %2</source>
+        <translation>Playlist entries left out of the list because their files were not found (%1): %2</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>完了</source>
+        <translation>finished</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>途中で終了</source>
+        <translation>stopped partway</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>%1 件</source>
+        <translation>%1 copied</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>取り消せるコピーの記録はありません。</source>
+        <translation>No copy to undo.</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>リストファイル「%1」を読み込めませんでした。
+%2</source>
+        <translation>Could not read the list file “%1”.
+%2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>リストファイル「%1」を開けませんでした。
+%2</source>
+        <translation>Could not open the list file “%1”.
+%2</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>(--out で出力先を指定することもできます)</source>
+        <translation>(You can also give the output folder with --out.)</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <location line="+9"/>
+        <source>(--dry-run: 何もコピーしていません)</source>
+        <translation>(--dry-run: nothing was copied)</translation>
+    </message>
+    <message>
+        <location line="-4"/>
+        <source>%1 件中 %2 件がコピーされます (%3)。</source>
+        <translation>%2 of %1 would be copied (%3).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 件はコピーされません。</source>
+        <translation>%1 would not be copied.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>書き込み中…</source>
+        <translation>Writing to disk…</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>コピーできませんでした: %1 -&gt; %2: %3</source>
+        <translation>Could not copy %1 -&gt; %2: %3</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <location line="+8"/>
+        <source>中断しました。</source>
+        <translation>Stopped.</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <source>%1 件中 %2 件をコピーしました (%3、%4)。</source>
+        <translation>Copied %2 of %1 (%3, %4).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 件はコピーできませんでした。</source>
+        <translation>%1 could not be copied.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+4"/>
+        <source>%1 件は未実行です。</source>
+        <translation>%1 not attempted.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>プレイリスト「%1」を作りました。</source>
+        <translation>Wrote the playlist “%1”.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>出力先への書き込みを最後まで終えられませんでした (%1)。取り外す前に、コピーしたファイルを確かめてください。</source>
+        <translation>Could not finish writing to the output folder (%1). Check the copied files before removing the device.</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>出力先、接頭語、接尾語には改行を含められません。</source>
+        <translation>The output folder, prefix and suffix cannot contain line breaks.</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>リストに入れるファイルがありません。リストは作りませんでした。</source>
+        <translation>No files to put in the list. No list was made.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>改行を含むファイル名「%1」はリストに入れられません。</source>
+        <translation>The file name “%1” contains a line break and cannot go in a list.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>ファイル「%1」が見つかりません。リストは作りませんでした。</source>
+        <translation>The file “%1” was not found. No list was made.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>「%1」は通常のファイルではありません。リストは作りませんでした。</source>
+        <translation>“%1” is not a regular file. No list was made.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>リストファイル「%1」はすでにあります。置き換えるときは --force を付けてください。</source>
+        <translation>The list file “%1” already exists. Add --force to replace it.</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>リストファイル「%1」: %2</source>
+        <translation>List file “%1”: %2</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>リストファイル「%1」に %2 件を書き込みました。</source>
+        <translation>Wrote the list file “%1” (entries: %2).</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>取り消せるコピーの記録がありません。</source>
+        <translation>There is no copy to undo.</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>%1 の「%2」へのコピーを取り消します。</source>
+        <translation>Undoing the copy to “%2” (%1).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 件のファイルを削除します。(--dry-run: 何も削除していません)</source>
+        <translation>Files to delete: %1. (--dry-run: nothing was deleted)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>残します: %1 (コピーの後で変更されたか、別のファイルに置き換わっています)</source>
+        <translation>Keeping %1 (changed since the copy, or replaced by another file)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>残します: %1 (既にあったファイルを上書きしたもので、元のファイルは戻せません)</source>
+        <translation>Keeping %1 (it overwrote a file that was there before, which cannot be brought back)</translation>
+    </message>
+</context>
+<context>
+    <name>PlanJson</name>
+    <message>
+        <location filename="../src/cli/PlanJson.cpp" line="+197"/>
+        <source>未実行 (中断したため、コピーしませんでした)</source>
+        <translation>Not attempted (the run was stopped before it)</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressBar</name>
+    <message>
+        <location filename="../src/cli/ProgressBar.cpp" line="+159"/>
+        <source>%1/%2 件</source>
+        <translation>%1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>SortenaCopy</name>
+    <message>
+        <location filename="../src/cli/main.cpp" line="+22"/>
+        <source>使い方の例:
+  sortena-copy LIST.lst                  リストファイルのとおりにコピーします
+  sortena-copy --dry-run LIST.lst        コピーせずに、何が起こるかを表示します
+  sortena-copy --make-list new.lst --out ~/out *.mp3
+                                         ファイルを並べた順のリストファイルを作ります
+  find . -name &apos;*.mp3&apos; -print0 | sort -z | sortena-copy --make-list new.lst -0 -
+                                         標準入力のパス (- の位置) でリストを作ります
+  sortena-copy --make-list car.lst --playlist car.m3u8 --out /media/stick
+                                         プレイリストの順のリストファイルを作ります
+  sortena-copy --write-playlist car.m3u8 car.lst
+                                         コピーしたファイルのプレイリストも出力先に作ります
+  sortena-copy --undo                    直前のコピーを取り消します (変更されたファイルは残します)
+
+終了コード:
+  0  すべての項目をコピーしました (--dry-run では、すべてコピーされる見込みです)
+  1  コピーできなかった項目があります (標準エラーに理由を表示します)
+  2  引数またはリストファイルが正しくないか、出力先が使えないか、リストを書き込めません
+  130, 143  Ctrl-C (SIGINT)、SIGTERM で中断しました (残りは未実行です)</source>
+        <translation>Examples:
+  sortena-copy LIST.lst                  Copy as the list file says
+  sortena-copy --dry-run LIST.lst        Show what would happen, copy nothing
+  sortena-copy --make-list new.lst --out ~/out *.mp3
+                                         Make a list file of the files in order
+  find . -name '*.mp3' -print0 | sort -z | sortena-copy --make-list new.lst -0 -
+                                         Make a list of the paths piped in
+  sortena-copy --make-list car.lst --playlist car.m3u8 --out /media/stick
+                                         Make a list in the playlist's order
+  sortena-copy --write-playlist car.m3u8 car.lst
+                                         Also write a playlist of the copies
+  sortena-copy --undo                    Undo the last copy, keep changed files
+
+Exit status:
+  0  Every entry was copied (with --dry-run: every entry would be)
+  1  Some entries could not be copied (the reasons are on standard error)
+  2  Bad arguments or list file, an output folder that cannot be used,
+     or a list that cannot be written
+  130, 143  Stopped by Ctrl-C (SIGINT) or SIGTERM (the rest was not run)</translation>
+    </message>
+    <message>
+        <location line="+35"/>
+        <source>使えない引数があります: %1</source>
+        <translation>unexpected arguments: %1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 の値「%2」を数として読めません</source>
+        <translation>the value “%2” of %1 is not a number</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>値を読み取れません (%1)</source>
+        <translation>cannot read a value (%1)</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>オプションに値を付けてください</source>
+        <translation>an option needs a value</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 に値を付けてください</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 を指定してください</source>
+        <translation>%1 is required</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>引数を読み取れません (%1)</source>
+        <translation>cannot read the arguments (%1)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>ソルテナのリストファイルのとおりに、連番を付けてファイルをコピーします。</source>
+        <translation>Copies files under numbered names, in the order of a Sortena list file.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>オプション</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>引数</source>
+        <translation>Arguments</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>使い方</source>
+        <translation>Usage</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>この説明を表示して終了します</source>
+        <translation>Show this help and exit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>版を表示して終了します</source>
+        <translation>Show the version and exit</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>実行するリストファイル (--make-list では、リストに入れるファイル)</source>
+        <translation>The list file to run (with --make-list: the files
+to put in the list)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>出力先ディレクトリ (リストファイルの出力先に代えて)</source>
+        <translation>Output folder, in place of the list file's</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>コピーせずに、計画だけを表示します</source>
+        <translation>Show the plan without copying</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>計画または結果を JSON で標準出力に書きます</source>
+        <translation>Write the plan or the result as JSON to standard
+output</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>進み具合と最後の集計を表示しません</source>
+        <translation>Show neither the progress nor the summary</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>FILE を並べた順のリストファイルを作ります (カテゴリは AA)</source>
+        <translation>Make a list file of the files in the order given
+(category AA)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>接頭語 (--make-list)</source>
+        <translation>Prefix (--make-list)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>接尾語 (--make-list、既定は _)</source>
+        <translation>Suffix (--make-list, default _)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>連番桁数 0 から 19 (--make-list、既定は 3)</source>
+        <translation>Digits of the number, 0 to 19 (--make-list,
+default 3)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>連番初期値 (--make-list、既定は 1)</source>
+        <translation>First number (--make-list, default 1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>同じ名前のリストファイルを置き換えます (--make-list)</source>
+        <translation>Replace a list file of that name (--make-list)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>FILE の - で読む標準入力のパスを NUL 区切りにします (find -print0 と組み合わせて)</source>
+        <translation>The paths read from standard input (-) end with
+NUL (for find -print0)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>M3U、M3U8、PLS のプレイリストの項目を、その順にリストに入れます (--make-list、何度でも、FILE より前に)</source>
+        <translation>Put the entries of an M3U, M3U8 or PLS playlist
+in the list, in its order (--make-list; may be
+given more than once; before the files)</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>リストの並べ替え (--make-list): natural 名前の自然順、track ディスクとトラック番号順、taken 撮影日時順 (なければ更新日時)、mtime 更新日時順</source>
+        <translation>Sort the list (--make-list): natural (names as
+people read them), track (disc and track number),
+taken (time taken, else modification time),
+mtime (modification time)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>連番をカテゴリごとに振り直します (この実行だけ)</source>
+        <translation>Number each category from the start (this run
+only)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>コピーしたファイルの M3U8 プレイリストを、この名前で出力先に作ります</source>
+        <translation>Write an M3U8 playlist of the copies under this
+name in the output folder</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>直前のコピーで作ったファイルを削除します (--dry-run、--json も可)</source>
+        <translation>Delete the files the last copy made (--dry-run
+and --json apply)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>取り消せるコピーを新しい順に表示します: 日時、出力先、件数、終わり方 (--json も可)</source>
+        <translation>List the copies that can be undone, newest first:
+time, output folder, copies, how it ended
+(--json applies)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>--undo-list と一緒には使えません</source>
+        <translation>cannot be used with --undo-list</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 と一緒には使えません</source>
+        <translation>cannot be used with %1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>リストファイルは指定できません</source>
+        <translation>takes no list file</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>--make-list と一緒には使えません</source>
+        <translation>cannot be used with --make-list</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>0 から 19 までの数を指定してください</source>
+        <translation>give a number from 0 to 19</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>natural、track、taken、mtime のどれかを指定してください</source>
+        <translation>give one of natural, track, taken, mtime</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>リストに入れるファイルかプレイリストを指定してください</source>
+        <translation>give the files or playlists to put in the list</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>--make-list と一緒にだけ使えます</source>
+        <translation>can only be used with --make-list</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>リストファイルを指定してください</source>
+        <translation>give a list file</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>リストファイルは一つだけ指定してください</source>
+        <translation>give only one list file</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>プレイリストは出力先に作ります。名前に / は使えません</source>
+        <translation>the playlist is written in the output folder; its name cannot contain /</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>名前は .m3u8 か .m3u で終えてください</source>
+        <translation>the name must end in .m3u8 or .m3u</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>引数が正しくありません: %1
+使い方は sortena-copy --help で確かめてください。</source>
+        <translation>invalid arguments: %1
+See sortena-copy --help for the usage.</translation>
+    </message>
+</context>
 </TS>

@@ -78,8 +78,21 @@ bool HasLineBreak(const std::string& text)
 
 std::string Seconds(std::int64_t ms)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f 秒", static_cast<double>(ms) / 1000.0);
+    char number[32];
+    std::snprintf(number, sizeof number, "%.1f", static_cast<double>(ms) / 1000.0);
+    return Substitute(Tr("Commands", "%1 秒"), {number});
+}
+
+// Sentences one after the other: Japanese runs them together, English puts a space between.
+std::string Sentences(std::initializer_list<std::string> sentences)
+{
+    std::string text;
+    for (const std::string& sentence : sentences) {
+        if (sentence.empty())
+            continue;
+        //: Two sentences one after the other
+        text = text.empty() ? sentence : Substitute(Tr("Commands", "%1%2"), {text, sentence});
+    }
     return text;
 }
 
@@ -115,14 +128,14 @@ bool ReadPathsFromStdin(bool nulSeparated, std::vector<std::string>& paths)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            PrintError("標準入力を読み込めませんでした (" + ErrorText(errno) + ")。リストは作りませんでした。");
+            PrintError(Substitute(Tr("Commands", "標準入力を読み込めませんでした (%1)。リストは作りませんでした。"), {ErrorText(errno)}));
             return false;
         }
         if (n == 0)
             break;
         total += static_cast<std::uint64_t>(n);
         if (total > MaxListFileBytes) {
-            PrintError("標準入力のパスが 1 GiB を超えたため、リストは作りませんでした。");
+            PrintError(Tr("Commands", "標準入力のパスが 1 GiB を超えたため、リストは作りませんでした。"));
             return false;
         }
         for (ssize_t i = 0; i < n; ++i) {
@@ -131,9 +144,11 @@ bool ReadPathsFromStdin(bool nulSeparated, std::vector<std::string>& paths)
             } else {
                 path.push_back(buffer[i]);
                 if (path.size() > PATH_MAX) {
-                    PrintError(std::string("標準入力に ") + std::to_string(PATH_MAX) +
-                               " バイトを超えるパスがあるため、リストは作りませんでした。" +
-                               (nulSeparated ? "" : "(NUL 区切りなら -0 を付けてください)"));
+                    const std::string limit = std::to_string(PATH_MAX);
+                    PrintError(nulSeparated
+                                   ? Substitute(Tr("Commands", "標準入力に %1 バイトを超えるパスがあるため、リストは作りませんでした。"), {limit})
+                                   : Substitute(Tr("Commands", "標準入力に %1 バイトを超えるパスがあるため、リストは作りませんでした。"
+                                                               "(NUL 区切りなら -0 を付けてください)"), {limit}));
                     return false;
                 }
             }
@@ -249,8 +264,9 @@ int RunList(const RunOptions& options)
         const Reason why = refusal->What;
         const bool opened = why != Reason::Missing && why != Reason::NotRegular && why != Reason::TooLarge &&
                             why != Reason::Unreadable;
-        PrintError("リストファイル「" + options.ListFile + (opened ? "」を読み込めませんでした。\n" : "」を開けませんでした。\n") +
-                   refusal->Message);
+        PrintError(Substitute(opened ? Tr("Commands", "リストファイル「%1」を読み込めませんでした。\n%2")
+                                     : Tr("Commands", "リストファイル「%1」を開けませんでした。\n%2"),
+                              {options.ListFile, refusal->Message}));
         return ExitBadInput;
     }
     if (options.OutDir)
@@ -259,7 +275,7 @@ int RunList(const RunOptions& options)
     if (check != OutDirCheck::Ok) {
         std::string text = OutDirRefusalText(check, doc.OutDir);
         if (!options.OutDir)
-            text += "\n(--out で出力先を指定することもできます)";
+            text += "\n" + Tr("Commands", "(--out で出力先を指定することもできます)");
         PrintError(text);
         return ExitBadInput;
     }
@@ -278,15 +294,16 @@ int RunList(const RunOptions& options)
             PrintPlan(plan);
         // The run would refuse to start: the dry run says so in the same words and with the same code.
         if (const std::string refusal = PlanSpaceRefusal(plan); !refusal.empty()) {
-            PrintError(refusal + "\n(--dry-run: 何もコピーしていません)");
+            PrintError(refusal + "\n" + Tr("Commands", "(--dry-run: 何もコピーしていません)"));
             return ExitBadInput;
         }
         if (!options.Quiet) {
-            std::string summary = std::to_string(plan.Size()) + " 件中 " + std::to_string(copied) +
-                                  " 件がコピーされます (" + FormatBytes(plan.TotalBytes()) + ")。";
-            if (copied < plan.Size())
-                summary += std::to_string(plan.Size() - copied) + " 件はコピーされません。";
-            summary += "(--dry-run: 何もコピーしていません)";
+            const std::string summary = Sentences(
+                {Substitute(Tr("Commands", "%1 件中 %2 件がコピーされます (%3)。"),
+                            {std::to_string(plan.Size()), std::to_string(copied), FormatBytes(plan.TotalBytes())}),
+                 copied < plan.Size() ? Substitute(Tr("Commands", "%1 件はコピーされません。"), {std::to_string(plan.Size() - copied)})
+                                      : std::string(),
+                 Tr("Commands", "(--dry-run: 何もコピーしていません)")});
             std::cerr << summary << "\n";
         }
         return copied == plan.Size() ? ExitAllCopied : ExitSomeNotCopied;
@@ -296,9 +313,9 @@ int RunList(const RunOptions& options)
     ProgressBar bar(STDERR_FILENO);
     RunCallbacks callbacks;
     if (showProgress) {
-        callbacks.OnProgress = [&bar](const RunProgress& p) {
+        callbacks.OnProgress = [&bar, writing = Tr("Commands", "書き込み中…")](const RunProgress& p) {
             bar.Update(p.Done, p.Total, p.BytesDone, p.BytesTotal,
-                       p.Flushing ? "書き込み中…" : p.Current ? std::string_view(p.Current->TargetName) : "",
+                       p.Flushing ? writing : p.Current ? std::string_view(p.Current->TargetName) : "",
                        p.Current == nullptr);
         };
     }
@@ -309,7 +326,7 @@ int RunList(const RunOptions& options)
             return;
         if (showProgress)
             bar.Clear();
-        std::cerr << "コピーできませんでした: " << e.Source << " -> " << e.Target << ": " << ResultText(result)
+        std::cerr << Substitute(Tr("Commands", "コピーできませんでした: %1 -> %2: %3"), {e.Source, e.Target, ResultText(result)})
                   << "\n";
     };
 
@@ -336,18 +353,18 @@ int RunList(const RunOptions& options)
     // The entries a stop never reached did not fail: they were not tried.
     const std::size_t notRun = total - run.Results.size();
     if (!options.Quiet) {
-        std::string summary;
-        if (run.Cancelled)
-            summary += "中断しました。";
-        summary += std::to_string(total) + " 件中 " + std::to_string(run.Copied) + " 件をコピーしました (" +
-                   FormatBytes(run.Bytes) + "、" + Seconds(elapsed) + ")。";
-        if (run.Failed > 0)
-            summary += std::to_string(run.Failed) + " 件はコピーできませんでした。";
-        if (notRun > 0)
-            summary += std::to_string(notRun) + " 件は未実行です。";
+        const std::string summary = Sentences(
+            {run.Cancelled ? Tr("Commands", "中断しました。") : std::string(),
+             Substitute(Tr("Commands", "%1 件中 %2 件をコピーしました (%3、%4)。"),
+                        {std::to_string(total), std::to_string(run.Copied), FormatBytes(run.Bytes), Seconds(elapsed)}),
+             run.Failed > 0 ? Substitute(Tr("Commands", "%1 件はコピーできませんでした。"), {std::to_string(run.Failed)})
+                            : std::string(),
+             notRun > 0 ? Substitute(Tr("Commands", "%1 件は未実行です。"), {std::to_string(notRun)}) : std::string()});
         std::cerr << summary << "\n";
     } else if (run.Cancelled) {
-        std::cerr << "中断しました。" << notRun << " 件は未実行です。\n";
+        std::cerr << Sentences({Tr("Commands", "中断しました。"),
+                                Substitute(Tr("Commands", "%1 件は未実行です。"), {std::to_string(notRun)})})
+                  << "\n";
     }
     if (!run.PlaylistError.empty())
         PrintError(run.PlaylistError);
@@ -355,8 +372,9 @@ int RunList(const RunOptions& options)
         std::cerr << Substitute(Tr("Commands", "プレイリスト「%1」を作りました。"), {plan.Info.OutputDir + options.PlaylistName})
                   << "\n";
     if (run.FlushError != 0) {
-        PrintError("出力先への書き込みを最後まで終えられませんでした (" + ErrorText(run.FlushError) +
-                   ")。取り外す前に、コピーしたファイルを確かめてください。");
+        PrintError(Substitute(Tr("Commands", "出力先への書き込みを最後まで終えられませんでした (%1)。"
+                                             "取り外す前に、コピーしたファイルを確かめてください。"),
+                              {ErrorText(run.FlushError)}));
         return ExitSomeNotCopied;
     }
     if (run.Cancelled && interrupted != 0)
@@ -368,7 +386,7 @@ int MakeList(const MakeListOptions& options)
 {
     for (const std::string* text : {&options.OutDir, &options.Format.PreStr, &options.Format.PstStr}) {
         if (HasLineBreak(*text)) {
-            PrintError("出力先、接頭語、接尾語には改行を含められません。");
+            PrintError(Tr("Commands", "出力先、接頭語、接尾語には改行を含められません。"));
             return ExitBadInput;
         }
     }
@@ -383,29 +401,30 @@ int MakeList(const MakeListOptions& options)
         }
     }
     if (files.empty()) {
-        PrintError("リストに入れるファイルがありません。リストは作りませんでした。");
+        PrintError(Tr("Commands", "リストに入れるファイルがありません。リストは作りませんでした。"));
         return ExitBadInput;
     }
     std::vector<std::string> paths;
     paths.reserve(files.size());
     for (const std::string& file : files) {
         if (HasLineBreak(file)) {
-            PrintError("改行を含むファイル名「" + file + "」はリストに入れられません。");
+            PrintError(Substitute(Tr("Commands", "改行を含むファイル名「%1」はリストに入れられません。"), {file}));
             return ExitBadInput;
         }
         const platform::PathKind kind = platform::ProbePath(file);
         if (kind == platform::PathKind::Missing) {
-            PrintError("ファイル「" + file + "」が見つかりません。リストは作りませんでした。");
+            PrintError(Substitute(Tr("Commands", "ファイル「%1」が見つかりません。リストは作りませんでした。"), {file}));
             return ExitBadInput;
         }
         if (kind == platform::PathKind::NotRegular) {
-            PrintError("「" + file + "」は通常のファイルではありません。リストは作りませんでした。");
+            PrintError(Substitute(Tr("Commands", "「%1」は通常のファイルではありません。リストは作りませんでした。"), {file}));
             return ExitBadInput;
         }
         paths.push_back(Absolute(file));
     }
     if (!options.Force && platform::PathExists(options.ListFile)) {
-        PrintError("リストファイル「" + options.ListFile + "」はすでにあります。置き換えるときは --force を付けてください。");
+        PrintError(Substitute(Tr("Commands", "リストファイル「%1」はすでにあります。置き換えるときは --force を付けてください。"),
+                              {options.ListFile}));
         return ExitBadInput;
     }
 
@@ -415,11 +434,13 @@ int MakeList(const MakeListOptions& options)
     doc.Add(paths);
     PutInOrder(doc, options.Order);
     if (const std::string failure = doc.Save(options.ListFile); !failure.empty()) {
-        PrintError("リストファイル「" + options.ListFile + "」: " + failure);
+        PrintError(Substitute(Tr("Commands", "リストファイル「%1」: %2"), {options.ListFile, failure}));
         return ExitBadInput;  // nothing was copied, and the list asked for is not there
     }
     if (!options.Quiet)
-        std::cerr << "リストファイル「" << options.ListFile << "」に " << doc.DataList.size() << " 件を書き込みました。\n";
+        std::cerr << Substitute(Tr("Commands", "リストファイル「%1」に %2 件を書き込みました。"),
+                                {options.ListFile, std::to_string(doc.DataList.size())})
+                  << "\n";
     return ExitAllCopied;
 }
 

@@ -2,6 +2,7 @@
 
 #include "cli/TextOut.h"
 #include "core/PlanText.h"
+#include "core/Translate.h"
 #include "core/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -193,7 +194,7 @@ void WriteRunJson(std::FILE* out, const CompactPlan& plan, const RunResult& run)
         if (k >= run.Results.size()) {
             json.String("not-run");
             json.Key("message");
-            json.String("未実行 (中断したため、コピーしませんでした)");
+            json.String(Tr("PlanJson", "未実行 (中断したため、コピーしませんでした)"));
         } else if (run.Results[k].Ok()) {
             json.String("copied");
         } else {

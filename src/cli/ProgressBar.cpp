@@ -1,6 +1,7 @@
 #include "cli/ProgressBar.h"
 
 #include "core/CopyPlan.h"
+#include "core/Translate.h"
 
 #include "platform/System.h"
 
@@ -155,8 +156,8 @@ void ProgressBar::Update(std::size_t done, std::size_t total, std::uint64_t byte
     std::string line = "\r[";
     line.append(std::min(filled, BarWidth), '#');
     line.append(BarWidth - std::min(filled, BarWidth), '-');
-    line += "] " + std::to_string(done) + "/" + std::to_string(total) + " 件  " + FormatBytes(bytesDone) + " / " +
-            FormatBytes(bytesTotal);
+    line += "] " + Substitute(Tr("ProgressBar", "%1/%2 件"), {std::to_string(done), std::to_string(total)}) + "  " +
+            FormatBytes(bytesDone) + " / " + FormatBytes(bytesTotal);
     const std::size_t used = DisplayWidth(line) - 1;  // the carriage return takes no column
     const auto columns = static_cast<std::size_t>(TerminalColumns(fd_));
     // One column is left free: writing into the last one makes some terminals wrap.

@@ -13,10 +13,13 @@
 #include <string>
 
 using namespace sortena::cli;
+using sortena::Substitute;
+using sortena::Tr;
+using sortena::TrNoop;
 
 namespace {
 
-constexpr const char* Footer = R"(使い方の例:
+constexpr const char* Footer = TrNoop("SortenaCopy", R"(使い方の例:
   sortena-copy LIST.lst                  リストファイルのとおりにコピーします
   sortena-copy --dry-run LIST.lst        コピーせずに、何が起こるかを表示します
   sortena-copy --make-list new.lst --out ~/out *.mp3
@@ -33,7 +36,7 @@ constexpr const char* Footer = R"(使い方の例:
   0  すべての項目をコピーしました (--dry-run では、すべてコピーされる見込みです)
   1  コピーできなかった項目があります (標準エラーに理由を表示します)
   2  引数またはリストファイルが正しくないか、出力先が使えないか、リストを書き込めません
-  130, 143  Ctrl-C (SIGINT)、SIGTERM で中断しました (残りは未実行です))";
+  130, 143  Ctrl-C (SIGINT)、SIGTERM で中断しました (残りは未実行です))");
 
 // What after the given text follows in the parser's message ("...: --foo" gives "--foo").
 std::string After(const std::string& text, const std::string& marker)
@@ -43,32 +46,33 @@ std::string After(const std::string& text, const std::string& marker)
 }
 
 // The argument parser's failures in the words the rest of the tool speaks. Its own messages are
-// English; ours (ValidationError) are Japanese already.
-std::string JapaneseParseError(const CLI::ParseError& e)
+// fixed English; ours (ValidationError) are in the user's language already.
+std::string ParseErrorText(const CLI::ParseError& e)
 {
     const std::string what = e.what();
     if (dynamic_cast<const CLI::ValidationError*>(&e))
         return what;
     if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
         std::string extra = After(what, "expected: ");
-        return "使えない引数があります: " + (extra.empty() ? what : extra);
+        return Substitute(Tr("SortenaCopy", "使えない引数があります: %1"), {extra.empty() ? what : extra});
     }
     if (dynamic_cast<const CLI::ConversionError*>(&e)) {
         if (std::string rest = After(what, "Could not convert: "); !rest.empty()) {
             const std::size_t eq = rest.find(" = ");
             if (eq != std::string::npos)
-                return rest.substr(0, eq) + " の値「" + rest.substr(eq + 3) + "」を数として読めません";
+                return Substitute(Tr("SortenaCopy", "%1 の値「%2」を数として読めません"), {rest.substr(0, eq), rest.substr(eq + 3)});
         }
-        return "値を読み取れません (" + what + ")";
+        return Substitute(Tr("SortenaCopy", "値を読み取れません (%1)"), {what});
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
         const std::size_t colon = what.find(':');
         const std::string name = colon == std::string::npos ? After(what, "arguments to ") : what.substr(0, colon);
-        return (name.empty() ? std::string("オプション") : name) + " に値を付けてください";
+        return name.empty() ? Tr("SortenaCopy", "オプションに値を付けてください")
+                            : Substitute(Tr("SortenaCopy", "%1 に値を付けてください"), {name});
     }
     if (dynamic_cast<const CLI::RequiredError*>(&e))
-        return what.substr(0, what.find(" is required")) + " を指定してください";
-    return "引数を読み取れません (" + what + ")";
+        return Substitute(Tr("SortenaCopy", "%1 を指定してください"), {what.substr(0, what.find(" is required"))});
+    return Substitute(Tr("SortenaCopy", "引数を読み取れません (%1)"), {what});
 }
 
 }  // namespace
@@ -76,15 +80,17 @@ std::string JapaneseParseError(const CLI::ParseError& e)
 int main(int argc, char** argv)
 {
     sortena::InstallTranslation();
-    CLI::App app{"ソルテナのリストファイルのとおりに、連番を付けてファイルをコピーします。", "sortena-copy"};
-    app.option_defaults()->group("オプション");
-    app.get_formatter()->label("Usage", "使い方");
-    app.get_formatter()->label("OPTIONS", "オプション");
-    app.get_formatter()->label("Positionals", "引数");
+    CLI::App app{Tr("SortenaCopy", "ソルテナのリストファイルのとおりに、連番を付けてファイルをコピーします。"), "sortena-copy"};
+    const std::string options = Tr("SortenaCopy", "オプション");
+    const std::string arguments = Tr("SortenaCopy", "引数");
+    app.option_defaults()->group(options);
+    app.get_formatter()->label("Usage", Tr("SortenaCopy", "使い方"));
+    app.get_formatter()->label("OPTIONS", options);
+    app.get_formatter()->label("Positionals", arguments);
     app.get_formatter()->column_width(30);
-    app.set_help_flag("-h,--help", "この説明を表示して終了します");
-    app.set_version_flag("--version", "sortena-copy " SORTENA_VERSION, "版を表示して終了します");
-    app.footer(Footer);
+    app.set_help_flag("-h,--help", Tr("SortenaCopy", "この説明を表示して終了します"));
+    app.set_version_flag("--version", "sortena-copy " SORTENA_VERSION, Tr("SortenaCopy", "版を表示して終了します"));
+    app.footer(Tr("SortenaCopy", Footer));
 
     std::vector<std::string> args;
     std::string outDir;
@@ -93,29 +99,29 @@ int main(int argc, char** argv)
     MakeListOptions make;
     UndoOptions undo;
 
-    app.add_option("LIST", args, "実行するリストファイル (--make-list では、リストに入れるファイル)")
-        ->group("引数")
+    app.add_option("LIST", args, Tr("SortenaCopy", "実行するリストファイル (--make-list では、リストに入れるファイル)"))
+        ->group(arguments)
         ->type_name("");
-    CLI::Option* out = app.add_option("-o,--out", outDir, "出力先ディレクトリ (リストファイルの出力先に代えて)")
+    CLI::Option* out = app.add_option("-o,--out", outDir, Tr("SortenaCopy", "出力先ディレクトリ (リストファイルの出力先に代えて)"))
                            ->type_name("DIR");
-    CLI::Option* dryRun = app.add_flag("-n,--dry-run", run.DryRun, "コピーせずに、計画だけを表示します");
-    CLI::Option* json = app.add_flag("--json", run.Json, "計画または結果を JSON で標準出力に書きます");
-    app.add_flag("-q,--quiet", run.Quiet, "進み具合と最後の集計を表示しません");
+    CLI::Option* dryRun = app.add_flag("-n,--dry-run", run.DryRun, Tr("SortenaCopy", "コピーせずに、計画だけを表示します"));
+    CLI::Option* json = app.add_flag("--json", run.Json, Tr("SortenaCopy", "計画または結果を JSON で標準出力に書きます"));
+    app.add_flag("-q,--quiet", run.Quiet, Tr("SortenaCopy", "進み具合と最後の集計を表示しません"));
     CLI::Option* makeOpt =
-        app.add_option("--make-list", makeList, "FILE を並べた順のリストファイルを作ります (カテゴリは AA)")
+        app.add_option("--make-list", makeList, Tr("SortenaCopy", "FILE を並べた順のリストファイルを作ります (カテゴリは AA)"))
             ->type_name("OUT.lst");
-    CLI::Option* prefix = app.add_option("--prefix", make.Format.PreStr, "接頭語 (--make-list)")->type_name("P");
-    CLI::Option* suffix = app.add_option("--suffix", make.Format.PstStr, "接尾語 (--make-list、既定は _)")->type_name("S");
+    CLI::Option* prefix = app.add_option("--prefix", make.Format.PreStr, Tr("SortenaCopy", "接頭語 (--make-list)"))->type_name("P");
+    CLI::Option* suffix = app.add_option("--suffix", make.Format.PstStr, Tr("SortenaCopy", "接尾語 (--make-list、既定は _)"))->type_name("S");
     CLI::Option* digits =
-        app.add_option("--digits", make.Format.KetaNum, "連番桁数 0 から 19 (--make-list、既定は 3)")->type_name("N");
+        app.add_option("--digits", make.Format.KetaNum, Tr("SortenaCopy", "連番桁数 0 から 19 (--make-list、既定は 3)"))->type_name("N");
     CLI::Option* startNum =
-        app.add_option("--start", make.Format.InitNum, "連番初期値 (--make-list、既定は 1)")->type_name("N");
-    CLI::Option* force = app.add_flag("--force", make.Force, "同じ名前のリストファイルを置き換えます (--make-list)");
+        app.add_option("--start", make.Format.InitNum, Tr("SortenaCopy", "連番初期値 (--make-list、既定は 1)"))->type_name("N");
+    CLI::Option* force = app.add_flag("--force", make.Force, Tr("SortenaCopy", "同じ名前のリストファイルを置き換えます (--make-list)"));
     CLI::Option* nul = app.add_flag("-0,--null", make.NulSeparated,
-                                    "FILE の - で読む標準入力のパスを NUL 区切りにします (find -print0 と組み合わせて)");
+                                    Tr("SortenaCopy", "FILE の - で読む標準入力のパスを NUL 区切りにします (find -print0 と組み合わせて)"));
     CLI::Option* playlists =
         app.add_option("--playlist", make.Playlists,
-                       "M3U、M3U8、PLS のプレイリストの項目を、その順にリストに入れます (--make-list、何度でも、FILE より前に)")
+                       Tr("SortenaCopy", "M3U、M3U8、PLS のプレイリストの項目を、その順にリストに入れます (--make-list、何度でも、FILE より前に)"))
             ->type_name("P.m3u8")
             ->allow_extra_args(false);
     const std::map<std::string, ListOrder> orders{{"natural", ListOrder::Natural},
@@ -125,66 +131,66 @@ int main(int argc, char** argv)
     std::string sortName;
     CLI::Option* sort =
         app.add_option("--sort", sortName,
-                       "リストの並べ替え (--make-list): natural 名前の自然順、track ディスクとトラック番号順、"
-                       "taken 撮影日時順 (なければ更新日時)、mtime 更新日時順")
+                       Tr("SortenaCopy", "リストの並べ替え (--make-list): natural 名前の自然順、track ディスクとトラック番号順、"
+                                         "taken 撮影日時順 (なければ更新日時)、mtime 更新日時順"))
             ->type_name("ORDER");
     CLI::Option* perCategory =
-        app.add_flag("--per-category", run.PerCategory, "連番をカテゴリごとに振り直します (この実行だけ)");
+        app.add_flag("--per-category", run.PerCategory, Tr("SortenaCopy", "連番をカテゴリごとに振り直します (この実行だけ)"));
     CLI::Option* writePlaylist =
         app.add_option("--write-playlist", run.PlaylistName,
-                       "コピーしたファイルの M3U8 プレイリストを、この名前で出力先に作ります")
+                       Tr("SortenaCopy", "コピーしたファイルの M3U8 プレイリストを、この名前で出力先に作ります"))
             ->type_name("NAME.m3u8");
     bool undoLast = false;
-    CLI::Option* undoOpt = app.add_flag("--undo", undoLast, "直前のコピーで作ったファイルを削除します (--dry-run、--json も可)");
+    CLI::Option* undoOpt = app.add_flag("--undo", undoLast, Tr("SortenaCopy", "直前のコピーで作ったファイルを削除します (--dry-run、--json も可)"));
     CLI::Option* undoList =
-        app.add_flag("--undo-list", undo.List, "取り消せるコピーを新しい順に表示します: 日時、出力先、件数、終わり方 (--json も可)");
+        app.add_flag("--undo-list", undo.List, Tr("SortenaCopy", "取り消せるコピーを新しい順に表示します: 日時、出力先、件数、終わり方 (--json も可)"));
 
     try {
         app.parse(argc, argv);
         if (undoOpt->count() > 0 || undoList->count() > 0) {
             if (undoOpt->count() > 0 && undoList->count() > 0)
-                throw CLI::ValidationError("--undo", "--undo-list と一緒には使えません");
+                throw CLI::ValidationError("--undo", Tr("SortenaCopy", "--undo-list と一緒には使えません"));
             const std::string name = undoOpt->count() > 0 ? "--undo" : "--undo-list";
             for (CLI::Option* o : {out, makeOpt, prefix, suffix, digits, startNum, force, nul, playlists, sort,
                                    perCategory, writePlaylist}) {
                 if (o->count() > 0)
-                    throw CLI::ValidationError(o->get_name(), sortena::Substitute("%1 と一緒には使えません", {name}));
+                    throw CLI::ValidationError(o->get_name(), sortena::Substitute(Tr("SortenaCopy", "%1 と一緒には使えません"), {name}));
             }
             if (!args.empty())
-                throw CLI::ValidationError(name, "リストファイルは指定できません");
+                throw CLI::ValidationError(name, Tr("SortenaCopy", "リストファイルは指定できません"));
         } else if (makeOpt->count() > 0) {
             for (CLI::Option* o : {dryRun, json, perCategory, writePlaylist}) {
                 if (o->count() > 0)
-                    throw CLI::ValidationError(o->get_name(), "--make-list と一緒には使えません");
+                    throw CLI::ValidationError(o->get_name(), Tr("SortenaCopy", "--make-list と一緒には使えません"));
             }
             if (make.Format.KetaNum < 0 || make.Format.KetaNum > sortena::MaxKetaNum)
-                throw CLI::ValidationError("--digits", "0 から 19 までの数を指定してください");
+                throw CLI::ValidationError("--digits", Tr("SortenaCopy", "0 から 19 までの数を指定してください"));
             if (sort->count() > 0) {
                 const auto order = orders.find(sortName);
                 if (order == orders.end())
-                    throw CLI::ValidationError("--sort", "natural、track、taken、mtime のどれかを指定してください");
+                    throw CLI::ValidationError("--sort", Tr("SortenaCopy", "natural、track、taken、mtime のどれかを指定してください"));
                 make.Order = order->second;
             }
             if (args.empty() && playlists->count() == 0)
-                throw CLI::ValidationError("--make-list", "リストに入れるファイルかプレイリストを指定してください");
+                throw CLI::ValidationError("--make-list", Tr("SortenaCopy", "リストに入れるファイルかプレイリストを指定してください"));
         } else {
             for (CLI::Option* o : {prefix, suffix, digits, startNum, force, nul, playlists, sort}) {
                 if (o->count() > 0)
-                    throw CLI::ValidationError(o->get_name(), "--make-list と一緒にだけ使えます");
+                    throw CLI::ValidationError(o->get_name(), Tr("SortenaCopy", "--make-list と一緒にだけ使えます"));
             }
             if (args.size() != 1)
-                throw CLI::ValidationError("LIST", args.empty() ? "リストファイルを指定してください"
-                                                                : "リストファイルは一つだけ指定してください");
+                throw CLI::ValidationError("LIST", args.empty() ? Tr("SortenaCopy", "リストファイルを指定してください")
+                                                                : Tr("SortenaCopy", "リストファイルは一つだけ指定してください"));
             if (writePlaylist->count() > 0) {
                 const std::string& name = run.PlaylistName;
                 if (name.find('/') != std::string::npos)
                     throw CLI::ValidationError("--write-playlist",
-                                               "プレイリストは出力先に作ります。名前に / は使えません");
+                                               Tr("SortenaCopy", "プレイリストは出力先に作ります。名前に / は使えません"));
                 std::string lower;
                 for (char c : name)
                     lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
                 if (!lower.ends_with(".m3u8") && !lower.ends_with(".m3u"))
-                    throw CLI::ValidationError("--write-playlist", "名前は .m3u8 か .m3u で終えてください");
+                    throw CLI::ValidationError("--write-playlist", Tr("SortenaCopy", "名前は .m3u8 か .m3u で終えてください"));
             }
         }
     } catch (const CLI::CallForHelp& e) {
@@ -192,8 +198,8 @@ int main(int argc, char** argv)
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        PrintError("引数が正しくありません: " + JapaneseParseError(e) + "\n" +
-                   "使い方は sortena-copy --help で確かめてください。");
+        PrintError(Substitute(Tr("SortenaCopy", "引数が正しくありません: %1\n使い方は sortena-copy --help で確かめてください。"),
+                              {ParseErrorText(e)}));
         return ExitBadInput;
     }
 

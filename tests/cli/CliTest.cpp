@@ -446,7 +446,8 @@ TEST_F(Cli, VersionAndHelpGoToStandardOutput)
     ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     for (const char* option : {"--out", "--dry-run", "--json", "--quiet", "--make-list", "--prefix", "--suffix",
-                               "--digits", "--start"})
+                               "--digits", "--start", "--force", "--null", "--playlist", "--sort", "--per-category",
+                               "--write-playlist", "--undo", "--undo-list"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
 }
 

@@ -84,6 +84,39 @@ QByteArray Ts(const QByteArray& messages)
            messages + "</context>\n</TS>\n";
 }
 
+// sortena-copy run in dir with the locale variables given ("LANG=C") and no others.
+struct CliRun {
+    int ExitCode = -1;
+    QString Out;  // standard output and error together
+};
+
+CliRun RunCli(const QStringList& variables, const QStringList& arguments, const QString& dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString& v : variables)
+        env.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
+    QProcess cli;
+    cli.setProcessEnvironment(env);
+    cli.setWorkingDirectory(dir);
+    cli.setProcessChannelMode(QProcess::MergedChannels);
+    cli.start(QStringLiteral(SORTENA_COPY_EXE), arguments);
+    CliRun run;
+    if (!cli.waitForFinished(30000))
+        return run;
+    run.ExitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    run.Out = QString::fromUtf8(cli.readAll());
+    return run;
+}
+
+// Kana, kanji and the Japanese punctuation and full-width forms.
+bool HasJapanese(const QString& text)
+{
+    static const QRegularExpression japanese(QStringLiteral("[\\x{3000}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+    return text.contains(japanese);
+}
+
 QStringList TsFiles()
 {
     const QDir dir(QStringLiteral(SORTENA_TRANSLATIONS_DIR));
@@ -103,6 +136,8 @@ private slots:
     void everyTranslationIsFinished();
     void cliFace_data();
     void cliFace();
+    void cliTexts_data();
+    void cliTexts();
 };
 
 void TstTranslations::problemsAreFound_data()
@@ -186,20 +221,84 @@ void TstTranslations::cliFace()
 {
     QFETCH(QStringList, variables);
     QFETCH(QString, reason);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
-        env.remove(QString::fromLatin1(name));
-    for (const QString& v : variables)
-        env.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QProcess cli;
-    cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(SORTENA_COPY_EXE), {dir.filePath(QStringLiteral("missing.lst"))});
-    QVERIFY(cli.waitForFinished(30000));
-    QCOMPARE(cli.exitCode(), 2);
-    const QString err = QString::fromUtf8(cli.readAllStandardError());
-    QVERIFY2(err.contains(reason), qPrintable(err));
+    const CliRun run = RunCli(variables, {dir.filePath(QStringLiteral("missing.lst"))}, dir.path());
+    QCOMPARE(run.ExitCode, 2);
+    QVERIFY2(run.Out.contains(reason), qPrintable(run.Out));
+}
+
+void TstTranslations::cliTexts_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("expected");  // each found in the output
+    const QString en = QStringLiteral("en_US.UTF-8");
+    const QString c = QStringLiteral("C");
+    const QStringList help{QStringLiteral("--help")};
+    const QStringList digits{QStringLiteral("--make-list"), QStringLiteral("new.lst"), QStringLiteral("--digits"),
+                             QStringLiteral("20"), QStringLiteral("a.txt")};
+    const QStringList noValue{QStringLiteral("run.lst"), QStringLiteral("--out")};
+    const QStringList missingFile{QStringLiteral("--make-list"), QStringLiteral("new.lst"), QStringLiteral("gone.mp3")};
+    const QStringList dryRun{QStringLiteral("--dry-run"), QStringLiteral("run.lst")};
+    QTest::newRow("help, English") << en << help << 0
+                                   << QStringList{QStringLiteral("Usage: sortena-copy [Options] [LIST...]"),
+                                                  QStringLiteral("\n  --sort ORDER                Sort the list (--make-list)"),
+                                                  QStringLiteral("\nExit status:\n  0  Every entry was copied")};
+    QTest::newRow("help, C") << c << help << 0
+                             << QStringList{QStringLiteral("使い方: sortena-copy [オプション] [LIST...]"),
+                                            QStringLiteral("\n  --sort ORDER                リストの並べ替え"),
+                                            QStringLiteral("\n終了コード:\n  0  すべての項目をコピーしました")};
+    QTest::newRow("our usage error, English")
+        << en << digits << 2
+        << QStringList{QStringLiteral("sortena-copy: invalid arguments: --digits: give a number from 0 to 19\n"
+                                      "See sortena-copy --help for the usage.\n")};
+    QTest::newRow("our usage error, C")
+        << c << digits << 2
+        << QStringList{QStringLiteral("sortena-copy: 引数が正しくありません: --digits: 0 から 19 までの数を指定してください\n"
+                                      "使い方は sortena-copy --help で確かめてください。\n")};
+    QTest::newRow("the parser's error, English")
+        << en << noValue << 2 << QStringList{QStringLiteral("sortena-copy: invalid arguments: --out needs a value\n")};
+    QTest::newRow("the parser's error, C")
+        << c << noValue << 2 << QStringList{QStringLiteral("sortena-copy: 引数が正しくありません: --out に値を付けてください\n")};
+    QTest::newRow("a file for the list not found, English")
+        << en << missingFile << 2
+        << QStringList{QStringLiteral("The file “gone.mp3” was not found. No list was made.")};
+    // The summary is put together from sentences; English spaces them.
+    QTest::newRow("dry-run summary, English")
+        << en << dryRun << 1
+        << QStringList{QStringLiteral("0 of 1 would be copied ("),
+                       QStringLiteral("). 1 would not be copied. (--dry-run: nothing was copied)\n")};
+    QTest::newRow("dry-run summary, C")
+        << c << dryRun << 1
+        << QStringList{QStringLiteral("1 件中 0 件がコピーされます ("),
+                       QStringLiteral(")。1 件はコピーされません。(--dry-run: 何もコピーしていません)\n")};
+}
+
+// What a person reads from sortena-copy in each face; the English --help holds no Japanese at all.
+void TstTranslations::cliTexts()
+{
+    QFETCH(QString, lang);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A list of one entry whose file is not there, into a folder that is.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    QFile list(dir.filePath(QStringLiteral("run.lst")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write((dir.filePath(QStringLiteral("out")) + QStringLiteral("\r\n\r\n_\r\n3\r\n1\r\n1\r\nAA,gone.mp3,") +
+                dir.path() + QStringLiteral("/\r\n"))
+                   .toUtf8());
+    list.close();
+    const CliRun run = RunCli({QStringLiteral("LANG=") + lang}, arguments, dir.path());
+    QCOMPARE(run.ExitCode, exitCode);
+    for (const QString& text : expected)
+        QVERIFY2(run.Out.contains(text), qPrintable(QStringLiteral("no \"") + text + QStringLiteral("\" in:\n") + run.Out));
+    if (lang != QLatin1String("C") && arguments == QStringList{QStringLiteral("--help")})
+        QVERIFY2(!HasJapanese(run.Out), qPrintable(run.Out));
 }
 
 QTEST_GUILESS_MAIN(TstTranslations)
