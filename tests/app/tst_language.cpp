@@ -37,12 +37,11 @@ Language UseLocale(const QStringList& variables)
     return SetUpLanguage(*qApp);
 }
 
-// The letters after '&' in the items of one menu.
-QList<QChar> Accelerators(const QList<QAction*>& actions)
+// The letters after '&' in the captions.
+QList<QChar> Accelerators(const QStringList& captions)
 {
     QList<QChar> letters;
-    for (const QAction* a : actions) {
-        const QString text = a->text();
+    for (const QString& text : captions) {
         const qsizetype at = text.indexOf(QLatin1Char('&'));
         if (at >= 0 && at + 1 < text.size())
             letters.append(text.at(at + 1).toLower());
@@ -242,15 +241,25 @@ void TstLanguage::windowFollowsTheLocale()
 
 void TstLanguage::englishMenusHaveOneItemPerLetter()
 {
-    // The Japanese menus share some letters, as they always have; the English ones must not.
+    // The Japanese menus share some letters, as they always have; the English ones must not, nor
+    // may the window's buttons take a letter of the menu bar's.
     UseLocale({QStringLiteral("LANG=en_US.UTF-8")});
     WindowFixture f;
-    QList<QPair<QString, QList<QAction*>>> menus{{QStringLiteral("menu bar"), f.W->menuBar()->actions()}};
+    auto captions = [](const QList<QAction*>& actions) {
+        QStringList texts;
+        for (const QAction* a : actions)
+            texts.append(a->text());
+        return texts;
+    };
+    QStringList window = captions(f.W->menuBar()->actions());
+    for (const QPushButton* b : f.P().Find<QWidget>("CtrlPanel")->findChildren<QPushButton*>())
+        window.append(b->text());
+    QList<QPair<QString, QStringList>> menus{{QStringLiteral("menu bar and buttons"), window}};
     for (const QMenu* menu : f.W->menuBar()->findChildren<QMenu*>())
-        menus.append({menu->objectName(), menu->actions()});
+        menus.append({menu->objectName(), captions(menu->actions())});
     QVERIFY(menus.size() >= 7);  // the bar, four menus, recent files and sort
-    for (const auto& [name, actions] : menus) {
-        const QList<QChar> letters = Accelerators(actions);
+    for (const auto& [name, texts] : menus) {
+        const QList<QChar> letters = Accelerators(texts);
         QVERIFY2(QSet<QChar>(letters.begin(), letters.end()).size() == letters.size(),
                  qPrintable(name + QStringLiteral(": ") + QString(letters.data(), letters.size())));
     }
