@@ -377,7 +377,7 @@ Check the copied files before removing the medium.</translation>
     <message>
         <location line="+1"/>
         <source>並び順が崩れます: 番号 %1 は %2 桁に収まりません</source>
-        <translation>Breaks the order: number %1 does not fit in %2 digits</translation>
+        <translation>Breaks the order: number %1 does not fit in %2 digit(s)</translation>
     </message>
     <message>
         <location line="+11"/>
@@ -387,7 +387,7 @@ Check the copied files before removing the medium.</translation>
     <message>
         <location line="+8"/>
         <source>並び順が崩れます: %1 件では番号 %2 から先が %3 桁に収まりません。桁数を増やしてください。</source>
-        <translation>Breaks the order: with %1 entries, the numbers from %2 on do not fit in %3 digits. Increase “Digits”.</translation>
+        <translation>Breaks the order: with %1 entries, the numbers from %2 on do not fit in %3 digit(s). Increase “Digits”.</translation>
     </message>
 </context>
 <context>

@@ -145,7 +145,7 @@ CompactPlan MakeCompactPlan(const std::vector<TData>& list, const PlanRequest& r
 // Checks on the output directory text before a run.
 enum class OutDirCheck { Ok, Empty, Missing, ReadOnly, NotWritable };
 OutDirCheck CheckOutputDirectory(std::string_view outDirText);
-// The Japanese message for a refused output directory; empty for Ok.
+// The message for a refused output directory, in the user's language; empty for Ok.
 std::string OutDirRefusalText(OutDirCheck check, std::string_view outDirText);
 
 // The outcome of one planned entry.
@@ -181,7 +181,7 @@ struct RunResult {
     std::string Refusal;
     int FlushError = 0;            // errno of the final flush to a removable medium; 0 when it worked
     std::size_t LeftoversRemoved = 0;  // temporaries of a killed run removed before copying
-    // Why the plan's playlist was not written, in Japanese; empty when it was, or none was asked for
+    // Why the plan's playlist was not written, in the user's language; empty when it was, or none was asked for
     // (or the run made no copy to list).
     std::string PlaylistError;
     std::string JournalPath;       // the run's journal, for undoing it; empty when none was kept (or nothing copied)
@@ -196,7 +196,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks = {});
 // The same for a compact plan; the entries the callbacks see live only until the next call.
 RunResult ExecutePlan(const CompactPlan& plan, const RunCallbacks& callbacks = {});
 
-// Why an entry was not copied, in Japanese ("同じ名前のファイルが出力先にあります" ...); empty when copied.
+// Why an entry was not copied, in the user's language; empty when copied.
 std::string ResultText(const EntryResult& result);
 // A short machine name: "copied", "exists", "source-missing", "not-regular", "no-permission",
 // "disk-full", "name-not-allowed", "output-missing", "error", ...

@@ -40,7 +40,7 @@ public:
     // The same from a list file's bytes, under the given name.
     std::optional<ListFileRefusal> OpenBytes(std::string_view bytes, const std::string& path);
     // Writes the document to path as a list file; then path is its file and it is no longer
-    // edited. Empty when saved; otherwise why not, in Japanese, and nothing changes.
+    // edited. Empty when saved; otherwise why not, in the user's language, and nothing changes.
     std::string Save(const std::string& path);
     // An empty list with the format of a new one, under no name and not edited; the output folder,
     // the guard and Format.PerCategory stay as they are.

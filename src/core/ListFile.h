@@ -55,7 +55,7 @@ struct ListFileRefusal {
     Reason What = Reason::TooShort;
     int Line = 0;         // counted from 1: the line at fault, or the number of lines for TooShort
     int Error = 0;        // with Missing and Unreadable: the errno
-    std::string Message;  // for the user, in Japanese; names the line or the reason
+    std::string Message;  // for the user, in their language; names the line or the reason
 };
 
 // The largest file taken as a list file: a million entries take some 100 MB.
@@ -90,7 +90,7 @@ ListFileReadResult ReadListFile(std::string_view bytes);
 ListFileReadResult OpenListFile(const std::string& path);
 
 // Writes the list file in one step (a symbolic link is followed to the file it names). Empty when
-// saved; otherwise why not, in Japanese, and the file is as it was.
+// saved; otherwise why not, in the user's language, and the file is as it was.
 std::string SaveListFile(const std::string& path, const ListHeader& header, const std::vector<TData>& entries);
 
 }  // namespace sortena

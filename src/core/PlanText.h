@@ -8,7 +8,7 @@
 
 namespace sortena {
 
-// The entry's status in Japanese, saying what the run will do with it ("コピーします", ...).
+// The entry's status in the user's language, saying what the run will do with it ("コピーします", ...).
 // A duplicate target names the number of the entry that takes the name first, a conflict with a
 // later entry's source that entry's number.
 std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry);

@@ -35,7 +35,7 @@ public:
     // file was left alone.
     bool UpdateFile();
 
-    // Why the file there was not read and will be left alone, in Japanese; empty when it was read
+    // Why the file there was not read and will be left alone, in the user's language; empty when it was read
     // or there was none.
     const std::string& Problem() const { return problem_; }
 

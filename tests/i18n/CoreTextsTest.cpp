@@ -1,0 +1,214 @@
+// The core's texts through the real translation, as the window and sortena-copy load it: English
+// under an English locale, and the Japanese source texts unchanged under the C locale.
+#include "core/CopyPlan.h"
+#include "core/ListFile.h"
+#include "core/Naming.h"
+#include "core/PlanText.h"
+#include "core/Playlist.h"
+#include "core/RunJournal.h"
+#include "core/Settings.h"
+#include "i18n/Translation.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <string>
+
+namespace sortena {
+namespace {
+
+using platform::CopyStatus;
+
+// Three entries numbered 01 to 03, the last one's status given.
+CopyPlan ThreeEntries(PlanStatus last, platform::FsFamily family = platform::FsFamily::Other)
+{
+    CopyPlan plan;
+    for (std::size_t i = 0; i < 3; ++i) {
+        PlanEntry& e = plan.Entries.emplace_back();
+        e.Index = i;
+        e.Number = static_cast<std::int64_t>(i + 1);
+        e.NumberText = "0" + std::to_string(i + 1);
+        e.Source = "/music/" + std::string(1, static_cast<char>('a' + i)) + ".mp3";
+        e.TargetName = e.NumberText + "_" + std::string(1, static_cast<char>('a' + i)) + ".mp3";
+    }
+    plan.Entries.back().Status = last;
+    plan.Entries.back().DuplicateOf = 0;
+    plan.Medium.Family = family;
+    return plan;
+}
+
+std::string StatusOfLast(PlanStatus status, platform::FsFamily family = platform::FsFamily::Other)
+{
+    const CopyPlan plan = ThreeEntries(status, family);
+    return PlanStatusText(plan, plan.Entries.back());
+}
+
+// Numbered without padding from 1, the last entry's 10 is wider than the first number.
+std::string StatusTooWide()
+{
+    CopyPlan plan = ThreeEntries(PlanStatus::OrderWarning);
+    plan.Entries.back().Number = 10;
+    return PlanStatusText(plan, plan.Entries.back());
+}
+
+std::string SummaryOneFailed()
+{
+    const CopyPlan plan = ThreeEntries(PlanStatus::Ready);
+    RunResult run;
+    run.Results = {{CopyStatus::Copied}, {CopyStatus::SourceMissing, ENOENT}, {CopyStatus::Copied}};
+    run.Copied = 2;
+    run.Failed = 1;
+    return RunSummaryText(plan, run);
+}
+
+std::string SummaryCancelled()
+{
+    const CopyPlan plan = ThreeEntries(PlanStatus::Ready);
+    RunResult run;
+    run.Results = {{CopyStatus::Copied}};
+    run.Copied = 1;
+    run.Cancelled = true;
+    return RunSummaryText(plan, run);
+}
+
+std::string OrderWarning()
+{
+    NamingFormat format;
+    format.KetaNum = 2;
+    format.InitNum = 95;
+    return OrderWarningText(format, 10);
+}
+
+std::string UndoConfirm()
+{
+    RunRecord run;
+    run.OutputDir = "/media/stick/";
+    run.StartedNs = 0;
+    run.Finished = false;
+    run.Entries.resize(3);
+    run.Entries[2].Replaced = true;
+    return UndoConfirmText(run);
+}
+
+std::string UndoDone()
+{
+    UndoResult result;
+    result.Removed = {"/media/stick/01_a.mp3", "/media/stick/02_b.mp3"};
+    result.Changed = {"/media/stick/03_c.mp3"};
+    return UndoResultText(result);
+}
+
+struct CoreText {
+    const char* Name;
+    std::function<std::string()> Make;
+    std::string Japanese;
+    std::string English;
+};
+
+// One or two texts of each unit, with their values in place.
+const CoreText Texts[] = {
+    {"ResultExists", [] { return ResultText({CopyStatus::TargetExists, EEXIST}); },
+     "同じ名前のファイルが出力先にあります", "A file with the same name is already in the output folder"},
+    // The system's reason is translated inside the pattern.
+    {"ResultOtherWithReason", [] { return ResultText({CopyStatus::Other, ENOSPC}); },
+     "エラーが発生しました (空き容量がありません)", "An error occurred (No space left on the device)"},
+    {"SummaryOneFailed", SummaryOneFailed,
+     "3 件中 1 件のファイルをコピーできませんでした。\n最初のファイル: /music/b.mp3\nコピー先: 02_b.mp3\n"
+     "理由: コピー元のファイルが見つかりません\n",
+     "Could not copy 1 of 3 files.\nFirst file: /music/b.mp3\nTarget name: 02_b.mp3\n"
+     "Reason: The source file was not found\n"},
+    {"SummaryCancelled", SummaryCancelled, "コピーを中止しました。\n3 件中 1 件をコピーしました。\n",
+     "The copy was cancelled.\nCopied 1 of 3 files.\n"},
+    {"SpaceRefusal", [] { return SpaceRefusalText(3 << 20, 3 << 19); },
+     "出力先の空き容量が足りないため、コピーを始めませんでした。\n必要な容量: 3.0 MiB\n空き容量: 1.5 MiB\n"
+     "出力先のファイルを減らすか、別の出力先を指定してください。",
+     "The copy did not start: there is not enough free space in the output folder.\nSpace needed: 3.0 MiB\n"
+     "Space free: 1.5 MiB\nMake room in the output folder or choose another output folder."},
+    {"OutputFolderMissing", [] { return OutDirRefusalText(OutDirCheck::Missing, "/media/stick"); },
+     "出力先ディレクトリ「/media/stick」が見つかりません。\n出力先を確かめてから実行してください。",
+     "The output folder “/media/stick” was not found.\nCheck the output folder before copying."},
+    {"StatusDuplicate", [] { return StatusOfLast(PlanStatus::DuplicateTarget); },
+     "番号 01 の項目とコピー先が同じです: コピーしません", "Same target as entry No. 01: not copied"},
+    {"StatusNameOnFat", [] { return StatusOfLast(PlanStatus::NameNotAllowedOnMedium, platform::FsFamily::Fat); },
+     "この出力先 (FAT) では使えないファイル名です",
+     "The output folder’s file system (FAT) does not allow this file name"},
+    // The order warning inside the status pattern.
+    {"StatusOrderWarning", StatusTooWide, "並び順が崩れます: 番号 10 は 1 桁に収まりません: コピーします",
+     "Breaks the order: number 10 does not fit in 1 digit(s): will be copied"},
+    {"OrderWarning", OrderWarning,
+     "並び順が崩れます: 10 件では番号 100 から先が 2 桁に収まりません。桁数を増やしてください。",
+     "Breaks the order: with 10 entries, the numbers from 100 on do not fit in 2 digit(s). Increase “Digits”."},
+    {"ListFileTooShort", [] { return ReadListFile("/out/\r\npre\r\n").Refusal.Message; },
+     "このファイルは 2 行しかないため、リストファイルとして開けませんでした。\n（リストファイルには 6 行以上が必要です。）",
+     "Could not open this file as a list file: it has only 2 line(s).\n(A list file has at least 6 lines.)"},
+    {"ListFileDigits", [] { return ReadListFile("/out/\r\n\r\n_\r\n25\r\n1\r\n1\r\n").Refusal.Message; },
+     "4 行目の連番桁数「25」が 0 から 19 の範囲にないため、リストファイルを開けませんでした。",
+     "Could not open the list file: the digits “25” on line 4 are not between 0 and 19."},
+    {"PlaylistUndecodable", [] { return ParsePlaylist("\xFF\xFF\n", PlaylistKind::M3u, "/", false).Refusal; },
+     "UTF-8 でも Shift-JIS でもない文字があるため、プレイリストを読めませんでした。",
+     "Could not read the playlist: it has characters that are neither UTF-8 nor Shift-JIS."},
+    {"SettingsNotAFile", [] { return TIniFile("/").Problem(); },
+     "設定ファイル「/」は通常のファイルではないため、既定の設定で始め、このファイルは書き換えません。",
+     "The settings file “/” is not a regular file. Starting with the default settings; the file will not be "
+     "changed."},
+    {"UndoConfirm", UndoConfirm,
+     "1970/01/01 00:00:00 に「/media/stick/」へ行ったコピーを取り消します。\n"
+     "このコピーは最後まで終わっていません (中止されたか、途中で止まりました)。\n"
+     "コピーした 2 件のファイルのうち、その後変更されていないものを削除します。\n"
+     "このコピーは既にあった 1 件のファイルを上書きしました。上書きされたファイルは元に戻せません。"
+     "削除するのは、このコピーが新しく作ったファイルだけです。\n取り消しますか?",
+     "This undoes the copy to “/media/stick/” made at 1970/01/01 00:00:00.\n"
+     "That copy did not finish (it was cancelled or stopped partway).\n"
+     "The copied files (2) that have not changed since will be deleted.\n"
+     "It overwrote files that were already there (1). Overwritten files cannot be restored; only the files the "
+     "copy created will be deleted.\nUndo the copy?"},
+    {"UndoDone", UndoDone,
+     "2 件のファイルを削除しました。\n次の 1 件は残しました:\n"
+     "/media/stick/03_c.mp3 (コピーの後で変更されたか、別のファイルに置き換わっています)\n",
+     "Files deleted: 2.\nFiles kept (1):\n/media/stick/03_c.mp3 (changed or replaced since the copy)\n"},
+};
+
+// Installs the translation for the messages locale given, and the Japanese face again afterwards.
+class CoreTexts : public testing::TestWithParam<CoreText> {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The undo texts show the run's time in local time.
+        setenv("TZ", "UTC", 1);
+        tzset();
+        unsetenv("LANGUAGE");
+        unsetenv("LC_MESSAGES");
+        unsetenv("LANG");
+    }
+
+    static void Face(const char* lcAll)
+    {
+        setenv("LC_ALL", lcAll, 1);
+        InstallTranslation();
+    }
+
+    void TearDown() override { Face("C.UTF-8"); }
+};
+
+TEST_P(CoreTexts, ReadEnglishInAnEnglishLocale)
+{
+    Face("en_US.UTF-8");
+    ASSERT_EQ(CurrentLanguage(), Language::English);
+    EXPECT_EQ(GetParam().Make(), GetParam().English);
+}
+
+TEST_P(CoreTexts, StayJapaneseInTheCLocale)
+{
+    Face("C.UTF-8");
+    ASSERT_EQ(CurrentLanguage(), Language::Japanese);
+    EXPECT_EQ(GetParam().Make(), GetParam().Japanese);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CoreTexts, testing::ValuesIn(Texts),
+                         [](const testing::TestParamInfo<CoreText>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace sortena
