@@ -321,7 +321,7 @@ Check the copied files before removing the medium.</translation>
     <message>
         <location line="+15"/>
         <source>4 行目の連番桁数「%1」が 0 から %2 の範囲にないため、リストファイルを開けませんでした。</source>
-        <translation>Could not open the list file: the digits “%1” on line 4 are not between 0 and %2.</translation>
+        <translation>Could not open the list file: the number of digits “%1” on line 4 is not between 0 and %2.</translation>
     </message>
     <message>
         <location line="+8"/>
@@ -410,7 +410,7 @@ Check the copied files before removing the medium.</translation>
     <message>
         <location line="+2"/>
         <source>出力先に同じ名前のファイルがあります: %1</source>
-        <translation>A file with the same name is in the output folder: %1</translation>
+        <translation>A file with the same name is already in the output folder: %1</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -430,12 +430,12 @@ Check the copied files before removing the medium.</translation>
     <message>
         <location line="+3"/>
         <source>番号 %1 の項目とコピー先が同じです: %2</source>
-        <translation>Same target as entry No. %1: %2</translation>
+        <translation>Same target name as entry No. %1: %2</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>前の項目とコピー先が同じです: %1</source>
-        <translation>Same target as an earlier entry: %1</translation>
+        <translation>Same target name as an earlier entry: %1</translation>
     </message>
     <message>
         <location line="+2"/>
