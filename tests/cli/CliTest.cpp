@@ -13,9 +13,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <map>
@@ -449,6 +452,80 @@ TEST_F(Cli, VersionAndHelpGoToStandardOutput)
                                "--digits", "--start", "--force", "--null", "--playlist", "--sort", "--per-category",
                                "--write-playlist", "--undo", "--undo-list"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+}
+
+// The flags in the option column of --help: "  -o,--out DIR   ..." gives -o and --out.
+std::vector<std::string> HelpFlags(const std::string& help)
+{
+    std::vector<std::string> flags;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  -"))
+            continue;
+        std::istringstream names(line.substr(2, line.find(' ', 2) - 2));
+        for (std::string name; std::getline(names, name, ',');)
+            flags.push_back(name);
+    }
+    return flags;
+}
+
+// Whether text has word on its own, not as the start of a longer flag (--undo in --undo-list).
+bool HasFlag(const std::string& text, const std::string& word)
+{
+    const auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || !part(text[at - 1])) && (end == text.size() || !part(text[end])))
+            return true;
+    }
+    return false;
+}
+
+// What the completion offers for the words typed so far, the last one being completed.
+std::vector<std::string> Completions(const std::string& words)
+{
+    const std::string script = "shopt -s extglob; source '" SORTENA_SOURCE_DIR "/resources/sortena-copy.bash-completion'; "
+                               "COMP_WORDS=(sortena-copy " + words + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                               "_sortena_copy; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    const ProcessResult r = RunProcess("/bin/bash", {"-c", script});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::vector<std::string> offered;
+    std::istringstream lines(r.Out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            offered.push_back(line);
+    std::sort(offered.begin(), offered.end());
+    return offered;
+}
+
+// Every flag --help lists is in both man pages and is completed, and --sort completes the values
+// sortena-copy takes.
+TEST_F(Cli, ManPagesAndCompletionKnowEveryFlagOfTheHelp)
+{
+    const std::vector<std::string> flags = HelpFlags(Run({"--help"}).Out);
+    ASSERT_GE(flags.size(), 20u);
+    ASSERT_TRUE(std::find(flags.begin(), flags.end(), "--undo-list") != flags.end());
+    ASSERT_TRUE(std::find(flags.begin(), flags.end(), "-0") != flags.end());
+
+    const std::vector<std::string> offered = Completions("-");
+    for (const char* page : {"/resources/man/sortena-copy.1.in", "/resources/man/ja/sortena-copy.1.in"}) {
+        std::string roff = ReadFile(std::string(SORTENA_SOURCE_DIR) + page);
+        for (std::size_t at = roff.find("\\-"); at != std::string::npos; at = roff.find("\\-", at))
+            roff.erase(at, 1);
+        for (const std::string& flag : flags)
+            EXPECT_TRUE(HasFlag(roff, flag)) << flag << " not in " << page;
+    }
+    for (const std::string& flag : flags)
+        EXPECT_TRUE(std::binary_search(offered.begin(), offered.end(), flag)) << flag << " not completed";
+
+    EXPECT_EQ(Completions("--make-list new.lst --sort ''"),
+              (std::vector<std::string>{"mtime", "natural", "taken", "track"}));
+    EXPECT_EQ(Completions("--make-list new.lst --sort t"), (std::vector<std::string>{"taken", "track"}));
+    MakeSources({"a.txt"});
+    for (const char* order : {"natural", "track", "taken", "mtime"}) {
+        const ProcessResult made = Run({"--make-list", Tmp / (std::string(order) + ".lst"), "--sort", order, Src + "a.txt"});
+        EXPECT_EQ(made.ExitCode, 0) << order << ": " << made.Err;
+    }
 }
 
 // --- on a terminal
