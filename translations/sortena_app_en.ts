@@ -226,7 +226,7 @@ For copying from the command line, see sortena-copy --help.
         </translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1.cpp" line="+81"/>
+        <location filename="../src/app/Unit1.cpp" line="+90"/>
         <source>ソルテナ</source>
         <translation>Sortena</translation>
     </message>
@@ -362,12 +362,12 @@ For copying from the command line, see sortena-copy --help.
     </message>
     <message>
         <location line="+2"/>
-        <location line="+163"/>
+        <location line="+167"/>
         <source>連番を付加してコピーを実行(&amp;R)</source>
         <translation>&amp;Copy with Numbers</translation>
     </message>
     <message>
-        <location line="-162"/>
+        <location line="-166"/>
         <source>ソルテナ（選択範囲のみ出力） (&amp;S)</source>
         <translation>Copy &amp;Selected Only</translation>
     </message>
@@ -442,7 +442,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>Folder</translation>
     </message>
     <message>
-        <location line="+47"/>
+        <location line="+49"/>
         <source>設定</source>
         <translation>Set</translation>
     </message>
@@ -457,7 +457,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>Bottom</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>コピー実行後にディレクトリを開く</source>
         <translation>Open the folder after copying</translation>
     </message>
