@@ -117,6 +117,16 @@ bool HasJapanese(const QString& text)
     return text.contains(japanese);
 }
 
+// The values of one attribute in a page: id="…" or href="#…".
+QStringList Attributes(const QString& page, const QString& pattern)
+{
+    QStringList values;
+    const QRegularExpression attribute(pattern);
+    for (const QRegularExpressionMatch& m : attribute.globalMatch(page))
+        values.append(m.captured(1));
+    return values;
+}
+
 QStringList TsFiles()
 {
     const QDir dir(QStringLiteral(SORTENA_TRANSLATIONS_DIR));
@@ -138,6 +148,8 @@ private slots:
     void cliFace();
     void cliTexts_data();
     void cliTexts();
+    void helpPagesHaveTheSameSections_data();
+    void helpPagesHaveTheSameSections();
 };
 
 void TstTranslations::problemsAreFound_data()
@@ -299,6 +311,41 @@ void TstTranslations::cliTexts()
         QVERIFY2(run.Out.contains(text), qPrintable(QStringLiteral("no \"") + text + QStringLiteral("\" in:\n") + run.Out));
     if (lang != QLatin1String("C") && arguments == QStringList{QStringLiteral("--help")})
         QVERIFY2(!HasJapanese(run.Out), qPrintable(run.Out));
+}
+
+void TstTranslations::helpPagesHaveTheSameSections_data()
+{
+    QTest::addColumn<QString>("japanese");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("help") << QStringLiteral("help.htm") << QStringLiteral("help.en.htm");
+    QTest::newRow("Readme") << QStringLiteral("Readme.htm") << QStringLiteral("Readme.en.htm");
+}
+
+// A section added to one face's page is in the other's too: the same headings, level by level, and
+// the same ids, so that the window's links into the help reach it in either language. Every link
+// within a page has its target.
+void TstTranslations::helpPagesHaveTheSameSections()
+{
+    QFETCH(QString, japanese);
+    QFETCH(QString, english);
+    const QDir resources(QStringLiteral(SORTENA_TRANSLATIONS_DIR "/../resources"));
+    QMap<QString, QStringList> ids;
+    QMap<QString, QStringList> headings;
+    for (const QString& name : {japanese, english}) {
+        QFile file(resources.filePath(name));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QString page = QString::fromUtf8(file.readAll());
+        QStringList found = Attributes(page, QStringLiteral("\\bid=\"([^\"]+)\""));
+        found.sort();
+        QCOMPARE(found.removeDuplicates(), 0);
+        for (const QString& target : Attributes(page, QStringLiteral("\\bhref=\"#([^\"]+)\"")))
+            QVERIFY2(found.contains(target), qPrintable(name + QStringLiteral(": no id for the link #") + target));
+        ids.insert(name, found);
+        headings.insert(name, Attributes(page, QStringLiteral("<(h[1-6])[\\s>]")));
+        QVERIFY2(headings.value(name).size() > 1, qPrintable(name + QStringLiteral(" has no sections")));
+    }
+    QCOMPARE(ids.value(english), ids.value(japanese));
+    QCOMPARE(headings.value(english), headings.value(japanese));
 }
 
 QTEST_GUILESS_MAIN(TstTranslations)
