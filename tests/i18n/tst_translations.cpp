@@ -87,7 +87,8 @@ QByteArray Ts(const QByteArray& messages)
 // sortena-copy run in dir with the locale variables given ("LANG=C") and no others.
 struct CliRun {
     int ExitCode = -1;
-    QString Out;  // standard output and error together
+    QString Out;
+    QString Err;
 };
 
 CliRun RunCli(const QStringList& variables, const QStringList& arguments, const QString& dir)
@@ -100,13 +101,13 @@ CliRun RunCli(const QStringList& variables, const QStringList& arguments, const 
     QProcess cli;
     cli.setProcessEnvironment(env);
     cli.setWorkingDirectory(dir);
-    cli.setProcessChannelMode(QProcess::MergedChannels);
     cli.start(QStringLiteral(SORTENA_COPY_EXE), arguments);
     CliRun run;
     if (!cli.waitForFinished(30000))
         return run;
     run.ExitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    run.Out = QString::fromUtf8(cli.readAll());
+    run.Out = QString::fromUtf8(cli.readAllStandardOutput());
+    run.Err = QString::fromUtf8(cli.readAllStandardError());
     return run;
 }
 
@@ -237,7 +238,7 @@ void TstTranslations::cliFace()
     QVERIFY(dir.isValid());
     const CliRun run = RunCli(variables, {dir.filePath(QStringLiteral("missing.lst"))}, dir.path());
     QCOMPARE(run.ExitCode, 2);
-    QVERIFY2(run.Out.contains(reason), qPrintable(run.Out));
+    QVERIFY2(run.Err.contains(reason), qPrintable(run.Err));
 }
 
 void TstTranslations::cliTexts_data()
@@ -245,7 +246,7 @@ void TstTranslations::cliTexts_data()
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QStringList>("expected");  // each found in the output
+    QTest::addColumn<QStringList>("expected");  // each found in standard output for --help, else in standard error
     const QString en = QStringLiteral("en_US.UTF-8");
     const QString c = QStringLiteral("C");
     const QStringList help{QStringLiteral("--help")};
@@ -307,9 +308,11 @@ void TstTranslations::cliTexts()
     list.close();
     const CliRun run = RunCli({QStringLiteral("LANG=") + lang}, arguments, dir.path());
     QCOMPARE(run.ExitCode, exitCode);
+    const bool help = arguments == QStringList{QStringLiteral("--help")};
+    const QString& shown = help ? run.Out : run.Err;
     for (const QString& text : expected)
-        QVERIFY2(run.Out.contains(text), qPrintable(QStringLiteral("no \"") + text + QStringLiteral("\" in:\n") + run.Out));
-    if (lang != QLatin1String("C") && arguments == QStringList{QStringLiteral("--help")})
+        QVERIFY2(shown.contains(text), qPrintable(QStringLiteral("no \"") + text + QStringLiteral("\" in:\n") + shown));
+    if (help && lang != QLatin1String("C"))
         QVERIFY2(!HasJapanese(run.Out), qPrintable(run.Out));
 }
 
