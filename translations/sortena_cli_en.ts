@@ -260,10 +260,10 @@
   sortena-copy --dry-run LIST.lst        Show what would happen, copy nothing
   sortena-copy --make-list new.lst --out ~/out *.mp3
                                          Make a list file of the files in order
-  find . -name '*.mp3' -print0 | sort -z | sortena-copy --make-list new.lst -0 -
+  find . -name &apos;*.mp3&apos; -print0 | sort -z | sortena-copy --make-list new.lst -0 -
                                          Make a list of the paths piped in
   sortena-copy --make-list car.lst --playlist car.m3u8 --out /media/stick
-                                         Make a list in the playlist's order
+                                         Make a list in the playlist&apos;s order
   sortena-copy --write-playlist car.m3u8 car.lst
                                          Also write a playlist of the copies
   sortena-copy --undo                    Undo the last copy, keep changed files
@@ -349,7 +349,7 @@ to put in the list)</translation>
     <message>
         <location line="+3"/>
         <source>出力先ディレクトリ (リストファイルの出力先に代えて)</source>
-        <translation>Output folder, in place of the list file's</translation>
+        <translation>Output folder, in place of the list file&apos;s</translation>
     </message>
     <message>
         <location line="+2"/>
