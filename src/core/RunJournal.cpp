@@ -147,29 +147,48 @@ RunJournal::RunJournal(const std::string& outputDir)
         path_.clear();
         return;
     }
-    if (!WriteAll(fd_, std::string(Magic) + "output " + Text(Absolute(outputDir)) + "started " + std::to_string(now) + "\n")) {
+    outputDir_ = Absolute(outputDir);
+    if (!WriteAll(fd_, std::string(Magic) + "output " + Text(outputDir_) + "started " + std::to_string(now) + "\n")) {
         close(fd_);
         fd_ = -1;
         unlink(path_.c_str());
         path_.clear();
+        return;
     }
+    if (!outputDir_.empty() && outputDir_.back() != '/')
+        outputDir_ += '/';
+    dirFd_ = open(outputDir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 RunJournal::~RunJournal()
 {
     if (fd_ >= 0)
         close(fd_);
+    if (dirFd_ >= 0)
+        close(dirFd_);
 }
 
 void RunJournal::Note(const std::string& target, bool replaced)
 {
+    if (fd_ < 0)
+        return;
+    const std::string path = Absolute(target);
+    const std::string_view name = std::string_view(path).substr(std::min(path.size(), outputDir_.size()));
+    const bool inFolder = dirFd_ >= 0 && path.starts_with(outputDir_) && !name.empty() &&
+                          name.find('/') == std::string_view::npos;
     struct stat st;
-    if (fd_ < 0 || lstat(target.c_str(), &st) != 0)
+    if ((inFolder ? fstatat(dirFd_, path.c_str() + outputDir_.size(), &st, AT_SYMLINK_NOFOLLOW)
+                  : lstat(path.c_str(), &st)) != 0)
         return;
     const std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    (void)WriteAll(fd_, "copy " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
-                            std::to_string(st.st_size) + " " + std::to_string(mtime) + " " + (replaced ? "1" : "0") +
-                            " " + Text(Absolute(target)));
+    char head[128];
+    std::snprintf(head, sizeof head, "copy %llu %llu %lld %lld %d %zu\n", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                  static_cast<long long>(mtime), replaced ? 1 : 0, path.size());
+    std::string record;
+    record.reserve(std::strlen(head) + path.size() + 1);
+    record.append(head).append(path).push_back('\n');
+    (void)WriteAll(fd_, record);
 }
 
 void RunJournal::Finish()
@@ -180,6 +199,10 @@ void RunJournal::Finish()
 
 void RunJournal::Discard()
 {
+    if (dirFd_ >= 0) {
+        close(dirFd_);
+        dirFd_ = -1;
+    }
     if (fd_ < 0)
         return;
     close(fd_);

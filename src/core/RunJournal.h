@@ -50,6 +50,10 @@ public:
 private:
     int fd_ = -1;
     std::string path_;
+    // The output folder, held so that a copy in it is looked at by its name alone: a run notes
+    // every copy, and a lookup of the whole path would cost each one again.
+    std::string outputDir_;  // with its trailing '/'
+    int dirFd_ = -1;
 };
 
 // The runs the journals tell of, newest first. A journal that cannot be read is passed over.
