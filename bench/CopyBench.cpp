@@ -25,14 +25,14 @@ const SourceLayout Layout{
     .RootPrefix = "sortena-bench-", .NameFormat = "f%05d.bin", .Multiplier = 2654435761u, .Shift = 13};
 
 struct FileSet : SourceFiles {
-    std::vector<sortena::TData> List;
+    sortena::EntryList List;
 };
 
 FileSet MakeFiles(int count, std::size_t size)
 {
     FileSet set{MakeSourceFiles(Layout, count, size), {}};
     for (const std::string& name : set.Names)
-        set.List.emplace_back(set.Src, name, "AA");
+        set.List.Append(set.Src, name, "AA");
     sync();
     return set;
 }

@@ -34,10 +34,10 @@ public:
 
 void Fill(TMainWnd& w, int n)
 {
-    std::vector<TData> entries;
+    EntryList entries;
     entries.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        entries.emplace_back("/home/user/音楽/アルバム " + std::to_string(i % 97) + "/track " + std::to_string(i) + ".mp3");
+        entries.AppendPath("/home/user/音楽/アルバム " + std::to_string(i % 97) + "/track " + std::to_string(i) + ".mp3");
     w.Document().SetEntries(std::move(entries));
     for (int i = 0; i < n; i += 2)
         w.Document().SelList[static_cast<std::size_t>(i)] = true;

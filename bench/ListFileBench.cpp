@@ -1,22 +1,30 @@
-// Saving and loading a list file of 100,000 entries, against the plain cost of reading the same
-// file's bytes and counting its lines. Loading must keep at least a third of the plain read's speed.
+// Opening and saving a list file of 100,000 and of 1,000,000 entries, each beside the plain cost of
+// the same bytes in one run:
 //
-//   BM_ReadAndCountLines  read the file into memory and count its line feeds: the baseline
-//   BM_Load               read the file into memory and turn it into the list state
-//   BM_Parse              the list state from bytes already in memory
-//   BM_CheckUtf8          only the check that the bytes are UTF-8, the first step of the parse
-//   BM_MakeEntries        only making the 100,000 entries from fields already split: the floor of
-//                         any reader that gives a vector of TData, whose strings each own their bytes
-//   BM_Serialize          the bytes from the list state, in memory
-//   BM_Save               the bytes written to the file (open, write, close)
-//   BM_SaveDurably        the same through a temporary file, fsync and rename, as the window saves
+//   BM_Open            opening the file (OpenListFile: read and turned into the list state) and,
+//                      alternately, reading its bytes into memory and counting its line feeds. The
+//                      counters give both medians and ratio = open / read; opening must keep at least
+//                      half the plain read's speed (ratio at most 2).
+//   BM_SaveDurably     saving the list (SaveListFile: the bytes through a temporary file, synced and
+//                      renamed, the folder synced, as the window saves) and, alternately, writing
+//                      the same bytes, already made, to a file with write, fdatasync and rename. The
+//                      counters give both medians and ratio = save / write; at most 1.5.
+//   BM_Parse           the list state from bytes already in memory
+//   BM_CheckUtf8       only the check that the bytes are UTF-8, the first step of the parse
+//   BM_MakeEntries     only making the entries from fields already split: the floor of a reader
+//                      that gives the entries as the list holds them
+//   BM_Serialize       the bytes from the list state, in memory
 //
-// Each reports entries/s and bytes/s of the file; the file's size is printed before the run.
+// Each reports entries/s and bytes/s of the file; the file's size is printed before its first run.
+// The list is as people make them: photos and songs in folders of a hundred, Japanese and Latin
+// names mixed (1,000,000 entries lie in 30,000 folders).
 //
 // glibc raises its allocation thresholds as large blocks come and go, so that each benchmark would
 // run under a policy left behind by the ones before it (the load's figure changed by half with the
 // order). The thresholds are fixed at their start-up values, which every benchmark then shares
 // with the first load in a freshly started program: large blocks come fresh from the system.
+//
+// The files go under $SORTENA_BENCH_DIR, else /tmp, and are removed at exit.
 #include "core/ListFile.h"
 #include "core/Utf8.h"
 #include "platform/System.h"
@@ -24,12 +32,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,21 +50,20 @@ using namespace sortena;
 
 namespace {
 
-constexpr int EntryCount = 100'000;
+using Clock = std::chrono::steady_clock;
 
-// A list as people make them: photos and songs in dated folders, Japanese and Latin names mixed.
-ListState MakeList()
+ListState MakeList(int count)
 {
     ListState s;
     s.Header.OutDir = "/home/user/ピクチャ/フォトフレーム用/";
     s.Header.Format.PreStr = "旅行_";
     s.Header.Format.PstStr = "_";
-    s.Header.Format.KetaNum = 6;
+    s.Header.Format.KetaNum = 7;
     s.Header.Format.InitNum = 1;
-    s.Entries.reserve(EntryCount);
+    s.Entries.reserve(static_cast<std::size_t>(count));
     char name[128];
     char path[160];
-    for (int i = 0; i < EntryCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int folder = i / 100;
         if (i % 3 == 0) {
             std::snprintf(name, sizeof name, "IMG_2024%02d%02d_%06d.jpg", 1 + folder % 12, 1 + folder % 28, i);
@@ -66,53 +75,55 @@ ListState MakeList()
             std::snprintf(name, sizeof name, "%02d 曲名 その%d.mp3", i % 20 + 1, i);
             std::snprintf(path, sizeof path, "/media/user/USB/ミュージック/アルバム %03d/", folder);
         }
-        std::string cate = {char('A' + i % 6), char('A' + (i / 6) % 6)};
-        s.Entries.emplace_back(path, name, std::move(cate));
+        const char cate[] = {char('A' + i % 6), char('A' + (i / 6) % 6)};
+        s.Entries.Append(path, name, std::string_view(cate, 2));
     }
     return s;
 }
 
-const ListState& List()
-{
-    static const ListState s = MakeList();
-    return s;
-}
-
-const std::string& Bytes()
-{
-    static const std::string b = WriteListFile(List());
-    return b;
-}
+struct Sample {
+    ListState List;
+    std::string Bytes;
+    std::string Path;  // the file, holding Bytes
+};
 
 std::string BenchDir;
+std::vector<std::string> MadeFiles;
 
-void RemoveBenchDir()
+void RemoveBenchFiles()
 {
-    unlink((BenchDir + "/bench.lst").c_str());
+    for (const std::string& f : MadeFiles)
+        unlink(f.c_str());
     rmdir(BenchDir.c_str());
 }
 
-// The file, written once per run and removed at exit.
-const std::string& FilePath()
+// The list of this many entries, its bytes and its file, made once per size.
+const Sample& SampleOf(int count)
 {
-    static const std::string path = [] {
-        char tmpl[] = "/tmp/sortena-listbench-XXXXXX";
-        const char* dir = mkdtemp(tmpl);
-        if (!dir)
+    static std::map<int, Sample> samples;
+    auto it = samples.find(count);
+    if (it != samples.end())
+        return it->second;
+    if (BenchDir.empty()) {
+        const char* base = std::getenv("SORTENA_BENCH_DIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/sortena-listbench-XXXXXX";
+        if (!mkdtemp(tmpl.data()))
             std::abort();
-        BenchDir = dir;
-        std::atexit(RemoveBenchDir);
-        std::string p = BenchDir + "/bench.lst";
-        if (platform::WriteFileAtomically(p, Bytes()) != platform::WriteOutcome::Written)
-            std::abort();
-        std::printf("list file: %d entries, %zu bytes (%.2f MB)\n", EntryCount, Bytes().size(),
-                    double(Bytes().size()) / 1e6);
-        return p;
-    }();
-    return path;
+        BenchDir = tmpl;
+        std::atexit(RemoveBenchFiles);
+    }
+    Sample& s = samples[count];
+    s.List = MakeList(count);
+    s.Bytes = WriteListFile(s.List);
+    s.Path = BenchDir + "/list-" + std::to_string(count) + ".lst";
+    MadeFiles.push_back(s.Path);
+    if (platform::WriteFileAtomically(s.Path, s.Bytes) != platform::WriteOutcome::Written)
+        std::abort();
+    std::printf("list file: %d entries, %zu bytes (%.2f MB)\n", count, s.Bytes.size(), double(s.Bytes.size()) / 1e6);
+    return s;
 }
 
-// The whole file into memory, as the window reads it.
+// The whole file into memory by plain reads.
 std::string ReadWhole(const std::string& path)
 {
     std::string out;
@@ -133,129 +144,189 @@ std::string ReadWhole(const std::string& path)
     return out;
 }
 
-void Report(benchmark::State& state)
+// The bytes to a temporary file beside path, synced and renamed over path.
+bool WriteSyncRename(const std::string& path, const std::string& bytes)
 {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(Bytes().size()));
-    state.counters["entries/s"] = benchmark::Counter(EntryCount, benchmark::Counter::kIsIterationInvariantRate);
+    const std::string tmp = path + ".tmp";
+    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        ok = n > 0;
+        done += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = fdatasync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    return ok && rename(tmp.c_str(), path.c_str()) == 0;
 }
 
-void BM_ReadAndCountLines(benchmark::State& state)
+double Median(std::vector<double> v)
 {
-    const std::string& path = FilePath();
-    for (auto _ : state) {
-        std::string bytes = ReadWhole(path);
-        benchmark::DoNotOptimize(std::count(bytes.begin(), bytes.end(), '\n'));
-    }
-    Report(state);
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-BENCHMARK(BM_ReadAndCountLines)->Unit(benchmark::kMillisecond);
 
-void BM_Load(benchmark::State& state)
+template <class F>
+double Seconds(F&& f)
 {
-    const std::string& path = FilePath();
-    for (auto _ : state) {
-        std::string bytes = ReadWhole(path);
-        ListFileReadResult r = ReadListFile(bytes);
-        if (!r || r.State->Entries.size() != EntryCount)
-            state.SkipWithError("the list did not read back");
-        benchmark::DoNotOptimize(r);
-        // Freeing the list is not part of loading it.
-        state.PauseTiming();
-        r = {};
-        state.ResumeTiming();
-    }
-    Report(state);
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+void Report(benchmark::State& state, const Sample& s)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(s.Bytes.size()));
+    state.counters["entries/s"] =
+        benchmark::Counter(static_cast<double>(s.List.Entries.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The timed side and its reference, the first of them a turn later each time; the iteration time
+// is the timed side's. name_ms and reference_ms are their medians, ratio the first over the second.
+template <class Timed, class Reference>
+void Beside(benchmark::State& state, const char* name, const char* reference, Timed&& timed, Reference&& ref)
+{
+    std::vector<double> mine;
+    std::vector<double> theirs;
+    bool first = true;
+    for (auto _ : state) {
+        double m = 0;
+        double t = 0;
+        if (first) {
+            m = timed();
+            t = ref();
+        } else {
+            t = ref();
+            m = timed();
+        }
+        first = !first;
+        state.SetIterationTime(m);
+        mine.push_back(m);
+        theirs.push_back(t);
+    }
+    state.counters[std::string(name) + "_ms"] = 1000 * Median(mine);
+    state.counters[std::string(reference) + "_ms"] = 1000 * Median(theirs);
+    state.counters["ratio"] = Median(theirs) > 0 ? Median(mine) / Median(theirs) : 0;
+}
+
+void BM_Open(benchmark::State& state)
+{
+    const Sample& s = SampleOf(static_cast<int>(state.range(0)));
+    Beside(
+        state, "open", "read",
+        [&] {
+            ListFileReadResult r;
+            const double seconds = Seconds([&] { r = OpenListFile(s.Path); });
+            if (!r || r.State->Entries.size() != s.List.Entries.size())
+                state.SkipWithError("the list did not read back");
+            return seconds;  // freeing the list is no part of opening it
+        },
+        [&] {
+            std::string bytes;
+            std::size_t lines = 0;
+            const double seconds = Seconds([&] {
+                bytes = ReadWhole(s.Path);
+                lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+            });
+            benchmark::DoNotOptimize(lines);
+            return seconds;
+        });
+    Report(state, s);
+}
+BENCHMARK(BM_Open)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+
+void BM_SaveDurably(benchmark::State& state)
+{
+    const Sample& s = SampleOf(static_cast<int>(state.range(0)));
+    const std::string saved = s.Path + ".saved";
+    const std::string written = s.Path + ".written";
+    MadeFiles.push_back(saved);
+    MadeFiles.push_back(written);
+    Beside(
+        state, "save", "write",
+        [&] {
+            std::string failure;
+            const double seconds = Seconds([&] { failure = SaveListFile(saved, s.List.Header, s.List.Entries); });
+            if (!failure.empty())
+                state.SkipWithError("the list was not saved");
+            return seconds;
+        },
+        [&] {
+            bool ok = false;
+            const double seconds = Seconds([&] { ok = WriteSyncRename(written, s.Bytes); });
+            if (!ok)
+                state.SkipWithError("the bytes were not written");
+            return seconds;
+        });
+    Report(state, s);
+}
+BENCHMARK(BM_SaveDurably)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 
 void BM_Parse(benchmark::State& state)
 {
-    const std::string& bytes = Bytes();
+    const Sample& s = SampleOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        ListFileReadResult r = ReadListFile(bytes);
+        ListFileReadResult r = ReadListFile(s.Bytes);
         benchmark::DoNotOptimize(r);
         state.PauseTiming();
         r = {};
         state.ResumeTiming();
     }
-    Report(state);
+    Report(state, s);
 }
-BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_CheckUtf8(benchmark::State& state)
 {
-    const std::string& bytes = Bytes();
+    const Sample& s = SampleOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        bool utf8 = IsUtf8(bytes);
+        bool utf8 = IsUtf8(s.Bytes);
         benchmark::DoNotOptimize(utf8);
         if (!utf8)
             state.SkipWithError("the list is not UTF-8");
     }
-    Report(state);
+    Report(state, s);
 }
-BENCHMARK(BM_CheckUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckUtf8)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_MakeEntries(benchmark::State& state)
 {
+    const Sample& s = SampleOf(static_cast<int>(state.range(0)));
     struct Fields {
         std::string_view Path, Name, Cate;
     };
     std::vector<Fields> fields;
-    for (const TData& e : List().Entries)
+    for (const EntryView e : s.List.Entries)
         fields.push_back({e.Path, e.Name, e.Cate});
     for (auto _ : state) {
-        std::vector<TData> entries;
-        entries.reserve(fields.size());
+        EntryList entries;
+        entries.reserve(fields.size(), s.Bytes.size());
         for (const Fields& f : fields)
-            entries.emplace_back(std::string(f.Path), std::string(f.Name), std::string(f.Cate));
+            entries.Append(f.Path, f.Name, f.Cate);
         benchmark::DoNotOptimize(entries);
         state.PauseTiming();
         entries = {};
         state.ResumeTiming();
     }
-    Report(state);
+    Report(state, s);
 }
-BENCHMARK(BM_MakeEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeEntries)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_Serialize(benchmark::State& state)
 {
-    const ListState& list = List();
+    const Sample& s = SampleOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::string bytes = WriteListFile(list);
+        std::string bytes = WriteListFile(s.List);
         benchmark::DoNotOptimize(bytes);
     }
-    Report(state);
+    Report(state, s);
 }
-BENCHMARK(BM_Serialize)->Unit(benchmark::kMillisecond);
-
-void BM_Save(benchmark::State& state)
-{
-    const ListState& list = List();
-    const std::string path = FilePath() + ".save";
-    for (auto _ : state) {
-        const std::string bytes = WriteListFile(list);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            state.SkipWithError("write failed");
-        close(fd);
-    }
-    Report(state);
-    unlink(path.c_str());
-}
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
-
-void BM_SaveDurably(benchmark::State& state)
-{
-    const ListState& list = List();
-    const std::string path = FilePath() + ".durable";
-    for (auto _ : state) {
-        if (platform::WriteFileAtomically(path, WriteListFile(list)) != platform::WriteOutcome::Written)
-            state.SkipWithError("write failed");
-    }
-    Report(state);
-    unlink(path.c_str());
-}
-BENCHMARK(BM_SaveDurably)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Serialize)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

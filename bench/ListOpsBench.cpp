@@ -15,7 +15,7 @@ using namespace sortena;
 namespace {
 
 struct BenchList {
-    std::vector<TData> DataList;
+    EntryList DataList;
     std::vector<bool> SelList;
     std::int32_t SelCount = 0;
 
@@ -66,7 +66,7 @@ void OnFreshList(benchmark::State& state, Command command)
         EvictCaches();
         state.ResumeTiming();
         command(list.Ref());
-        benchmark::DoNotOptimize(list.DataList.data());
+        benchmark::DoNotOptimize(list.DataList);
         state.PauseTiming();
         list = BenchList{};  // the release of the copy is not timed either
         state.ResumeTiming();
@@ -97,7 +97,7 @@ void BM_AppendPaths(benchmark::State& state)
     for (auto _ : state) {
         BenchList list;
         AppendPaths(list.Ref(), paths);
-        benchmark::DoNotOptimize(list.DataList.data());
+        benchmark::DoNotOptimize(list.DataList);
         state.PauseTiming();
         list = BenchList{};
         state.ResumeTiming();

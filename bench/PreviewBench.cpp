@@ -38,7 +38,7 @@ struct Fixture {
         const std::string src = Root + "/src/";
         std::filesystem::create_directories(src);
         std::filesystem::create_directories(Root + "/out");
-        std::vector<TData>& list = Input.Document.DataList;
+        EntryList& list = Input.Document.DataList;
         list.reserve(Entries);
         for (int i = 0; i < Entries; ++i) {
             char name[32];
@@ -48,7 +48,7 @@ struct Fixture {
                 if (FILE* f = std::fopen((src + name).c_str(), "wb"))
                     std::fclose(f);
             }
-            list.emplace_back(src, name, "AA");
+            list.Append(src, name, "AA");
         }
         Input.Document.SelList.assign(list.size(), false);
         Input.Document.OutDir = Root + "/out";

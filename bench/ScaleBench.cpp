@@ -117,7 +117,7 @@ struct Scenario {
         Desktop.Exe = Dir.filePath(QStringLiteral("sortena"));
         Desktop.SaveTo = Dir.filePath(QStringLiteral("saved.txt"));
         ListPath = Dir.filePath(QStringLiteral("million.txt"));
-        const std::string failure = SaveListFile(ListPath.toStdString(), ListHeader{}, MakeEntries());
+        const std::string failure = SaveListFile(ListPath.toStdString(), ListHeader{}, EntryList(MakeEntries()));
         if (!failure.empty())
             std::fprintf(stderr, "ScaleBench: %s\n", failure.c_str());
         std::fprintf(stderr, "ScaleBench: %lld bytes in the list file\n", static_cast<long long>(QFileInfo(ListPath).size()));

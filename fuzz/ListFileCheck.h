@@ -14,7 +14,7 @@ namespace sortena {
 namespace fuzzcheck {
 
 // A field read from a file never holds a line feed or a NUL, and is UTF-8.
-inline bool FieldIsSound(const std::string& t)
+inline bool FieldIsSound(std::string_view t)
 {
     return t.find('\n') == std::string::npos && t.find('\0') == std::string::npos && IsUtf8(t);
 }
@@ -42,14 +42,14 @@ inline bool IsUtf8InShortPieces(std::string_view t)
 
 // The character that ends the name of an entry's line: the first '/', or in a line that holds none
 // (a list file from Windows), the first backslash.
-inline char NameStop(const TData& e)
+inline char NameStop(const EntryView& e)
 {
     return e.Name.find('/') != std::string::npos || e.Path.find('/') != std::string::npos ? '/' : '\\';
 }
 
 // True when the entry's line splits back into the same three fields: no comma in the category, no
 // stop character in the name, no comma in the directory before its first stop character.
-inline bool LineCarries(const TData& e)
+inline bool LineCarries(const EntryView& e)
 {
     const char stop = NameStop(e);
     if (e.Cate.find(',') != std::string::npos || e.Name.find(stop) != std::string::npos)
@@ -127,7 +127,7 @@ inline std::string CheckListFileInvariants(std::string_view bytes)
         return "header text holds a line end, a NUL or bad UTF-8";
     if (s.Header.Format.KetaNum < 0 || s.Header.Format.KetaNum > MaxKetaNum)
         return "digits out of range accepted";
-    for (const TData& e : s.Entries) {
+    for (const EntryView e : s.Entries) {
         if (!FieldIsSound(e.Cate) || !FieldIsSound(e.Name) || !FieldIsSound(e.Path))
             return "entry field holds a line end, a NUL or bad UTF-8";
     }
@@ -145,14 +145,14 @@ inline std::string CheckListFileInvariants(std::string_view bytes)
     if (again.State->Entries.size() != s.Entries.size())
         return "number of entries changed by a save and reload";
     for (std::size_t i = 0; i < s.Entries.size(); ++i) {
-        if (LineCarries(s.Entries[i]) && again.State->Entries[i] != s.Entries[i])
+        if (LineCarries(s.Entries[i]) && !(again.State->Entries[i] == s.Entries[i]))
             return "entry " + std::to_string(i) + " changed by a save and reload";
     }
 
     // Any entries whose fields a line can carry survive exactly.
     ListState carried = s;
-    for (TData& e : carried.Entries)
-        e = MakeCarried(std::move(e));
+    for (std::size_t i = 0; i < carried.Entries.size(); ++i)
+        carried.Entries.Set(i, MakeCarried(carried.Entries[i].Data()));
     ListFileReadResult back = ReadListFile(WriteListFile(carried));
     if (!back || *back.State != carried)
         return "writer and reader disagree on entries a line can carry";

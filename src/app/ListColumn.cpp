@@ -14,10 +14,11 @@ ListColumn::ListColumn(const ListView& view, Field field, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-const std::string& ListColumn::Text(std::size_t row) const
+QString ListColumn::Text(std::size_t row) const
 {
-    const TData& d = View.DataList[row];
-    return ColumnField == Field::Cate ? d.Cate : ColumnField == Field::Name ? d.Name : d.Path;
+    const EntryView d = View.DataList[row];
+    const std::string_view text = ColumnField == Field::Cate ? d.Cate : ColumnField == Field::Name ? d.Name : d.Path;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 int ListColumn::ShownWidth() const
@@ -30,7 +31,7 @@ bool ListColumn::Cuts(std::size_t row) const
 {
     if (row >= View.DataList.size())
         return false;
-    return fontMetrics().horizontalAdvance(QString::fromStdString(Text(row))) > ShownWidth();
+    return fontMetrics().horizontalAdvance(Text(row)) > ShownWidth();
 }
 
 void ListColumn::paintEvent(QPaintEvent* event)
@@ -61,7 +62,7 @@ void ListColumn::paintEvent(QPaintEvent* event)
             p.fillRect(QRect(0, y, w, lineHeight), highlight);
         p.setPen(s ? highlightedText : text);
         p.drawText(QRect(0, y, w, lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                   QString::fromStdString(Text(static_cast<std::size_t>(i))));
+                   Text(static_cast<std::size_t>(i)));
     }
 
     // The focus frame is one rectangle across the three columns: each draws its top and bottom

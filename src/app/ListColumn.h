@@ -3,7 +3,7 @@
 // view. The column is never taller than the view, so a list of any length fits in a widget.
 #pragma once
 
-#include "core/TData.h"
+#include "core/EntryList.h"
 
 #include <QWidget>
 
@@ -14,7 +14,7 @@ namespace sortena {
 
 // What the columns show, all of it held by the window; they read it on every paint.
 struct ListView {
-    const std::vector<TData>& DataList;
+    const EntryList& DataList;
     const std::vector<bool>& SelList;
     const int& LineHeight;
     const std::int32_t& TopRow;      // the first row in view, at Y 0
@@ -48,7 +48,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    const std::string& Text(std::size_t row) const;
+    QString Text(std::size_t row) const;
 
     ListView View;
     Field ColumnField;

@@ -240,8 +240,8 @@ void TMainWnd::MmiEditSortNameClick()
 {
     std::vector<std::string> names;
     names.reserve(Doc.DataList.size());
-    for (const TData& e : Doc.DataList)
-        names.push_back(e.Name);
+    for (const EntryView e : Doc.DataList)
+        names.emplace_back(e.Name);
     const std::vector<QCollatorSortKey> keys = NaturalSortKeys(names);
     if (Doc.Sort([&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; }))
         DrawList();
@@ -251,9 +251,9 @@ void TMainWnd::MmiEditSortFolderClick()
 {
     std::vector<std::string> names;
     std::vector<std::string> folders;
-    for (const TData& e : Doc.DataList) {
-        names.push_back(e.Name);
-        folders.push_back(e.Path);
+    for (const EntryView e : Doc.DataList) {
+        names.emplace_back(e.Name);
+        folders.emplace_back(e.Path);
     }
     const std::vector<QCollatorSortKey> nameKeys = NaturalSortKeys(names);
     const std::vector<QCollatorSortKey> folderKeys = NaturalSortKeys(folders);
@@ -277,7 +277,7 @@ void TMainWnd::SortByFiles(FileOrder order)
     // The reader works on its own copy of the entries it sorts, so that nothing it reads can change
     // under it; the window only repaints while it works.
     const std::vector<std::size_t> places = Doc.SortPlaces();
-    std::vector<TData> entries;
+    EntryList entries;
     entries.reserve(places.size());
     for (std::size_t place : places)
         entries.push_back(Doc.DataList[place]);
@@ -296,7 +296,7 @@ void TMainWnd::SortByFiles(FileOrder order)
         sorted = OrderByMedia(entries, all, order, [&](std::size_t done, std::size_t total) {
             // The name of the file just read, as the files are read in the order given.
             const std::size_t at = std::min(done, entries.size());
-            const std::string name = at == 0 ? std::string() : entries[at - 1].Path + entries[at - 1].Name;
+            const std::string name = at == 0 ? std::string() : entries[at - 1].FullPath();
             if (!ReadFileHook)
                 return report(done, total, name);
             // Shown before a test's hook holds the reader, and asked again after it.
@@ -409,10 +409,10 @@ void TMainWnd::ListToolTip(ListColumn* column, QHelpEvent* event)
     }
     // As rich text, escaped, since a file name may hold what reads as markup; one line each, as
     // the tip would otherwise wrap them narrowly.
-    const TData& d = Doc.DataList[r];
-    QString tip = QStringLiteral("<p style='white-space:pre'>") + QString::fromStdString(d.Name).toHtmlEscaped();
+    const EntryView d = Doc.DataList[r];
+    QString tip = QStringLiteral("<p style='white-space:pre'>") + QString::fromUtf8(d.Name).toHtmlEscaped();
     if (!d.Path.empty())
-        tip += QStringLiteral("<br>") + QString::fromStdString(d.Path).toHtmlEscaped();
+        tip += QStringLiteral("<br>") + QString::fromUtf8(d.Path).toHtmlEscaped();
     tip += QStringLiteral("</p>");
     QToolTip::showText(event->globalPos(), tip, column,
                        QRect(0, (row - TopRow) * LineHeight, column->width(), LineHeight));

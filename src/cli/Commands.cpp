@@ -197,8 +197,8 @@ void PutInOrder(ListDocument& doc, ListOrder order)
     case ListOrder::Natural: {
         std::vector<std::string> names;
         names.reserve(doc.DataList.size());
-        for (const TData& e : doc.DataList)
-            names.push_back(e.Name);
+        for (const EntryView e : doc.DataList)
+            names.emplace_back(e.Name);
         const std::vector<QCollatorSortKey> keys = NaturalSortKeys(names);
         doc.Sort([&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
         return;

@@ -156,7 +156,7 @@ struct TakenTarget {
 // PlanItem (and, for a CopyPlan, as a whole PlanEntry), then the passes over the whole plan.
 class Planner {
 public:
-    Planner(const std::vector<TData>& list, const PlanRequest& request, const ListNumbering& numbering,
+    Planner(const EntryList& list, const PlanRequest& request, const ListNumbering& numbering,
             std::vector<PlanEntry>* keep)
         : list_(list), request_(request), numbering_(numbering), keep_(keep)
     {
@@ -172,7 +172,7 @@ private:
     void MarkSourceConflicts();
     std::uint64_t PeakBytes() const;
 
-    const std::vector<TData>& list_;
+    const EntryList& list_;
     const PlanRequest& request_;
     const ListNumbering& numbering_;
     std::vector<PlanEntry>* keep_;
@@ -192,7 +192,7 @@ private:
 
 void Planner::MakeEntry(std::size_t index, PlanEntry& e) const
 {
-    const TData& data = list_[index];
+    const EntryView data = list_[index];
     e.Index = index;
     e.Number = numbering_.Number(index);
     e.NumberText = NumberText(e.Number, request_.Format.KetaNum);
@@ -272,7 +272,7 @@ void Planner::Run(CopyPlan& plan, std::vector<PlanItem>& items, std::vector<std:
             const std::int64_t number = numbering_.Number(index);
             std::int64_t reference = first;
             if (plan.PerCategory) {
-                const std::string& cate = list_[index].Cate;
+                const std::string cate(list_[index].Cate);
                 auto it = plan.CategoryFirst.find(cate);
                 if (it == plan.CategoryFirst.end())
                     it = plan.CategoryFirst.emplace(cate, number).first;
@@ -441,7 +441,7 @@ std::uint64_t Planner::PeakBytes() const
 
 }  // namespace
 
-CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request)
+CopyPlan MakeCopyPlan(const EntryList& list, const PlanRequest& request)
 {
     CopyPlan plan;
     std::vector<PlanItem> items;
@@ -462,7 +462,7 @@ CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request
     return plan;
 }
 
-CompactPlan MakeCompactPlan(const std::vector<TData>& list, const PlanRequest& request)
+CompactPlan MakeCompactPlan(const EntryList& list, const PlanRequest& request)
 {
     CompactPlan plan;
     plan.list_ = &list;
@@ -494,7 +494,7 @@ std::string DefaultPlaylistName(const std::string& listFileName)
 void CompactPlan::Fill(std::size_t k, PlanEntry& e) const
 {
     const std::size_t index = IndexOf(k);
-    const TData& data = (*list_)[index];
+    const EntryView data = (*list_)[index];
     const PlanItem& item = items_[k];
     e.Index = index;
     e.Number = numbering_.Number(index);

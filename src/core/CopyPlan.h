@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/Naming.h"
-#include "core/TData.h"
+#include "core/EntryList.h"
 #include "platform/FileCopy.h"
 
 #include <cstddef>
@@ -97,7 +97,7 @@ struct PlanRequest {
 // list not saved yet.
 std::string DefaultPlaylistName(const std::string& listFileName);
 
-CopyPlan MakeCopyPlan(const std::vector<TData>& list, const PlanRequest& request);
+CopyPlan MakeCopyPlan(const EntryList& list, const PlanRequest& request);
 
 // One entry of a CompactPlan: what the checks decided, without the names.
 struct PlanItem {
@@ -132,15 +132,15 @@ public:
     std::uint64_t TotalBytes() const;
 
 private:
-    friend CompactPlan MakeCompactPlan(const std::vector<TData>& list, const PlanRequest& request);
-    const std::vector<TData>* list_ = nullptr;
+    friend CompactPlan MakeCompactPlan(const EntryList& list, const PlanRequest& request);
+    const EntryList* list_ = nullptr;
     NamingFormat format_;
     ListNumbering numbering_;
     std::vector<PlanItem> items_;
     std::vector<std::size_t> indices_;  // with a selection, the list index of each item
 };
 
-CompactPlan MakeCompactPlan(const std::vector<TData>& list, const PlanRequest& request);
+CompactPlan MakeCompactPlan(const EntryList& list, const PlanRequest& request);
 
 // Checks on the output directory text before a run.
 enum class OutDirCheck { Ok, Empty, Missing, ReadOnly, NotWritable };

@@ -110,7 +110,7 @@ void ListDocument::Add(const std::vector<std::string>& paths)
     EditFlag = EditFlag || !paths.empty();
 }
 
-void ListDocument::SetEntries(std::vector<TData> entries)
+void ListDocument::SetEntries(EntryList entries)
 {
     DataList = std::move(entries);
     SelList.assign(DataList.size(), false);
@@ -187,18 +187,13 @@ bool ListDocument::Reorder(const std::vector<std::size_t>& newOrder)
     if (std::adjacent_find(places.begin(), places.end()) != places.end() ||
         (!places.empty() && places.back() >= DataList.size()))
         return false;
-    std::vector<TData> moved;
-    moved.reserve(newOrder.size());
     std::vector<bool> flags;
     flags.reserve(newOrder.size());
-    for (std::size_t from : newOrder) {
-        moved.push_back(std::move(DataList[from]));
+    for (std::size_t from : newOrder)
         flags.push_back(SelList[from]);
-    }
-    for (std::size_t k = 0; k < places.size(); ++k) {
-        DataList[places[k]] = std::move(moved[k]);
+    DataList.Rearrange(places, newOrder);
+    for (std::size_t k = 0; k < places.size(); ++k)
         SelList[places[k]] = flags[k];
-    }
     EditFlag = true;
     return true;
 }

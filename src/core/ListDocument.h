@@ -6,10 +6,10 @@
 #pragma once
 
 #include "core/CopyPlan.h"
+#include "core/EntryList.h"
 #include "core/ListFile.h"
 #include "core/ListOps.h"
 #include "core/Naming.h"
-#include "core/TData.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,7 +22,7 @@ namespace sortena {
 class ListDocument {
 public:
     // --- the state, under the names of the original form
-    std::vector<TData> DataList;  // the entries, in the order they are copied
+    EntryList DataList;           // the entries, in the order they are copied
     std::vector<bool> SelList;    // one selection flag per entry, never saved
     std::int32_t SelCount = 0;    // the number of set flags
     NamingFormat Format;          // PreStr, PstStr, KetaNum, InitNum; PerCategory from the settings
@@ -65,7 +65,7 @@ public:
     // Appends one unselected entry per path, in the order given.
     void Add(const std::vector<std::string>& paths);
     // Puts these entries in place of the list, none selected (as a file would).
-    void SetEntries(std::vector<TData> entries);
+    void SetEntries(EntryList entries);
     // Removes the selected entries; returns how many.
     std::size_t Remove();
     // Moves the selected entries; false, changing nothing, when none is selected.

@@ -135,10 +135,10 @@ int FirstUndecodableLine(std::string_view bytes)
 
 }  // namespace
 
-std::string WriteListFile(const ListHeader& header, const std::vector<TData>& entries)
+std::string WriteListFile(const ListHeader& header, const EntryList& entries)
 {
     std::size_t size = header.OutDir.size() + header.Format.PreStr.size() + header.Format.PstStr.size() + 3 * 20 + 6 * 2;
-    for (const TData& e : entries)
+    for (const EntryView e : entries)
         size += e.Cate.size() + e.Name.size() + e.Path.size() + 2 + LineEnd.size();
     std::string out;
     out.reserve(size + 3);
@@ -154,7 +154,7 @@ std::string WriteListFile(const ListHeader& header, const std::vector<TData>& en
     AppendNumber(out, header.Format.InitNum);
     out.append(LineEnd);
     out.append(header.FailIfExists ? "1" : "0").append(LineEnd);
-    for (const TData& e : entries) {
+    for (const EntryView e : entries) {
         out.append(e.Cate).append(1, ',').append(e.Name).append(1, ',').append(e.Path).append(LineEnd);
     }
     return out;
@@ -247,12 +247,13 @@ ListFileReadResult ReadListFile(std::string_view bytes)
         guard.remove_suffix(1);
     h.FailIfExists = guard != "0";
 
-    state.Entries.reserve(CountLineFeeds(lines.Rest()) + 1);
+    // The names take less room than the lines, so that the block for them never has to grow.
+    state.Entries.reserve(CountLineFeeds(lines.Rest()) + 1, lines.Rest().size());
     std::string_view line;
     while (lines.Next(line)) {
         if (!line.empty()) {
             const EntryFields f = SplitFields(line);
-            state.Entries.emplace_back(std::string(f.Path), std::string(f.Name), std::string(f.Cate));
+            state.Entries.Append(f.Path, f.Name, f.Cate);
         }
     }
 
@@ -289,7 +290,7 @@ ListFileReadResult OpenListFile(const std::string& path)
     return r;
 }
 
-std::string SaveListFile(const std::string& path, const ListHeader& header, const std::vector<TData>& entries)
+std::string SaveListFile(const std::string& path, const ListHeader& header, const EntryList& entries)
 {
     int error = 0;
     switch (platform::WriteFileAtomically(path, WriteListFile(header, entries), &error)) {

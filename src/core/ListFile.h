@@ -8,8 +8,8 @@
 // the one way the window and sortena-copy read and write the file itself.
 #pragma once
 
+#include "core/EntryList.h"
 #include "core/Naming.h"
-#include "core/TData.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,7 +31,7 @@ struct ListHeader {
 // Everything a list file holds.
 struct ListState {
     ListHeader Header;
-    std::vector<TData> Entries;
+    EntryList Entries;
 
     bool operator==(const ListState&) const = default;
 };
@@ -70,7 +70,7 @@ struct ListFileReadResult {
 };
 
 // The file's bytes: every line whole and ended by CR LF.
-std::string WriteListFile(const ListHeader& header, const std::vector<TData>& entries);
+std::string WriteListFile(const ListHeader& header, const EntryList& entries);
 inline std::string WriteListFile(const ListState& state)
 {
     return WriteListFile(state.Header, state.Entries);
@@ -91,6 +91,6 @@ ListFileReadResult OpenListFile(const std::string& path);
 
 // Writes the list file in one step (a symbolic link is followed to the file it names). Empty when
 // saved; otherwise why not, in the user's language, and the file is as it was.
-std::string SaveListFile(const std::string& path, const ListHeader& header, const std::vector<TData>& entries);
+std::string SaveListFile(const std::string& path, const ListHeader& header, const EntryList& entries);
 
 }  // namespace sortena

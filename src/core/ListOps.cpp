@@ -11,29 +11,16 @@ namespace {
 
 void Exchange(ListRef list, std::size_t i, std::size_t j)
 {
-    std::swap(list.DataList[i], list.DataList[j]);
+    list.DataList.Swap(i, j);
     std::vector<bool>::swap(list.SelList[i], list.SelList[j]);
 }
 
 // Rebuilds the list with the entries whose flag equals `first` ahead of the others, both groups
-// in their previous order. The first group closes up in place; only the other waits in a buffer.
+// in their previous order.
 void PartitionBy(ListRef list, bool first)
 {
     const std::size_t n = list.DataList.size();
-    const auto selected = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(0, list.SelCount)), 0, n);
-    std::vector<TData> rest;
-    rest.reserve(first ? n - selected : selected);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (list.SelList[i] == first) {
-            if (kept != i)
-                list.DataList[kept] = std::move(list.DataList[i]);
-            ++kept;
-        } else {
-            rest.push_back(std::move(list.DataList[i]));
-        }
-    }
-    std::move(rest.begin(), rest.end(), list.DataList.begin() + static_cast<std::ptrdiff_t>(kept));
+    const std::size_t kept = list.DataList.PartitionBy(list.SelList, first);
     list.SelList.assign(n, !first);
     std::fill_n(list.SelList.begin(), kept, first);
 }
@@ -45,7 +32,7 @@ void AppendPaths(ListRef list, const std::vector<std::string>& paths)
     list.DataList.reserve(list.DataList.size() + paths.size());
     list.SelList.reserve(list.SelList.size() + paths.size());
     for (const std::string& path : paths) {
-        list.DataList.emplace_back(path);
+        list.DataList.AppendPath(path);
         list.SelList.push_back(false);
     }
 }
@@ -54,18 +41,8 @@ std::size_t RemoveSelected(ListRef list)
 {
     // One compacting pass: the same result as removing the flagged entries one by one from the
     // end, without moving the tail once per removed entry.
-    const std::size_t n = list.DataList.size();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (list.SelList[i])
-            continue;
-        if (kept != i)
-            list.DataList[kept] = std::move(list.DataList[i]);
-        ++kept;
-    }
-    const std::size_t removed = n - kept;
-    list.DataList.resize(kept);
-    list.SelList.assign(kept, false);
+    const std::size_t removed = list.DataList.RemoveFlagged(list.SelList);
+    list.SelList.assign(list.DataList.size(), false);
     list.SelCount -= static_cast<std::int32_t>(removed);
     return removed;
 }
@@ -127,7 +104,7 @@ void SetCategory(ListRef list, const std::string& cate)
     const std::size_t n = list.DataList.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (list.SelList[i])
-            list.DataList[i].Cate = cate;
+            list.DataList.SetCategory(i, cate);
     }
 }
 
@@ -292,12 +269,7 @@ bool SortEntries(ListRef list, const std::function<bool(std::size_t, std::size_t
     std::stable_sort(order.begin(), order.end(), less);
     if (order == places)
         return false;
-    std::vector<TData> moved;
-    moved.reserve(order.size());
-    for (std::size_t from : order)
-        moved.push_back(std::move(list.DataList[from]));
-    for (std::size_t k = 0; k < places.size(); ++k)
-        list.DataList[places[k]] = std::move(moved[k]);
+    list.DataList.Rearrange(places, order);
     return true;  // the group's flags are all alike, so they stay where they are
 }
 
@@ -311,7 +283,7 @@ bool ReverseEntries(ListRef list)
     if (places.size() < 2)
         return false;
     for (std::size_t a = 0, b = places.size() - 1; a < b; ++a, --b)
-        std::swap(list.DataList[places[a]], list.DataList[places[b]]);
+        list.DataList.Swap(places[a], places[b]);
     return true;
 }
 

@@ -3,7 +3,7 @@
 // and runs in time linear in the length of the list.
 #pragma once
 
-#include "core/TData.h"
+#include "core/EntryList.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace sortena {
 
 // The list as the main window holds it: the entries, one flag per entry, the number of set flags.
 struct ListRef {
-    std::vector<TData>& DataList;
+    EntryList& DataList;
     std::vector<bool>& SelList;
     std::int32_t& SelCount;
 };

@@ -4,7 +4,7 @@
 // a worker thread, then hands the order to ListDocument::Reorder).
 #pragma once
 
-#include "core/TData.h"
+#include "core/EntryList.h"
 
 #include <cstddef>
 #include <functional>
@@ -23,7 +23,7 @@ enum class FileOrder {
 // their order after those that have it. progress(done, total) is called after each file read;
 // when it returns false the reading stops and the answer is nothing.
 std::optional<std::vector<std::size_t>> OrderByMedia(
-    const std::vector<TData>& list, const std::vector<std::size_t>& indices, FileOrder order,
+    const EntryList& list, const std::vector<std::size_t>& indices, FileOrder order,
     const std::function<bool(std::size_t done, std::size_t total)>& progress);
 
 }  // namespace sortena

@@ -116,7 +116,7 @@ SortKey ReadKey(const std::string& path, FileOrder order)
 }  // namespace
 
 std::optional<std::vector<std::size_t>> OrderByMedia(
-    const std::vector<TData>& list, const std::vector<std::size_t>& indices, FileOrder order,
+    const EntryList& list, const std::vector<std::size_t>& indices, FileOrder order,
     const std::function<bool(std::size_t done, std::size_t total)>& progress)
 {
     std::vector<SortKey> keys;

@@ -9,7 +9,7 @@
 
 namespace sortena {
 
-ListNumbering::ListNumbering(const NamingFormat& format, const std::vector<TData>& list)
+ListNumbering::ListNumbering(const NamingFormat& format, const EntryList& list)
     : initNum_(format.InitNum), span_(list.size())
 {
     if (!format.PerCategory)
@@ -17,7 +17,7 @@ ListNumbering::ListNumbering(const NamingFormat& format, const std::vector<TData
     places_.reserve(list.size());
     std::unordered_map<std::string_view, std::size_t> counts;
     span_ = 0;
-    for (const TData& entry : list) {
+    for (const EntryView entry : list) {
         std::size_t& count = counts[entry.Cate];
         places_.push_back(count++);
         span_ = std::max(span_, count);
@@ -93,7 +93,7 @@ std::string OrderWarningText(const NamingFormat& format, std::size_t count)
     return {};
 }
 
-std::string TargetName(const NamingFormat& format, const TData& entry, std::string_view numberText)
+std::string TargetName(const NamingFormat& format, const EntryView& entry, std::string_view numberText)
 {
     std::string name;
     name.reserve(format.PreStr.size() + entry.Cate.size() + numberText.size() + format.PstStr.size() +

@@ -4,7 +4,7 @@
 // the counter per category, plus its place among the list's entries of its category.
 #pragma once
 
-#include "core/TData.h"
+#include "core/EntryList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +41,7 @@ std::int64_t EntryNumber(std::int32_t initNum, std::size_t index);
 class ListNumbering {
 public:
     ListNumbering() = default;
-    ListNumbering(const NamingFormat& format, const std::vector<TData>& list);
+    ListNumbering(const NamingFormat& format, const EntryList& list);
     // The number of the entry at this list index.
     std::int64_t Number(std::size_t index) const
     {
@@ -76,7 +76,7 @@ std::string BreaksOrderText(std::int64_t number, std::int64_t first, std::int32_
 std::string OrderWarningText(const NamingFormat& format, std::size_t count);
 
 // prefix + category + number text + suffix + file name: the copy's name without the directory.
-std::string TargetName(const NamingFormat& format, const TData& entry, std::string_view numberText);
+std::string TargetName(const NamingFormat& format, const EntryView& entry, std::string_view numberText);
 
 // The platform's path separator.
 inline constexpr char PlatformSeparator = '/';

@@ -108,9 +108,9 @@ struct WindowFixture {
     QCheckBox* OpenCheck() { return P().Find<QCheckBox>("OpenCheck"); }
 
     // Puts the entries in place of the list, none selected and the edited mark as it was, and repaints.
-    void Fill(std::vector<TData> entries)
+    void Fill(const std::vector<TData>& entries)
     {
-        Doc().SetEntries(std::move(entries));
+        Doc().SetEntries(EntryList(entries));
         P().DrawList();
     }
     // Makes the files (name, content) in the source folder and lists them, category AA.

@@ -107,7 +107,7 @@ void TstCopyRun::copiesUnderNumberedNamesAndOpensTheFolder()
 {
     Window win;
     win.Files({{"x.txt", "ex"}, {"y.txt", QByteArray("\0y", 2)}, {"z.txt", ""}});
-    win.Doc().DataList[1].Cate = "CF";
+    win.Doc().DataList.SetCategory(1, "CF");
     win.Doc().Format.PreStr = "img";
     win.Doc().Format.PstStr = "-";
     win.Doc().Format.KetaNum = 2;
@@ -431,7 +431,7 @@ void TstCopyRun::perCategoryNumbersInThePreviewAndTheRun()
     Window win;
     win.Files({{"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "d"}, {"e", "e"}});
     for (auto [row, cate] : {std::pair{1, "BA"}, {3, "BA"}, {4, "CA"}})
-        win.Doc().DataList[std::size_t(row)].Cate = cate;
+        win.Doc().DataList.SetCategory(std::size_t(row), cate);
     win.OpenCheck()->setChecked(false);
     ModalAnswer format([](QWidget* w) {
         auto* dlg = qobject_cast<TSetFmtDlg*>(w);

@@ -57,8 +57,8 @@ struct Window : WindowFixture {
     Rows Order()
     {
         Rows order;
-        for (const TData& d : Doc().DataList)
-            order.append(std::stoi(d.Name.substr(1)));
+        for (const EntryView d : Doc().DataList)
+            order.append(std::stoi(std::string(d.Name.substr(1))));
         return order;
     }
 
@@ -600,7 +600,7 @@ void TstEditing::lastOfTwoMillionRowsCanBeClicked()
     QCOMPARE(win.Doc().Save(path), std::string());
     const ListFileReadResult read = OpenListFile(path);
     QVERIFY(read);
-    const std::vector<TData>& saved = read.State->Entries;
+    const EntryList& saved = read.State->Entries;
     QCOMPARE(saved.size(), std::size_t(n));
     QCOMPARE(saved.back(), win.Doc().DataList[static_cast<std::size_t>(win.Selected().front())]);
     QCOMPARE(saved.back(), TData("/music/end/", "last.mp3", "CF"));
@@ -865,8 +865,8 @@ void TstEditing::cutRowShowsItsWholeNameAndFolder()
         longFolder += QStringLiteral("フォルダ%1/").arg(i);
     }
     // Markup in a name is shown as it is.
-    list[top + 1] = TData("/m/", ("<i>" + longName + " & .mp3").toStdString(), "AA");
-    list[top + 2] = TData(longFolder.toStdString(), "b.mp3", "AA");
+    list.Set(top + 1, TData("/m/", ("<i>" + longName + " & .mp3").toStdString(), "AA"));
+    list.Set(top + 2, TData(longFolder.toStdString(), "b.mp3", "AA"));
     // A folder as wide as its column, but not as the part that the scroll bar leaves in view.
     ListColumn* path = win.Column("PathImg");
     QVERIFY(path->ShownWidth() + 10 < path->width());
@@ -874,7 +874,7 @@ void TstEditing::cutRowShowsItsWholeNameAndFolder()
     while (path->fontMetrics().horizontalAdvance(hidden) <= path->ShownWidth())
         hidden += QLatin1Char('x');
     QVERIFY(path->fontMetrics().horizontalAdvance(hidden) <= path->width());
-    list[top + 3] = TData(hidden.toStdString(), "c.mp3", "AA");
+    list.Set(top + 3, TData(hidden.toStdString(), "c.mp3", "AA"));
     win.P().DrawList();
     win.Bar()->setValue(top);
     QCOMPARE(win.Bar()->value(), top);
@@ -896,8 +896,8 @@ void TstEditing::cutRowShowsItsWholeNameAndFolder()
     QVERIFY(QToolTip::isVisible());
     QTextDocument shown;
     shown.setHtml(QToolTip::text());
-    const TData& d = list[static_cast<std::size_t>(top + row)];
-    QCOMPARE(shown.toPlainText(), QString::fromStdString(d.Name) + QLatin1Char('\n') + QString::fromStdString(d.Path));
+    const EntryView d = list[static_cast<std::size_t>(top + row)];
+    QCOMPARE(shown.toPlainText(), QString::fromUtf8(d.Name) + QLatin1Char('\n') + QString::fromUtf8(d.Path));
     QToolTip::hideText();
 }
 
@@ -1112,8 +1112,8 @@ void TstEditing::category()
     QFETCH(QString, expected);
     QFETCH(bool, edited);
     Window win(5);
-    for (TData& d : win.Doc().DataList)
-        d.Cate = "BB";
+    for (std::size_t i = 0; i < win.Doc().DataList.size(); ++i)
+        win.Doc().DataList.SetCategory(i, "BB");
     win.Select({1, 3});
 
     ModalAnswer dialog([&](QWidget* modal) {
@@ -1148,7 +1148,7 @@ void TstEditing::category()
     const auto& list = win.Doc().DataList;
     for (int i = 0; i < 5; ++i) {
         const bool selected = i == 1 || i == 3;
-        QCOMPARE(QString::fromStdString(list[i].Cate), selected ? expected : QStringLiteral("BB"));
+        QCOMPARE(QString::fromUtf8(list[i].Cate), selected ? expected : QStringLiteral("BB"));
     }
     QCOMPARE(win.Selected(), (Rows{1, 3}));
     QCOMPARE(win.Doc().EditFlag, edited);

@@ -202,7 +202,7 @@ void TstListFile::savePrompt()
     const QByteArray old = "old contents\r\n";
     WriteBytes(current, old);
     const std::vector<TData> otherEntries = {TData("/elsewhere/", "z.mp3", "EE")};
-    WriteBytes(other, WriteListFile(ListState{HeaderFor("/o/"), otherEntries}));
+    WriteBytes(other, WriteListFile(ListState{HeaderFor("/o/"), EntryList(otherEntries)}));
 
     f.Edit();
     if (target == 1)
@@ -305,7 +305,7 @@ void TstListFile::openReadsTheFile()
     const QString path = f.Path(QStringLiteral("list.lst"));
     std::vector<TData> entries = Entries();
     entries.push_back(TData("C:\\pics\\", "photo01.jpg", "BB"));
-    WriteBytes(path, WriteListFile(ListState{ListHeader{"/出力/", NamingFormat{.PreStr = "前", .PstStr = "後", .KetaNum = 4, .InitNum = 100}, false}, entries}));
+    WriteBytes(path, WriteListFile(ListState{ListHeader{"/出力/", NamingFormat{.PreStr = "前", .PstStr = "後", .KetaNum = 4, .InitNum = 100}, false}, EntryList(entries)}));
     f.Fill({TData("/x/", "gone.txt", "AA")});
     f.Select({0});
 
@@ -415,7 +415,7 @@ void TstListFile::openCp932File()
     f.Run("MmiFileOpen");
     QCOMPARE(f.OutDir()->text(), QStringLiteral("C:\\出力\\"));
     QCOMPARE(f.Doc().Format.PreStr, std::string("写真"));
-    QCOMPARE(f.Doc().DataList, (std::vector<TData>{TData("C:\\画像\\", "表紙.jpg", "AA")}));
+    QCOMPARE(f.Doc().DataList, (EntryList{TData("C:\\画像\\", "表紙.jpg", "AA")}));
 
     // Saved again, it is UTF-8.
     f.Run("MmiFileSave");
@@ -428,7 +428,7 @@ void TstListFile::listGivenFromOutside()
 {
     Fixture f;
     const QString path = f.Path(QStringLiteral("party.lst"));
-    WriteBytes(path, WriteListFile(ListState{HeaderFor("/media/stick/"), Entries()}));
+    WriteBytes(path, WriteListFile(ListState{HeaderFor("/media/stick/"), EntryList(Entries())}));
     f.W->OpenList(path);
     QVERIFY(f.Desktop.Messages.isEmpty());
     QCOMPARE(f.Doc().DataList, Entries());
@@ -466,7 +466,7 @@ void TstListFile::recentFiles()
     QStringList paths;
     for (int i = 0; i < 10; ++i) {
         paths << f.Path(QStringLiteral("list%1.lst").arg(i));
-        WriteBytes(paths.back(), WriteListFile(ListState{HeaderFor("/out/"), Entries()}));
+        WriteBytes(paths.back(), WriteListFile(ListState{HeaderFor("/out/"), EntryList(Entries())}));
     }
     // Opened and saved ones count; the newest first, each once, eight at most.
     for (int i = 0; i < 9; ++i)
@@ -581,14 +581,14 @@ void TstListFile::failedSaveKeepsThePreviousFile()
     constexpr rlim_t limit = 4096;
     Fixture f;
     const QString path = f.Path(QStringLiteral("list.lst"));
-    const std::string previous = WriteListFile(ListState{HeaderFor("/out/"), Entries()});
+    const std::string previous = WriteListFile(ListState{HeaderFor("/out/"), EntryList(Entries())});
     WriteBytes(path, previous);
 
     const std::vector<TData> many(3000, TData("/home/u/写真/2024/夏休み/", "IMG_0001.jpg", "BB"));
     f.Fill(many);
     f.Doc().EditFlag = true;
     f.Doc().ListFileName = path.toStdString();
-    const std::string wanted = WriteListFile(HeaderFor(f.OutDir()->text().toStdString()), many);
+    const std::string wanted = WriteListFile(HeaderFor(f.OutDir()->text().toStdString()), EntryList(many));
     QVERIFY(wanted.size() > 10 * limit);
     f.Desktop.MessageAnswers = {IDOK};
 
@@ -721,7 +721,7 @@ void TstListFile::realOpenDialog()
 {
     Fixture f(true);
     const QString path = f.Path(QStringLiteral("list.lst"));
-    WriteBytes(path, WriteListFile(ListState{HeaderFor("/o/"), Entries()}));
+    WriteBytes(path, WriteListFile(ListState{HeaderFor("/o/"), EntryList(Entries())}));
     f.W->show();
 
     ModalAnswers answers;

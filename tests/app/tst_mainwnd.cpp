@@ -483,8 +483,9 @@ void TstMainWnd::drawsTheLastRowOfALongList()
 {
     Fixture f;
     TMainWndProbe p = f.P();
-    f.Doc().SetEntries(Entries(1000));
-    f.Doc().DataList.back().Name = "最後の曲.mp3";
+    std::vector<TData> entries = Entries(1000);
+    entries.back().Name = "最後の曲.mp3";
+    f.Doc().SetEntries(EntryList(entries));
     f.Doc().EditFlag = true;
     p.DrawList();
     QVERIFY(f.Doc().EditFlag);

@@ -19,8 +19,8 @@ namespace {
 std::vector<std::string> Paths(const ListDocument& doc)
 {
     std::vector<std::string> paths;
-    for (const TData& e : doc.DataList)
-        paths.push_back(e.Path + e.Name);
+    for (const EntryView e : doc.DataList)
+        paths.push_back(e.FullPath());
     return paths;
 }
 

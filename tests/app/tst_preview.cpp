@@ -131,7 +131,7 @@ void TstPreview::ShowsEveryStatus()
     QFETCH(QString, target);
     QFETCH(QString, status);
     Window w;
-    const std::vector<TData> before = w.Doc().DataList;
+    const EntryList before = w.Doc().DataList;
     w.Preview([&](TPreviewDlg* dlg) {
         QCOMPARE(dlg->Model()->rowCount(), 12);
         QCOMPARE(Cell(dlg, row, PreviewModel::NumberColumn), number);

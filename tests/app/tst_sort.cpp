@@ -31,8 +31,8 @@ namespace {
 std::vector<std::string> Names(const ListDocument& doc)
 {
     std::vector<std::string> names;
-    for (const TData& e : doc.DataList)
-        names.push_back(e.Name);
+    for (const EntryView e : doc.DataList)
+        names.emplace_back(e.Name);
     return names;
 }
 
@@ -93,7 +93,7 @@ struct MediaWindow : WindowFixture {
     QString Order() const
     {
         QString order;
-        for (const TData& e : W->Document().DataList)
+        for (const EntryView e : W->Document().DataList)
             order += QChar::fromLatin1(e.Name[0]);
         return order;
     }

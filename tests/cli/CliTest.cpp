@@ -294,7 +294,7 @@ TEST_F(Cli, MakeListThenRunGivesTheNamesOfTheWindow)
                                {{"AA", "c.txt", Src}, {"AA", "a.txt", Src}, {"AA", "b.txt", Src}}));
 
     // The window adds the same paths as these entries and names their copies by this plan.
-    std::vector<TData> added;
+    EntryList added;
     std::vector<bool> sel;
     std::int32_t selCount = 0;
     AppendPaths(ListRef{added, sel, selCount}, {Src + "c.txt", Src + "a.txt", Src + "b.txt"});

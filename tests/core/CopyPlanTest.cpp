@@ -41,7 +41,7 @@ protected:
 
 TEST_F(CopyRun, CopiesEveryEntryUnderItsNumberedName)
 {
-    std::vector<TData> list{Add("x.txt", "ex"), Add("y.txt", "why", "CF"), Add("z.txt", "")};
+    EntryList list{Add("x.txt", "ex"), Add("y.txt", "why", "CF"), Add("z.txt", "")};
     CopyPlan plan = MakeCopyPlan(list, Request);
     EXPECT_EQ(plan.OutputDir, Out);
     EXPECT_EQ(plan.Count(PlanStatus::Ready), 3u);
@@ -62,7 +62,7 @@ TEST_F(CopyRun, PlanShowsEveryStatus)
     mkdir((Src + "folder").c_str(), 0755);
     mkfifo((Src + "pipe").c_str(), 0644);
     WriteFile(Out + "AA002_old.txt", "kept");
-    std::vector<TData> list{Add("new.txt", "n"),  Add("old.txt", "o"),        TData(Src, "gone.txt", "AA"),
+    EntryList list{Add("new.txt", "n"),  Add("old.txt", "o"),        TData(Src, "gone.txt", "AA"),
                             TData(Src, "folder", "AA"), TData(Src, "pipe", "AA"), Add("bad.txt", "b", "A/")};
     CopyPlan plan = MakeCopyPlan(list, Request);
     ASSERT_EQ(plan.Entries.size(), 6u);
@@ -85,7 +85,7 @@ TEST_F(CopyRun, PlanShowsEveryStatus)
 TEST_F(CopyRun, TwoEntriesWithTheSameTarget)
 {
     Request.Format = NamingFormat{.PreStr = "", .PstStr = "", .KetaNum = 1, .InitNum = 1};
-    std::vector<TData> list{Add("2x.txt", "first")};
+    EntryList list{Add("2x.txt", "first")};
     for (int i = 1; i < 11; ++i)
         list.push_back(Add("f" + std::to_string(i), "filler"));
     list.push_back(Add("x.txt", "second"));
@@ -114,7 +114,7 @@ TEST_F(CopyRun, ExistingTargetStaysAsItWasAndTheRestIsCopied)
     const std::string old = std::string("old\0bytes\n", 10);
     WriteFile(Out + "AA002_b.txt", old);
     chmod((Out + "AA002_b.txt").c_str(), 0600);
-    std::vector<TData> list{Add("a.txt", "A"), Add("b.txt", "B"), Add("c.txt", "C")};
+    EntryList list{Add("a.txt", "A"), Add("b.txt", "B"), Add("c.txt", "C")};
     RunResult run = ExecutePlan(MakeCopyPlan(list, Request));
     EXPECT_EQ(run.Copied, 2u);
     EXPECT_EQ(run.Failed, 1u);
@@ -127,7 +127,7 @@ TEST_F(CopyRun, GuardOffReplacesTheTarget)
 {
     WriteFile(Out + "AA001_a.txt", "old content");
     Request.FailIfExists = false;
-    std::vector<TData> list{Add("a.txt", "new")};
+    EntryList list{Add("a.txt", "new")};
     RunResult run = ExecutePlan(MakeCopyPlan(list, Request));
     EXPECT_EQ(run.Copied, 1u);
     EXPECT_EQ(ReadFile(Out + "AA001_a.txt"), "new");
@@ -137,7 +137,7 @@ TEST_F(CopyRun, GuardOffReplacesTheTarget)
 // The plan's look at the disk is advice: the copy itself keeps the guard.
 TEST_F(CopyRun, GuardHoldsAgainstATargetMadeAfterPlanning)
 {
-    std::vector<TData> list{Add("a.txt", "from the run"), Add("b.txt", "b")};
+    EntryList list{Add("a.txt", "from the run"), Add("b.txt", "b")};
     CopyPlan plan = MakeCopyPlan(list, Request);
     ASSERT_EQ(plan.Entries[0].Status, PlanStatus::Ready);
     WriteFile(Out + "AA001_a.txt", "made meanwhile");
@@ -150,7 +150,7 @@ TEST_F(CopyRun, GuardHoldsAgainstATargetMadeAfterPlanning)
 // The plan's looks spare the run its own, but what changed since is met as a look would have met it.
 TEST_F(CopyRun, WhatChangesAfterPlanningIsMetAtTheRun)
 {
-    std::vector<TData> list{Add("a.txt", "a"), Add("b.txt", "b"), Add("c.txt", "c"), Add("d.txt", "d")};
+    EntryList list{Add("a.txt", "a"), Add("b.txt", "b"), Add("c.txt", "c"), Add("d.txt", "d")};
     CopyPlan plan = MakeCopyPlan(list, Request);
     ASSERT_EQ(plan.Count(PlanStatus::Ready), 4u);
     mkdir((Out + "AA001_a.txt").c_str(), 0755);
@@ -169,7 +169,7 @@ TEST_F(CopyRun, WhatChangesAfterPlanningIsMetAtTheRun)
 TEST_F(CopyRun, MissingAndIrregularSourcesArePassedOverAndReported)
 {
     mkfifo((Src + "pipe").c_str(), 0644);  // nobody writes to it: opening it for reading would block
-    std::vector<TData> list{TData(Src, "gone.txt", "AA"), TData(Src, "pipe", "AA"), Add("ok.txt", "ok")};
+    EntryList list{TData(Src, "gone.txt", "AA"), TData(Src, "pipe", "AA"), Add("ok.txt", "ok")};
     CopyPlan plan = MakeCopyPlan(list, Request);
     RunResult run = ExecutePlan(plan);
     EXPECT_EQ(run.Results[0].Status, CopyStatus::SourceMissing);
@@ -186,7 +186,7 @@ TEST_F(CopyRun, MissingAndIrregularSourcesArePassedOverAndReported)
 TEST_F(CopyRun, NameWithASeparatorIsNotCopiedAnywhere)
 {
     Request.Format.PreStr = "../";
-    std::vector<TData> list{Add("a.txt", "a")};
+    EntryList list{Add("a.txt", "a")};
     CopyPlan plan = MakeCopyPlan(list, Request);
     EXPECT_EQ(plan.Entries[0].Status, PlanStatus::NameNotAllowed);
     RunResult run = ExecutePlan(plan);
@@ -203,7 +203,7 @@ TEST_F(CopyRun, OutputDirectoryEndingInABackslashIsAFolderOfThatName)
     Tmp.MakeDir("od\\");
     Request.OutDirText = Tmp / "od\\";
     ASSERT_EQ(CheckOutputDirectory(Request.OutDirText), OutDirCheck::Ok);
-    std::vector<TData> list{Add("a.txt", "a"), Add("b\\c.txt", "b")};
+    EntryList list{Add("a.txt", "a"), Add("b\\c.txt", "b")};
     CopyPlan plan = MakeCopyPlan(list, Request);
     EXPECT_EQ(plan.Entries[0].Status, PlanStatus::Ready);
     EXPECT_EQ(plan.Entries[1].Status, PlanStatus::Ready);
@@ -214,7 +214,7 @@ TEST_F(CopyRun, OutputDirectoryEndingInABackslashIsAFolderOfThatName)
 
 TEST_F(CopyRun, CancelStopsBeforeTheNextEntry)
 {
-    std::vector<TData> list{Add("a", "1"), Add("b", "2"), Add("c", "3"), Add("d", "4")};
+    EntryList list{Add("a", "1"), Add("b", "2"), Add("c", "3"), Add("d", "4")};
     CopyPlan plan = MakeCopyPlan(list, Request);
     std::vector<std::string> seen;
     RunCallbacks cb;
@@ -259,7 +259,7 @@ TEST_F(CopyRun, PlanSaysWhatTheRunWillMeetAtTheTargetAndTheSource)
     chmod((Src + "secret.txt").c_str(), 0000);
     chmod(Tmp.Path().c_str(), 0755);
     chmod(Src.c_str(), 0755);
-    std::vector<TData> list{Add("a.txt", "a"), TData(Src, "secret.txt", "AA"), Add("c.txt", "c")};
+    EntryList list{Add("a.txt", "a"), TData(Src, "secret.txt", "AA"), Add("c.txt", "c")};
     for (bool guard : {true, false}) {
         Request.FailIfExists = guard;
         CopyPlan plan = MakeCopyPlan(list, Request);
@@ -303,7 +303,7 @@ TEST_F(CopyRun, GuardOffNeverReplacesTheSourceOfALaterEntry)
 {
     Request.OutDirText = Src;
     Request.FailIfExists = false;
-    std::vector<TData> list{Add("x.txt", "x"), Add("AA001_x.txt", "the user's own AA001_x"), Add("y.txt", "y")};
+    EntryList list{Add("x.txt", "x"), Add("AA001_x.txt", "the user's own AA001_x"), Add("y.txt", "y")};
     // The same file under another name: a hard link in the output folder to the last entry's source.
     ASSERT_EQ(link((Src + "y.txt").c_str(), (Src + "AA002_AA001_x.txt").c_str()), 0);
 
@@ -330,7 +330,7 @@ TEST_F(CopyRun, GuardOffNeverReplacesTheSourceOfALaterEntry)
 
 TEST_F(CopyRun, RoomNeededIsThePeakOnTheMediumAndARunThatCannotFitDoesNotStart)
 {
-    std::vector<TData> list{Add("a", "1"), Add("b", std::string(5000, 'b'))};
+    EntryList list{Add("a", "1"), Add("b", std::string(5000, 'b'))};
     CopyPlan plan = MakeCopyPlan(list, Request);
     ASSERT_TRUE(plan.Probed);
     const std::uint64_t block = plan.Space.BlockSize;
@@ -372,7 +372,7 @@ TEST_F(CopyRun, GuardOffFindsEveryLaterSourceInALongList)
     Request.OutDirText = Src;
     Request.FailIfExists = false;
     Request.Format.KetaNum = 4;
-    std::vector<TData> list;
+    EntryList list;
     for (int i = 0; i < Pairs; ++i)
         list.push_back(Add("f" + std::to_string(i), "first"));
     for (int i = 0; i < Pairs; ++i) {
@@ -396,12 +396,13 @@ TEST_F(CopyRun, EveryDuplicateOfALongListNamesItsFirst)
     constexpr std::int32_t First = 1000;  // every number four digits wide: no order warnings
     Request.Format = NamingFormat{.PreStr = "", .PstStr = "", .KetaNum = 0, .InitNum = First};
     Request.Probe = false;
-    std::vector<TData> list(2 * Pairs);
+    std::vector<TData> entries(2 * Pairs);
     for (std::size_t i = 0; i < Pairs; ++i) {
         const std::size_t j = Pairs + i;
-        list[i] = TData(Src, "|" + std::to_string(First + j) + "|", "P");
-        list[j] = TData(Src, "|", "P" + std::to_string(First + i) + "|");
+        entries[i] = TData(Src, "|" + std::to_string(First + j) + "|", "P");
+        entries[j] = TData(Src, "|", "P" + std::to_string(First + i) + "|");
     }
+    const EntryList list(entries);
     const CopyPlan plan = MakeCopyPlan(list, Request);
     for (std::size_t i = 0; i < Pairs; ++i) {
         ASSERT_EQ(plan.Entries[i].TargetName, plan.Entries[Pairs + i].TargetName);
@@ -412,7 +413,7 @@ TEST_F(CopyRun, EveryDuplicateOfALongListNamesItsFirst)
 }
 
 // The compact plan holds what the whole plan holds, entry by entry.
-void ExpectSamePlans(const std::vector<TData>& list, const PlanRequest& request, const std::string& what)
+void ExpectSamePlans(const EntryList& list, const PlanRequest& request, const std::string& what)
 {
     const CopyPlan whole = MakeCopyPlan(list, request);
     const CompactPlan compact = MakeCompactPlan(list, request);
@@ -461,7 +462,7 @@ TEST_F(CopyRun, CompactPlanIsTheWholePlanEntryByEntry)
     // Numbers from 998 with three digits: those past 999 break the order. Entries 0 and 5 both
     // make P998_1003_y.txt, the second through its category.
     Request.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 3, .InitNum = 998};
-    const std::vector<TData> list{Add("1003_y.txt", "n", "P"),  Add("old.txt", "o"),      TData(Src, "gone.txt", "AA"),
+    const EntryList list{Add("1003_y.txt", "n", "P"),  Add("old.txt", "o"),      TData(Src, "gone.txt", "AA"),
                                   TData(Src, "folder", "AA"),     Add("bad.txt", "b", "A/"), Add("y.txt", "again", "P998_"),
                                   Add("x.txt", "x"),              Add("z.txt", "z")};
     const std::vector<bool> selection{true, false, true, true, false, true, true, true};
@@ -493,7 +494,7 @@ TEST_F(CopyRun, CompactPlanIsTheWholePlanEntryByEntry)
     Request = PlanRequest{};
     Request.OutDirText = Src;
     Request.FailIfExists = false;
-    const std::vector<TData> inPlace{Add("x.txt", "x"), Add("AA001_x.txt", "the user's own"), Add("w.txt", "w")};
+    const EntryList inPlace{Add("x.txt", "x"), Add("AA001_x.txt", "the user's own"), Add("w.txt", "w")};
     ExpectSamePlans(inPlace, Request, "in place");
     EXPECT_EQ(StatusesOf(MakeCopyPlan(inPlace, Request)),
               (std::set<PlanStatus>{PlanStatus::WouldDestroySource, PlanStatus::Ready}));
@@ -502,7 +503,7 @@ TEST_F(CopyRun, CompactPlanIsTheWholePlanEntryByEntry)
 TEST_F(CopyRun, PerCategoryNumbersReachTheCopies)
 {
     Request.Format.PerCategory = true;
-    const std::vector<TData> list{Add("a", "1"), Add("b", "2", "BA"), Add("c", "3"), Add("d", "4", "BA")};
+    const EntryList list{Add("a", "1"), Add("b", "2", "BA"), Add("c", "3"), Add("d", "4", "BA")};
     const std::vector<bool> selection{false, true, true, true};
     Request.Selection = &selection;
     const RunResult run = ExecutePlan(MakeCompactPlan(list, Request));
@@ -532,7 +533,7 @@ protected:
 // an entry not copied is not in it, and the guard keeps a playlist that is there.
 TEST_F(JournaledRun, ThePlaylistListsTheCopiesMadeInListOrder)
 {
-    const std::vector<TData> list{Add("z.mp3", "z"), TData(Src, "gone.mp3", "AA"), Add("a.mp3", "a", "BA"),
+    const EntryList list{Add("z.mp3", "z"), TData(Src, "gone.mp3", "AA"), Add("a.mp3", "a", "BA"),
                                   Add("m.mp3", "m")};
     Request.PlaylistName = DefaultPlaylistName("/lists/旅行.lst");
     ASSERT_EQ(Request.PlaylistName, "旅行.m3u8");
@@ -546,7 +547,7 @@ TEST_F(JournaledRun, ThePlaylistListsTheCopiesMadeInListOrder)
 
     WriteFile(Out + "own.m3u8", "the user's own");
     Request.PlaylistName = "own.m3u8";
-    const std::vector<TData> more{TData(), Add("new.mp3", "n")};
+    const EntryList more{TData(), Add("new.mp3", "n")};
     const RunResult second = ExecutePlan(MakeCopyPlan(more, Request));
     EXPECT_EQ(second.Copied, 1u);
     EXPECT_NE(second.PlaylistError.find("own.m3u8"), std::string::npos) << second.PlaylistError;
@@ -573,7 +574,7 @@ TEST_F(JournaledRun, ThePlaylistListsTheCopiesMadeInListOrder)
 // the one changed since; a copy that replaced a file is left, and the question says why.
 TEST_F(JournaledRun, ARunIsUndoneThroughItsJournal)
 {
-    const std::vector<TData> list{Add("a", "1"), Add("b", "2"), Add("c", "3")};
+    const EntryList list{Add("a", "1"), Add("b", "2"), Add("c", "3")};
     Request.PlaylistName = "list.m3u8";
     const RunResult run = ExecutePlan(MakeCopyPlan(list, Request));
     ASSERT_EQ(run.Copied, 3u);
@@ -616,7 +617,7 @@ TEST_F(JournaledRun, ARunIsUndoneThroughItsJournal)
 // A run killed after its second copy: the journal holds what it made so far, and undo takes it back.
 TEST_F(JournaledRun, AKilledRunIsUndoneToo)
 {
-    const std::vector<TData> list{Add("a", "1"), Add("b", "2"), Add("c", "3")};
+    const EntryList list{Add("a", "1"), Add("b", "2"), Add("c", "3")};
     const CopyPlan plan = MakeCopyPlan(list, Request);
     const int code = InChild([&] {
         RunCallbacks callbacks;

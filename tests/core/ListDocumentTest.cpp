@@ -174,8 +174,8 @@ TEST(ListDocumentOrder, ReorderPutsTheGivenOrderIntoItsPlaces)
     EXPECT_EQ(all.SortPlaces(), (std::vector<std::size_t>{0, 1, 2, 3}));
     EXPECT_TRUE(all.Reorder({2, 0, 3, 1}));
     std::vector<std::string> names;
-    for (const TData& e : all.DataList)
-        names.push_back(e.Name);
+    for (const EntryView e : all.DataList)
+        names.emplace_back(e.Name);
     EXPECT_EQ(names, (std::vector<std::string>{"c.mp3", "a.mp3", "d.mp3", "b.mp3"}));
 
     // The order as it stands, a place twice, a place past the end: nothing changes.

@@ -24,9 +24,10 @@ std::string WithHeader(const std::string& entryLines)
     return "/out/\r\n\r\n_\r\n3\r\n1\r\n1\r\n" + entryLines;
 }
 
-std::string Describe(const TData& d)
+std::string Describe(const EntryView& d)
 {
-    return "{Cate \"" + d.Cate + "\", Name \"" + d.Name + "\", Path \"" + d.Path + "\"}";
+    return "{Cate \"" + std::string(d.Cate) + "\", Name \"" + std::string(d.Name) + "\", Path \"" + std::string(d.Path) +
+           "\"}";
 }
 
 // --- the three fields of an entry line
@@ -464,7 +465,7 @@ TEST_F(ListFileOnDisk, OpenTakesOnlyARegularFileUpToTheLimit)
 TEST_F(ListFileOnDisk, SaveReplacesTheFileALinkNamesAndRefusesWhatIsNoFile)
 {
     const ListHeader header;
-    const std::vector<TData> entries{TData("/d/", "a.txt", "AA")};
+    const EntryList entries{TData("/d/", "a.txt", "AA")};
     fs::create_directory(At("lists"));
     std::ofstream(At("lists/party.lst"), std::ios::binary) << "old";
     fs::create_symlink("lists/party.lst", At("link.lst"));

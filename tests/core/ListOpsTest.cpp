@@ -17,14 +17,14 @@ using Indices = std::vector<int>;
 
 // A list of entries e0, e1, ... with the given rows selected.
 struct List {
-    std::vector<TData> DataList;
+    EntryList DataList;
     std::vector<bool> SelList;
     std::int32_t SelCount = 0;
 
     explicit List(int n, const Indices& selected = {})
     {
         for (int i = 0; i < n; ++i) {
-            DataList.emplace_back("/music/e" + std::to_string(i));
+            DataList.AppendPath("/music/e" + std::to_string(i));
             SelList.push_back(false);
         }
         for (int i : selected) {
@@ -39,8 +39,8 @@ struct List {
     Indices Order() const
     {
         Indices order;
-        for (const TData& d : DataList)
-            order.push_back(std::stoi(d.Name.substr(1)));
+        for (const EntryView d : DataList)
+            order.push_back(std::stoi(std::string(d.Name.substr(1))));
         return order;
     }
 
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ListOps, ReorderKeepsEveryFieldOfAnEntry)
 {
     List list(3, {2});
-    list.DataList[2].Cate = "CF";
-    const TData moved = list.DataList[2];
+    list.DataList.SetCategory(2, "CF");
+    const TData moved = list.DataList[2].Data();
     MoveTop(list.Ref());
     EXPECT_EQ(list.DataList[0], moved);
     MoveDown(list.Ref());
@@ -155,14 +155,14 @@ TEST_P(Remove, TakesOutTheSelectedEntries)
 {
     const RemoveCase& c = GetParam();
     List list(c.Count, c.Selected);
-    for (TData& d : list.DataList)
-        d.Cate = "C" + d.Name;  // every field must survive the compaction
+    for (std::size_t i = 0; i < list.DataList.size(); ++i)
+        list.DataList.SetCategory(i, "C" + std::string(list.DataList[i].Name));  // every field must survive the compaction
     EXPECT_EQ(RemoveSelected(list.Ref()), c.Selected.size());
     EXPECT_EQ(list.Order(), c.OrderAfter);
     EXPECT_EQ(list.Selected(), Indices{});
     EXPECT_EQ(list.SelCount, 0);
-    for (const TData& d : list.DataList) {
-        EXPECT_EQ(d.Cate, "C" + d.Name);
+    for (const EntryView d : list.DataList) {
+        EXPECT_EQ(d.Cate, "C" + std::string(d.Name));
         EXPECT_EQ(d.Path, "/music/");
     }
     list.ExpectInvariants();
@@ -195,8 +195,8 @@ TEST(ListOps, SetCategoryChangesOnlySelectedEntries)
     List list(5, {1, 3});
     SetCategory(list.Ref(), "CF");
     std::vector<std::string> cates;
-    for (const TData& d : list.DataList)
-        cates.push_back(d.Cate);
+    for (const EntryView d : list.DataList)
+        cates.emplace_back(d.Cate);
     EXPECT_EQ(cates, (std::vector<std::string>{"AA", "CF", "AA", "CF", "AA"}));
     EXPECT_EQ(list.Selected(), (Indices{1, 3}));
     EXPECT_EQ(list.Order(), (Indices{0, 1, 2, 3, 4}));
@@ -419,7 +419,7 @@ TEST(ListOps, GroupPlaceFollowsAnEntryThroughTheReorderings)
     for (std::size_t k = 0; k < commands.size(); ++k) {
         for (int row = 0; row < 8; ++row) {
             List list(8, {0, 2, 3, 6});
-            const std::string name = list.DataList[static_cast<std::size_t>(row)].Name;
+            const std::string name(list.DataList[static_cast<std::size_t>(row)].Name);
             const GroupPlace place = PlaceInGroup(list.SelList, row);
             ASSERT_TRUE(place.Valid);
             commands[k](list.Ref());
@@ -526,7 +526,8 @@ TEST(ListOps, SortPutsTheSelectedEntriesInOrderAmongTheirPlacesOrAllWhenNoneIsSe
     const std::vector<std::string> keys{"d", "b", "x", "c", "a", "y"};
     List list(6, {0, 1, 3, 4});  // d b c a, around x and y
     auto byKey = [&](std::size_t a, std::size_t b) {
-        return keys[std::stoul(list.DataList[a].Name.substr(1))] < keys[std::stoul(list.DataList[b].Name.substr(1))];
+        return keys[std::stoul(std::string(list.DataList[a].Name.substr(1)))] <
+               keys[std::stoul(std::string(list.DataList[b].Name.substr(1)))];
     };
     EXPECT_TRUE(SortEntries(list.Ref(), byKey));
     EXPECT_EQ(list.Order(), (Indices{4, 1, 2, 3, 0, 5}));  // a b x c d y
@@ -536,7 +537,8 @@ TEST(ListOps, SortPutsTheSelectedEntriesInOrderAmongTheirPlacesOrAllWhenNoneIsSe
 
     List all(6);
     auto allByKey = [&](std::size_t a, std::size_t b) {
-        return keys[std::stoul(all.DataList[a].Name.substr(1))] < keys[std::stoul(all.DataList[b].Name.substr(1))];
+        return keys[std::stoul(std::string(all.DataList[a].Name.substr(1)))] <
+               keys[std::stoul(std::string(all.DataList[b].Name.substr(1)))];
     };
     EXPECT_TRUE(SortEntries(all.Ref(), allByKey));
     EXPECT_EQ(all.Order(), (Indices{4, 1, 3, 0, 2, 5}));  // a b c d x y
@@ -588,14 +590,14 @@ TEST(ListOps, RandomCommandsKeepTheInvariants)
     for (int step = 0; step < 3000; ++step) {
         const std::size_t k = random() % commands.size();
         std::multiset<std::string> before;
-        for (const TData& d : list.DataList)
-            before.insert(d.Name);
+        for (const EntryView d : list.DataList)
+            before.emplace(d.Name);
         commands[k]();
         list.ExpectInvariants();
         if (k < 4) {  // reordering neither loses nor duplicates an entry
             std::multiset<std::string> after;
-            for (const TData& d : list.DataList)
-                after.insert(d.Name);
+            for (const EntryView d : list.DataList)
+                after.emplace(d.Name);
             EXPECT_EQ(after, before);
         }
     }

@@ -148,11 +148,11 @@ void SetModified(const std::string& path, std::int64_t seconds)
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-std::vector<std::string> NamesIn(const std::vector<TData>& list, const std::vector<std::size_t>& order)
+std::vector<std::string> NamesIn(const EntryList& list, const std::vector<std::size_t>& order)
 {
     std::vector<std::string> names;
     for (std::size_t i : order)
-        names.push_back(list[i].Name);
+        names.emplace_back(list[i].Name);
     return names;
 }
 
@@ -168,10 +168,10 @@ TEST(MediaOrder, TrackOrderIsDiscThenTrackThenName)
     TagMp3(tmp / "a_d1t2.mp3", 2, "1/2");  // the same disc and track: the name decides
     WriteFile(tmp / "cover.txt", "no tags");
     TagMp3(tmp / "notrack2.mp3", 0, "");
-    std::vector<TData> list;
+    EntryList list;
     for (const char* name : {"d2t1.mp3", "x_d1t2.mp3", "notrack.mp3", "d1t1.mp3", "cover.txt", "a_d1t2.mp3",
                              "notrack2.mp3"})
-        list.emplace_back(tmp / name);
+        list.AppendPath(tmp / name);
     std::vector<std::size_t> all(list.size());
     for (std::size_t i = 0; i < all.size(); ++i)
         all[i] = i;
@@ -195,7 +195,7 @@ TEST(MediaOrder, TakenFallsBackToTheFilesTimeAndModifiedIgnoresTheExif)
     SetModified(tmp / "noon.jpg", 1000);       // copied long ago: oldest by file time
     SetModified(tmp / "morning.jpg", 3000);
     SetModified(tmp / "noexif.jpg", 2000);     // its file time is 1970, before any taken time
-    std::vector<TData> list{TData(tmp / "noon.jpg"), TData(tmp / "gone.jpg"), TData(tmp / "noexif.jpg"),
+    EntryList list{TData(tmp / "noon.jpg"), TData(tmp / "gone.jpg"), TData(tmp / "noexif.jpg"),
                             TData(tmp / "morning.jpg")};
     const std::vector<std::size_t> all{0, 1, 2, 3};
     EXPECT_EQ(NamesIn(list, *OrderByMedia(list, all, FileOrder::Taken, nullptr)),
@@ -207,10 +207,10 @@ TEST(MediaOrder, TakenFallsBackToTheFilesTimeAndModifiedIgnoresTheExif)
 TEST(MediaOrder, ProgressIsToldAndACancelGivesNothing)
 {
     TempDir tmp;
-    std::vector<TData> list;
+    EntryList list;
     for (const char* name : {"a", "b", "c"}) {
         WriteFile(tmp / name, name);
-        list.emplace_back(tmp / name);
+        list.AppendPath(tmp / name);
     }
     std::vector<std::pair<std::size_t, std::size_t>> told;
     const auto order = OrderByMedia(list, {0, 1, 2}, FileOrder::Modified, [&](std::size_t done, std::size_t total) {

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The worked example: the numbers of a selected-only run are those a run of all would give.
 TEST(PlanNaming, SelectedOnlyKeepsTheNumbersOfTheFullRun)
 {
-    std::vector<TData> list{{"/music/", "song.mp3", "AB"}, {"/pics/", "a.jpg", "AA"}, {"/pics/", "b.jpg", "AA"},
+    EntryList list{{"/music/", "song.mp3", "AB"}, {"/pics/", "a.jpg", "AA"}, {"/pics/", "b.jpg", "AA"},
                             {"/pics/", "c.jpg", "AA"}, {"/pics/", "d.jpg", "AA"}};
     PlanRequest req;
     req.OutDirText = "/out";
@@ -152,7 +152,7 @@ TEST(PlanNaming, SelectedOnlyKeepsTheNumbersOfTheFullRun)
 
 TEST(PlanNaming, NumbersRunOnAcrossTheDigitCount)
 {
-    std::vector<TData> list(3, TData("/d/", "x.txt", "AA"));
+    const EntryList list(std::vector<TData>(3, TData("/d/", "x.txt", "AA")));
     PlanRequest req;
     req.OutDirText = "/out/";
     req.Probe = false;
@@ -175,7 +175,7 @@ TEST(PlanNaming, NumbersRunOnAcrossTheDigitCount)
 // whatever is selected, in the plan, the compact plan and the texts alike.
 TEST(PerCategory, EachCategoryCountsFromTheInitialNumberInListOrder)
 {
-    const std::vector<TData> list{{"/d/", "a", "AA"}, {"/d/", "b", "BA"}, {"/d/", "c", "AA"},
+    const EntryList list{{"/d/", "a", "AA"}, {"/d/", "b", "BA"}, {"/d/", "c", "AA"},
                                   {"/d/", "d", "BA"}, {"/d/", "e", "AA"}, {"/d/", "f", "CC"}};
     PlanRequest req;
     req.OutDirText = "/out";
@@ -211,7 +211,7 @@ TEST(PerCategory, EachCategoryCountsFromTheInitialNumberInListOrder)
 // are held to, also in a selected-only run that starts later in a category.
 TEST(PerCategory, TheOrderIsCheckedWithinEachCategory)
 {
-    const std::vector<TData> list{{"/d/", "a", "AA"}, {"/d/", "b", "BA"}, {"/d/", "c", "AA"},
+    const EntryList list{{"/d/", "a", "AA"}, {"/d/", "b", "BA"}, {"/d/", "c", "AA"},
                                   {"/d/", "d", "BA"}, {"/d/", "e", "AA"}};
     PlanRequest req;
     req.OutDirText = "/out";
@@ -254,7 +254,7 @@ TEST(PerCategory, TheOrderIsCheckedWithinEachCategory)
     doc.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 1, .InitNum = 1, .PerCategory = true};
     std::vector<TData> nineAndOne(9, TData("/d/", "x", "AA"));
     nineAndOne.push_back(TData("/d/", "y", "BA"));
-    doc.SetEntries(nineAndOne);
+    doc.SetEntries(EntryList(nineAndOne));
     EXPECT_EQ(OrderWarningText(doc.Format, ListNumbering(doc.Format, doc.DataList).Span()), "");
     EXPECT_EQ(doc.CountOrderBreaks(false), 0u);
 }
