@@ -7,6 +7,7 @@
 #include "core/Utf8.h"
 #include "platform/System.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -135,17 +136,14 @@ int FirstUndecodableLine(std::string_view bytes)
 
 }  // namespace
 
-std::string WriteListFile(const ListHeader& header, const EntryList& entries)
+namespace {
+
+std::string HeaderBytes(const ListHeader& header)
 {
-    std::size_t size = header.OutDir.size() + header.Format.PreStr.size() + header.Format.PstStr.size() + 3 * 20 + 6 * 2;
-    for (const EntryView e : entries)
-        size += e.Cate.size() + e.Name.size() + e.Path.size() + 2 + LineEnd.size();
     std::string out;
-    out.reserve(size + 3);
     // The reader takes one byte-order mark off: a folder name that starts with one keeps it.
     if (header.OutDir.starts_with(Utf8Bom))
         out.append(Utf8Bom);
-
     out.append(header.OutDir).append(LineEnd);
     out.append(header.Format.PreStr).append(LineEnd);
     out.append(header.Format.PstStr).append(LineEnd);
@@ -154,9 +152,66 @@ std::string WriteListFile(const ListHeader& header, const EntryList& entries)
     AppendNumber(out, header.Format.InitNum);
     out.append(LineEnd);
     out.append(header.FailIfExists ? "1" : "0").append(LineEnd);
+    return out;
+}
+
+std::size_t LineSize(const EntryView& e)
+{
+    return e.Cate.size() + e.Name.size() + e.Path.size() + 2 + LineEnd.size();
+}
+
+// The entry's line at out, which has room for LineSize(e) bytes; returns the end of it.
+char* PutLine(char* out, const EntryView& e)
+{
+    auto put = [&out](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
+    put(e.Cate);
+    *out++ = ',';
+    put(e.Name);
+    *out++ = ',';
+    put(e.Path);
+    put(LineEnd);
+    return out;
+}
+
+// Hands the list file's bytes to put in pieces of about this size: a piece made and written while
+// it is still in the cache costs less than one string of the whole file.
+constexpr std::size_t PieceBytes = std::size_t(1) << 20;
+
+template <class Put>
+void MakeListFile(const ListHeader& header, const EntryList& entries, Put&& put)
+{
+    std::string piece = HeaderBytes(header);
+    std::size_t used = piece.size();
+    piece.resize(std::max(PieceBytes, used));
     for (const EntryView e : entries) {
-        out.append(e.Cate).append(1, ',').append(e.Name).append(1, ',').append(e.Path).append(LineEnd);
+        const std::size_t line = LineSize(e);
+        if (used + line > piece.size()) {
+            put(std::string_view(piece.data(), used));
+            used = 0;
+            if (line > piece.size())
+                piece.resize(line);  // a line longer than a piece is a piece of its own
+        }
+        used = static_cast<std::size_t>(PutLine(piece.data() + used, e) - piece.data());
     }
+    put(std::string_view(piece.data(), used));
+}
+
+}  // namespace
+
+std::string WriteListFile(const ListHeader& header, const EntryList& entries)
+{
+    std::string out = HeaderBytes(header);
+    std::size_t size = out.size();
+    for (const EntryView e : entries)
+        size += LineSize(e);
+    const std::size_t at = out.size();
+    out.resize(size);
+    char* end = out.data() + at;
+    for (const EntryView e : entries)
+        end = PutLine(end, e);
     return out;
 }
 
@@ -293,7 +348,13 @@ ListFileReadResult OpenListFile(const std::string& path)
 std::string SaveListFile(const std::string& path, const ListHeader& header, const EntryList& entries)
 {
     int error = 0;
-    switch (platform::WriteFileAtomically(path, WriteListFile(header, entries), &error)) {
+    platform::AtomicFileWriter file;
+    platform::WriteOutcome outcome = file.Open(path, &error);
+    if (outcome == platform::WriteOutcome::Written) {
+        MakeListFile(header, entries, [&file](std::string_view piece) { file.Write(piece); });
+        outcome = file.Commit(&error);
+    }
+    switch (outcome) {
     case platform::WriteOutcome::Written: return {};
     case platform::WriteOutcome::NotRegular:
         return Tr("ListFile", "保存先が通常のファイルではない（フォルダやデバイスなどの）ため、保存しませんでした。");

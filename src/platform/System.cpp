@@ -117,65 +117,108 @@ std::string FollowLinks(std::string path)
 
 }  // namespace
 
-WriteOutcome WriteFileAtomically(const std::string& path, const std::string& bytes, int* errorNumber)
+AtomicFileWriter::~AtomicFileWriter()
 {
-    auto fail = [&](int fd, const std::string& tmp) {
-        int e = errno;
-        if (fd >= 0)
-            close(fd);
-        if (!tmp.empty())
-            unlink(tmp.c_str());
-        if (errorNumber)
-            *errorNumber = e;
-        return WriteOutcome::Failed;
-    };
+    Discard();
+}
+
+void AtomicFileWriter::Discard()
+{
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+    if (!tmp_.empty())
+        unlink(tmp_.c_str());
+    tmp_.clear();
+}
+
+WriteOutcome AtomicFileWriter::Fail(int* errorNumber)
+{
+    const int e = error_ != 0 ? error_ : errno;
+    Discard();
+    if (errorNumber)
+        *errorNumber = e;
+    return WriteOutcome::Failed;
+}
+
+WriteOutcome AtomicFileWriter::Open(const std::string& path, int* errorNumber)
+{
+    Discard();
+    error_ = 0;
     if (path.empty() || path.find('\0') != std::string::npos) {
         errno = ENOENT;
-        return fail(-1, {});
+        return Fail(errorNumber);
     }
     // Replacing a link would leave the file it names as it was: the one the user meant to update.
-    const std::string file = FollowLinks(path);
+    file_ = FollowLinks(path);
     struct stat st {};
-    const bool exists = stat(file.c_str(), &st) == 0;
+    const bool exists = stat(file_.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
         return WriteOutcome::NotRegular;
-    std::string tmp = file + ".XXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(-1, {});
+    std::string tmp = file_ + ".XXXXXX";
+    fd_ = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        return Fail(errorNumber);
+    tmp_ = std::move(tmp);
     // Keep the permissions an existing file had; a new one gets the usual 0666 less the umask.
     if (exists) {
-        fchmod(fd, st.st_mode & 07777);
+        fchmod(fd_, st.st_mode & 07777);
     } else {
         mode_t mask = umask(0);
         umask(mask);
-        fchmod(fd, 0666 & ~mask);
+        fchmod(fd_, 0666 & ~mask);
     }
+    return WriteOutcome::Written;
+}
+
+void AtomicFileWriter::Write(std::string_view bytes)
+{
+    if (fd_ < 0 || error_ != 0)
+        return;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(fd, tmp);
+            error_ = errno;
+            return;
         }
         done += static_cast<std::size_t>(n);
     }
-    if (fsync(fd) != 0)
-        return fail(fd, tmp);
-    if (close(fd) != 0)
-        return fail(-1, tmp);
-    if (rename(tmp.c_str(), file.c_str()) != 0)
-        return fail(-1, tmp);
+}
+
+WriteOutcome AtomicFileWriter::Commit(int* errorNumber)
+{
+    if (fd_ < 0 || error_ != 0)
+        return Fail(errorNumber);
+    // The data and what it takes to read it back; the rest of the metadata may follow later.
+    if (fdatasync(fd_) != 0)
+        return Fail(errorNumber);
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0 || rename(tmp_.c_str(), file_.c_str()) != 0)
+        return Fail(errorNumber);
+    tmp_.clear();
     // The rename is only on disk once the folder is.
-    const std::size_t slash = file.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
+    const std::size_t slash = file_.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : file_.substr(0, slash + 1);
     const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         (void)fsync(dirFd);
         close(dirFd);
     }
     return WriteOutcome::Written;
+}
+
+WriteOutcome WriteFileAtomically(const std::string& path, const std::string& bytes, int* errorNumber)
+{
+    AtomicFileWriter writer;
+    const WriteOutcome opened = writer.Open(path, errorNumber);
+    if (opened != WriteOutcome::Written)
+        return opened;
+    writer.Write(bytes);
+    return writer.Commit(errorNumber);
 }
 
 ReadOutcome ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes, int* errorNumber)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace sortena::platform {
 
@@ -37,6 +38,31 @@ enum class WriteOutcome {
 // A symbolic link is followed to the file it names, which is the one replaced (the link stays).
 // The new file and its folder are synced to disk before it counts as written.
 WriteOutcome WriteFileAtomically(const std::string& path, const std::string& bytes, int* errorNumber = nullptr);
+
+// The same for bytes made a piece at a time: Open, Write each piece, Commit. They go to a
+// temporary file beside the one replaced, which is removed unless Commit puts it in place.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter();
+
+    // Written when the temporary file is open; NotRegular and Failed as WriteFileAtomically.
+    WriteOutcome Open(const std::string& path, int* errorNumber = nullptr);
+    // A failure is kept for Commit, which then reports it; later pieces are dropped.
+    void Write(std::string_view bytes);
+    WriteOutcome Commit(int* errorNumber = nullptr);
+
+private:
+    void Discard();
+    WriteOutcome Fail(int* errorNumber);
+
+    std::string file_;  // the file replaced, its links followed
+    std::string tmp_;
+    int fd_ = -1;
+    int error_ = 0;
+};
 
 enum class ReadOutcome {
     Read,

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace sortena;
@@ -499,6 +501,33 @@ TEST_F(ListFileOnDisk, SaveReplacesTheFileALinkNamesAndRefusesWhatIsNoFile)
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"new.lst", "party.lst"}));
+}
+
+TEST_F(ListFileOnDisk, ASaveThatFailsPartWayLeavesTheFileAsItWas)
+{
+    // A list of many pieces, written where files may not grow past 64 KiB: the write fails after
+    // the first pieces have gone out.
+    EntryList entries;
+    for (int i = 0; i < 20000; ++i)
+        entries.Append("/music/album " + std::to_string(i / 100) + "/", std::to_string(i) + std::string(100, 'x'), "AA");
+    const std::string path = At("party.lst");
+    std::ofstream(path, std::ios::binary) << "old";
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string failure = SaveListFile(path, ListHeader{}, entries);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_NE(failure.find("保存できませんでした"), std::string::npos) << failure;
+    EXPECT_EQ(sortena::testing::ReadFile(path), "old");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(At("")))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"party.lst"});
 }
 
 }  // namespace
