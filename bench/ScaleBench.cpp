@@ -17,7 +17,9 @@
 //
 // Counters: entries, the list's length when the step is done; step_peak_MB, the most memory the
 // process held during the step (its high-water mark is reset before the step where the kernel
-// allows it); process_peak_MB, the most it has held since it started.
+// allows it); process_peak_MB, the most it has held since it started; empty_MB, the memory the
+// window held with an empty list, before the first step; above_empty_MB, the memory it holds when
+// the step is done less empty_MB, and peak_above_empty_MB the step's peak less empty_MB.
 #include "Probe.h"
 #include "app/AppSetup.h"
 #include "app/Desktop.h"
@@ -37,6 +39,9 @@
 
 #include <algorithm>
 #include <chrono>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -111,6 +116,7 @@ struct Scenario {
     std::unique_ptr<TMainWnd> W;
     QString ListPath;
     double ProcessPeak = 0;
+    double EmptyMB = 0;
 
     Scenario()
     {
@@ -125,6 +131,11 @@ struct Scenario {
         W->resize(800, 600);
         W->show();
         QApplication::processEvents();
+#if defined(__GLIBC__)
+        // The entries made for the file are gone: what the heap kept of them is no part of the window.
+        malloc_trim(0);
+#endif
+        EmptyMB = StatusMB("VmRSS");
     }
 
     TMainWndProbe P() { return TMainWndProbe{*W}; }
@@ -171,6 +182,7 @@ void RunStep(benchmark::State& state, const std::function<void(Scenario&)>& setu
 {
     Scenario& s = TheScenario();
     double stepPeak = -1;
+    double held = -1;
     for (auto _ : state) {
         state.PauseTiming();  // for the CPU time: the step's own is set by hand below
         setup(s);
@@ -184,6 +196,7 @@ void RunStep(benchmark::State& state, const std::function<void(Scenario&)>& setu
         const double hwm = StatusMB("VmHWM");
         s.ProcessPeak = std::max(s.ProcessPeak, hwm);
         stepPeak = std::max(stepPeak, reset ? hwm : -1.0);
+        held = StatusMB("VmRSS");
         if (const std::string problem = check(s); !problem.empty()) {
             state.SkipWithError(problem.c_str());
             break;
@@ -192,6 +205,9 @@ void RunStep(benchmark::State& state, const std::function<void(Scenario&)>& setu
     state.counters["entries"] = static_cast<double>(s.Doc().DataList.size());
     state.counters["step_peak_MB"] = stepPeak;
     state.counters["process_peak_MB"] = s.ProcessPeak;
+    state.counters["empty_MB"] = s.EmptyMB;
+    state.counters["above_empty_MB"] = held - s.EmptyMB;
+    state.counters["peak_above_empty_MB"] = stepPeak < 0 ? -1 : stepPeak - s.EmptyMB;
 }
 
 void Trigger(Scenario& s, const char* action)
