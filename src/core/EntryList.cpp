@@ -2,6 +2,8 @@
 
 #include "core/Encoding.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -17,58 +19,90 @@ std::string EntryView::FullPath() const
 
 // --- StringPool
 
-std::uint32_t StringPool::Find(std::string_view text, std::size_t hash) const
+namespace {
+
+std::uint64_t Mix(std::uint64_t x)
+{
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9u;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBu;
+    return x ^ (x >> 31);
+}
+
+// Categories are a few bytes: those are hashed as one number, the longer texts byte by byte.
+std::uint64_t TextHash(std::string_view text)
+{
+    if (text.size() <= 7) {
+        std::uint64_t v = text.size();
+        for (const char c : text)
+            v = (v << 8) | static_cast<unsigned char>(c);
+        return Mix(v);
+    }
+    return Mix(std::hash<std::string_view>{}(text));
+}
+
+}  // namespace
+
+std::uint32_t StringPool::Find(std::string_view text, std::uint64_t hash) const
 {
     if (table_.empty())
         return None;
     const std::size_t mask = table_.size() - 1;
+    const std::uint64_t tag = hash >> 32;
     for (std::size_t b = hash & mask;; b = (b + 1) & mask) {
-        const std::uint32_t held = table_[b];
+        const std::uint64_t held = table_[b];
         if (held == 0)
             return None;
-        if (At(held - 1) == text)
-            return held - 1;
+        const auto id = static_cast<std::uint32_t>(held) - 1;
+        if (held >> 32 == tag && At(id) == text)
+            return id;
     }
 }
 
-void StringPool::Insert(std::uint32_t id, std::size_t hash)
+void StringPool::Insert(std::uint32_t id, std::uint64_t hash)
 {
     const std::size_t mask = table_.size() - 1;
     std::size_t b = hash & mask;
     while (table_[b] != 0)
         b = (b + 1) & mask;
-    table_[b] = id + 1;
+    table_[b] = (hash >> 32 << 32) | (std::uint64_t{id} + 1);
 }
 
 void StringPool::Rehash(std::size_t buckets)
 {
     table_.assign(buckets, 0);
-    const std::hash<std::string_view> hasher;
     for (std::uint32_t id = 0; id < slots_.size(); ++id)
-        Insert(id, hasher(At(id)));
+        Insert(id, TextHash(At(id)));
 }
 
 std::uint32_t StringPool::Intern(std::string_view text)
 {
-    // Entries come in runs of one folder and one category: most texts are the one before.
-    std::uint32_t id = last_ != None && At(last_) == text ? last_ : None;
+    std::uint32_t id = None;
+    for (const std::uint32_t r : recent_) {
+        if (r != None && At(r) == text) {
+            id = r;
+            break;
+        }
+    }
     if (id == None) {
-        const std::size_t hash = std::hash<std::string_view>{}(text);
+        const std::uint64_t hash = TextHash(text);
         id = Find(text, hash);
         if (id == None) {
             if ((slots_.size() + 1) * 2 > table_.size())
                 Rehash(table_.empty() ? 16 : table_.size() * 2);
             id = static_cast<std::uint32_t>(slots_.size());
-            slots_.push_back(Slot{bytes_.size(), static_cast<std::uint32_t>(text.size()), 1});
+            slots_.push_back(Slot{bytes_.size(), static_cast<std::uint32_t>(text.size()), 0});
             bytes_.append(text);
             Insert(id, hash);
-            last_ = id;
-            return id;
+            garbage_ += text.size();  // until it is used, just below
         }
+        recent_[nextRecent_] = id;
+        nextRecent_ = (nextRecent_ + 1) % recent_.size();
     }
-    if (slots_[id].Uses++ == 0)
-        garbage_ -= slots_[id].Size;  // unused until now, and used again
-    last_ = id;
+    Slot& s = slots_[id];
+    if (s.Uses++ == 0)
+        garbage_ -= s.Size;  // no longer unused
     return id;
 }
 
@@ -95,7 +129,7 @@ std::vector<std::uint32_t> StringPool::Pack()
     bytes_ = std::move(bytes);
     slots_ = std::move(slots);
     garbage_ = 0;
-    last_ = None;
+    recent_.fill(None);
     std::size_t buckets = 16;
     while (buckets < slots_.size() * 2)
         buckets *= 2;
@@ -136,16 +170,25 @@ void EntryList::clear()
     *this = EntryList();
 }
 
+void EntryList::AppendName(std::string_view name)
+{
+    const std::size_t at = names_.size();
+    const char* base = names_.data();
+    const bool own = !name.empty() && name.data() >= base && name.data() < base + at;
+    const std::size_t from = own ? static_cast<std::size_t>(name.data() - base) : 0;
+    if (at + name.size() > names_.capacity())
+        names_.reserve(std::max(2 * names_.capacity(), at + name.size()));
+    names_.resize(at + name.size());
+    if (!name.empty())
+        std::memcpy(names_.data() + at, own ? names_.data() + from : name.data(), name.size());
+}
+
 void EntryList::Append(std::string_view path, std::string_view name, std::string_view cate)
 {
     Record r;
     r.NameAt = names_.size();
     r.NameSize = static_cast<std::uint32_t>(name.size());
-    const char* base = names_.data();
-    if (name.data() >= base && name.data() < base + names_.size())
-        names_.append(names_, static_cast<std::size_t>(name.data() - base), name.size());  // a name of this list
-    else
-        names_.append(name);
+    AppendName(name);
     r.Folder = folders_.Intern(path);
     r.Cate = cates_.Intern(cate);
     records_.push_back(r);
@@ -251,12 +294,13 @@ void EntryList::Pack()
 {
     const std::vector<std::uint32_t> folders = folders_.Pack();
     const std::vector<std::uint32_t> cates = cates_.Pack();
-    std::string names;
-    names.reserve(names_.size() - nameGarbage_);
+    decltype(names_) names(names_.size() - nameGarbage_);
+    std::size_t at = 0;
     for (Record& r : records_) {
-        const std::size_t at = names.size();
-        names.append(names_, r.NameAt, r.NameSize);
+        if (r.NameSize > 0)
+            std::memcpy(names.data() + at, names_.data() + r.NameAt, r.NameSize);
         r.NameAt = at;
+        at += r.NameSize;
         r.Folder = folders[r.Folder];
         r.Cate = cates[r.Cate];
     }

@@ -9,12 +9,15 @@
 
 #include "core/TData.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sortena {
@@ -51,7 +54,7 @@ class StringPool {
 public:
     static constexpr std::uint32_t None = UINT32_MAX;
 
-    // The text's number, its use counted; the last text asked for is tried first.
+    // The text's number, its use counted; the last few texts asked for are tried first.
     std::uint32_t Intern(std::string_view text);
     // One use fewer of a text.
     void Release(std::uint32_t id);
@@ -74,15 +77,19 @@ private:
         std::uint32_t Size = 0;
         std::uint32_t Uses = 0;
     };
-    std::uint32_t Find(std::string_view text, std::size_t hash) const;
-    void Insert(std::uint32_t id, std::size_t hash);
+    std::uint32_t Find(std::string_view text, std::uint64_t hash) const;
+    void Insert(std::uint32_t id, std::uint64_t hash);
     void Rehash(std::size_t buckets);
 
     std::string bytes_;
     std::vector<Slot> slots_;
-    // Open addressing: id + 1 of the text in each used bucket, 0 in a free one; at most half full.
-    std::vector<std::uint32_t> table_;
-    std::uint32_t last_ = None;
+    // Open addressing, at most half full: in each used bucket the upper half of the text's hash
+    // over id + 1, so that most texts that differ are told apart without comparing them; 0 in a
+    // free one.
+    std::vector<std::uint64_t> table_;
+    // Lists go folder by folder, or take turns among a few: these are compared before any hash is made.
+    std::array<std::uint32_t, 4> recent_{None, None, None, None};
+    std::size_t nextRecent_ = 0;
     std::size_t garbage_ = 0;
 };
 
@@ -174,19 +181,37 @@ public:
     friend bool operator==(const EntryList& a, const std::vector<TData>& b);
 
 private:
-    struct Record {
-        std::uint64_t NameAt = 0;
-        std::uint32_t NameSize = 0;
-        std::uint32_t Folder = 0;
-        std::uint32_t Cate = 0;
+    // Leaves what it makes uninitialised, so that a block about to be written over is not cleared
+    // first.
+    template <class T>
+    struct UninitialisedAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UninitialisedAllocator<U>;
+        };
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args)
+        {
+            if constexpr (sizeof...(Args) == 0)
+                ::new (static_cast<void*>(p)) U;
+            else
+                ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
     };
+    struct Record {
+        std::uint64_t NameAt;
+        std::uint32_t NameSize;
+        std::uint32_t Folder;
+        std::uint32_t Cate;
+    };
+    void AppendName(std::string_view name);
     void Release(const Record& r);
     // Packs the storage when its garbage has outgrown the live bytes.
     void Tidy();
     void Pack();
 
-    std::vector<Record> records_;
-    std::string names_;
+    std::vector<Record, UninitialisedAllocator<Record>> records_;
+    std::vector<char, UninitialisedAllocator<char>> names_;
     std::size_t nameGarbage_ = 0;
     StringPool folders_;
     StringPool cates_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,29 @@ enum class ReadOutcome {
 // Reads a whole regular file of at most maxBytes bytes into bytes. Never blocks: what is not a
 // regular file is refused before it is read.
 ReadOutcome ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes,
+                            int* errorNumber = nullptr);
+
+// A file's bytes in a block of their own that is not cleared before it is read into: for files of
+// many megabytes, where clearing costs as much as reading.
+class FileBytes {
+public:
+    std::string_view View() const { return std::string_view(data_.get(), size_); }
+    std::size_t Size() const { return size_; }
+
+    // Room for at least n bytes, the ones held kept.
+    void Reserve(std::size_t n);
+    char* Data() { return data_.get(); }
+    std::size_t Capacity() const { return capacity_; }
+    void SetSize(std::size_t n) { size_ = n; }
+    void Clear();
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+ReadOutcome ReadRegularFile(const std::string& path, std::uint64_t maxBytes, FileBytes& bytes,
                             int* errorNumber = nullptr);
 
 }  // namespace sortena::platform
