@@ -237,6 +237,20 @@ EntryFields SplitFields(std::string_view line)
     return {line.substr(c2 + 1), line.substr(c1 + 1, c2 - c1 - 1), line.substr(0, c1)};
 }
 
+// Appends the entries of the lines of text, empty lines passed over.
+void AppendEntries(std::string_view text, bool mayHoldNul, EntryList& entries)
+{
+    // The names take less room than the lines, so that the block for them never has to grow.
+    entries.reserve(entries.size() + CountLineFeeds(text) + 1, text.size());
+    LineReader lines(text, mayHoldNul);
+    for (std::string_view line; lines.Next(line);) {
+        if (!line.empty()) {
+            const EntryFields f = SplitFields(line);
+            entries.Append(f.Path, f.Name, f.Cate);
+        }
+    }
+}
+
 }  // namespace
 
 ListFileReadResult ReadListFile(std::string_view bytes)
@@ -260,7 +274,8 @@ ListFileReadResult ReadListFile(std::string_view bytes)
         fromCp932 = true;
     }
 
-    LineReader lines(bytes, std::memchr(bytes.data(), '\0', bytes.size()) != nullptr);
+    const bool mayHoldNul = std::memchr(bytes.data(), '\0', bytes.size()) != nullptr;
+    LineReader lines(bytes, mayHoldNul);
     std::string_view header[ListHeaderLines];
     for (int i = 0; i < ListHeaderLines; ++i) {
         if (!lines.Next(header[i])) {
@@ -302,15 +317,7 @@ ListFileReadResult ReadListFile(std::string_view bytes)
         guard.remove_suffix(1);
     h.FailIfExists = guard != "0";
 
-    // The names take less room than the lines, so that the block for them never has to grow.
-    state.Entries.reserve(CountLineFeeds(lines.Rest()) + 1, lines.Rest().size());
-    std::string_view line;
-    while (lines.Next(line)) {
-        if (!line.empty()) {
-            const EntryFields f = SplitFields(line);
-            state.Entries.Append(f.Path, f.Name, f.Cate);
-        }
-    }
+    AppendEntries(lines.Rest(), mayHoldNul, state.Entries);
 
     ListFileReadResult r;
     r.State = std::move(state);
@@ -320,11 +327,11 @@ ListFileReadResult ReadListFile(std::string_view bytes)
 
 ListFileReadResult OpenListFile(const std::string& path)
 {
-    std::string bytes;
+    platform::FileBytes bytes;
     int error = 0;
     using Reason = ListFileRefusal::Reason;
     switch (platform::ReadRegularFile(path, MaxListFileBytes, bytes, &error)) {
-    case platform::ReadOutcome::Read: return ReadListFile(bytes);
+    case platform::ReadOutcome::Read: return ReadListFile(bytes.View());
     case platform::ReadOutcome::Missing: {
         ListFileReadResult r =
             Refuse(Reason::Missing, 0, Substitute(Tr("ListFile", "ファイルが見つかりません。\n（%1）"), {ErrorText(error)}));

@@ -5,9 +5,11 @@
 #include <climits>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -221,9 +223,69 @@ WriteOutcome WriteFileAtomically(const std::string& path, const std::string& byt
     return writer.Commit(errorNumber);
 }
 
-ReadOutcome ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes, int* errorNumber)
+namespace {
+
+// A large block is taken in huge pages where the system gives them on request: a list file of
+// many megabytes is then read into a few hundred pages instead of tens of thousands.
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+}  // namespace
+
+void FileBytes::Free::operator()(char* p) const
 {
-    bytes.clear();
+    ::operator delete(p, std::align_val_t(HugePage));
+}
+
+void FileBytes::Reserve(std::size_t n)
+{
+    if (n <= capacity_)
+        return;
+    const std::size_t rounded = n >= HugePage ? (n + HugePage - 1) / HugePage * HugePage : n;
+    std::unique_ptr<char, Free> grown(static_cast<char*>(::operator new(rounded, std::align_val_t(HugePage))));
+    if (rounded >= HugePage)
+        (void)madvise(grown.get(), rounded, MADV_HUGEPAGE);
+    if (size_)
+        std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = rounded;
+}
+
+void FileBytes::Clear()
+{
+    data_.reset();
+    size_ = 0;
+    capacity_ = 0;
+}
+
+namespace {
+
+// The buffers ReadRegularFile reads into: a string, grown by resizing it, or FileBytes.
+struct StringBuffer {
+    std::string& Bytes;
+    void Clear() { Bytes.clear(); }
+    void Reserve(std::size_t n)
+    {
+        if (n > Bytes.size())
+            Bytes.resize(n);
+    }
+    char* Data() { return Bytes.data(); }
+    std::size_t Capacity() const { return Bytes.size(); }
+    void SetSize(std::size_t n) { Bytes.resize(n); }
+};
+
+struct BlockBuffer {
+    FileBytes& Bytes;
+    void Clear() { Bytes.Clear(); }
+    void Reserve(std::size_t n) { Bytes.Reserve(n); }
+    char* Data() { return Bytes.Data(); }
+    std::size_t Capacity() const { return Bytes.Capacity(); }
+    void SetSize(std::size_t n) { Bytes.SetSize(n); }
+};
+
+template <class Buffer>
+ReadOutcome ReadInto(const std::string& path, std::uint64_t maxBytes, Buffer bytes, int* errorNumber)
+{
+    bytes.Clear();
     auto failed = [&](int e) {
         if (errorNumber)
             *errorNumber = e;
@@ -248,25 +310,27 @@ ReadOutcome ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std
         close(fd);
         return ReadOutcome::TooLarge;
     }
-    bytes.resize(static_cast<std::size_t>(st.st_size));
+    // A byte more than the file holds: a file that has grown since fstat is noticed without moving
+    // what was read.
+    bytes.Reserve(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t done = 0;
     for (;;) {
-        if (done == bytes.size()) {
-            // The file may have grown since fstat: read on, up to the limit.
-            if (bytes.size() > maxBytes) {
+        if (done == bytes.Capacity()) {
+            // The file has grown since fstat: read on, up to the limit.
+            if (done > maxBytes) {
                 close(fd);
-                bytes.clear();
+                bytes.Clear();
                 return ReadOutcome::TooLarge;
             }
-            bytes.resize(std::min<std::uint64_t>(maxBytes + 1, bytes.size() + 65536));
+            bytes.Reserve(std::min<std::uint64_t>(maxBytes + 1, done + 65536));
         }
-        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = read(fd, bytes.Data() + done, bytes.Capacity() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             const int e = errno;
             close(fd);
-            bytes.clear();
+            bytes.Clear();
             return failed(e);
         }
         if (n == 0)
@@ -274,12 +338,24 @@ ReadOutcome ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std
         done += static_cast<std::size_t>(n);
     }
     close(fd);
-    bytes.resize(done);
     if (done > maxBytes) {
-        bytes.clear();
+        bytes.Clear();
         return ReadOutcome::TooLarge;
     }
+    bytes.SetSize(done);
     return ReadOutcome::Read;
+}
+
+}  // namespace
+
+ReadOutcome ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes, int* errorNumber)
+{
+    return ReadInto(path, maxBytes, StringBuffer{bytes}, errorNumber);
+}
+
+ReadOutcome ReadRegularFile(const std::string& path, std::uint64_t maxBytes, FileBytes& bytes, int* errorNumber)
+{
+    return ReadInto(path, maxBytes, BlockBuffer{bytes}, errorNumber);
 }
 
 }  // namespace sortena::platform
