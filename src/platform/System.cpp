@@ -5,6 +5,7 @@
 #include <climits>
 #include <chrono>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -233,16 +234,19 @@ constexpr std::size_t HugePage = std::size_t(2) << 20;
 
 void FileBytes::Free::operator()(char* p) const
 {
-    ::operator delete(p, std::align_val_t(HugePage));
+    ::operator delete(p, std::align_val_t(Alignment));
 }
 
 void FileBytes::Reserve(std::size_t n)
 {
     if (n <= capacity_)
         return;
-    const std::size_t rounded = n >= HugePage ? (n + HugePage - 1) / HugePage * HugePage : n;
-    std::unique_ptr<char, Free> grown(static_cast<char*>(::operator new(rounded, std::align_val_t(HugePage))));
-    if (rounded >= HugePage)
+    const bool huge = n >= HugePage;
+    const std::size_t rounded = huge ? (n + HugePage - 1) / HugePage * HugePage : n;
+    const std::size_t alignment = huge ? HugePage : alignof(std::max_align_t);
+    std::unique_ptr<char, Free> grown(static_cast<char*>(::operator new(rounded, std::align_val_t(alignment))),
+                                      Free(alignment));
+    if (huge)
         (void)madvise(grown.get(), rounded, MADV_HUGEPAGE);
     if (size_)
         std::memcpy(grown.get(), data_.get(), size_);

@@ -94,7 +94,10 @@ public:
 
 private:
     struct Free {
+        Free() : Alignment(1) {}
+        explicit Free(std::size_t alignment) : Alignment(alignment) {}
         void operator()(char* p) const;
+        std::size_t Alignment;  // as the block was allocated
     };
     std::unique_ptr<char, Free> data_;
     std::size_t size_ = 0;
