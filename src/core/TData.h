@@ -1,4 +1,6 @@
-// One entry of the file list: a source file split into its directory and name, and its category.
+// One entry of the file list as a value of its own: a source file split into its directory and name,
+// and its category. The list itself holds its entries compactly (EntryList); a TData is what an entry
+// is built from and handed around in.
 #pragma once
 
 #include <string>
