@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <new>
 #include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -226,32 +227,55 @@ WriteOutcome WriteFileAtomically(const std::string& path, const std::string& byt
 
 namespace {
 
-// A large block is taken in huge pages where the system gives them on request: a list file of
-// many megabytes is then read into a few hundred pages instead of tens of thousands.
+// A large block is mapped from the system, so that it goes back to it when freed (the heap might
+// keep it), and in huge pages where the system gives them on request: a list file of many
+// megabytes is then read into a few hundred pages instead of tens of thousands.
 constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+// Bytes aligned to a huge page, or nullptr.
+char* MapHuge(std::size_t bytes)
+{
+    void* map = mmap(nullptr, bytes + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED)
+        return nullptr;
+    const auto begin = reinterpret_cast<std::uintptr_t>(map);
+    const std::uintptr_t aligned = (begin + HugePage - 1) & ~(HugePage - 1);
+    if (aligned > begin)
+        munmap(map, aligned - begin);
+    if (const std::uintptr_t tail = begin + HugePage - aligned; tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    (void)madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<char*>(aligned);
+}
 
 }  // namespace
 
 void FileBytes::Free::operator()(char* p) const
 {
-    ::operator delete(p, std::align_val_t(Alignment));
+    if (Mapped > 0)
+        munmap(p, Mapped);
+    else
+        delete[] p;
 }
 
 void FileBytes::Reserve(std::size_t n)
 {
     if (n <= capacity_)
         return;
-    const bool huge = n >= HugePage;
-    const std::size_t rounded = huge ? (n + HugePage - 1) / HugePage * HugePage : n;
-    const std::size_t alignment = huge ? HugePage : alignof(std::max_align_t);
-    std::unique_ptr<char, Free> grown(static_cast<char*>(::operator new(rounded, std::align_val_t(alignment))),
-                                      Free(alignment));
-    if (huge)
-        (void)madvise(grown.get(), rounded, MADV_HUGEPAGE);
+    std::size_t room = n;
+    std::unique_ptr<char, Free> grown;
+    if (n >= HugePage) {
+        room = (n + HugePage - 1) / HugePage * HugePage;
+        grown = std::unique_ptr<char, Free>(MapHuge(room), Free(room));
+        if (!grown)
+            throw std::bad_alloc();
+    } else {
+        grown = std::unique_ptr<char, Free>(new char[n]);
+    }
     if (size_)
         std::memcpy(grown.get(), data_.get(), size_);
     data_ = std::move(grown);
-    capacity_ = rounded;
+    capacity_ = room;
 }
 
 void FileBytes::Clear()

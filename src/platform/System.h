@@ -94,10 +94,10 @@ public:
 
 private:
     struct Free {
-        Free() : Alignment(1) {}
-        explicit Free(std::size_t alignment) : Alignment(alignment) {}
+        Free() : Mapped(0) {}
+        explicit Free(std::size_t mapped) : Mapped(mapped) {}
         void operator()(char* p) const;
-        std::size_t Alignment;  // as the block was allocated
+        std::size_t Mapped;  // the bytes of a block mapped from the system; 0 for one from the heap
     };
     std::unique_ptr<char, Free> data_;
     std::size_t size_ = 0;
