@@ -164,6 +164,8 @@ std::size_t LineSize(const EntryView& e)
 char* PutLine(char* out, const EntryView& e)
 {
     auto put = [&out](std::string_view text) {
+        if (text.empty())
+            return;  // an empty text may have no bytes to point at
         std::memcpy(out, text.data(), text.size());
         out += text.size();
     };
