@@ -22,17 +22,17 @@ namespace {
 
 constexpr std::size_t Entries = 1000000;
 
-const std::vector<TData>& List()
+const EntryList& List()
 {
-    static const std::vector<TData> list = [] {
-        std::vector<TData> l;
+    static const EntryList list = [] {
+        EntryList l;
         l.reserve(Entries);
         for (std::size_t i = 0; i < Entries; ++i) {
             char folder[48];
             char name[48];
             std::snprintf(folder, sizeof folder, "/home/user/Music/album%05zu/", i % 30000);
             std::snprintf(name, sizeof name, "track%07zu-some-title.mp3", i);
-            l.emplace_back(folder, name, "AA");
+            l.Append(folder, name, "AA");
         }
         return l;
     }();
