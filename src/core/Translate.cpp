@@ -1,7 +1,9 @@
 #include "core/Translate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace sortena {
@@ -72,8 +74,30 @@ Language CurrentLanguage()
 std::string Tr(const char* context, const char* text)
 {
     if (Translator translator = InstalledTranslator.load())
-        return translator(context, text);
+        return translator(context, text, nullptr, -1);
     return text;
+}
+
+std::string Tr(const char* context, const char* text, const char* disambiguation, long long n)
+{
+    std::string form = text;
+    if (Translator translator = InstalledTranslator.load()) {
+        // The plural rules take an int; a count past its range reads as a large plural.
+        const int forRules = static_cast<int>(std::clamp<long long>(n, 0, std::numeric_limits<int>::max()));
+        form = translator(context, text, disambiguation, forRules);
+    }
+    const std::string number = std::to_string(n);
+    std::string out;
+    out.reserve(form.size() + number.size());
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        if (form[i] == '%' && i + 1 < form.size() && form[i + 1] == 'n') {
+            out += number;
+            ++i;
+        } else {
+            out += form[i];
+        }
+    }
+    return out;
 }
 
 std::string Substitute(std::string_view pattern, std::initializer_list<std::string_view> args)

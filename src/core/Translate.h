@@ -26,7 +26,9 @@ Language ChooseLanguage(const LocaleVariables& vars);
 Language LanguageFromEnvironment();
 
 // The front end's lookup: the translation of text in context, or text itself when there is none.
-using Translator = std::string (*)(const char* context, const char* text);
+// n is -1 for a text without a count; otherwise it picks the translation's form for that count,
+// whose %n the caller then fills.
+using Translator = std::string (*)(const char* context, const char* text, const char* disambiguation, int n);
 
 // Called once at start, before any other thread runs.
 void InstallTranslator(Language language, Translator translator);
@@ -35,6 +37,11 @@ Language CurrentLanguage();
 
 // The text (UTF-8, Japanese) in the user's language. lupdate reads these calls as translate().
 std::string Tr(const char* context, const char* text);
+
+// A text that shows a count: %n in it is n, in the form the language gives that count ("1 file",
+// "2 files"); Japanese has one form for all. lupdate reads the four arguments as a plural text.
+// disambiguation tells apart the same words used two ways in one context; usually nullptr.
+std::string Tr(const char* context, const char* text, const char* disambiguation, long long n);
 
 // Marks a text in a table for extraction; Tr translates it where it is shown.
 constexpr const char* TrNoop(const char* /*context*/, const char* text)

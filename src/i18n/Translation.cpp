@@ -26,10 +26,11 @@ QPointer<QCoreApplication>& InstalledInto()
     return app;
 }
 
-std::string TranslateCore(const char* context, const char* text)
+std::string TranslateCore(const char* context, const char* text, const char* disambiguation, int n)
 {
     for (const auto& translator : Loaded()) {
-        const QString translated = translator->translate(context, text);
+        // With n >= 0 the translation's plural rules pick the form; %n is left for Tr to fill.
+        const QString translated = translator->translate(context, text, disambiguation, n);
         if (!translated.isEmpty())
             return translated.toStdString();
     }

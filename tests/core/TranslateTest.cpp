@@ -82,11 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
                     SubstituteCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<SubstituteCase>& info) { return std::string(info.param.Name); });
 
-// A translator that knows one text, as a loaded translation knows its own.
-std::string OneText(const char* context, const char* text)
+// A translator that knows one text and one count text, as a loaded translation knows its own. It
+// records the count the rules were asked about.
+int AskedCount = -2;
+
+std::string OneText(const char* context, const char* text, const char* /*disambiguation*/, int n)
 {
+    AskedCount = n;
     if (std::strcmp(context, "ErrorText") == 0 && std::strcmp(text, "空き容量がありません") == 0)
         return "No space left";
+    if (std::strcmp(context, "C") == 0 && std::strcmp(text, "%n 件のファイル") == 0)
+        return n == 1 ? "%n file" : "%n files";
     return text;
 }
 
@@ -110,6 +116,36 @@ TEST_F(TranslatorHook, JapaneseUntilAFrontEndInstallsOne)
     InstallTranslator(Language::Japanese, nullptr);
     EXPECT_EQ(ErrorText(ENOSPC), "空き容量がありません");
 }
+
+struct CountCase {
+    long long N;
+    std::string Japanese;
+    std::string English;
+    int AskedCount;  // what the plural rules see
+};
+
+class CountText : public TranslatorHook, public testing::WithParamInterface<CountCase> {};
+
+// Every %n is the count, in full; the rules get it within an int's range.
+TEST_P(CountText, FillsTheCountInTheFormForIt)
+{
+    const CountCase& c = GetParam();
+    EXPECT_EQ(Tr("C", "%n 件のファイル", nullptr, c.N), c.Japanese);
+    InstallTranslator(Language::English, &OneText);
+    EXPECT_EQ(Tr("C", "%n 件のファイル", nullptr, c.N), c.English);
+    EXPECT_EQ(AskedCount, c.AskedCount);
+    // A text the translation lacks keeps its Japanese, with the count in place.
+    EXPECT_EQ(Tr("C", "%n/%n 件 (100%)", nullptr, c.N), std::to_string(c.N) + "/" + std::to_string(c.N) + " 件 (100%)");
+    // Without a count, %n is not a placeholder.
+    EXPECT_EQ(Tr("C", "%n 件"), "%n 件");
+    EXPECT_EQ(AskedCount, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CountText,
+                         testing::Values(CountCase{0, "0 件のファイル", "0 files", 0},
+                                         CountCase{1, "1 件のファイル", "1 file", 1},
+                                         CountCase{2, "2 件のファイル", "2 files", 2},
+                                         CountCase{3000000000LL, "3000000000 件のファイル", "3000000000 files", 2147483647}));
 
 }  // namespace
 }  // namespace sortena
