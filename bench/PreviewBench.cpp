@@ -68,14 +68,14 @@ void BM_PreviewPlan(benchmark::State& state)
     const PreviewInput& input = Files().Input;
     for (auto _ : state) {
         PreviewData data = MakePreviewData(input);
-        benchmark::DoNotOptimize(data.Plan.Entries.data());
+        benchmark::DoNotOptimize(&data.Plan);
     }
     state.SetItemsProcessed(state.iterations() * Entries);
 }
 
 void BM_PreviewShow(benchmark::State& state)
 {
-    const CopyPlan plan = MakePreviewData(Files().Input).Plan;
+    const PreviewData made = MakePreviewData(Files().Input);
     QTableView view;
     PreviewModel model;
     view.setModel(&model);
@@ -84,9 +84,9 @@ void BM_PreviewShow(benchmark::State& state)
     view.show();
     for (auto _ : state) {
         state.PauseTiming();
-        CopyPlan copy = plan;
+        CompactPlan copy = made.Plan;
         state.ResumeTiming();
-        model.SetPlan(std::move(copy));
+        model.SetPlan(made.List, std::move(copy));
         view.scrollTo(model.index(Entries / 2, 0));
         view.viewport()->repaint();
     }
@@ -101,7 +101,8 @@ void BM_PreviewFilter(benchmark::State& state)
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view.resize(900, 500);
     view.show();
-    model.SetPlan(MakePreviewData(Files().Input).Plan);
+    PreviewData data = MakePreviewData(Files().Input);
+    model.SetPlan(std::move(data.List), std::move(data.Plan));
     bool on = false;
     for (auto _ : state) {
         on = !on;

@@ -10,6 +10,8 @@
 //   Save         the Save As command, to a file of its own, of the opened list (written through a
 //                temporary file and fsync, so the figure depends on the disk)
 //   ScrollToEnd  the scroll bar taken to its end, the last row painted
+//   Preview      the preview opened from the Run menu, planned (the sources looked up on disk: none
+//                of them is there), its last row painted, and closed
 //
 // Each step starts from the list as just opened, so that every one works on all the entries; the
 // list file is made once, before any step is timed, and opened anew (untimed) before each. A
@@ -23,17 +25,21 @@
 #include "Probe.h"
 #include "app/AppSetup.h"
 #include "app/Desktop.h"
+#include "app/Preview.h"
 #include "app/Unit1.h"
 #include "core/ListFile.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -306,6 +312,39 @@ void ScrollToEnd(benchmark::State& state)
         });
 }
 
+void Preview(benchmark::State& state)
+{
+    static int rows = -1;  // what the preview showed
+    RunStep(
+        state,
+        [](Scenario& s) {
+            s.Reopen();
+            const QString out = s.Dir.filePath(QStringLiteral("out"));
+            QDir().mkpath(out);
+            s.Doc().OutDir = out.toStdString();
+            rows = -1;
+        },
+        [](Scenario& s) {
+            // The preview is modal: it is looked at and closed from inside its own event loop.
+            QTimer poll;
+            poll.setInterval(1);
+            QObject::connect(&poll, &QTimer::timeout, [&poll] {
+                auto* dlg = qobject_cast<TPreviewDlg*>(QApplication::activeModalWidget());
+                if (!dlg || dlg->IsLoading())
+                    return;
+                poll.stop();
+                auto* table = dlg->findChild<QTableView*>(QStringLiteral("PreviewTable"));
+                table->scrollToBottom();
+                table->viewport()->repaint();
+                rows = dlg->Model()->rowCount();
+                dlg->accept();
+            });
+            poll.start();
+            Trigger(s, "MmiRunPreview");
+        },
+        [](Scenario&) { return Expect(rows == EntryCount, "the preview did not show every entry"); });
+}
+
 // In the order given: one run each, timed by hand around the step alone.
 BENCHMARK(Open)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectAll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -314,6 +353,7 @@ BENCHMARK(EveryOtherUp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(Remove)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollToEnd)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Preview)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -55,11 +55,13 @@ int StatusColumnWidth(const QFontMetrics& metrics)
 
 }  // namespace
 
-PreviewData MakePreviewData(const PreviewInput& input)
+PreviewData MakePreviewData(PreviewInput input)
 {
     PreviewData data;
-    const ListDocument& doc = input.Document;
-    data.Plan = doc.MakePlan(false, true);
+    ListDocument& doc = input.Document;
+    const PlanRequest request = doc.Request(false, true);
+    data.List = std::make_shared<const EntryList>(std::move(doc.DataList));
+    data.Plan = MakeCompactPlan(*data.List, request);
     data.OutDirWarning = OutDirRefusalText(CheckOutputDirectory(doc.OutDir), doc.OutDir);
     // The run would not start: the preview says so with the run's own words.
     if (const std::string refusal = PlanSpaceRefusal(data.Plan); !refusal.empty())
@@ -74,10 +76,12 @@ PreviewModel::PreviewModel(QObject* parent)
 {
 }
 
-void PreviewModel::SetPlan(CopyPlan plan)
+void PreviewModel::SetPlan(std::shared_ptr<const EntryList> list, CompactPlan plan)
 {
     beginResetModel();
     plan_ = std::move(plan);
+    list_ = std::move(list);
+    entryAt_ = SIZE_MAX;
     Rebuild();
     endResetModel();
 }
@@ -94,23 +98,30 @@ void PreviewModel::SetProblemsOnly(bool problemsOnly)
 void PreviewModel::Rebuild()
 {
     problemRows_.clear();
-    for (std::size_t i = 0; i < plan_.Entries.size(); ++i) {
-        if (plan_.Entries[i].Status != PlanStatus::Ready)
-            problemRows_.push_back(static_cast<std::uint32_t>(i));
+    for (std::size_t k = 0; k < plan_.Size(); ++k) {
+        if (plan_.Item(k).Status != PlanStatus::Ready)
+            problemRows_.push_back(static_cast<std::uint32_t>(k));
     }
 }
 
-const PlanEntry& PreviewModel::EntryAt(int row) const
+std::size_t PreviewModel::PlanIndex(int row) const
 {
     const auto r = static_cast<std::size_t>(row);
-    return plan_.Entries[problemsOnly_ ? problemRows_[r] : r];
+    return problemsOnly_ ? problemRows_[r] : r;
+}
+
+PlanEntry PreviewModel::EntryAt(int row) const
+{
+    PlanEntry e;
+    plan_.Fill(PlanIndex(row), e);
+    return e;
 }
 
 int PreviewModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return static_cast<int>(problemsOnly_ ? problemRows_.size() : plan_.Entries.size());
+    return static_cast<int>(problemsOnly_ ? problemRows_.size() : plan_.Size());
 }
 
 int PreviewModel::columnCount(const QModelIndex& parent) const
@@ -122,7 +133,11 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const PlanEntry& e = EntryAt(index.row());
+    if (const std::size_t k = PlanIndex(index.row()); k != entryAt_) {
+        plan_.Fill(k, entry_);
+        entryAt_ = k;
+    }
+    const PlanEntry& e = entry_;
     const bool problem = e.Status != PlanStatus::Ready;
     switch (role) {
     case Qt::DisplayRole:
@@ -146,7 +161,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
         break;
     case Qt::ForegroundRole:
         if (index.column() == StatusColumn && problem)
-            return QBrush(WillBeCopied(plan_, e) ? QColor(0xa0, 0x50, 0x00) : QColor(0xc0, 0x00, 0x00));
+            return QBrush(WillBeCopied(plan_.Info, e) ? QColor(0xa0, 0x50, 0x00) : QColor(0xc0, 0x00, 0x00));
         break;
     case Qt::TextAlignmentRole:
         if (index.column() == NumberColumn)
@@ -272,7 +287,7 @@ void TPreviewDlg::Reload()
     auto input = std::make_shared<PreviewInput>(actions_.Snapshot ? actions_.Snapshot() : PreviewInput{});
     pending_ = std::make_shared<PreviewData>();
     std::shared_ptr<PreviewData> out = pending_;
-    loading_ = QThread::create([input, out] { *out = MakePreviewData(*input); });
+    loading_ = QThread::create([input, out] { *out = MakePreviewData(std::move(*input)); });
     connect(loading_, &QThread::finished, this, [this] {
         loading_->deleteLater();
         loading_ = nullptr;
@@ -299,31 +314,32 @@ void TPreviewDlg::StartRun(const std::function<void()>& run)
 
 void TPreviewDlg::Show(PreviewData data)
 {
-    QString outDir = tr("出力先: %1").arg(Text(data.Plan.OutputDir));
-    if (const std::string medium = platform::DisplayName(data.Plan.Medium); !medium.empty())
+    const CopyPlan& info = data.Plan.Info;
+    QString outDir = tr("出力先: %1").arg(Text(info.OutputDir));
+    if (const std::string medium = platform::DisplayName(info.Medium); !medium.empty())
         outDir += tr("　(%1)").arg(Text(medium));
     OutDirLabel->setText(outDir);
     QString warning = Text(data.OutDirWarning);
-    if (data.Plan.Overwrite) {
+    if (info.Overwrite) {
         if (!warning.isEmpty())
             warning += QLatin1Char('\n');
         warning += tr("上書きの禁止が解除されています。出力先ディレクトリにある同じ名前のファイルは上書きされます。");
     }
     WarningLabel->setText(warning);
     WarningLabel->setVisible(!warning.isEmpty());
-    model_->SetPlan(std::move(data.Plan));
+    model_->SetPlan(std::move(data.List), std::move(data.Plan));
     UpdateSummary();
     emit Loaded();
 }
 
 void TPreviewDlg::UpdateSummary()
 {
-    const CopyPlan& plan = model_->Plan();
+    const CompactPlan& plan = model_->Plan();
     const std::size_t copied = CountToBeCopied(plan);
-    const std::size_t problems = plan.Entries.size() - plan.Count(PlanStatus::Ready);
+    const std::size_t problems = plan.Size() - plan.Count(PlanStatus::Ready);
     // Each count in a text of its own, so that each can take its plural.
     QString text = tr("%1　%2　%3", "the preview's counts: all, to be copied, with problems")
-                       .arg(tr("全 %n 件", nullptr, static_cast<int>(plan.Entries.size())),
+                       .arg(tr("全 %n 件", nullptr, static_cast<int>(plan.Size())),
                             tr("コピーされる %n 件", nullptr, static_cast<int>(copied)),
                             tr("問題のある %n 件", nullptr, static_cast<int>(problems)));
     if (loading_)

@@ -1,6 +1,7 @@
 // The preview of a copy run: for every entry of the list its number, source, target name and what
-// the run will do with it, planned by the same code the run uses. The table is a model over the
-// plan, so a list of any length costs only the rows on screen. The look at the disk (does the
+// the run will do with it, planned by the same code the run uses. The table is a model over a
+// compact plan, which holds no names: a row's are made from the list when it is painted, so a list
+// of any length costs little more than its statuses. The look at the disk (does the
 // source exist, is the target taken) runs off the GUI thread; the window stays responsive while it
 // does. The preview knows nothing of the main window: it is handed a way to read the window's state
 // and the two runs to start.
@@ -14,6 +15,7 @@
 #include <QDialog>
 #include <QIcon>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,9 +30,11 @@ class QThread;
 
 namespace sortena {
 
-// The plan and what is wrong with the output directory, if anything.
+// The plan, the list it makes its names from, and what is wrong with the output directory, if
+// anything. The list is shared so that it stays where the plan points, wherever the data moves.
 struct PreviewData {
-    CopyPlan Plan;
+    std::shared_ptr<const EntryList> List;
+    CompactPlan Plan;
     std::string OutDirWarning;  // the run's refusal text; empty when the folder is fine
 };
 
@@ -40,8 +44,8 @@ struct PreviewInput {
     ListDocument Document;
 };
 
-// Plans the input, looking at the disk.
-PreviewData MakePreviewData(const PreviewInput& input);
+// Plans the input, looking at the disk; the data keeps the input's list.
+PreviewData MakePreviewData(PreviewInput input);
 
 class PreviewModel : public QAbstractTableModel {
     Q_OBJECT
@@ -50,13 +54,14 @@ public:
 
     explicit PreviewModel(QObject* parent = nullptr);
 
-    void SetPlan(CopyPlan plan);
-    const CopyPlan& Plan() const { return plan_; }
+    // The plan to show, and the list it was made from.
+    void SetPlan(std::shared_ptr<const EntryList> list, CompactPlan plan);
+    const CompactPlan& Plan() const { return plan_; }
     // Shows only the entries whose status is not ready.
     void SetProblemsOnly(bool problemsOnly);
     bool ProblemsOnly() const { return problemsOnly_; }
-    // The plan entry shown in this row.
-    const PlanEntry& EntryAt(int row) const;
+    // The plan entry shown in this row, its names made from the list.
+    PlanEntry EntryAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -65,8 +70,13 @@ public:
 
 private:
     void Rebuild();
+    std::size_t PlanIndex(int row) const;
 
-    CopyPlan plan_;
+    std::shared_ptr<const EntryList> list_;
+    CompactPlan plan_;
+    // The plan entry painted last: a row's cells ask for it one after another.
+    mutable PlanEntry entry_;
+    mutable std::size_t entryAt_ = SIZE_MAX;
     bool problemsOnly_ = false;
     std::vector<std::uint32_t> problemRows_;  // plan indices of the entries that are not ready
     QIcon warningIcon_;

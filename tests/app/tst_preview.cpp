@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <cstdio>
 #include <memory>
 
 using namespace sortena;
@@ -98,6 +99,7 @@ private slots:
     void ShowsEveryStatus();
     void GuardOffSaysWhatIsReplaced();
     void FilterShowsOnlyTheProblems();
+    void LongListShowsItsLastRows();
     void RunFromThePreviewAsksAndCopies_data();
     void RunFromThePreviewAsksAndCopies();
     void OutputFolderMissingIsShown();
@@ -193,6 +195,64 @@ void TstPreview::FilterShowsOnlyTheProblems()
         filter->click();
         QCOMPARE(m->rowCount(), 12);
         QCOMPARE(Cell(dlg, 5, PreviewModel::NumberColumn), QStringLiteral("6"));
+    });
+}
+
+// Far more rows than the screen holds: the rows at both ends, and the last of the filtered ones, carry
+// their own entry's names and status.
+void TstPreview::LongListShowsItsLastRows()
+{
+    constexpr int count = 100000;
+    Window w;
+    const std::string src = w.Src.toStdString();
+    std::vector<TData> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "t%06d.txt", i);
+        list.emplace_back(src, name, "AA");
+    }
+    // Only the first and the last source are there.
+    WriteBytes(w.Src + QStringLiteral("t000000.txt"), "first");
+    WriteBytes(w.Src + QStringLiteral("t099999.txt"), "last");
+    w.Doc().Format.KetaNum = 6;
+    w.Fill(list);
+    w.Preview([&](TPreviewDlg* dlg) {
+        PreviewModel* m = dlg->Model();
+        QCOMPARE(m->rowCount(), count);
+        struct Row {
+            int Row;
+            const char* Number;
+            const char* Source;
+            const char* Target;
+            QString Status;
+        };
+        const QString missing = QStringLiteral("コピー元のファイルが見つかりません");
+        for (const Row& r : {Row{0, "000001", "t000000.txt", "AA000001t000000.txt", QStringLiteral("コピーします")},
+                             Row{50000, "050001", "t050000.txt", "AA050001t050000.txt", missing},
+                             Row{count - 1, "100000", "t099999.txt", "AA100000t099999.txt", QStringLiteral("コピーします")}}) {
+            QCOMPARE(Cell(dlg, r.Row, PreviewModel::NumberColumn), QString::fromLatin1(r.Number));
+            QCOMPARE(Cell(dlg, r.Row, PreviewModel::SourceColumn), w.Src + QString::fromLatin1(r.Source));
+            QCOMPARE(Cell(dlg, r.Row, PreviewModel::TargetColumn), QString::fromLatin1(r.Target));
+            QCOMPARE(Cell(dlg, r.Row, PreviewModel::StatusColumn), r.Status);
+        }
+        QCOMPARE(m->data(m->index(count - 1, PreviewModel::TargetColumn), Qt::ToolTipRole).toString(),
+                 w.Out + QStringLiteral("/AA100000t099999.txt"));
+        QCOMPARE(Child<QLabel>(dlg, "SummaryLabel")->text(),
+                 QStringLiteral("全 100000 件　コピーされる 2 件　問題のある 99998 件"));
+
+        // Scrolled to its end, the table paints the last row at its bottom.
+        auto* table = Child<QTableView>(dlg, "PreviewTable");
+        table->scrollToBottom();
+        table->viewport()->repaint();
+        QCOMPARE(table->indexAt(QPoint(1, table->viewport()->height() - 2)).row(), count - 1);
+
+        Child<QCheckBox>(dlg, "ProblemsOnlyCheck")->click();
+        QCOMPARE(m->rowCount(), count - 2);
+        QCOMPARE(Cell(dlg, 0, PreviewModel::NumberColumn), QStringLiteral("000002"));
+        QCOMPARE(Cell(dlg, count - 3, PreviewModel::NumberColumn), QStringLiteral("099999"));
+        QCOMPARE(Cell(dlg, count - 3, PreviewModel::SourceColumn), w.Src + QStringLiteral("t099998.txt"));
+        QCOMPARE(Cell(dlg, count - 3, PreviewModel::StatusColumn), missing);
     });
 }
 
