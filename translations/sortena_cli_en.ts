@@ -45,17 +45,7 @@
         <translation>, </translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>プレイリストの %1 件はファイルが見つからないため、リストに入れませんでした: %2 ほか %3 件</source>
-        <translation>Playlist entries left out of the list because their files were not found (%1): %2 and %3 more</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>プレイリストの %1 件はファイルが見つからないため、リストに入れませんでした: %2</source>
-        <translation>Playlist entries left out of the list because their files were not found (%1): %2</translation>
-    </message>
-    <message>
-        <location line="+37"/>
+        <location line="+45"/>
         <source>完了</source>
         <translation>finished</translation>
     </message>
@@ -65,12 +55,7 @@
         <translation>stopped partway</translation>
     </message>
     <message>
-        <location line="+21"/>
-        <source>%1 件</source>
-        <translation>%1 copied</translation>
-    </message>
-    <message>
-        <location line="+5"/>
+        <location line="+26"/>
         <source>取り消せるコピーの記録はありません。</source>
         <translation>No copy to undo.</translation>
     </message>
@@ -95,22 +80,12 @@
     </message>
     <message>
         <location line="+19"/>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>(--dry-run: 何もコピーしていません)</source>
         <translation>(--dry-run: nothing was copied)</translation>
     </message>
     <message>
-        <location line="-4"/>
-        <source>%1 件中 %2 件がコピーされます (%3)。</source>
-        <translation>%2 of %1 would be copied (%3).</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>%1 件はコピーされません。</source>
-        <translation>%1 would not be copied.</translation>
-    </message>
-    <message>
-        <location line="+12"/>
+        <location line="+10"/>
         <source>書き込み中…</source>
         <translation>Writing to disk…</translation>
     </message>
@@ -125,21 +100,70 @@
         <source>中断しました。</source>
         <translation>Stopped.</translation>
     </message>
-    <message>
-        <location line="-7"/>
-        <source>%1 件中 %2 件をコピーしました (%3、%4)。</source>
-        <translation>Copied %2 of %1 (%3, %4).</translation>
+    <message numerus="yes">
+        <location line="-186"/>
+        <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件</source>
+        <translation>
+            <numerusform>%n playlist entry was left out of the list because its file was not found: %1 and %2 more</numerusform>
+            <numerusform>%n playlist entries were left out of the list because their files were not found: %1 and %2 more</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
+        <location line="+4"/>
+        <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1</source>
+        <translation>
+            <numerusform>%n playlist entry was left out of the list because its file was not found: %1</numerusform>
+            <numerusform>%n playlist entries were left out of the list because their files were not found: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+59"/>
+        <source>%n 件</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+59"/>
+        <source>%n 件中 %1 件がコピーされます (%2)。</source>
+        <translation>
+            <numerusform>%1 of %n file would be copied (%2).</numerusform>
+            <numerusform>%1 of %n files would be copied (%2).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
+        <source>%n 件はコピーされません。</source>
+        <translation>
+            <numerusform>%n file would not be copied.</numerusform>
+            <numerusform>%n files would not be copied.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+54"/>
+        <source>%n 件中 %1 件をコピーしました (%2、%3)。</source>
+        <translation>
+            <numerusform>Copied %1 of %n file (%2, %3).</numerusform>
+            <numerusform>Copied %1 of %n files (%2, %3).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <location line="+2"/>
-        <source>%1 件はコピーできませんでした。</source>
-        <translation>%1 could not be copied.</translation>
+        <source>%n 件はコピーできませんでした。</source>
+        <translation>
+            <numerusform>%n file could not be copied.</numerusform>
+            <numerusform>%n files could not be copied.</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+2"/>
         <location line="+4"/>
-        <source>%1 件は未実行です。</source>
-        <translation>%1 not attempted.</translation>
+        <source>%n 件は未実行です。</source>
+        <translation>
+            <numerusform>%n file was not attempted.</numerusform>
+            <numerusform>%n files were not attempted.</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+6"/>
@@ -186,13 +210,24 @@
         <source>リストファイル「%1」: %2</source>
         <translation>List file “%1”: %2</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+4"/>
-        <source>リストファイル「%1」に %2 件を書き込みました。</source>
-        <translation>Wrote the list file “%1” (entries: %2).</translation>
+        <source>リストファイル「%1」に %n 件を書き込みました。</source>
+        <translation>
+            <numerusform>Wrote the list file “%1” with %n entry.</numerusform>
+            <numerusform>Wrote the list file “%1” with %n entries.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+38"/>
+        <source>%n 件のファイルを削除します。(--dry-run: 何も削除していません)</source>
+        <translation>
+            <numerusform>%n file would be deleted. (--dry-run: nothing was deleted)</numerusform>
+            <numerusform>%n files would be deleted. (--dry-run: nothing was deleted)</numerusform>
+        </translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="-25"/>
         <source>取り消せるコピーの記録がありません。</source>
         <translation>There is no copy to undo.</translation>
     </message>
@@ -202,12 +237,7 @@
         <translation>Undoing the copy to “%2” (%1).</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>%1 件のファイルを削除します。(--dry-run: 何も削除していません)</source>
-        <translation>Files to delete: %1. (--dry-run: nothing was deleted)</translation>
-    </message>
-    <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>残します: %1 (コピーの後で変更されたか、別のファイルに置き換わっています)</source>
         <translation>Keeping %1 (changed since the copy, or replaced by another file)</translation>
     </message>

@@ -32,12 +32,12 @@ Choose an output folder that can be written to before copying.</translation>
 Check the output folder before copying.</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+45"/>
         <source>プレイリスト「%1」を作れませんでした: %2</source>
         <translation>Could not write the playlist “%1”: %2</translation>
     </message>
     <message>
-        <location line="+117"/>
+        <location line="+118"/>
         <source>同じ名前のファイルが出力先にあります</source>
         <translation>A file with the same name is already in the output folder</translation>
     </message>
@@ -123,7 +123,7 @@ Space free: %2
 Make room in the output folder or choose another output folder.</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+19"/>
         <source>コピーを中止しました。</source>
         <translation>The copy was cancelled.</translation>
     </message>
@@ -133,7 +133,7 @@ Make room in the output folder or choose another output folder.</translation>
         <translation>Copied %2 of %1 files.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>%1 件中 %2 件のファイルをコピーできませんでした。</source>
         <translation>Could not copy %2 of %1 files.</translation>
     </message>
@@ -305,21 +305,25 @@ Check the copied files before removing the medium.</translation>
 <context>
     <name>ListFile</name>
     <message>
-        <location filename="../src/core/ListFile.cpp" line="+199"/>
+        <location filename="../src/core/ListFile.cpp" line="+270"/>
         <source>%1 行目の文字を読み取れなかったため、リストファイルを開けませんでした。
 （UTF-8 でも Shift-JIS でもない文字があります。）</source>
         <translation>Could not open the list file: the characters on line %1 cannot be read.
 (They are neither UTF-8 nor Shift-JIS.)</translation>
     </message>
-    <message>
-        <location line="+14"/>
-        <source>このファイルは %1 行しかないため、リストファイルとして開けませんでした。
+    <message numerus="yes">
+        <location line="+15"/>
+        <source>このファイルは %n 行しかないため、リストファイルとして開けませんでした。
 （リストファイルには 6 行以上が必要です。）</source>
-        <translation>Could not open this file as a list file: it has only %1 line(s).
-(A list file has at least 6 lines.)</translation>
+        <translation>
+            <numerusform>Could not open this file as a list file: it has only %n line.
+(A list file has at least 6 lines.)</numerusform>
+            <numerusform>Could not open this file as a list file: it has only %n lines.
+(A list file has at least 6 lines.)</numerusform>
+        </translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+14"/>
         <source>4 行目の連番桁数「%1」が 0 から %2 の範囲にないため、リストファイルを開けませんでした。</source>
         <translation>Could not open the list file: the number of digits “%1” on line 4 is not between 0 and %2.</translation>
     </message>
@@ -329,7 +333,7 @@ Check the copied files before removing the medium.</translation>
         <translation>Could not open the list file: the start number “%1” on line 5 is out of range.</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+31"/>
         <source>ファイルが見つかりません。
 （%1）</source>
         <translation>The file was not found.
@@ -355,7 +359,7 @@ Check the copied files before removing the medium.</translation>
 (%1)</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+17"/>
         <source>保存先が通常のファイルではない（フォルダやデバイスなどの）ため、保存しませんでした。</source>
         <translation>Not saved: the target is not a regular file (it is a folder, a device or the like).</translation>
     </message>
@@ -374,20 +378,26 @@ Check the copied files before removing the medium.</translation>
         <source>並び順が崩れます: 番号 %1 は負の数です</source>
         <translation>Breaks the order: number %1 is negative</translation>
     </message>
-    <message>
-        <location line="+1"/>
-        <source>並び順が崩れます: 番号 %1 は %2 桁に収まりません</source>
-        <translation>Breaks the order: number %1 does not fit in %2 digit(s)</translation>
+    <message numerus="yes">
+        <location line="+3"/>
+        <source>並び順が崩れます: 番号 %1 は %n 桁に収まりません</source>
+        <translation>
+            <numerusform>Breaks the order: number %1 does not fit in %n digit</numerusform>
+            <numerusform>Breaks the order: number %1 does not fit in %n digits</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+21"/>
+        <source>並び順が崩れます: %1 件では番号 %2 から先が %n 桁に収まりません。桁数を増やしてください。</source>
+        <translation>
+            <numerusform>Breaks the order: with %1 entries, the numbers from %2 on do not fit in %n digit. Increase “Digits”.</numerusform>
+            <numerusform>Breaks the order: with %1 entries, the numbers from %2 on do not fit in %n digits. Increase “Digits”.</numerusform>
+        </translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="-11"/>
         <source>並び順が崩れます: 負の番号 (%1 など) は名前の順に並びません。初期値を 0 以上にしてください。</source>
         <translation>Breaks the order: negative numbers (such as %1) do not sort by name. Set “Start at” to 0 or more.</translation>
-    </message>
-    <message>
-        <location line="+8"/>
-        <source>並び順が崩れます: %1 件では番号 %2 から先が %3 桁に収まりません。桁数を増やしてください。</source>
-        <translation>Breaks the order: with %1 entries, the numbers from %2 on do not fit in %3 digit(s). Increase “Digits”.</translation>
     </message>
 </context>
 <context>
@@ -514,7 +524,7 @@ Check the copied files before removing the medium.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+254"/>
+        <location filename="../src/core/RunJournal.cpp" line="+396"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -549,7 +559,12 @@ Check the copied files before removing the medium.</translation>
         <translation>Files kept (%1):</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+9"/>
+        <source>%1 件のファイルは既にありませんでした。</source>
+        <translation>Files already gone: %1.</translation>
+    </message>
+    <message>
+        <location line="-7"/>
         <source>%1 (コピーの後で変更されたか、別のファイルに置き換わっています)</source>
         <translation>%1 (changed or replaced since the copy)</translation>
     </message>
@@ -562,11 +577,6 @@ Check the copied files before removing the medium.</translation>
         <location line="+2"/>
         <source>削除できませんでした: %1</source>
         <translation>Could not delete: %1</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>%1 件のファイルは既にありませんでした。</source>
-        <translation>Files already gone: %1.</translation>
     </message>
 </context>
 <context>

@@ -177,13 +177,15 @@ bool ReadPlaylists(const std::vector<std::string>& playlists, std::vector<std::s
         std::string names;
         for (std::size_t i = 0; i < std::min(missing.size(), Named); ++i)
             names += (i > 0 ? Tr("Commands", "、") : std::string()) + missing[i];
-        const std::string count = std::to_string(missing.size());
+        const std::size_t count = missing.size();
         if (missing.size() > Named)
-            PrintError(Substitute(Tr("Commands", "プレイリストの %1 件はファイルが見つからないため、リストに入れませんでした: %2 ほか %3 件"),
-                                  {count, names, std::to_string(missing.size() - Named)}));
+            PrintError(Substitute(Tr("Commands", "プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件",
+                                     nullptr, count),
+                                  {names, std::to_string(missing.size() - Named)}));
         else
-            PrintError(Substitute(Tr("Commands", "プレイリストの %1 件はファイルが見つからないため、リストに入れませんでした: %2"),
-                                  {count, names}));
+            PrintError(Substitute(Tr("Commands", "プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1",
+                                     nullptr, count),
+                                  {names}));
     }
     return true;
 }
@@ -240,7 +242,7 @@ int ListRuns(const UndoOptions& options)
         TextOut out(stdout);
         for (const RunRecord& run : runs) {
             out << RunTimeText(run.StartedNs) << '\t' << run.OutputDir << '\t'
-                << Substitute(Tr("Commands", "%1 件"), {std::to_string(run.Entries.size())}) << '\t' << RunEndText(run)
+                << Tr("Commands", "%n 件", nullptr, run.Entries.size()) << '\t' << RunEndText(run)
                 << '\n';
         }
     }
@@ -299,10 +301,11 @@ int RunList(const RunOptions& options)
         }
         if (!options.Quiet) {
             const std::string summary = Sentences(
-                {Substitute(Tr("Commands", "%1 件中 %2 件がコピーされます (%3)。"),
-                            {std::to_string(plan.Size()), std::to_string(copied), FormatBytes(plan.TotalBytes())}),
-                 copied < plan.Size() ? Substitute(Tr("Commands", "%1 件はコピーされません。"), {std::to_string(plan.Size() - copied)})
-                                      : std::string(),
+                {Substitute(Tr("Commands", "%n 件中 %1 件がコピーされます (%2)。", nullptr, plan.Size()),
+                            {std::to_string(copied), FormatBytes(plan.TotalBytes())}),
+                 copied < plan.Size()
+                     ? Tr("Commands", "%n 件はコピーされません。", nullptr, plan.Size() - copied)
+                     : std::string(),
                  Tr("Commands", "(--dry-run: 何もコピーしていません)")});
             std::cerr << summary << "\n";
         }
@@ -355,15 +358,15 @@ int RunList(const RunOptions& options)
     if (!options.Quiet) {
         const std::string summary = Sentences(
             {run.Cancelled ? Tr("Commands", "中断しました。") : std::string(),
-             Substitute(Tr("Commands", "%1 件中 %2 件をコピーしました (%3、%4)。"),
-                        {std::to_string(total), std::to_string(run.Copied), FormatBytes(run.Bytes), Seconds(elapsed)}),
-             run.Failed > 0 ? Substitute(Tr("Commands", "%1 件はコピーできませんでした。"), {std::to_string(run.Failed)})
+             Substitute(Tr("Commands", "%n 件中 %1 件をコピーしました (%2、%3)。", nullptr, total),
+                        {std::to_string(run.Copied), FormatBytes(run.Bytes), Seconds(elapsed)}),
+             run.Failed > 0 ? Tr("Commands", "%n 件はコピーできませんでした。", nullptr, run.Failed)
                             : std::string(),
-             notRun > 0 ? Substitute(Tr("Commands", "%1 件は未実行です。"), {std::to_string(notRun)}) : std::string()});
+             notRun > 0 ? Tr("Commands", "%n 件は未実行です。", nullptr, notRun) : std::string()});
         std::cerr << summary << "\n";
     } else if (run.Cancelled) {
         std::cerr << Sentences({Tr("Commands", "中断しました。"),
-                                Substitute(Tr("Commands", "%1 件は未実行です。"), {std::to_string(notRun)})})
+                                Tr("Commands", "%n 件は未実行です。", nullptr, notRun)})
                   << "\n";
     }
     if (!run.PlaylistError.empty())
@@ -438,8 +441,9 @@ int MakeList(const MakeListOptions& options)
         return ExitBadInput;  // nothing was copied, and the list asked for is not there
     }
     if (!options.Quiet)
-        std::cerr << Substitute(Tr("Commands", "リストファイル「%1」に %2 件を書き込みました。"),
-                                {options.ListFile, std::to_string(doc.DataList.size())})
+        std::cerr << Substitute(Tr("Commands", "リストファイル「%1」に %n 件を書き込みました。", nullptr,
+                                   doc.DataList.size()),
+                                {options.ListFile})
                   << "\n";
     return ExitAllCopied;
 }
@@ -475,8 +479,8 @@ int Undo(const UndoOptions& options)
     std::string text =
         Substitute(Tr("Commands", "%1 の「%2」へのコピーを取り消します。"), {RunTimeText(run.StartedNs), run.OutputDir}) + "\n";
     if (options.DryRun) {
-        text += Substitute(Tr("Commands", "%1 件のファイルを削除します。(--dry-run: 何も削除していません)"),
-                           {std::to_string(result.Removed.size())}) + "\n";
+        text += Tr("Commands", "%n 件のファイルを削除します。(--dry-run: 何も削除していません)", nullptr,
+                   result.Removed.size()) + "\n";
         for (const std::string& path : result.Changed)
             text += Substitute(Tr("Commands", "残します: %1 (コピーの後で変更されたか、別のファイルに置き換わっています)"), {path}) + "\n";
         for (const std::string& path : result.Replaced)

@@ -282,9 +282,8 @@ ListFileReadResult ReadListFile(std::string_view bytes)
     for (int i = 0; i < ListHeaderLines; ++i) {
         if (!lines.Next(header[i])) {
             return Refuse(ListFileRefusal::Reason::TooShort, i,
-                          Substitute(Tr("ListFile", "このファイルは %1 行しかないため、リストファイルとして開けませんでした。\n"
-                                                    "（リストファイルには 6 行以上が必要です。）"),
-                                     {std::to_string(i)}));
+                          Tr("ListFile", "このファイルは %n 行しかないため、リストファイルとして開けませんでした。\n"
+                                         "（リストファイルには 6 行以上が必要です。）", nullptr, i));
         }
     }
 

@@ -66,8 +66,9 @@ std::string BreaksOrderText(std::int64_t number, std::int64_t first, std::int32_
     const std::string text = NumberText(number, digits);
     if (number < 0)
         return Substitute(Tr("Naming", "並び順が崩れます: 番号 %1 は負の数です"), {text});
-    return Substitute(Tr("Naming", "並び順が崩れます: 番号 %1 は %2 桁に収まりません"),
-                      {text, std::to_string(ReferenceWidth(first, digits))});
+    // A name, not a call, as the count: lupdate 6.4 hangs on a call with a comma there.
+    const std::size_t width = ReferenceWidth(first, digits);
+    return Substitute(Tr("Naming", "並び順が崩れます: 番号 %1 は %n 桁に収まりません", nullptr, width), {text});
 }
 
 std::string OrderWarningText(const NamingFormat& format, std::size_t count)
@@ -85,10 +86,12 @@ std::string OrderWarningText(const NamingFormat& format, std::size_t count)
         std::int64_t wider = 1;
         while (NumberWidth(wider, format.KetaNum) <= ReferenceWidth(first, format.KetaNum))
             wider *= 10;
-        return Substitute(Tr("Naming", "並び順が崩れます: %1 件では番号 %2 から先が %3 桁に収まりません。"
-                                       "桁数を増やしてください。"),
-                          {std::to_string(count), NumberText(wider, format.KetaNum),
-                           std::to_string(ReferenceWidth(first, format.KetaNum))});
+        // Only two or more entries can outgrow the width, so the count of digits is the one that
+        // needs a plural form.
+        const std::size_t width = ReferenceWidth(first, format.KetaNum);
+        return Substitute(Tr("Naming", "並び順が崩れます: %1 件では番号 %2 から先が %n 桁に収まりません。"
+                                       "桁数を増やしてください。", nullptr, width),
+                          {std::to_string(count), NumberText(wider, format.KetaNum)});
     }
     return {};
 }

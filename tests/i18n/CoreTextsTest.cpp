@@ -137,13 +137,13 @@ const CoreText Texts[] = {
      "The output folder’s file system (FAT) does not allow this file name"},
     // The order warning inside the status pattern.
     {"StatusOrderWarning", StatusTooWide, "並び順が崩れます: 番号 10 は 1 桁に収まりません: コピーします",
-     "Breaks the order: number 10 does not fit in 1 digit(s): will be copied"},
+     "Breaks the order: number 10 does not fit in 1 digit: will be copied"},
     {"OrderWarning", OrderWarning,
      "並び順が崩れます: 10 件では番号 100 から先が 2 桁に収まりません。桁数を増やしてください。",
-     "Breaks the order: with 10 entries, the numbers from 100 on do not fit in 2 digit(s). Increase “Digits”."},
+     "Breaks the order: with 10 entries, the numbers from 100 on do not fit in 2 digits. Increase “Digits”."},
     {"ListFileTooShort", [] { return ReadListFile("/out/\r\npre\r\n").Refusal.Message; },
      "このファイルは 2 行しかないため、リストファイルとして開けませんでした。\n（リストファイルには 6 行以上が必要です。）",
-     "Could not open this file as a list file: it has only 2 line(s).\n(A list file has at least 6 lines.)"},
+     "Could not open this file as a list file: it has only 2 lines.\n(A list file has at least 6 lines.)"},
     {"ListFileDigits", [] { return ReadListFile("/out/\r\n\r\n_\r\n25\r\n1\r\n1\r\n").Refusal.Message; },
      "4 行目の連番桁数「25」が 0 から 19 の範囲にないため、リストファイルを開けませんでした。",
      "Could not open the list file: the number of digits “25” on line 4 is not between 0 and 19."},
@@ -169,6 +169,31 @@ const CoreText Texts[] = {
      "2 件のファイルを削除しました。\n次の 1 件は残しました:\n"
      "/media/stick/03_c.mp3 (コピーの後で変更されたか、別のファイルに置き換わっています)\n",
      "Files deleted: 2.\nFiles kept (1):\n/media/stick/03_c.mp3 (changed or replaced since the copy)\n"},
+};
+
+std::string ListFileOfLines(std::size_t n)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i)
+        bytes += "x\r\n";
+    return ReadListFile(bytes).Refusal.Message;
+}
+
+// Texts with a count take the English form for it; Japanese has one form.
+const CoreText Counts[] = {
+    {"ListFile0", [] { return ListFileOfLines(0); },
+     "このファイルは 0 行しかないため、リストファイルとして開けませんでした。\n（リストファイルには 6 行以上が必要です。）",
+     "Could not open this file as a list file: it has only 0 lines.\n(A list file has at least 6 lines.)"},
+    {"ListFile1", [] { return ListFileOfLines(1); },
+     "このファイルは 1 行しかないため、リストファイルとして開けませんでした。\n（リストファイルには 6 行以上が必要です。）",
+     "Could not open this file as a list file: it has only 1 line.\n(A list file has at least 6 lines.)"},
+    {"ListFile2", [] { return ListFileOfLines(2); },
+     "このファイルは 2 行しかないため、リストファイルとして開けませんでした。\n（リストファイルには 6 行以上が必要です。）",
+     "Could not open this file as a list file: it has only 2 lines.\n(A list file has at least 6 lines.)"},
+    {"Digits1", [] { return BreaksOrderText(10, 1, 1); }, "並び順が崩れます: 番号 10 は 1 桁に収まりません",
+     "Breaks the order: number 10 does not fit in 1 digit"},
+    {"Digits2", [] { return BreaksOrderText(100, 10, 2); }, "並び順が崩れます: 番号 100 は 2 桁に収まりません",
+     "Breaks the order: number 100 does not fit in 2 digits"},
 };
 
 // Installs the translation for the messages locale given, and the Japanese face again afterwards.
@@ -208,6 +233,8 @@ TEST_P(CoreTexts, StayJapaneseInTheCLocale)
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, CoreTexts, testing::ValuesIn(Texts),
+                         [](const testing::TestParamInfo<CoreText>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Counts, CoreTexts, testing::ValuesIn(Counts),
                          [](const testing::TestParamInfo<CoreText>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -77,6 +78,34 @@ QStringList Problems(const QByteArray& ts)
     return problems;
 }
 
+// The texts a .ts file holds, as "context: source", a plural one marked; vanished ones left out.
+QSet<QString> Texts(const QByteArray& ts)
+{
+    QSet<QString> texts;
+    QXmlStreamReader xml(ts);
+    QString context;
+    QString source;
+    bool numerus = false;
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (!xml.isStartElement())
+            continue;
+        const auto name = xml.name();
+        if (name == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (name == QLatin1String("message")) {
+            numerus = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
+        } else if (name == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (name == QLatin1String("translation")) {
+            const auto type = xml.attributes().value(QLatin1String("type"));
+            if (type != QLatin1String("vanished") && type != QLatin1String("obsolete"))
+                texts.insert(context + QStringLiteral(": ") + source + (numerus ? QStringLiteral(" (plural)") : QString()));
+            xml.skipCurrentElement();
+        }
+    }
+    return texts;
+}
+
 QByteArray Ts(const QByteArray& messages)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
@@ -145,6 +174,7 @@ private slots:
     void problemsAreFound_data();
     void problemsAreFound();
     void everyTranslationIsFinished();
+    void everySourceTextIsInItsFile();
     void cliFace_data();
     void cliFace();
     void cliTexts_data();
@@ -214,6 +244,56 @@ void TstTranslations::everyTranslationIsFinished()
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("\n") + problems.join(QLatin1Char('\n'))));
 }
 
+// lupdate run over each part's sources, as the update_translations target runs it, but into a copy
+// of the part's .ts file: whatever it adds is a text the committed file lacks, which would show
+// in Japanese under an English locale.
+void TstTranslations::everySourceTextIsInItsFile()
+{
+    const QDir argsDir(QStringLiteral(SORTENA_LUPDATE_ARGS_DIR));
+    QStringList parts = argsDir.entryList({QStringLiteral("*.args")}, QDir::Files, QDir::Name);
+    QStringList tsNames;
+    for (const QString& path : TsFiles())
+        tsNames.append(QFileInfo(path).completeBaseName());
+    for (QString& part : parts)
+        part.chop(5);  // ".args"
+    QCOMPARE(parts, tsNames);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QStringList missing;
+    for (const QString& part : parts) {
+        QFile committed(QStringLiteral(SORTENA_TRANSLATIONS_DIR "/") + part + QStringLiteral(".ts"));
+        QVERIFY2(committed.open(QIODevice::ReadOnly), qPrintable(committed.fileName()));
+        const QByteArray before = committed.readAll();
+        const QString copy = work.filePath(part + QStringLiteral(".ts"));
+        QFile out(copy);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(before) == before.size());
+        out.close();
+
+        QFile argsFile(argsDir.filePath(part + QStringLiteral(".args")));
+        QVERIFY2(argsFile.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(argsFile.fileName()));
+        QStringList arguments = QString::fromUtf8(argsFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        arguments << QStringLiteral("-silent") << QStringLiteral("-ts") << copy;
+        QProcess lupdate;
+        lupdate.start(QStringLiteral(SORTENA_LUPDATE), arguments);
+        const bool finished = lupdate.waitForFinished(120000);
+        QVERIFY2(finished, qPrintable(part + QStringLiteral(": lupdate did not finish")));
+        QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
+                 qPrintable(part + QStringLiteral(": lupdate failed: ") + QString::fromLocal8Bit(lupdate.readAllStandardError())));
+        QFile updated(copy);
+        QVERIFY(updated.open(QIODevice::ReadOnly));
+        const QSet<QString> known = Texts(before);
+        QVERIFY2(!known.isEmpty(), qPrintable(part + QStringLiteral(" holds no text")));
+        for (const QString& text : Texts(updated.readAll()))
+            if (!known.contains(text))
+                missing.append(part + QStringLiteral(".ts: ") + text);
+    }
+    missing.sort();
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("texts in the sources but not in their .ts file (run the update_translations "
+                                       "target and translate them):\n") + missing.join(QLatin1Char('\n'))));
+}
+
 void TstTranslations::cliFace_data()
 {
     QTest::addColumn<QStringList>("variables");
@@ -278,11 +358,20 @@ void TstTranslations::cliTexts_data()
     QTest::newRow("a file for the list not found, English")
         << en << missingFile << 2
         << QStringList{QStringLiteral("The file “gone.mp3” was not found. No list was made.")};
+    // A count in the form for it.
+    const QStringList makeOne{QStringLiteral("--make-list"), QStringLiteral("new.lst"), QStringLiteral("a.txt")};
+    const QStringList makeTwo = makeOne + QStringList{QStringLiteral("b.txt")};
+    QTest::newRow("one entry, English") << en << makeOne << 0
+                                        << QStringList{QStringLiteral("Wrote the list file “new.lst” with 1 entry.\n")};
+    QTest::newRow("two entries, English") << en << makeTwo << 0
+                                          << QStringList{QStringLiteral("Wrote the list file “new.lst” with 2 entries.\n")};
+    QTest::newRow("two entries, C") << c << makeTwo << 0
+                                    << QStringList{QStringLiteral("リストファイル「new.lst」に 2 件を書き込みました。\n")};
     // The summary is put together from sentences; English spaces them.
     QTest::newRow("dry-run summary, English")
         << en << dryRun << 1
-        << QStringList{QStringLiteral("0 of 1 would be copied ("),
-                       QStringLiteral("). 1 would not be copied. (--dry-run: nothing was copied)\n")};
+        << QStringList{QStringLiteral("0 of 1 file would be copied ("),
+                       QStringLiteral("). 1 file would not be copied. (--dry-run: nothing was copied)\n")};
     QTest::newRow("dry-run summary, C")
         << c << dryRun << 1
         << QStringList{QStringLiteral("1 件中 0 件がコピーされます ("),
@@ -306,6 +395,10 @@ void TstTranslations::cliTexts()
                 dir.path() + QStringLiteral("/\r\n"))
                    .toUtf8());
     list.close();
+    for (const char* name : {"a.txt", "b.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     const CliRun run = RunCli({QStringLiteral("LANG=") + lang}, arguments, dir.path());
     QCOMPARE(run.ExitCode, exitCode);
     const bool help = arguments == QStringList{QStringLiteral("--help")};
