@@ -718,8 +718,10 @@ bool OutputFolder::RefuseUnnamed(Source& src, int linkError)
 }
 
 CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, bool failIfExists,
-                              const CopyHints& hints)
+                              const CopyHints& hints, MadeFile* made)
 {
+    if (made)
+        *made = {};
     if (!IsOpen())
         return OpenFailure();
     if (!IsPlainName(name))
@@ -730,11 +732,13 @@ CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, 
     if (medium_.MaxFileSize && static_cast<std::uint64_t>(src.St.st_size) > medium_.MaxFileSize)
         return Result(CopyStatus::FileTooLarge, EFBIG);
     const std::string target(name);
-    return failIfExists ? CopyGuarded(src, target, !hints.TargetFree) : CopyReplacing(src, target);
+    return failIfExists ? CopyGuarded(src, target, !hints.TargetFree, made) : CopyReplacing(src, target, made);
 }
 
-CopyResult OutputFolder::WriteFile(std::string_view name, std::string_view bytes, bool failIfExists)
+CopyResult OutputFolder::WriteFile(std::string_view name, std::string_view bytes, bool failIfExists, MadeFile* made)
 {
+    if (made)
+        *made = {};
     if (!IsOpen())
         return OpenFailure();
     if (!IsPlainName(name))
@@ -756,7 +760,7 @@ CopyResult OutputFolder::WriteFile(std::string_view name, std::string_view bytes
     if (fchmod(src.Fd.Get(), 0644) != 0 || fstat(src.Fd.Get(), &src.St) != 0)
         return Result(CopyStatus::Other, errno);
     const std::string target(name);
-    return failIfExists ? CopyGuarded(src, target, true) : CopyReplacing(src, target);
+    return failIfExists ? CopyGuarded(src, target, true, made) : CopyReplacing(src, target, made);
 }
 
 // What has the name: a folder, or anything else.
@@ -767,7 +771,20 @@ CopyResult OutputFolder::Taken(const std::string& name) const
     return Result(folder ? CopyStatus::TargetIsFolder : CopyStatus::TargetExists, EEXIST);
 }
 
-CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool lookFirst)
+// What the copy is, from the file still open: its times are set and its data written, and neither a
+// link nor a rename changes them. A FUSE program may set the times only when the file is closed.
+void OutputFolder::Describe(int out, MadeFile* made) const
+{
+    struct stat st;
+    if (!made || medium_.Fuse || fstat(out, &st) != 0)
+        return;
+    made->Id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    made->Size = static_cast<std::uint64_t>(st.st_size);
+    made->MtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    made->Known = true;
+}
+
+CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool lookFirst, MadeFile* made)
 {
     // A target already there would only be found after the whole file was copied. The publishing
     // step stays the guard; this look saves the copy in the common case of a rerun into a full folder.
@@ -791,11 +808,14 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
         if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied))
             return dataFailure(e);
         KeepAttributes(out.Get(), src.St, true);
+        Describe(out.Get(), made);
         if (int e = LinkUnnamed(out.Get(), name)) {
+            if (made)
+                *made = {};
             if (!RefuseUnnamed(src, e))
                 return refused(StepPublish, e);
             guardedWay_.reset();  // the next way, decided now, copies this file again
-            return CopyGuarded(src, name, lookFirst);
+            return CopyGuarded(src, name, lookFirst, made);
         }
         return Result(CopyStatus::Copied, 0, copied);
     }
@@ -811,6 +831,7 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
             return dataFailure(e);
         }
         KeepAttributes(out.Get(), src.St, false);
+        Describe(out.Get(), made);
         return Result(CopyStatus::Copied, 0, copied);
     }
 
@@ -826,6 +847,8 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
     if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied))
         return failRemoving(dataFailure(e));
     KeepAttributes(out.Get(), src.St, false);
+    MadeFile described;
+    Describe(out.Get(), made ? &described : nullptr);
     if (*guardedWay_ == PublishWay::NoReplaceRename) {
         if (renameat2(dirFd_, temp.c_str(), dirFd_, name.c_str(), RENAME_NOREPLACE) != 0)
             return failRemoving(refused(StepPublish, errno));
@@ -835,13 +858,15 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
         out.Close();
         unlinkat(dirFd_, temp.c_str(), 0);
     }
+    if (made)
+        *made = described;
     return Result(CopyStatus::Copied, 0, copied);
 }
 
 // Without the guard an existing target is replaced by renaming a complete copy over it, so that a
 // crash leaves the old file or the new one under the name, never a part of either; what a crash
 // can leave is a temporary of ours, which the next run removes.
-CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name)
+CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name, MadeFile* made)
 {
     std::uint64_t copied = 0;
     auto dataFailure = [&](int e) { return e < 0 ? Result(Classify(StepSource, -e, false), -e) : Fail(StepWrite, e); };
@@ -861,7 +886,7 @@ CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name)
         if (e) {
             if (!RefuseUnnamed(src, e))
                 return Fail(StepPublish, e);
-            return CopyReplacing(src, name);
+            return CopyReplacing(src, name, made);
         }
     } else {
         if (unnamed_ >= 0 && ProcFdUsable())  // unnamed files work here, yet this one failed
@@ -876,12 +901,16 @@ CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name)
         }
         KeepAttributes(out.Get(), src.St, false);
     }
+    MadeFile described;
+    Describe(out.Get(), made ? &described : nullptr);
     if (renameat(dirFd_, temp.c_str(), dirFd_, name.c_str()) != 0) {
         const CopyResult r = Fail(StepPublish, errno);
         out.Close();
         unlinkat(dirFd_, temp.c_str(), 0);
         return r;
     }
+    if (made)
+        *made = described;
     return Result(CopyStatus::Copied, 0, copied);
 }
 

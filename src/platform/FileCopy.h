@@ -35,6 +35,21 @@ enum class CopyStatus {
     Other,                  // anything else; Error holds the errno
 };
 
+// A file's identity: the same on every path that leads to it.
+struct FileId {
+    std::uint64_t Dev = 0;
+    std::uint64_t Ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// A copy as the copy left it, told by the file it had open: what an undo knows it again by.
+struct MadeFile {
+    FileId Id;
+    std::uint64_t Size = 0;
+    std::int64_t MtimeNs = 0;
+    bool Known = false;  // false where the open file cannot be trusted to tell (FUSE)
+};
+
 struct CopyResult {
     CopyStatus Status = CopyStatus::Other;
     int Error = 0;             // errno of the step that failed; 0 when copied
@@ -80,13 +95,14 @@ public:
 
     // Copies source into the folder as name. A symbolic link as the source copies what it points to.
     // With failIfExists the name is taken only if it is free when the copy is published; without it
-    // an existing file of that name is replaced in one step by a complete copy.
+    // an existing file of that name is replaced in one step by a complete copy. made, when given,
+    // receives what the copy is once copied.
     CopyResult Copy(const std::string& source, std::string_view name, bool failIfExists,
-                    const CopyHints& hints = {});
+                    const CopyHints& hints = {}, MadeFile* made = nullptr);
 
     // Writes a small file of ours (a playlist) into the folder as name, whole or not at all, as a
     // copy is written; failIfExists as with Copy.
-    CopyResult WriteFile(std::string_view name, std::string_view bytes, bool failIfExists);
+    CopyResult WriteFile(std::string_view name, std::string_view bytes, bool failIfExists, MadeFile* made = nullptr);
 
     // Writes what the copies left in memory out to the medium; 0, or the errno that stopped it.
     int Flush();
@@ -100,8 +116,9 @@ public:
 
 private:
     struct Source;
-    CopyResult CopyGuarded(Source& src, const std::string& name, bool lookFirst);
-    CopyResult CopyReplacing(Source& src, const std::string& name);
+    CopyResult CopyGuarded(Source& src, const std::string& name, bool lookFirst, MadeFile* made);
+    CopyResult CopyReplacing(Source& src, const std::string& name, MadeFile* made);
+    void Describe(int out, MadeFile* made) const;
     CopyResult Taken(const std::string& name) const;
     CopyResult DecideGuardedWay();
     bool RefuseUnnamed(Source& src, int linkError);
@@ -147,13 +164,6 @@ enum class PathKind {
 
 // What is at the path, following symbolic links. size receives a regular file's size.
 PathKind ProbePath(const std::string& path, std::uint64_t* size = nullptr);
-
-// A file's identity: the same on every path that leads to it.
-struct FileId {
-    std::uint64_t Dev = 0;
-    std::uint64_t Ino = 0;
-    bool operator==(const FileId&) const = default;
-};
 
 // What a plan needs to know of a source.
 struct SourceFacts {

@@ -60,12 +60,12 @@ void PrintTo(PublishWay way, std::ostream* os) { *os << WayText(way); }
 namespace {
 
 CopyResult Copy(PublishWay way, const std::string& from, const std::string& to, bool failIfExists,
-                const platform::CopyHints& hints = {})
+                const platform::CopyHints& hints = {}, platform::MadeFile* made = nullptr)
 {
     const std::size_t slash = to.rfind('/');
     platform::OutputFolder folder(to.substr(0, slash + 1));
     folder.ForceWay(way);
-    return folder.Copy(from, to.substr(slash + 1), failIfExists, hints);
+    return folder.Copy(from, to.substr(slash + 1), failIfExists, hints, made);
 }
 
 // Sets the process's umask for the life of the object.
@@ -238,6 +238,48 @@ TEST_P(FileCopy, GuardKeepsWhatIsThereAndOffReplacesIt)
     EXPECT_EQ(Copy(GetParam(), Src + "new", Out + "folder", false).Status, CopyStatus::TargetIsFolder);
     EXPECT_EQ(Copy(GetParam(), Src + "new", Out + "folder", true).Status, CopyStatus::TargetIsFolder);
     EXPECT_EQ(Listing(Out), (std::vector<std::string>{"dangling", "folder", "taken"}));
+}
+
+// What a copy tells of the file it made is what the folder shows under the name afterwards (the run
+// journal records it for undo); a copy that made nothing tells nothing.
+TEST_P(FileCopy, TellsTheFileItMadeAsTheFolderShowsIt)
+{
+    WriteFile(Src + "a", "some content");
+    const struct timespec times[2] = {{1000000000, 5}, {1234567890, 987654321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (Src + "a").c_str(), times, 0), 0);
+    WriteFile(Out + "replaced", "the file that was there");
+    auto expectMatches = [](const platform::MadeFile& made, const std::string& path) {
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(made.Known);
+        EXPECT_EQ(made.Id, (platform::FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}));
+        EXPECT_EQ(made.Size, static_cast<std::uint64_t>(st.st_size));
+        EXPECT_EQ(made.MtimeNs, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    };
+    const struct {
+        const char* Name;
+        bool Guard;
+    } cases[] = {{"guarded", true}, {"open", false}, {"replaced", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::MadeFile made;
+        ASSERT_EQ(Copy(GetParam(), Src + "a", Out + c.Name, c.Guard, {}, &made).Status, CopyStatus::Copied);
+        expectMatches(made, Out + c.Name);
+        EXPECT_EQ(made.MtimeNs, 1234567890987654321);  // the source's time, kept
+        EXPECT_EQ(made.Size, 12u);
+    }
+
+    platform::OutputFolder folder(Out);
+    folder.ForceWay(GetParam());
+    platform::MadeFile made;
+    ASSERT_TRUE(folder.WriteFile("list.m3u8", "#EXTM3U\n", true, &made).Ok());
+    expectMatches(made, Out + "list.m3u8");
+
+    EXPECT_EQ(folder.Copy(Src + "a", "guarded", true, {}, &made).Status, CopyStatus::TargetExists);
+    EXPECT_FALSE(made.Known);
+    made.Known = true;
+    EXPECT_EQ(folder.Copy(Src + "missing", "new", false, {}, &made).Status, CopyStatus::SourceMissing);
+    EXPECT_FALSE(made.Known);
 }
 
 TEST_P(FileCopy, SourcesThatAreNotRegularFilesAreRefusedAtOnce)
