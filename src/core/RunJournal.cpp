@@ -2,6 +2,7 @@
 
 #include "core/ErrorText.h"
 #include "core/Translate.h"
+#include "platform/FileCopy.h"
 #include "platform/System.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,11 @@ namespace sortena {
 namespace {
 
 constexpr std::string_view Magic = "sortena run 1\n";
+
+// The journal's file grows by this much at a time: a run of small files grows it now and then only.
+constexpr std::size_t GrowStep = std::size_t(1) << 20;
+// How long a record may wait in memory where the file cannot be mapped.
+constexpr auto FlushEvery = std::chrono::milliseconds(250);
 
 // The runs folder in the state folder; made when missing.
 std::string RunsFolder(bool make)
@@ -37,14 +44,17 @@ std::string RunsFolder(bool make)
 }
 
 // An undo may run from another folder than the run: the journal names paths from the root.
-std::string Absolute(const std::string& path)
+std::string Absolute(const std::string& path, const std::string& cwd)
 {
-    if (path.empty() || path.front() == '/')
+    if (path.empty() || path.front() == '/' || cwd.empty())
         return path;
+    return cwd + "/" + path;
+}
+
+std::string CurrentFolder()
+{
     char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd))
-        return path;
-    return std::string(cwd) + "/" + path;
+    return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
 }
 
 std::int64_t NowNs()
@@ -53,11 +63,11 @@ std::int64_t NowNs()
     return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-bool WriteAll(int fd, const std::string& text)
+bool WriteAll(int fd, const std::string& text, off_t at)
 {
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        const ssize_t n = pwrite(fd, text.data() + done, text.size() - done, at + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -72,14 +82,16 @@ std::string Text(const std::string& s)
     return std::to_string(s.size()) + "\n" + s + "\n";
 }
 
-// Reads "length\ntext\n" off the stream.
+// Reads "length\ntext\n" off the stream. A journal's file ends in zeros where a killed run had
+// not written yet, and a record it was writing may have zeros in it: a path never has one.
 bool ReadText(std::istream& in, std::string& out)
 {
     std::size_t length = 0;
     if (!(in >> length) || in.get() != '\n' || length > (1u << 20))
         return false;
     out.assign(length, '\0');
-    return in.read(out.data(), static_cast<std::streamsize>(length)) && in.get() == '\n';
+    return in.read(out.data(), static_cast<std::streamsize>(length)) && in.get() == '\n' &&
+           out.find('\0') == std::string::npos;
 }
 
 bool ReadJournal(const std::string& path, RunRecord& run)
@@ -96,6 +108,7 @@ bool ReadJournal(const std::string& path, RunRecord& run)
         return false;
     // Every whole record counts: a killed run's last one may be cut short.
     while (in >> word) {
+        word.resize(std::min(word.size(), word.find('\0')));  // a word runs into the zeros after it
         if (word == "finished") {
             run.Finished = true;
             break;
@@ -127,7 +140,7 @@ std::vector<std::string> JournalFiles(const std::string& folder)
 
 }  // namespace
 
-RunJournal::RunJournal(const std::string& outputDir)
+RunJournal::RunJournal(const std::string& outputDir, bool mapped)
 {
     const std::string folder = RunsFolder(true);
     if (folder.empty())
@@ -142,19 +155,24 @@ RunJournal::RunJournal(const std::string& outputDir)
     char name[64];
     std::snprintf(name, sizeof name, "run-%020lld-%d.journal", static_cast<long long>(now), static_cast<int>(getpid()));
     path_ = folder + "/" + name;
-    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         path_.clear();
         return;
     }
-    outputDir_ = Absolute(outputDir);
-    if (!WriteAll(fd_, std::string(Magic) + "output " + Text(outputDir_) + "started " + std::to_string(now) + "\n")) {
+    cwd_ = CurrentFolder();
+    outputDir_ = Absolute(outputDir, cwd_);
+    const std::string head = std::string(Magic) + "output " + Text(outputDir_) + "started " + std::to_string(now) + "\n";
+    if (!WriteAll(fd_, head, 0)) {
         close(fd_);
         fd_ = -1;
         unlink(path_.c_str());
         path_.clear();
         return;
     }
+    used_ = head.size();
+    if (!mapped || !Grow(0))
+        StartFlusher();
     if (!outputDir_.empty() && outputDir_.back() != '/')
         outputDir_ += '/';
     dirFd_ = open(outputDir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -162,17 +180,115 @@ RunJournal::RunJournal(const std::string& outputDir)
 
 RunJournal::~RunJournal()
 {
-    if (fd_ >= 0)
-        close(fd_);
+    Close();
     if (dirFd_ >= 0)
         close(dirFd_);
+}
+
+// Maps room for needed bytes more. The room is allocated, not only made part of the file: a page
+// of a mapping the disk has no room for would kill the process when it is written to.
+bool RunJournal::Grow(std::size_t needed)
+{
+    const std::size_t size = (used_ + needed) / GrowStep * GrowStep + GrowStep;
+    if (fallocate(fd_, 0, static_cast<off_t>(mapped_), static_cast<off_t>(size - mapped_)) != 0)
+        return false;
+    void* map = map_ ? mremap(map_, mapped_, size, MREMAP_MAYMOVE)
+                     : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (map == MAP_FAILED)
+        return false;
+    map_ = static_cast<char*>(map);
+    mapped_ = size;
+    return true;
+}
+
+void RunJournal::Unmap()
+{
+    if (map_)
+        munmap(map_, mapped_);
+    map_ = nullptr;
+    mapped_ = 0;
+}
+
+void RunJournal::StartFlusher()
+{
+    Unmap();
+    flusher_ = std::thread([this] {
+        std::string batch;
+        std::unique_lock<std::mutex> held(lock_);
+        for (;;) {
+            wake_.wait_for(held, FlushEvery, [this] { return stopping_; });
+            const bool stop = stopping_;
+            batch.swap(pending_);
+            held.unlock();
+            if (!batch.empty() && WriteAll(fd_, batch, static_cast<off_t>(used_)))
+                used_ += batch.size();
+            batch.clear();
+            if (stop)
+                return;
+            held.lock();
+        }
+    });
+}
+
+void RunJournal::StopFlusher()
+{
+    if (!flusher_.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> held(lock_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    flusher_.join();
+}
+
+void RunJournal::Append(const char* data, std::size_t size)
+{
+    if (!flusher_.joinable()) {
+        if (used_ + size <= mapped_ || Grow(size)) {
+            // In one piece: a process killed while copying it leaves a record cut short, which
+            // the reader drops, never one that reads as another.
+            std::memcpy(map_ + used_, data, size);
+            used_ += size;
+            return;
+        }
+        StartFlusher();
+    }
+    std::lock_guard<std::mutex> held(lock_);
+    pending_.append(data, size);
+}
+
+// The file keeps what was written, without the room mapped beyond it.
+void RunJournal::Close()
+{
+    if (fd_ < 0)
+        return;
+    StopFlusher();
+    Unmap();
+    if (ftruncate(fd_, static_cast<off_t>(used_)) != 0) {
+        // The room stays as zeros, which a reader passes over.
+    }
+    close(fd_);
+    fd_ = -1;
+}
+
+void RunJournal::Put(std::uint64_t dev, std::uint64_t ino, std::uint64_t size, std::int64_t mtimeNs, bool replaced,
+                     const std::string& target)
+{
+    char head[128];
+    const int n = std::snprintf(head, sizeof head, "copy %llu %llu %llu %lld %d %zu\n",
+                                static_cast<unsigned long long>(dev), static_cast<unsigned long long>(ino),
+                                static_cast<unsigned long long>(size), static_cast<long long>(mtimeNs),
+                                replaced ? 1 : 0, target.size());
+    record_.assign(head, static_cast<std::size_t>(n)).append(target).push_back('\n');
+    Append(record_.data(), record_.size());
 }
 
 void RunJournal::Note(const std::string& target, bool replaced)
 {
     if (fd_ < 0)
         return;
-    const std::string path = Absolute(target);
+    const std::string path = Absolute(target, cwd_);
     const std::string_view name = std::string_view(path).substr(std::min(path.size(), outputDir_.size()));
     const bool inFolder = dirFd_ >= 0 && path.starts_with(outputDir_) && !name.empty() &&
                           name.find('/') == std::string_view::npos;
@@ -180,21 +296,27 @@ void RunJournal::Note(const std::string& target, bool replaced)
     if ((inFolder ? fstatat(dirFd_, path.c_str() + outputDir_.size(), &st, AT_SYMLINK_NOFOLLOW)
                   : lstat(path.c_str(), &st)) != 0)
         return;
-    const std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    char head[128];
-    std::snprintf(head, sizeof head, "copy %llu %llu %lld %lld %d %zu\n", static_cast<unsigned long long>(st.st_dev),
-                  static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
-                  static_cast<long long>(mtime), replaced ? 1 : 0, path.size());
-    std::string record;
-    record.reserve(std::strlen(head) + path.size() + 1);
-    record.append(head).append(path).push_back('\n');
-    (void)WriteAll(fd_, record);
+    Put(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+        static_cast<std::uint64_t>(st.st_size),
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, replaced, path);
+}
+
+void RunJournal::Note(const std::string& target, bool replaced, const platform::MadeFile& made)
+{
+    if (!made.Known) {
+        Note(target, replaced);
+        return;
+    }
+    if (fd_ >= 0)
+        Put(made.Id.Dev, made.Id.Ino, made.Size, made.MtimeNs, replaced, Absolute(target, cwd_));
 }
 
 void RunJournal::Finish()
 {
-    if (fd_ >= 0)
-        (void)WriteAll(fd_, "finished\n");
+    if (fd_ < 0)
+        return;
+    Append("finished\n", 9);
+    Close();
 }
 
 void RunJournal::Discard()
@@ -205,8 +327,7 @@ void RunJournal::Discard()
     }
     if (fd_ < 0)
         return;
-    close(fd_);
-    fd_ = -1;
+    Close();
     unlink(path_.c_str());
     path_.clear();
 }

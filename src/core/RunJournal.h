@@ -5,9 +5,16 @@
 // put there by another program under the same name, is left and named.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+namespace sortena::platform {
+struct MadeFile;
+}
 
 namespace sortena {
 
@@ -29,10 +36,14 @@ struct RunRecord {
 };
 
 // The journal of one run, written as it goes. Where there is no state folder, it journals nothing.
+// A record costs the copy no system call: the journal's file is mapped, so a record is in the page
+// cache the moment it is copied there, and a process killed after it loses nothing. Where the file
+// cannot be mapped, records are gathered and written at least every quarter of a second.
 class RunJournal {
 public:
     // Starts the journal of a run into outputDir (relative paths are taken from the current folder).
-    explicit RunJournal(const std::string& outputDir);
+    // Unmapped, it is written as where its file cannot be mapped (for tests).
+    explicit RunJournal(const std::string& outputDir, bool mapped = true);
     ~RunJournal();
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
@@ -40,20 +51,46 @@ public:
     bool Active() const { return fd_ >= 0; }
     // The journal's file; empty when it journals nothing.
     const std::string& Path() const { return path_; }
-    // Notes a copy the run has just made, as it is now on disk.
+    // Notes a copy the run has just made, as it is now on disk (looked at by its path).
     void Note(const std::string& target, bool replaced);
+    // Notes a copy as the copy told it; one it could not tell is looked at by its path.
+    void Note(const std::string& target, bool replaced, const platform::MadeFile& made);
     // The run came to its end (finished or cancelled): the journal says so.
     void Finish();
     // The run made nothing there is to take back: its journal goes.
     void Discard();
 
 private:
+    void Put(std::uint64_t dev, std::uint64_t ino, std::uint64_t size, std::int64_t mtimeNs, bool replaced,
+             const std::string& target);
+    void Append(const char* data, std::size_t size);
+    bool Grow(std::size_t needed);
+    void Unmap();
+    void StartFlusher();
+    void StopFlusher();
+    void FlushPending();  // with lock_ held
+    void Close();
+
     int fd_ = -1;
     std::string path_;
+    std::string cwd_;  // what a relative target is taken from
     // The output folder, held so that a copy in it is looked at by its name alone: a run notes
     // every copy, and a lookup of the whole path would cost each one again.
     std::string outputDir_;  // with its trailing '/'
     int dirFd_ = -1;
+    std::string record_;     // the record being made, kept for its capacity
+
+    // The file mapped: used_ bytes of mapped_ hold records, the rest are zeros until written.
+    char* map_ = nullptr;
+    std::size_t mapped_ = 0;
+    std::size_t used_ = 0;
+
+    // Without a mapping: records not written yet, and the thread that writes them.
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::string pending_;
+    bool stopping_ = false;
+    std::thread flusher_;
 };
 
 // The runs the journals tell of, newest first. A journal that cannot be read is passed over.

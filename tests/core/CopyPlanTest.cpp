@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -623,16 +624,25 @@ TEST_F(JournaledRun, AKilledRunIsUndoneToo)
         RunCallbacks callbacks;
         callbacks.OnResult = [](const PlanEntry& e, const EntryResult&) {
             if (e.Index == 1)
-                _exit(9);
+                kill(getpid(), SIGKILL);  // nothing of the run's own gets to run after this
         };
         ExecutePlan(plan, callbacks);
         return 0;
     });
-    ASSERT_EQ(code, 9);
+    ASSERT_EQ(code, 128 + SIGKILL);
     ASSERT_EQ(Listing(Out), (std::vector<std::string>{"AA001_a", "AA002_b"}));
     const std::vector<RunRecord> runs = KnownRuns();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_FALSE(runs[0].Finished);
+    ASSERT_EQ(runs[0].Entries.size(), 2u);
+    for (const JournalEntry& e : runs[0].Entries) {  // each copy as it is on disk
+        struct stat st;
+        ASSERT_EQ(lstat(e.Target.c_str(), &st), 0) << e.Target;
+        EXPECT_EQ((std::vector<std::uint64_t>{e.Dev, e.Ino, e.Size}),
+                  (std::vector<std::uint64_t>{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                                              static_cast<std::uint64_t>(st.st_size)}));
+        EXPECT_EQ(e.MtimeNs, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    }
     EXPECT_NE(UndoConfirmText(runs[0]).find("最後まで終わっていません"), std::string::npos);
     const UndoResult undone = UndoRun(runs[0], false);
     EXPECT_EQ(undone.Removed, (std::vector<std::string>{Out + "AA001_a", Out + "AA002_b"}));

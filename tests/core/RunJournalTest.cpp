@@ -1,10 +1,14 @@
 #include "CopyFixtures.h"
 #include "core/RunJournal.h"
+#include "platform/FileCopy.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace sortena;
 using namespace sortena::testing;
@@ -60,20 +64,30 @@ TEST_F(Journals, UndoRemovesExactlyTheCopiesThatAreAsTheRunLeftThem)
     EXPECT_TRUE(KnownRuns().empty()) << "an undone run is forgotten";
 }
 
-// A run killed part-way leaves a journal without its end; its copies come back all the same.
-TEST_F(Journals, AKilledRunCanBeUndoneAndTheNewestComesFirst)
+// A run killed part-way leaves a journal without its end; its copies come back all the same. Its
+// records are in the file without a further record or the end, mapped or written as it goes.
+class KilledRunJournal : public Journals, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KilledRunJournal, IsUndoneAsFarAsItWentAndTheNewestComesFirst)
 {
     WriteFile(Out + "first", "1");
     WriteFile(Out + "second", "2");
     const int code = InChild([&] {
-        RunJournal journal(Out);
+        RunJournal journal(Out, GetParam());
         journal.Note(Out + "first", false);
-        _exit(9);  // no Finish: as a run killed by a signal
-        return 0;
+        for (int i = 0; i < 10000; ++i) {
+            const std::vector<RunRecord> runs = KnownRuns();
+            if (!runs.empty() && runs[0].Entries.size() == 1) {
+                kill(getpid(), SIGKILL);  // no Finish, no destructor
+                return 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 1;  // the record never reached the file
     });
-    ASSERT_EQ(code, 9);
+    ASSERT_EQ(code, 128 + SIGKILL);
     {
-        RunJournal later(Out);
+        RunJournal later(Out, GetParam());
         later.Note(Out + "second", false);
         later.Finish();
     }
@@ -84,6 +98,106 @@ TEST_F(Journals, AKilledRunCanBeUndoneAndTheNewestComesFirst)
     EXPECT_FALSE(runs[1].Finished);
     EXPECT_EQ(UndoRun(runs[1], false).Removed, std::vector<std::string>{Out + "first"});
     EXPECT_EQ(Listing(Out), std::vector<std::string>{"second"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KilledRunJournal, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Mapped" : "Written"; });
+
+// What a crash can leave: the last record cut anywhere, with the zeros of the room not yet written
+// after it or without; a record with a hole where it was written out of order. The records before
+// it count, the cut one does not.
+TEST_F(Journals, AJournalCutShortReadsAsFarAsItIsWhole)
+{
+    WriteFile(Out + "first", "1");
+    WriteFile(Out + "second", "2");
+    std::string path;
+    {
+        RunJournal journal(Out);
+        journal.Note(Out + "first", false);
+        journal.Note(Out + "second", true);
+        path = journal.Path();
+    }
+    const std::string whole = ReadFile(path);
+    const std::size_t last = whole.rfind("copy ");
+    ASSERT_NE(last, std::string::npos);
+    ASSERT_EQ(whole.back(), '\n') << "a journal closed keeps no room beyond its records";
+
+    auto read = [&](const std::string& text) {
+        WriteFile(path, text);
+        std::vector<RunRecord> runs = KnownRuns();
+        EXPECT_EQ(runs.size(), 1u);
+        return runs.empty() ? RunRecord{} : runs[0];
+    };
+    for (std::size_t cut = last; cut <= whole.size(); ++cut) {
+        for (std::size_t zeros : {0, 1, 4096}) {
+            const RunRecord run = read(whole.substr(0, cut) + std::string(zeros, '\0'));
+            const std::size_t expected = cut == whole.size() ? 2 : 1;
+            ASSERT_EQ(run.Entries.size(), expected) << "cut at " << cut - last << ", " << zeros << " zeros";
+            EXPECT_EQ(run.Entries[0].Target, Out + "first");
+            EXPECT_FALSE(run.Finished);
+        }
+    }
+
+    std::string holed = whole;
+    holed[whole.size() - 3] = '\0';  // in the name, with its length and its line end there
+    EXPECT_EQ(read(holed).Entries.size(), 1u);
+
+    const RunRecord ended = read(whole + "finished\n" + std::string(100, '\0'));
+    EXPECT_TRUE(ended.Finished) << "killed after its end was written, before the room was given back";
+    EXPECT_EQ(ended.Entries.size(), 2u);
+    EXPECT_TRUE(ended.Entries[1].Replaced);
+    EXPECT_FALSE(read(whole + "finish").Finished);
+}
+
+// A copy that told what it made is recorded as it told, with no look at the path (which may since
+// show another file); one that could not tell is looked at.
+TEST_F(Journals, RecordsTheCopyAsTheCopyToldIt)
+{
+    WriteFile(Out + "told", "12345");
+    WriteFile(Out + "untold", "123");
+    struct stat untold;
+    ASSERT_EQ(lstat((Out + "untold").c_str(), &untold), 0);
+    platform::MadeFile made;
+    made.Id = {7, 11};
+    made.Size = 13;
+    made.MtimeNs = 1234567890123456789;
+    made.Known = true;
+    {
+        RunJournal journal(Out);
+        journal.Note(Out + "told", false, made);
+        journal.Note(Out + "untold", false, platform::MadeFile{});
+        journal.Finish();
+    }
+    const std::vector<RunRecord> runs = KnownRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0].Entries.size(), 2u);
+    const JournalEntry& t = runs[0].Entries[0];
+    EXPECT_EQ(t.Target, Out + "told");
+    EXPECT_EQ((std::vector<std::uint64_t>{t.Dev, t.Ino, t.Size}), (std::vector<std::uint64_t>{7, 11, 13}));
+    EXPECT_EQ(t.MtimeNs, made.MtimeNs);
+    const JournalEntry& u = runs[0].Entries[1];
+    EXPECT_EQ((std::vector<std::uint64_t>{u.Dev, u.Ino, u.Size}),
+              (std::vector<std::uint64_t>{static_cast<std::uint64_t>(untold.st_dev), static_cast<std::uint64_t>(untold.st_ino), 3}));
+    EXPECT_EQ(u.MtimeNs, static_cast<std::int64_t>(untold.st_mtim.tv_sec) * 1000000000 + untold.st_mtim.tv_nsec);
+}
+
+// A long run's journal outgrows the room mapped at the start (a megabyte) twice over, and reads whole.
+TEST_F(Journals, AJournalGrowsBeyondItsFirstRoom)
+{
+    const std::string name = Out + std::string(200, 'n');
+    const std::uint64_t notes = 12000;  // some 3 MB of records
+    {
+        RunJournal journal(Out);
+        for (std::uint64_t i = 0; i < notes; ++i)
+            journal.Note(name + std::to_string(i), false, platform::MadeFile{{1, i + 1}, 1, 1, true});
+        journal.Finish();
+    }
+    const std::vector<RunRecord> runs = KnownRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].Finished);
+    ASSERT_EQ(runs[0].Entries.size(), notes);
+    EXPECT_EQ(runs[0].Entries.back().Ino, notes);
+    EXPECT_EQ(runs[0].Entries.back().Target, name + std::to_string(notes - 1));
 }
 
 TEST_F(Journals, OnlyTheLastRunsAreKept)
