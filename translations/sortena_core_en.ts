@@ -524,7 +524,7 @@ Check the copied files before removing the medium.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+396"/>
+        <location filename="../src/core/RunJournal.cpp" line="+398"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -534,37 +534,44 @@ Check the copied files before removing the medium.</translation>
         <translation>That copy did not finish (it was cancelled or stopped partway).</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>コピーした %1 件のファイルのうち、その後変更されていないものを削除します。</source>
-        <translation>The copied files (%1) that have not changed since will be deleted.</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>このコピーは既にあった %1 件のファイルを上書きしました。上書きされたファイルは元に戻せません。削除するのは、このコピーが新しく作ったファイルだけです。</source>
-        <translation>It overwrote files that were already there (%1). Overwritten files cannot be restored; only the files the copy created will be deleted.</translation>
-    </message>
-    <message>
-        <location line="+4"/>
+        <location line="+8"/>
         <source>取り消しますか?</source>
         <translation>Undo the copy?</translation>
     </message>
-    <message>
-        <location line="+7"/>
-        <source>%1 件のファイルを削除しました。</source>
-        <translation>Files deleted: %1.</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>次の %1 件は残しました:</source>
-        <translation>Files kept (%1):</translation>
-    </message>
-    <message>
-        <location line="+9"/>
-        <source>%1 件のファイルは既にありませんでした。</source>
-        <translation>Files already gone: %1.</translation>
-    </message>
-    <message>
+    <message numerus="yes">
         <location line="-7"/>
+        <source>コピーした %n 件のファイルのうち、その後変更されていないものを削除します。</source>
+        <translation>
+            <numerusform>The %n file copied will be deleted if it has not changed since.</numerusform>
+            <numerusform>Of the %n files copied, those that have not changed since will be deleted.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
+        <source>このコピーは既にあった %n 件のファイルを上書きしました。上書きされたファイルは元に戻せません。削除するのは、このコピーが新しく作ったファイルだけです。</source>
+        <translation>
+            <numerusform>It overwrote %n file that was already there. An overwritten file cannot be restored; only the files the copy created will be deleted.</numerusform>
+            <numerusform>It overwrote %n files that were already there. Overwritten files cannot be restored; only the files the copy created will be deleted.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+11"/>
+        <source>%n 件のファイルを削除しました。</source>
+        <translation>
+            <numerusform>Deleted %n file.</numerusform>
+            <numerusform>Deleted %n files.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
+        <source>次の %n 件は残しました:</source>
+        <translation>
+            <numerusform>Kept %n file:</numerusform>
+            <numerusform>Kept %n files:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>%1 (コピーの後で変更されたか、別のファイルに置き換わっています)</source>
         <translation>%1 (changed or replaced since the copy)</translation>
     </message>
@@ -577,6 +584,14 @@ Check the copied files before removing the medium.</translation>
         <location line="+2"/>
         <source>削除できませんでした: %1</source>
         <translation>Could not delete: %1</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
+        <source>%n 件のファイルは既にありませんでした。</source>
+        <translation>
+            <numerusform>%n file was already gone.</numerusform>
+            <numerusform>%n files were already gone.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

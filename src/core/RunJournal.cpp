@@ -399,13 +399,13 @@ std::string UndoConfirmText(const RunRecord& run)
                                   {RunTimeText(run.StartedNs), run.OutputDir}) + "\n";
     if (!run.Finished)
         text += Tr("RunJournal", "このコピーは最後まで終わっていません (中止されたか、途中で止まりました)。") + "\n";
-    text += Substitute(Tr("RunJournal", "コピーした %1 件のファイルのうち、その後変更されていないものを削除します。"),
-                       {std::to_string(run.Entries.size() - replaced)}) + "\n";
+    text += Tr("RunJournal", "コピーした %n 件のファイルのうち、その後変更されていないものを削除します。", nullptr,
+               run.Entries.size() - replaced) + "\n";
     if (replaced > 0)
-        text += Substitute(Tr("RunJournal", "このコピーは既にあった %1 件のファイルを上書きしました。"
-                                            "上書きされたファイルは元に戻せません。"
-                                            "削除するのは、このコピーが新しく作ったファイルだけです。"),
-                           {std::to_string(replaced)}) + "\n";
+        text += Tr("RunJournal", "このコピーは既にあった %n 件のファイルを上書きしました。"
+                                 "上書きされたファイルは元に戻せません。"
+                                 "削除するのは、このコピーが新しく作ったファイルだけです。", nullptr,
+                   replaced) + "\n";
     text += Tr("RunJournal", "取り消しますか?");
     return text;
 }
@@ -413,10 +413,10 @@ std::string UndoConfirmText(const RunRecord& run)
 std::string UndoResultText(const UndoResult& result)
 {
     std::string text =
-        Substitute(Tr("RunJournal", "%1 件のファイルを削除しました。"), {std::to_string(result.Removed.size())}) + "\n";
+        Tr("RunJournal", "%n 件のファイルを削除しました。", nullptr, result.Removed.size()) + "\n";
     const std::size_t left = result.Changed.size() + result.Replaced.size() + result.Failed.size();
     if (left > 0) {
-        text += Substitute(Tr("RunJournal", "次の %1 件は残しました:"), {std::to_string(left)}) + "\n";
+        text += Tr("RunJournal", "次の %n 件は残しました:", nullptr, left) + "\n";
         for (const std::string& path : result.Changed)
             text += Substitute(Tr("RunJournal", "%1 (コピーの後で変更されたか、別のファイルに置き換わっています)"), {path}) + "\n";
         for (const std::string& path : result.Replaced)
@@ -425,7 +425,7 @@ std::string UndoResultText(const UndoResult& result)
             text += Substitute(Tr("RunJournal", "削除できませんでした: %1"), {path}) + "\n";
     }
     if (!result.Gone.empty())
-        text += Substitute(Tr("RunJournal", "%1 件のファイルは既にありませんでした。"), {std::to_string(result.Gone.size())}) + "\n";
+        text += Tr("RunJournal", "%n 件のファイルは既にありませんでした。", nullptr, result.Gone.size()) + "\n";
     return text;
 }
 

@@ -162,14 +162,21 @@ const CoreText Texts[] = {
      "削除するのは、このコピーが新しく作ったファイルだけです。\n取り消しますか?",
      "This undoes the copy to “/media/stick/” made at 1970/01/01 00:00:00.\n"
      "That copy did not finish (it was cancelled or stopped partway).\n"
-     "The copied files (2) that have not changed since will be deleted.\n"
-     "It overwrote files that were already there (1). Overwritten files cannot be restored; only the files the "
+     "Of the 2 files copied, those that have not changed since will be deleted.\n"
+     "It overwrote 1 file that was already there. An overwritten file cannot be restored; only the files the "
      "copy created will be deleted.\nUndo the copy?"},
     {"UndoDone", UndoDone,
      "2 件のファイルを削除しました。\n次の 1 件は残しました:\n"
      "/media/stick/03_c.mp3 (コピーの後で変更されたか、別のファイルに置き換わっています)\n",
-     "Files deleted: 2.\nFiles kept (1):\n/media/stick/03_c.mp3 (changed or replaced since the copy)\n"},
+     "Deleted 2 files.\nKept 1 file:\n/media/stick/03_c.mp3 (changed or replaced since the copy)\n"},
 };
+
+std::string Deleted(std::size_t n)
+{
+    UndoResult result;
+    result.Removed.assign(n, "/media/stick/01_a.mp3");
+    return UndoResultText(result);
+}
 
 std::string ListFileOfLines(std::size_t n)
 {
@@ -181,6 +188,9 @@ std::string ListFileOfLines(std::size_t n)
 
 // Texts with a count take the English form for it; Japanese has one form.
 const CoreText Counts[] = {
+    {"Deleted0", [] { return Deleted(0); }, "0 件のファイルを削除しました。\n", "Deleted 0 files.\n"},
+    {"Deleted1", [] { return Deleted(1); }, "1 件のファイルを削除しました。\n", "Deleted 1 file.\n"},
+    {"Deleted2", [] { return Deleted(2); }, "2 件のファイルを削除しました。\n", "Deleted 2 files.\n"},
     {"ListFile0", [] { return ListFileOfLines(0); },
      "このファイルは 0 行しかないため、リストファイルとして開けませんでした。\n（リストファイルには 6 行以上が必要です。）",
      "Could not open this file as a list file: it has only 0 lines.\n(A list file has at least 6 lines.)"},
