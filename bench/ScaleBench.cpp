@@ -12,6 +12,8 @@
 //   ScrollToEnd  the scroll bar taken to its end, the last row painted
 //   Preview      the preview opened from the Run menu, planned (the sources looked up on disk: none
 //                of them is there), its last row painted, and closed
+//   Run          the Copy with Numbers command, answered OK: planned, every entry tried (none of
+//                the sources is there), and the closing message shown
 //
 // Each step starts from the list as just opened, so that every one works on all the entries; the
 // list file is made once, before any step is timed, and opened anew (untimed) before each. A
@@ -65,8 +67,13 @@ class BenchDesktop : public Desktop {
 public:
     QString Exe;
     QString SaveTo;
-    // The only question asked is Remove's.
-    int MessageBox(QWidget*, const QString&, const QString&, unsigned) override { return IDYES; }
+    QString LastMessage;
+    // Remove's question and the run's are answered yes.
+    int MessageBox(QWidget*, const QString& text, const QString&, unsigned) override
+    {
+        LastMessage = text;
+        return IDYES;
+    }
     bool Execute(QWidget*, FileDialog& dialog) override
     {
         if (!dialog.Save)
@@ -345,6 +352,23 @@ void Preview(benchmark::State& state)
         [](Scenario&) { return Expect(rows == EntryCount, "the preview did not show every entry"); });
 }
 
+void Run(benchmark::State& state)
+{
+    RunStep(
+        state,
+        [](Scenario& s) {
+            s.Reopen();
+            const QString out = s.Dir.filePath(QStringLiteral("out"));
+            QDir().mkpath(out);
+            s.Doc().OutDir = out.toStdString();
+            s.Desktop.LastMessage.clear();
+        },
+        [](Scenario& s) { Trigger(s, "MmiRunNumber"); },
+        [](Scenario& s) {
+            return Expect(s.Desktop.LastMessage.contains(QStringLiteral("1000000")), "the run did not try every entry");
+        });
+}
+
 // In the order given: one run each, timed by hand around the step alone.
 BENCHMARK(Open)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectAll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -354,6 +378,7 @@ BENCHMARK(Remove)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(Save)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollToEnd)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Preview)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Run)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
