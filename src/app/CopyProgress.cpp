@@ -128,7 +128,7 @@ void RunAlongsideDialog(TCopyProgressDlg& dialog, int showAfterMs, const std::fu
 
 }  // namespace
 
-CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const CopyRunOptions& options)
+CopyRun RunCopyPlan(QWidget* owner, std::function<CompactPlan()> makePlan, const CopyRunOptions& options)
 {
     enum class Phase { Planning, Copying, Flushing };
     struct Shared {
@@ -143,7 +143,7 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
     CopyRun run;
     RunCallbacks callbacks;
     callbacks.CancelRequested = [&shared] { return shared.Cancel.load(); };
-    callbacks.OnProgress = [&shared, &run, &options](const RunProgress& p) {
+    callbacks.OnProgress = [&shared, &options](const RunProgress& p) {
         {
             std::lock_guard<std::mutex> lock(shared.Lock);
             shared.At = p.Flushing ? Phase::Flushing : Phase::Copying;
@@ -152,7 +152,7 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
             shared.Current = p.Current ? p.Current->Source : std::string();
         }
         if (p.Current && options.BeforeEntry)
-            options.BeforeEntry(static_cast<std::size_t>(p.Current - run.Plan.Entries.data()));
+            options.BeforeEntry(p.Done);  // the entries before it are done
     };
 
     TCopyProgressDlg dialog(owner);

@@ -76,12 +76,14 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
         return;
 
     // The worker plans from a copy of the document: the window keeps repainting meanwhile. Probed,
-    // for the sizes, the room the copies need, the medium's limits and conflicts.
+    // for the sizes, the room the copies need, the medium's limits and conflicts. The copy outlives
+    // the run: the plan makes its names from it, to the summary at the end.
     const std::string playlist = Options.WritePlaylist ? DefaultPlaylistName(Doc.ListFileName) : std::string();
-    auto makePlan = [doc = Doc, selectedOnly, playlist] {
+    const ListDocument doc = Doc;
+    auto makePlan = [&doc, selectedOnly, playlist] {
         PlanRequest request = doc.Request(selectedOnly, true);
         request.PlaylistName = playlist;
-        return MakeCopyPlan(doc.DataList, request);
+        return MakeCompactPlan(doc.DataList, request);
     };
 
     CopyRunOptions options;
@@ -102,7 +104,7 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
             line = QString::fromStdString(run.Result.PlaylistError);
             problem = true;
         } else if (run.Result.Copied > 0) {
-            line = tr("プレイリストを作りました: %1").arg(QString::fromStdString(run.Plan.OutputDir + playlist));
+            line = tr("プレイリストを作りました: %1").arg(QString::fromStdString(run.Plan.Info.OutputDir + playlist));
         }
         if (!line.isEmpty())
             summary += (summary.isEmpty() || summary.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) + line;
@@ -114,7 +116,7 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     if (!run.Result.Refusal.empty())
         return;  // nothing was copied: there is nothing to look at
     if (OpenCheck->isChecked())
-        Shell.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(run.Plan.OutputDir)));
+        Shell.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(run.Plan.Info.OutputDir)));
 }
 
 void TMainWnd::MmiRunUndoClick()

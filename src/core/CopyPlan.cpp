@@ -811,25 +811,29 @@ std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available)
                       {FormatBytes(needed), FormatBytes(available)});
 }
 
-std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
+namespace {
+
+// The summary of a run of total entries; entryAt gives the plan's i-th entry.
+template <class EntryAt>
+std::string SummaryText(std::size_t total, EntryAt&& entryAt, const RunResult& result)
 {
     if (!result.Refusal.empty())
         return result.Refusal;
     if (result.Failed == 0 && !result.Cancelled && result.FlushError == 0)
         return {};
-    const std::string total = std::to_string(plan.Entries.size());
     std::string text;
     if (result.Cancelled) {
         text += Tr("CopyPlan", "コピーを中止しました。") + "\n";
-        text += Substitute(Tr("CopyPlan", "%1 件中 %2 件をコピーしました。"), {total, std::to_string(result.Copied)}) + "\n";
+        text += Substitute(Tr("CopyPlan", "%1 件中 %2 件をコピーしました。"),
+                           {std::to_string(total), std::to_string(result.Copied)}) + "\n";
     }
     if (result.Failed > 0) {
         text += Substitute(Tr("CopyPlan", "%1 件中 %2 件のファイルをコピーできませんでした。"),
-                           {total, std::to_string(result.Failed)}) + "\n";
+                           {std::to_string(total), std::to_string(result.Failed)}) + "\n";
         for (std::size_t i = 0; i < result.Results.size(); ++i) {
             if (result.Results[i].Ok())
                 continue;
-            const PlanEntry& e = plan.Entries[i];
+            const PlanEntry& e = entryAt(i);
             text += Substitute(Tr("CopyPlan", "最初のファイル: %1\nコピー先: %2\n理由: %3"),
                                {e.Source, e.TargetName, ResultText(result.Results[i])}) + "\n";
             break;
@@ -841,6 +845,25 @@ std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
                            {ErrorText(result.FlushError)}) + "\n";
     }
     return text;
+}
+
+}  // namespace
+
+std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
+{
+    return SummaryText(plan.Entries.size(), [&](std::size_t i) -> const PlanEntry& { return plan.Entries[i]; }, result);
+}
+
+std::string RunSummaryText(const CompactPlan& plan, const RunResult& result)
+{
+    PlanEntry entry;
+    return SummaryText(
+        plan.Size(),
+        [&](std::size_t i) -> const PlanEntry& {
+            plan.Fill(i, entry);
+            return entry;
+        },
+        result);
 }
 
 }  // namespace sortena

@@ -215,5 +215,6 @@ std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available);
 // not cancelled; otherwise how many of how many were not copied, the first of them with its
 // reason, and after a cancel how many were copied.
 std::string RunSummaryText(const CopyPlan& plan, const RunResult& result);
+std::string RunSummaryText(const CompactPlan& plan, const RunResult& result);
 
 }  // namespace sortena

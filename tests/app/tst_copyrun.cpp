@@ -67,6 +67,7 @@ private slots:
     void selectedOnlyKeepsTheNumbering();
     void selectedOnlyWithNothingSelected();
     void failuresEndWithOneMessage();
+    void selectedOnlyFailureNamesItsOwnEntry();
     void nameWithASeparatorIsNotAllowed();
     void refusals_data();
     void refusals();
@@ -187,6 +188,25 @@ void TstCopyRun::failuresEndWithOneMessage()
     QCOMPARE(ReadBytes(win.Out + "/AA002_b.txt"), QByteArray("new b"));
     QCOMPARE(Listing(win.Out), (QStringList{"AA001_a.txt", "AA002_b.txt"}));
     QCOMPARE(win.Desktop.OpenedUrls.size(), 1);  // opened after the message, as after any run
+}
+
+// The plan of a selected-only run counts its own entries: the message names the failed entry of
+// the list, not the one at the same place in the plan.
+void TstCopyRun::selectedOnlyFailureNamesItsOwnEntry()
+{
+    Window win;
+    win.Files({{"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "d"}, {"e", "e"}});
+    win.Select({1, 3, 4});
+    WriteBytes(win.Out + "/AA004_d", "old d");
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run("MmiRunNumSelect");
+    QCOMPARE(win.Desktop.Messages.size(), 2);
+    const QString& text = win.Desktop.Messages[1].Text;
+    QVERIFY2(text.contains(QStringLiteral("3 件中 1 件のファイルをコピーできませんでした。")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("最初のファイル: ") + win.Src + "d\n"), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("コピー先: AA004_d\n")), qPrintable(text));
+    QCOMPARE(Listing(win.Out), (QStringList{"AA002_b", "AA004_d", "AA005_e"}));
+    QCOMPARE(ReadBytes(win.Out + "/AA004_d"), QByteArray("old d"));
 }
 
 void TstCopyRun::nameWithASeparatorIsNotAllowed()
