@@ -593,6 +593,7 @@ void WritePlaylist(const CopyPlan& plan, platform::OutputFolder& folder, const s
 {
     const std::string& name = plan.PlaylistName;
     EntryResult result;
+    platform::MadeFile made;
     bool replacing = false;
     if (!IsAllowedFileName(name)) {
         result.Status = platform::CopyStatus::NameNotAllowed;
@@ -600,10 +601,10 @@ void WritePlaylist(const CopyPlan& plan, platform::OutputFolder& folder, const s
         result.Status = platform::CopyStatus::NameNotAllowedOnMedium;
     } else {
         replacing = plan.Overwrite && platform::PathExists(plan.OutputDir + name);
-        result = folder.WriteFile(name, WriteM3u8(names), !plan.Overwrite);
+        result = folder.WriteFile(name, WriteM3u8(names), !plan.Overwrite, &made);
     }
     if (result.Ok())
-        journal.Note(plan.OutputDir + name, replacing);
+        journal.Note(plan.OutputDir + name, replacing, made);
     else
         run.PlaylistError = Substitute(Tr("CopyPlan", "プレイリスト「%1」を作れませんでした: %2"), {name, ResultText(result)});
 }
@@ -643,6 +644,7 @@ RunResult Execute(const CopyPlan& plan, std::size_t count, std::uint64_t bytesTo
             callbacks.OnProgress(progress);
 
         EntryResult result;
+        platform::MadeFile made;  // what the journal records of the copy
         bool replacing = false;
         if (std::optional<platform::CopyStatus> final = FinalStatus(e.Status)) {
             result.Status = *final;
@@ -653,12 +655,12 @@ RunResult Execute(const CopyPlan& plan, std::size_t count, std::uint64_t bytesTo
             // A name an earlier copy of this run took holds nothing to bring back.
             replacing = plan.Overwrite && e.Status != PlanStatus::DuplicateTarget &&
                         (e.Status == PlanStatus::TargetExists || !e.Hints.TargetFree) && platform::PathExists(e.Target);
-            result = folder.Copy(e.Source, e.TargetName, !plan.Overwrite, e.Hints);
+            result = folder.Copy(e.Source, e.TargetName, !plan.Overwrite, e.Hints, &made);
         }
         if (result.Ok()) {
             ++run.Copied;
             run.Bytes += result.Bytes;
-            journal.Note(e.Target, replacing);
+            journal.Note(e.Target, replacing, made);
             // A duplicate replaced an earlier copy of the run: that one's place in the playlist holds.
             if (!plan.PlaylistName.empty() &&
                 (e.Status != PlanStatus::DuplicateTarget || std::find(listed.begin(), listed.end(), e.TargetName) == listed.end()))
