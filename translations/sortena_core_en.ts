@@ -127,15 +127,21 @@ Make room in the output folder or choose another output folder.</translation>
         <source>コピーを中止しました。</source>
         <translation>The copy was cancelled.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+1"/>
-        <source>%1 件中 %2 件をコピーしました。</source>
-        <translation>Copied %2 of %1 files.</translation>
+        <source>%n 件中 %1 件をコピーしました。</source>
+        <translation>
+            <numerusform>Copied %1 of %n file.</numerusform>
+            <numerusform>Copied %1 of %n files.</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+4"/>
-        <source>%1 件中 %2 件のファイルをコピーできませんでした。</source>
-        <translation>Could not copy %2 of %1 files.</translation>
+        <source>%n 件中 %1 件のファイルをコピーできませんでした。</source>
+        <translation>
+            <numerusform>Could not copy %1 of %n file.</numerusform>
+            <numerusform>Could not copy %1 of %n files.</numerusform>
+        </translation>
     </message>
     <message>
         <location line="+6"/>

@@ -826,12 +826,12 @@ std::string SummaryText(std::size_t total, EntryAt&& entryAt, const RunResult& r
     std::string text;
     if (result.Cancelled) {
         text += Tr("CopyPlan", "コピーを中止しました。") + "\n";
-        text += Substitute(Tr("CopyPlan", "%1 件中 %2 件をコピーしました。"),
-                           {std::to_string(total), std::to_string(result.Copied)}) + "\n";
+        text += Substitute(Tr("CopyPlan", "%n 件中 %1 件をコピーしました。", nullptr, total), {std::to_string(result.Copied)}) +
+                "\n";
     }
     if (result.Failed > 0) {
-        text += Substitute(Tr("CopyPlan", "%1 件中 %2 件のファイルをコピーできませんでした。"),
-                           {std::to_string(total), std::to_string(result.Failed)}) + "\n";
+        text += Substitute(Tr("CopyPlan", "%n 件中 %1 件のファイルをコピーできませんでした。", nullptr, total),
+                           {std::to_string(result.Failed)}) + "\n";
         for (std::size_t i = 0; i < result.Results.size(); ++i) {
             if (result.Results[i].Ok())
                 continue;

@@ -171,6 +171,17 @@ const CoreText Texts[] = {
      "Deleted 2 files.\nKept 1 file:\n/media/stick/03_c.mp3 (changed or replaced since the copy)\n"},
 };
 
+// n entries, the first one copied, then a stop.
+std::string CancelledOf(std::size_t n)
+{
+    CopyPlan plan;
+    plan.Entries.resize(n);
+    RunResult run;
+    run.Copied = n > 0 ? 1 : 0;
+    run.Cancelled = true;
+    return RunSummaryText(plan, run);
+}
+
 std::string Deleted(std::size_t n)
 {
     UndoResult result;
@@ -188,6 +199,12 @@ std::string ListFileOfLines(std::size_t n)
 
 // Texts with a count take the English form for it; Japanese has one form.
 const CoreText Counts[] = {
+    {"Cancelled0", [] { return CancelledOf(0); }, "コピーを中止しました。\n0 件中 0 件をコピーしました。\n",
+     "The copy was cancelled.\nCopied 0 of 0 files.\n"},
+    {"Cancelled1", [] { return CancelledOf(1); }, "コピーを中止しました。\n1 件中 1 件をコピーしました。\n",
+     "The copy was cancelled.\nCopied 1 of 1 file.\n"},
+    {"Cancelled2", [] { return CancelledOf(2); }, "コピーを中止しました。\n2 件中 1 件をコピーしました。\n",
+     "The copy was cancelled.\nCopied 1 of 2 files.\n"},
     {"Deleted0", [] { return Deleted(0); }, "0 件のファイルを削除しました。\n", "Deleted 0 files.\n"},
     {"Deleted1", [] { return Deleted(1); }, "1 件のファイルを削除しました。\n", "Deleted 1 file.\n"},
     {"Deleted2", [] { return Deleted(2); }, "2 件のファイルを削除しました。\n", "Deleted 2 files.\n"},
