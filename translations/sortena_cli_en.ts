@@ -45,7 +45,7 @@
         <translation>, </translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+50"/>
         <source>完了</source>
         <translation>finished</translation>
     </message>
@@ -101,7 +101,7 @@
         <translation>Stopped.</translation>
     </message>
     <message numerus="yes">
-        <location line="-186"/>
+        <location line="-191"/>
         <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件</source>
         <translation>
             <numerusform>%n playlist entry was left out of the list because its file was not found: %1 and %2 more</numerusform>
@@ -116,8 +116,13 @@
             <numerusform>%n playlist entries were left out of the list because their files were not found: %1</numerusform>
         </translation>
     </message>
+    <message>
+        <location line="+22"/>
+        <source>並べ替えに要るモジュールを読み込めません (%1)。リストは作りませんでした。</source>
+        <translation>Could not load the module this sort needs (%1). No list was made.</translation>
+    </message>
     <message numerus="yes">
-        <location line="+59"/>
+        <location line="+42"/>
         <source>%n 件</source>
         <translation>
             <numerusform>%n file</numerusform>
@@ -206,7 +211,7 @@
         <translation>The list file “%1” already exists. Add --force to replace it.</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
         <source>リストファイル「%1」: %2</source>
         <translation>List file “%1”: %2</translation>
     </message>
@@ -341,7 +346,7 @@ Exit status:
         <translation>cannot read the arguments (%1)</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+14"/>
         <source>ソルテナのリストファイルのとおりに、連番を付けてファイルをコピーします。</source>
         <translation>Copies files under numbered names, in the order of a Sortena list file.</translation>
     </message>

@@ -1,9 +1,9 @@
 #include "cli/Commands.h"
 
+#include "cli/ExtrasModule.h"
 #include "cli/PlanJson.h"
 #include "cli/ProgressBar.h"
 #include "cli/TextOut.h"
-#include "app/NaturalOrder.h"
 #include "core/CopyPlan.h"
 #include "core/ErrorText.h"
 #include "core/ListDocument.h"
@@ -191,31 +191,36 @@ bool ReadPlaylists(const std::vector<std::string>& playlists, std::vector<std::s
 }
 
 // Sorts the made list: by name as people read it (as the window's sort by name does), or by what
-// the files say of themselves.
-void PutInOrder(ListDocument& doc, ListOrder order)
+// the files say of themselves. False, with the reason told, when the module that sorts is missing.
+bool PutInOrder(ListDocument& doc, ListOrder order)
 {
-    switch (order) {
-    case ListOrder::AsGiven: return;
-    case ListOrder::Natural: {
+    if (order == ListOrder::AsGiven)
+        return true;
+    if (order == ListOrder::Modified) {
+        // The modification time needs no library, so no module either.
+        if (const auto sorted = OrderByFiles(doc.DataList, doc.SortPlaces(), FileOrder::Modified, {}, nullptr))
+            doc.Reorder(*sorted);
+        return true;
+    }
+    std::string failure;
+    const ExtrasV1* extras = LoadExtras(&failure);
+    if (!extras) {
+        PrintError(Substitute(Tr("Commands", "並べ替えに要るモジュールを読み込めません (%1)。リストは作りませんでした。"), {failure}));
+        return false;
+    }
+    if (order == ListOrder::Natural) {
         std::vector<std::string> names;
         names.reserve(doc.DataList.size());
         for (const EntryView e : doc.DataList)
             names.emplace_back(e.Name);
-        const std::vector<QCollatorSortKey> keys = NaturalSortKeys(names);
-        doc.Sort([&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
-        return;
+        const std::vector<std::size_t> ranks = extras->NaturalRanks(names);
+        doc.Sort([&](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
+        return true;
     }
-    case ListOrder::Track:
-    case ListOrder::Taken:
-    case ListOrder::Modified: {
-        const FileOrder by = order == ListOrder::Track   ? FileOrder::Track
-                             : order == ListOrder::Taken ? FileOrder::Taken
-                                                         : FileOrder::Modified;
-        if (const auto sorted = OrderByMedia(doc.DataList, doc.SortPlaces(), by, nullptr))
-            doc.Reorder(*sorted);
-        return;
-    }
-    }
+    const FileOrder by = order == ListOrder::Track ? FileOrder::Track : FileOrder::Taken;
+    if (const auto sorted = extras->OrderByTags(doc.DataList, doc.SortPlaces(), by, nullptr))
+        doc.Reorder(*sorted);
+    return true;
 }
 
 // "done" or "not finished": how a journaled run ended, for the list of runs.
@@ -435,7 +440,8 @@ int MakeList(const MakeListOptions& options)
     doc.OutDir = options.OutDir.empty() ? std::string() : Absolute(options.OutDir);
     doc.Format = options.Format;
     doc.Add(paths);
-    PutInOrder(doc, options.Order);
+    if (!PutInOrder(doc, options.Order))
+        return ExitBadInput;  // nothing was copied nor written
     if (const std::string failure = doc.Save(options.ListFile); !failure.empty()) {
         PrintError(Substitute(Tr("Commands", "リストファイル「%1」: %2"), {options.ListFile, failure}));
         return ExitBadInput;  // nothing was copied, and the list asked for is not there

@@ -1,10 +1,10 @@
 // sortena-copy: the numbered copy of a list file without the window, lists made from paths and
 // playlists, and the undo of a run.
 #include "cli/Commands.h"
+#include "cli/ExtrasModule.h"
 #include "core/Version.h"
 #include "core/ListFile.h"
 #include "core/Translate.h"
-#include "i18n/Translation.h"
 
 #include <CLI/CLI.hpp>
 
@@ -79,7 +79,13 @@ std::string ParseErrorText(const CLI::ParseError& e)
 
 int main(int argc, char** argv)
 {
-    sortena::InstallTranslation();
+    // The English texts come with the module; without it the program speaks Japanese.
+    if (sortena::LanguageFromEnvironment() == sortena::Language::English) {
+        if (const sortena::ExtrasV1* extras = LoadExtras()) {
+            if (const sortena::Translator english = extras->LoadEnglish())
+                sortena::InstallTranslator(sortena::Language::English, english);
+        }
+    }
     CLI::App app{Tr("SortenaCopy", "ソルテナのリストファイルのとおりに、連番を付けてファイルをコピーします。"), "sortena-copy"};
     const std::string options = Tr("SortenaCopy", "オプション");
     const std::string arguments = Tr("SortenaCopy", "引数");

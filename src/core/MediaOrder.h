@@ -5,8 +5,10 @@
 #pragma once
 
 #include "core/EntryList.h"
+#include "core/MediaTags.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -24,6 +26,17 @@ enum class FileOrder {
 // when it returns false the reading stops and the answer is nothing.
 std::optional<std::vector<std::size_t>> OrderByMedia(
     const EntryList& list, const std::vector<std::size_t>& indices, FileOrder order,
+    const std::function<bool(std::size_t done, std::size_t total)>& progress);
+
+// Where the tags come from: OrderByMedia (in sortena_media) passes TagLib's and Exiv2's readers.
+// Without a reader, no file has that datum (Taken then falls back to the modification time), so
+// FileOrder::Modified needs none and the core can sort by it alone.
+struct TagReaders {
+    std::optional<TrackNumber> (*Track)(const std::string& path) = nullptr;
+    std::optional<std::int64_t> (*Taken)(const std::string& path) = nullptr;
+};
+std::optional<std::vector<std::size_t>> OrderByFiles(
+    const EntryList& list, const std::vector<std::size_t>& indices, FileOrder order, const TagReaders& readers,
     const std::function<bool(std::size_t done, std::size_t total)>& progress);
 
 }  // namespace sortena

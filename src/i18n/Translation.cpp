@@ -37,6 +37,22 @@ std::string TranslateCore(const char* context, const char* text, const char* dis
     return text;
 }
 
+// The translations built into the program, installed into app too when there is one.
+bool LoadEnglish(QCoreApplication* app)
+{
+    // One file per part of the program: sortena_app_en.qm, sortena_core_en.qm, ...
+    const QDir folder(QStringLiteral(":/i18n"));
+    for (const QString& name : folder.entryList({QStringLiteral("*_en.qm")}, QDir::Files, QDir::Name)) {
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(folder.filePath(name)))
+            continue;
+        if (app)
+            QCoreApplication::installTranslator(translator.get());
+        Loaded().push_back(std::move(translator));
+    }
+    return !Loaded().empty();
+}
+
 }  // namespace
 
 Language InstallTranslation(QCoreApplication* app)
@@ -52,18 +68,16 @@ Language InstallTranslation(QCoreApplication* app)
     const Language language = LanguageFromEnvironment();
     if (language != Language::English)
         return language;
-    // One file per part of the program: sortena_app_en.qm, sortena_core_en.qm, ...
-    const QDir folder(QStringLiteral(":/i18n"));
-    for (const QString& name : folder.entryList({QStringLiteral("*_en.qm")}, QDir::Files, QDir::Name)) {
-        auto translator = std::make_unique<QTranslator>();
-        if (!translator->load(folder.filePath(name)))
-            continue;
-        if (app)
-            QCoreApplication::installTranslator(translator.get());
-        Loaded().push_back(std::move(translator));
-    }
+    LoadEnglish(app);
     InstallTranslator(language, &TranslateCore);
     return language;
+}
+
+Translator LoadEnglishTranslator()
+{
+    if (Loaded().empty() && !LoadEnglish(nullptr))
+        return nullptr;
+    return &TranslateCore;
 }
 
 }  // namespace sortena

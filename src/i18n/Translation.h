@@ -13,4 +13,9 @@ namespace sortena {
 // again (after the environment changed) replaces what an earlier call loaded.
 Language InstallTranslation(QCoreApplication* app = nullptr);
 
+// The English lookup, loaded once, for a caller that installs it itself: sortena-copy, whose
+// copy of the core is not this one's when this code sits in its module. Nothing when no
+// translation could be loaded.
+Translator LoadEnglishTranslator();
+
 }  // namespace sortena

@@ -873,5 +873,75 @@ TEST_F(Cli, UndoTakesBackTheLastRunThenTheOneBefore)
     EXPECT_EQ(Run({"--undo-list"}).Out, "");
 }
 
+// A plain copy must not pay for loading Qt, TagLib or Exiv2: they come with the module.
+TEST(CliProgram, LinksNoneOfTheLibrariesItsModuleBrings)
+{
+    const ProcessResult elf = RunProcess("/usr/bin/readelf", {"-d", Exe});
+    ASSERT_EQ(elf.ExitCode, 0) << elf.Err;
+    std::vector<std::string> needed;
+    std::istringstream lines(elf.Out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("(NEEDED)") != std::string::npos)
+            needed.push_back(line.substr(line.find('[')));
+    }
+    ASSERT_FALSE(needed.empty()) << elf.Out;  // the C library at least: the lines were read
+    for (const std::string& library : needed) {
+        for (const char* heavy : {"libQt6", "libtag", "libexiv2", "libicu"})
+            EXPECT_EQ(library.find(heavy), std::string::npos) << library;
+    }
+}
+
+// sortena-copy copied where no module is: beside it nor in ../lib/sortena.
+class CliWithoutModule : public Cli {
+protected:
+    std::string Alone = Tmp.MakeDir("bin") + "sortena-copy";
+
+    void SetUp() override
+    {
+        std::filesystem::copy_file(Exe, Alone);
+        MakeSources({"b10.txt", "b2.txt"});
+    }
+};
+
+// The sorts that need the module say which files were tried and why, and write no list.
+TEST_F(CliWithoutModule, SortThatNeedsItFailsAndNamesTheModule)
+{
+    for (const char* order : {"natural", "track", "taken"}) {
+        SCOPED_TRACE(order);
+        const ProcessResult r = RunProcess(Alone, {"--make-list", List, "--sort", order, Src + "b10.txt", Src + "b2.txt"});
+        EXPECT_EQ(r.ExitCode, 2) << r.Err;
+        EXPECT_NE(r.Err.find("並べ替えに要るモジュールを読み込めません"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find(Tmp / "bin/sortena-extras.so: cannot open shared object file"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find(Tmp / "lib/sortena/sortena-extras.so"), std::string::npos) << r.Err;
+        EXPECT_FALSE(std::filesystem::exists(List));
+    }
+}
+
+// What needs no module still works, and the English face falls back to Japanese.
+TEST_F(CliWithoutModule, MtimeSortAndTheJapaneseFaceNeedNothing)
+{
+    const ProcessResult made = RunProcess(Alone, {"--make-list", List, "--sort", "mtime", Src + "b10.txt", Src + "b2.txt"});
+    EXPECT_EQ(made.ExitCode, 0) << made.Err;
+    EXPECT_TRUE(std::filesystem::exists(List));
+
+    const ProcessResult alone = RunProcess("/usr/bin/env", {"LC_ALL=en_US.UTF-8", Alone, "--help"});
+    EXPECT_EQ(alone.ExitCode, 0) << alone.Err;
+    EXPECT_NE(alone.Out.find("使い方"), std::string::npos) << alone.Out;
+    const ProcessResult built = RunProcess("/usr/bin/env", {"LC_ALL=en_US.UTF-8", Exe, "--help"});
+    EXPECT_NE(built.Out.find("Usage"), std::string::npos) << built.Out;  // where the module is, English
+}
+
+// The installed layout: the module in ../lib/sortena from the program's folder.
+TEST_F(CliWithoutModule, FindsTheModuleInTheInstalledFolder)
+{
+    std::filesystem::create_directories(Tmp / "lib/sortena");
+    std::filesystem::copy_file(SORTENA_EXTRAS_MODULE, Tmp / "lib/sortena/sortena-extras.so");
+
+    const ProcessResult r = RunProcess(Alone, {"--make-list", List, "--sort", "natural", Src + "b10.txt", Src + "b2.txt"});
+
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(ReadFile(List), ListBytes("", "", "_", 3, 1, true, {{"AA", "b2.txt", Src}, {"AA", "b10.txt", Src}}));
+}
+
 }  // namespace
 }  // namespace sortena::testing

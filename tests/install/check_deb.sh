@@ -27,13 +27,13 @@ deb="$out/sortena_${version}_${arch}.deb"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g')
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-noto-cjk; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libtag1v5 libexiv2-27 fonts-noto-cjk; do
   grep -qxF "$lib" <<<"$depends_names" || fail "Depends lacks $lib: $depends"
 done
 grep -q qt6-translations-l10n <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-translations-l10n"
 
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/sortena ./usr/bin/sortena-copy ./usr/share/doc/sortena/Readme.htm ./usr/share/doc/sortena/help.htm \
+for path in ./usr/bin/sortena ./usr/bin/sortena-copy ./usr/lib/sortena/sortena-extras.so ./usr/share/doc/sortena/Readme.htm ./usr/share/doc/sortena/help.htm \
     ./usr/share/doc/sortena/Readme.en.htm ./usr/share/doc/sortena/help.en.htm \
     ./usr/share/applications/sortena.desktop ./usr/share/doc/sortena/copyright ./usr/share/doc/sortena/changelog.gz \
     ./usr/share/man/man1/sortena.1.gz ./usr/share/man/man1/sortena-copy.1.gz \
@@ -44,6 +44,8 @@ for path in ./usr/bin/sortena ./usr/bin/sortena-copy ./usr/share/doc/sortena/Rea
   grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
 grep -Eq '^-rwxr-xr-x root/root .* \./usr/bin/sortena$' <<<"$contents" || fail "/usr/bin/sortena is not root's 0755"
+grep -Eq '^-rw-r--r-- root/root .* \./usr/lib/sortena/sortena-extras\.so$' <<<"$contents" ||
+  fail "sortena-copy's module is not root's 0644"
 if grep -q ' \./usr/local' <<<"$contents"; then
   fail "the package installs into /usr/local"
 fi

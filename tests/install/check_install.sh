@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks that every file lands where a Linux desktop
 # looks for it, and that nothing else is installed.
-#   check_install.sh BUILD_DIR SOURCE_DIR BINDIR DATADIR DOCDIR MANDIR
+#   check_install.sh BUILD_DIR SOURCE_DIR BINDIR DATADIR DOCDIR MANDIR EXTRASDIR
 set -euo pipefail
-build=$1 src=$2 bindir=$3 datadir=$4 docdir=$5 mandir=$6
+build=$1 src=$2 bindir=$3 datadir=$4 docdir=$5 mandir=$6 extrasdir=$7
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/sortena-install.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
@@ -16,6 +16,17 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 exe="$prefix/$bindir/sortena"
 [ -x "$exe" ] || fail "no executable at $bindir/sortena"
 [ -x "$prefix/$bindir/sortena-copy" ] || fail "no command-line runner at $bindir/sortena-copy"
+
+# sortena-copy's module: a plain file, not a program, which the installed runner finds from its
+# own folder for the English face and the natural order.
+module="$prefix/$extrasdir/sortena-extras.so"
+[ "$(stat -c %a "$module" 2>/dev/null)" = 644 ] || fail "$extrasdir/sortena-extras.so missing or not mode 0644"
+LC_ALL=en_US.UTF-8 "$prefix/$bindir/sortena-copy" --help | grep -q '^Usage' ||
+  fail "the installed sortena-copy does not speak English: its module is not found"
+touch "$prefix/b10" "$prefix/b2"
+(cd "$prefix" && "$prefix/$bindir/sortena-copy" --quiet --make-list "$prefix/sorted.lst" --sort natural b10 b2) ||
+  fail "the installed sortena-copy does not sort in natural order"
+rm -f "$prefix/b10" "$prefix/b2" "$prefix/sorted.lst"
 
 # The help pages, as the sources have them with the version put in, with nothing fetched from
 # elsewhere.
@@ -115,7 +126,7 @@ completed=$(bash -c 'source "$1"; COMP_WORDS=(sortena-copy --dry); COMP_CWORD=1;
 [ "$completed" = "--dry-run" ] || fail "bash completes --dry to '$completed'"
 
 # Nothing else.
-expected=$(printf '%s\n' "$bindir/sortena" "$bindir/sortena-copy" "$datadir/sortena/Readme.htm" "$datadir/sortena/help.htm" \
+expected=$(printf '%s\n' "$bindir/sortena" "$bindir/sortena-copy" "$extrasdir/sortena-extras.so" "$datadir/lintian/overrides/sortena" "$datadir/sortena/Readme.htm" "$datadir/sortena/help.htm" \
   "$datadir/sortena/Readme.en.htm" "$datadir/sortena/help.en.htm" "$docdir/Readme.en.htm" "$docdir/help.en.htm" \
   "$docdir/Readme.htm" "$docdir/help.htm" "$docdir/changelog.gz" \
   "$datadir/applications/sortena.desktop" "$docdir/copyright" \

@@ -1,0 +1,32 @@
+// sortena-copy's module: the parts that need Qt, TagLib or Exiv2 (the English translation, the
+// natural order of names, the order by tags), so that a plain copy loads none of them.
+#pragma once
+
+#include "core/EntryList.h"
+#include "core/MediaOrder.h"
+#include "core/Translate.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sortena {
+
+// What the module's entry point answers. A change of this table takes a new entry point name, so
+// that a module of another build is refused rather than called wrongly.
+struct ExtrasV1 {
+    // The English lookup to install with InstallTranslator; nullptr when no translation loaded.
+    Translator (*LoadEnglish)();
+    // Each name's place in the order people read them (the window's sort by name); names the
+    // collation takes as equal get the same place.
+    std::vector<std::size_t> (*NaturalRanks)(const std::vector<std::string>& names);
+    // OrderByMedia (core/MediaOrder.h).
+    decltype(&sortena::OrderByMedia) OrderByTags;
+};
+
+inline constexpr const char* ExtrasEntryPoint = "sortena_extras_v1";
+using ExtrasEntry = const ExtrasV1* (*)();
+
+}  // namespace sortena
