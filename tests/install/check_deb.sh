@@ -57,8 +57,14 @@ done
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "the sortena developers <maintainers@sortena.invalid>" ] || fail "maintainer"
 
 # Debian's own checks: no error and no warning. Every tag let through stands here, with why:
-# (none)
-overrides=()
+#   maintscript-calls-ldconfig  CPack calls ldconfig for any shared object under /usr/lib; ours is
+#                               sortena-copy's private module in /usr/lib/sortena, which ldconfig
+#                               never reads, so the call does nothing (resources/debian/lintian-overrides)
+overrides=(maintscript-calls-ldconfig)
+# The package's own overrides file must let through exactly these.
+shipped=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/lintian/overrides/sortena 2>/dev/null | grep -Ev '^(#|$)' | sort || true)
+[ "$shipped" = "$(printf '%s\n' "${overrides[@]}" | sort)" ] ||
+  fail "the package overrides other lintian tags than this test lists: ${shipped:-none}"
 if command -v lintian >/dev/null; then
   lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true)
   tags=$(grep -E '^[EW]: ' <<<"$lintian_out" || true)
