@@ -1074,7 +1074,11 @@ SourceFacts ProbeSourceAt(int dirFd, const char* name)
     }
     facts.Kind = PathKind::Regular;
     facts.Size = static_cast<std::uint64_t>(st.st_size);
-    facts.Readable = faccessat(dirFd, name, R_OK, AT_EACCESS) == 0 || errno != EACCES;
+    // For its owner a file's read permission is its owner bit alone (an ACL's owner entry is that
+    // bit too), so the usual case needs no further call; any other case asks the system.
+    static const uid_t us = geteuid();
+    facts.Readable = (st.st_uid == us && (st.st_mode & S_IRUSR)) ||
+                     faccessat(dirFd, name, R_OK, AT_EACCESS) == 0 || errno != EACCES;
     return facts;
 }
 
