@@ -6,6 +6,7 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define SORTENA_UTF8_SSSE3 1
 #include <immintrin.h>
+#include <sys/platform/x86.h>
 #endif
 
 namespace sortena {
@@ -158,7 +159,10 @@ __attribute__((target("ssse3"))) std::size_t CheckBlocksSsse3(std::string_view t
 bool IsUtf8(std::string_view text)
 {
 #if SORTENA_UTF8_SSSE3
-    static const bool hasSsse3 = __builtin_cpu_supports("ssse3");
+    // Asked of the C library, which looked at the processor as the program was loaded: the
+    // compiler's own check would ask the processor again at every start, which in a virtual
+    // machine costs a trip to the host.
+    static const bool hasSsse3 = CPU_FEATURE_ACTIVE(SSSE3);
     if (hasSsse3) {
         const std::size_t rest = CheckBlocksSsse3(text);
         return rest != std::string_view::npos && IsUtf8Scalar(text.substr(rest));
