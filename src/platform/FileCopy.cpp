@@ -395,9 +395,19 @@ OutputFolder::OutputFolder(const std::string& dir)
         openError_ = errno;
         return;
     }
-    medium_ = DescribeMedium(dirFd_);
-    char resolved[PATH_MAX];
-    folderPath_ = realpath(dir.c_str(), resolved) ? std::string(resolved) : dir;
+    medium_ = DescribeMedium(dirFd_, false);
+    dir_ = dir;
+}
+
+// Found when a journal first needs it: most runs never do, and resolving a path costs a look at
+// each of its folders.
+const std::string& OutputFolder::FolderPath()
+{
+    if (folderPath_.empty()) {
+        char resolved[PATH_MAX];
+        folderPath_ = realpath(dir_.c_str(), resolved) ? std::string(resolved) : dir_;
+    }
+    return folderPath_;
 }
 
 OutputFolder::~OutputFolder()
@@ -598,7 +608,7 @@ void OutputFolder::Record(const std::string& name, std::uint64_t size)
             return;
         journalFd_ = fd;
         const std::string header =
-            std::string(JournalMagic) + std::to_string(folderPath_.size()) + "\n" + folderPath_ + "\n";
+            std::string(JournalMagic) + std::to_string(FolderPath().size()) + "\n" + FolderPath() + "\n";
         journalBytes_ = header.size();
         (void)!write(journalFd_, header.data(), header.size());
     }
@@ -624,7 +634,7 @@ std::size_t OutputFolder::RecoverFrom(int journalFd, bool inStateFolder, bool& a
     if (!ParseJournal(text, content))
         return 0;
     if (inStateFolder) {
-        aboutThisFolder = content.Folder == folderPath_;
+        aboutThisFolder = content.Folder == FolderPath();
         if (!aboutThisFolder)
             return 0;
     }

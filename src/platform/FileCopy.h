@@ -124,6 +124,7 @@ private:
     bool RefuseUnnamed(Source& src, int linkError);
     int CreateTemporary(std::string& name);
     std::size_t RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder);
+    const std::string& FolderPath();
     int OpenUnnamed(unsigned mode = 0600);
     int LinkUnnamed(int fd, const std::string& name);
     int CopyData(int in, int out, const struct stat& st, std::uint64_t& copied);
@@ -140,7 +141,8 @@ private:
     int linkDirect_ = 0;     // linking an open file without /proc: 0 not known yet, 1 works, -1 refused
     bool cloneMissed_ = false;
     std::uint64_t cloneMissDev_ = 0;
-    std::string folderPath_;  // the folder's own path, links resolved: what journals name it by
+    std::string dir_;         // as the caller named it
+    std::string folderPath_;  // the folder's own path, links resolved: what journals name it by; see FolderPath
     int journalFd_ = -1;      // names the copy being written by ExclusiveCreate
     int journalDirFd_ = -1;   // the folder that holds the journal: the state folder, or dirFd_
     std::string journalName_;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -49,6 +49,7 @@ FsFamily FamilyOfTypeName(std::string_view name)
 std::string Unescape(std::string_view s)
 {
     std::string out;
+    out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
             std::isdigit(static_cast<unsigned char>(s[i + 2])) && std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
@@ -59,6 +60,42 @@ std::string Unescape(std::string_view s)
         }
     }
     return out;
+}
+
+// The whole of a small file the kernel makes up as it is read (in /proc, /sys or /run): such files
+// report no size, so it is read to its end, up to a limit no such file comes near.
+std::string ReadSystemFile(const char* path)
+{
+    std::string text;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return text;
+    constexpr std::size_t Limit = std::size_t(16) << 20;
+    std::size_t used = 0;
+    while (used < Limit) {
+        text.resize(used + 16384);
+        const ssize_t n = read(fd, text.data() + used, text.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        used += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    text.resize(used);
+    return text;
+}
+
+// Calls take(line) for each line of text until it returns true.
+template <class Take>
+void ForEachLine(std::string_view text, Take&& take)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (take(text.substr(0, end)) || end == std::string_view::npos)
+            return;
+        text.remove_prefix(end + 1);
+    }
 }
 
 struct MountEntry {
@@ -76,43 +113,47 @@ bool FindMount(int dirFd, dev_t dev, MountEntry& entry)
     if (statx(dirFd, "", AT_EMPTY_PATH, STATX_MNT_ID, &stx) == 0 && (stx.stx_mask & STATX_MNT_ID))
         wantedId = std::to_string(stx.stx_mnt_id);
     const std::string wantedDev = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-    std::ifstream in("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::size_t a = line.find(' ');
-        std::size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
-        std::size_t c = b == std::string::npos ? b : line.find(' ', b + 1);
-        if (c == std::string::npos)
-            continue;
-        const bool match = wantedId.empty() ? line.compare(b + 1, c - b - 1, wantedDev) == 0
-                                            : line.compare(0, a, wantedId) == 0;
+    const std::string mounts = ReadSystemFile("/proc/self/mountinfo");
+    bool found = false;
+    ForEachLine(mounts, [&](std::string_view line) {
+        const std::size_t a = line.find(' ');
+        const std::size_t b = a == std::string_view::npos ? a : line.find(' ', a + 1);
+        const std::size_t c = b == std::string_view::npos ? b : line.find(' ', b + 1);
+        if (c == std::string_view::npos)
+            return false;
+        const bool match = wantedId.empty() ? line.substr(b + 1, c - b - 1) == wantedDev : line.substr(0, a) == wantedId;
         if (!match)
-            continue;
+            return false;
         const std::size_t dash = line.find(" - ", c);
-        if (dash == std::string::npos)
-            continue;
+        if (dash == std::string_view::npos)
+            return false;
         const std::size_t typeEnd = line.find(' ', dash + 3);
-        if (typeEnd == std::string::npos)
-            continue;
+        if (typeEnd == std::string_view::npos)
+            return false;
         const std::size_t sourceEnd = line.find(' ', typeEnd + 1);
-        entry.Type = line.substr(dash + 3, typeEnd - dash - 3);
-        entry.Source = Unescape(line.substr(typeEnd + 1, sourceEnd == std::string::npos ? std::string::npos
-                                                                                       : sourceEnd - typeEnd - 1));
+        entry.Type = std::string(line.substr(dash + 3, typeEnd - dash - 3));
+        entry.Source = Unescape(line.substr(typeEnd + 1, sourceEnd == std::string_view::npos
+                                                             ? std::string_view::npos
+                                                             : sourceEnd - typeEnd - 1));
+        found = true;
         return true;
-    }
-    return false;
+    });
+    return found;
 }
 
 // What udev found on the block device: the ID_FS_TYPE it recorded, readable by every user.
 std::string UdevFsType(dev_t device)
 {
-    std::ifstream in("/run/udev/data/b" + std::to_string(major(device)) + ":" + std::to_string(minor(device)));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("E:ID_FS_TYPE=", 0) == 0)
-            return line.substr(13);
-    }
-    return {};
+    const std::string path = "/run/udev/data/b" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    const std::string data = ReadSystemFile(path.c_str());
+    std::string type;
+    ForEachLine(data, [&](std::string_view line) {
+        if (!line.starts_with("E:ID_FS_TYPE="))
+            return false;
+        type = std::string(line.substr(13));
+        return true;
+    });
+    return type;
 }
 
 // The first sector of the mount's source, when it is a device or an image file that may be read.
@@ -136,20 +177,29 @@ std::string BootSector(const std::string& source, dev_t* device)
 
 bool ReadsOne(const std::string& path)
 {
-    std::ifstream in(path);
-    char c = 0;
-    return in.get(c) && c == '1';
+    return ReadSystemFile(path.c_str()).starts_with('1');
 }
 
-// A block device that says it is removable, or hangs off a USB or memory-card bus.
+// A block device that says it is removable, or hangs off a USB or memory-card bus. Its folder in
+// /sys is where /sys/dev/block/MAJOR:MINOR links to, relative to /sys/dev/block.
 bool RemovableDevice(dev_t dev)
 {
     char link[64];
     std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major(dev), minor(dev));
-    char resolved[PATH_MAX];
-    if (!realpath(link, resolved))
+    char target[PATH_MAX];
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0)
         return false;
-    std::string path = resolved;
+    std::string path = target[0] == '/' ? std::string() : std::string("/sys/dev/block");
+    for (std::string_view rest(target, static_cast<std::size_t>(length)); !rest.empty();) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+        if (part == "..")
+            path.erase(std::min(path.size(), path.rfind('/')));
+        else if (!part.empty() && part != ".")
+            path.append("/").append(part);
+    }
     if (path.find("/usb") != std::string::npos || path.find("/mmc") != std::string::npos)
         return true;
     // A partition's own folder has no "removable"; its disk, one folder up, has.
@@ -189,17 +239,20 @@ FsFamily FuseFamily(std::string_view fsType, std::string_view udevFsType, std::s
 
 }  // namespace detail
 
-MediumInfo DescribeMedium(int dirFd)
+MediumInfo DescribeMedium(int dirFd, bool named)
 {
     MediumInfo info;
     struct statfs fs;
     struct stat st;
     if (fstatfs(dirFd, &fs) != 0 || fstat(dirFd, &st) != 0)
         return info;
-    MountEntry mount;
-    const bool found = FindMount(dirFd, st.st_dev, mount);
-    info.TypeName = mount.Type;
     const auto type = static_cast<unsigned long>(fs.f_type);
+    // The mount table is read only where it tells more than statfs, or for the name: it is one
+    // line per mount, and a desktop may have hundreds.
+    MountEntry mount;
+    const bool found = (named || type == FuseMagic) && FindMount(dirFd, st.st_dev, mount);
+    if (named)
+        info.TypeName = mount.Type;
     if (type == MsdosMagic)
         info.Family = FsFamily::Fat;
     else if (type == ExfatMagic)
@@ -278,7 +331,7 @@ FolderFacts DescribeFolder(const std::string& dir)
     if (fd < 0)
         return facts;
     facts.Opened = true;
-    facts.Medium = DescribeMedium(fd);
+    facts.Medium = DescribeMedium(fd, true);
     facts.Space = QueryFreeSpace(fd);
     close(fd);
     return facts;

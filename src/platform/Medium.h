@@ -26,7 +26,8 @@ struct MediumInfo {
 
 // The medium of the open folder. Looks at statfs first, and for a FUSE mount at its entry in
 // /proc/self/mountinfo, the udev database and, where it can be read, the volume's boot sector.
-MediumInfo DescribeMedium(int dirFd);
+// Without named, TypeName is left empty where statfs alone tells the rest (a copy needs no name).
+MediumInfo DescribeMedium(int dirFd, bool named = true);
 
 // A short name of the family for messages: "FAT", "exFAT", "NTFS"; empty for Other.
 std::string_view FamilyName(FsFamily family);
