@@ -26,7 +26,10 @@ namespace {
 
 constexpr std::string_view Magic = "sortena run 1\n";
 
-// The journal's file grows by this much at a time: a run of small files grows it now and then only.
+// The journal's file is given room ahead of its records: a block at first, enough for a run of a few
+// dozen files, then twice as much each time, by at most a megabyte, so that a long run grows it now
+// and then only.
+constexpr std::size_t FirstRoom = std::size_t(4) << 10;
 constexpr std::size_t GrowStep = std::size_t(1) << 20;
 // How long a record may wait in memory where the file cannot be mapped.
 constexpr auto FlushEvery = std::chrono::milliseconds(250);
@@ -145,11 +148,17 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped)
     const std::string folder = RunsFolder(true);
     if (folder.empty())
         return;
-    // The oldest go, so that the folder keeps the last runs only.
+    // The oldest go, so that the folder keeps the last runs only. Removed while the run copies:
+    // giving back a file's blocks can take a millisecond or more (a disk mounted with discard).
     std::vector<std::string> old = JournalFiles(folder);
     std::sort(old.begin(), old.end());
-    for (std::size_t i = 0; i + KeptRuns <= old.size(); ++i)
-        unlink((folder + "/" + old[i]).c_str());
+    if (old.size() >= KeptRuns) {
+        old.resize(old.size() - KeptRuns + 1);
+        pruner_ = std::thread([folder, old = std::move(old)] {
+            for (const std::string& name : old)
+                unlink((folder + "/" + name).c_str());
+        });
+    }
 
     const std::int64_t now = NowNs();
     char name[64];
@@ -181,6 +190,8 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped)
 RunJournal::~RunJournal()
 {
     Close();
+    if (pruner_.joinable())
+        pruner_.join();
     if (dirFd_ >= 0)
         close(dirFd_);
 }
@@ -189,7 +200,9 @@ RunJournal::~RunJournal()
 // of a mapping the disk has no room for would kill the process when it is written to.
 bool RunJournal::Grow(std::size_t needed)
 {
-    const std::size_t size = (used_ + needed) / GrowStep * GrowStep + GrowStep;
+    std::size_t size = mapped_ ? mapped_ : FirstRoom;
+    while (size < used_ + needed + 1 || size == mapped_)
+        size += std::min(size, GrowStep);
     if (fallocate(fd_, 0, static_cast<off_t>(mapped_), static_cast<off_t>(size - mapped_)) != 0)
         return false;
     void* map = map_ ? mremap(map_, mapped_, size, MREMAP_MAYMOVE)
@@ -258,16 +271,14 @@ void RunJournal::Append(const char* data, std::size_t size)
     pending_.append(data, size);
 }
 
-// The file keeps what was written, without the room mapped beyond it.
+// The room beyond the records stays, as zeros, which a reader passes over: no more than the records
+// hold, or a megabyte, and giving its blocks back would cost every run.
 void RunJournal::Close()
 {
     if (fd_ < 0)
         return;
     StopFlusher();
     Unmap();
-    if (ftruncate(fd_, static_cast<off_t>(used_)) != 0) {
-        // The room stays as zeros, which a reader passes over.
-    }
     close(fd_);
     fd_ = -1;
 }

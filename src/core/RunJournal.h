@@ -91,6 +91,8 @@ private:
     std::string pending_;
     bool stopping_ = false;
     std::thread flusher_;
+
+    std::thread pruner_;  // removes the oldest journals
 };
 
 // The runs the journals tell of, newest first. A journal that cannot be read is passed over.
