@@ -1,6 +1,7 @@
 #include "cli/PlanJson.h"
 
 #include "cli/TextOut.h"
+#include "core/ErrorText.h"
 #include "core/PlanText.h"
 #include "core/Translate.h"
 #include "core/Utf8.h"
@@ -146,11 +147,20 @@ void BeginEntry(JsonWriter& json, const PlanEntry& e)
     json.String(e.Target);
 }
 
+void EndEntries(JsonWriter& json) { json.EndArray(); }
+
 void End(JsonWriter& json)
 {
-    json.EndArray();
     json.EndObject();
     json.End();
+}
+
+void NullOr(JsonWriter& json, const std::string& text)
+{
+    if (text.empty())
+        json.Null();
+    else
+        json.String(text);
 }
 
 }  // namespace
@@ -179,6 +189,7 @@ void WritePlanJson(std::FILE* out, const CompactPlan& plan)
         }
         json.EndObject();
     }
+    EndEntries(json);
     End(json);
 }
 
@@ -205,6 +216,25 @@ void WriteRunJson(std::FILE* out, const CompactPlan& plan, const RunResult& run)
             json.String(ResultText(run.Results[k]));
         }
         json.EndObject();
+    }
+    EndEntries(json);
+    // How the run as a whole ended, after its entries.
+    json.Key("cancelled");
+    json.Bool(run.Cancelled);
+    json.Key("journal");
+    NullOr(json, run.JournalPath);
+    if (!plan.Info.PlaylistName.empty()) {
+        json.Key("playlist");
+        NullOr(json, run.PlaylistError.empty() && run.Copied > 0 ? plan.Info.OutputDir + plan.Info.PlaylistName
+                                                                 : std::string());
+        if (!run.PlaylistError.empty()) {
+            json.Key("playlist_error");
+            json.String(run.PlaylistError);
+        }
+    }
+    if (run.FlushError != 0) {
+        json.Key("flush_error");
+        json.String(ErrorText(run.FlushError));
     }
     End(json);
 }

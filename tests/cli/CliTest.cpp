@@ -176,7 +176,11 @@ TEST_F(CliStatuses, RunReportsEveryEntryNotCopiedWithItsReason)
     ProcessResult r = Run({"--json", List});
 
     EXPECT_EQ(r.ExitCode, 1);
-    const json entries = json::parse(r.Out).at("entries");
+    const json doc = json::parse(r.Out);
+    EXPECT_EQ(doc.at("cancelled"), false);
+    EXPECT_TRUE(Exists(doc.at("journal").get<std::string>())) << "the journal --undo takes back";
+    EXPECT_FALSE(doc.contains("playlist")) << "none was asked for";
+    const json& entries = doc.at("entries");
     ASSERT_EQ(entries.size(), 12u);
     const std::map<int, std::string> failed{
         {1, "source-missing"}, {2, "not-regular"}, {3, "name-not-allowed"}, {4, "exists"}, {11, "exists"}};
@@ -620,7 +624,7 @@ TEST_F(Cli, JsonDocumentsAreWhatAJsonLibraryWritesForThem)
             for (std::size_t i = 0; i < names.size(); ++i)
                 EXPECT_EQ(doc.at("entries")[i].at("source"), Src + names[i]) << what;
         } else {
-            EXPECT_NE(r.Out.find("\"entries\": []\n}\n"), std::string::npos) << r.Out;
+            EXPECT_NE(r.Out.find("\"entries\": []"), std::string::npos) << r.Out;
         }
     }
 }
@@ -815,20 +819,24 @@ TEST_F(Cli, WritePlaylistPutsTheCopiesPlaylistBesideThem)
     WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true,
                               {{"AA", "y.mp3", Src}, {"AA", "gone.mp3", Src}, {"AA", "x.mp3", Src}}));
 
-    ProcessResult r = Run({"--write-playlist", "Car.M3U", List});
+    ProcessResult r = Run({"--write-playlist", "Car.M3U", "--json", List});
 
     EXPECT_EQ(r.ExitCode, 1) << "an entry was not copied: " << r.Err;
     EXPECT_EQ(ReadFile(Out + "Car.M3U"), "#EXTM3U\nAA001_y.mp3\nAA003_x.mp3\n");
     EXPECT_NE(r.Err.find("プレイリスト「" + Out + "Car.M3U」を作りました"), std::string::npos) << r.Err;
+    EXPECT_EQ(json::parse(r.Out).at("playlist"), Out + "Car.M3U");
 
     // The guard keeps the playlist now there: the run says so and ends as one that left something out.
     WriteFile(Src + "z.mp3", "z");
     WriteFile(List, ListBytes(OutDir, "new", "_", 3, 1, true, {{"AA", "z.mp3", Src}}));
-    ProcessResult again = Run({"--write-playlist", "Car.M3U", List});
+    ProcessResult again = Run({"--write-playlist", "Car.M3U", "--json", List});
     EXPECT_EQ(again.ExitCode, 1) << again.Err;
     EXPECT_NE(again.Err.find("プレイリスト「Car.M3U」を作れませんでした: 同じ名前のファイルが出力先にあります"),
               std::string::npos)
         << again.Err;
+    const json doc = json::parse(again.Out);
+    EXPECT_TRUE(doc.at("playlist").is_null());
+    EXPECT_NE(doc.at("playlist_error").get<std::string>().find("同じ名前のファイルが出力先にあります"), std::string::npos);
     EXPECT_EQ(ReadFile(Out + "Car.M3U"), "#EXTM3U\nAA001_y.mp3\nAA003_x.mp3\n");
 }
 
