@@ -1,8 +1,8 @@
 // The heap a plan holds per entry, for 1,000,000 entries whose names and folders are about 30 bytes
-// each (30,000 folders): the compact plan sortena-copy makes, and the whole plan the window's
-// preview and run make, each with one entry in ten selected and without a selection. Planned
-// without looking at the disk, so that what is counted is the plan itself, not what probing
-// holds while it runs. The counters: bytes_per_entry held by the plan once made (malloc's own
+// each (30,000 folders), with one entry in ten selected and without a selection. The plan keeps no
+// names and is the only form of plan, so there is nothing to set beside it: this is what a run of a
+// long list holds beside the list. Planned without looking at
+// the disk, so that what is counted is the plan itself, not what probing holds while it runs. The counters: bytes_per_entry held by the plan once made (malloc's own
 // count before and after, the list excluded) and the time to make it.
 //
 // Run: ./PlanMemoryBench
@@ -65,8 +65,7 @@ std::size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
-template <class Plan, class Make>
-void Held(benchmark::State& state, Make&& make, std::size_t (*size)(const Plan&))
+void BM_PlanHeld(benchmark::State& state)
 {
     const bool selected = state.range(0) != 0;
     const PlanRequest request = Request(selected);
@@ -74,12 +73,12 @@ void Held(benchmark::State& state, Make&& make, std::size_t (*size)(const Plan&)
     (void)EveryTenth();
     double bytesPerEntry = 0;
     for (auto _ : state) {
-        std::optional<Plan> plan;
+        std::optional<CopyPlan> plan;
         const std::size_t before = HeapInUse();
-        plan.emplace(make(List(), request));
+        plan.emplace(MakeCopyPlan(List(), request));
         const std::size_t after = HeapInUse();
         benchmark::DoNotOptimize(&*plan);
-        bytesPerEntry = static_cast<double>(after - before) / static_cast<double>(size(*plan));
+        bytesPerEntry = static_cast<double>(after - before) / static_cast<double>(plan->Size());
         state.PauseTiming();
         plan.reset();
         state.ResumeTiming();
@@ -88,19 +87,8 @@ void Held(benchmark::State& state, Make&& make, std::size_t (*size)(const Plan&)
     state.counters["entries"] = static_cast<double>(selected ? Entries / 10 : Entries);
 }
 
-void BM_CompactPlanHeld(benchmark::State& state)
-{
-    Held<CompactPlan>(state, MakeCompactPlan, [](const CompactPlan& p) { return p.Size(); });
-}
-
-void BM_WholePlanHeld(benchmark::State& state)
-{
-    Held<CopyPlan>(state, MakeCopyPlan, [](const CopyPlan& p) { return p.Entries.size(); });
-}
-
 }  // namespace
 
-BENCHMARK(BM_CompactPlanHeld)->ArgName("selected")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WholePlanHeld)->ArgName("selected")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlanHeld)->ArgName("selected")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -84,7 +84,7 @@ void BM_PreviewShow(benchmark::State& state)
     view.show();
     for (auto _ : state) {
         state.PauseTiming();
-        CompactPlan copy = made.Plan;
+        CopyPlan copy = made.Plan;
         state.ResumeTiming();
         model.SetPlan(made.List, std::move(copy));
         view.scrollTo(model.index(Entries / 2, 0));

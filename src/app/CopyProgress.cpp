@@ -128,7 +128,7 @@ void RunAlongsideDialog(TCopyProgressDlg& dialog, int showAfterMs, const std::fu
 
 }  // namespace
 
-CopyRun RunCopyPlan(QWidget* owner, std::function<CompactPlan()> makePlan, const CopyRunOptions& options)
+CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const CopyRunOptions& options)
 {
     enum class Phase { Planning, Copying, Flushing };
     struct Shared {

@@ -54,12 +54,12 @@ struct CopyRunOptions {
 };
 
 struct CopyRun {
-    CompactPlan Plan;  // reads the list it was made from: the caller keeps that list
+    CopyPlan Plan;  // reads the list it was made from: the caller keeps that list
     RunResult Result;
 };
 
 // Makes the plan and runs it, returning when the run is over, cancelled or refused.
-CopyRun RunCopyPlan(QWidget* owner, std::function<CompactPlan()> makePlan, const CopyRunOptions& options = {});
+CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const CopyRunOptions& options = {});
 
 // Other long work in the same way: on a worker thread, with the progress dialog (under its own
 // title and count text) once it lasts longer than showAfterMs. The work reports with the function

@@ -29,25 +29,28 @@ QString Text(const std::string& bytes) { return QString::fromStdString(bytes); }
 // Wide enough for every status text beside its icon.
 int StatusColumnWidth(const QFontMetrics& metrics)
 {
-    CopyPlan plan;
-    plan.Entries.resize(2);
-    plan.Entries[0].NumberText = "0000";
-    plan.KetaNum = 4;
-    plan.Entries[1].Number = 100000;  // the widest order warning
-    plan.Entries[1].Index = 1;
-    plan.Entries[1].DuplicateOf = 0;
-    plan.Entries[1].SourceOf = 0;
-    plan.Medium.Family = platform::FsFamily::ExFat;
+    // Two entries numbered from 0 with four digits: the second names the first as "0000".
+    const EntryList list{TData("/", "a", ""), TData("/", "b", "")};
+    PlanRequest request;
+    request.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 4, .InitNum = 0};
+    request.Probe = false;
+    CopyPlan plan = MakeCopyPlan(list, request);
+    plan.Info.Medium.Family = platform::FsFamily::ExFat;
+    PlanEntry e;
+    plan.Fill(1, e);
+    e.Number = 100000;  // the widest order warning
+    e.DuplicateOf = 0;
+    e.SourceOf = 0;
     int widest = 0;
     for (bool overwrite : {false, true}) {
-        plan.Overwrite = overwrite;
+        plan.Info.Overwrite = overwrite;
         for (PlanStatus status :
              {PlanStatus::Ready, PlanStatus::TargetExists, PlanStatus::SourceMissing, PlanStatus::NotRegular,
               PlanStatus::NameNotAllowed, PlanStatus::DuplicateTarget, PlanStatus::SourceUnreadable,
               PlanStatus::TargetIsFolder, PlanStatus::NameNotAllowedOnMedium, PlanStatus::TooLargeForMedium,
               PlanStatus::WouldDestroySource, PlanStatus::OutputNotWritable, PlanStatus::OrderWarning}) {
-            plan.Entries[1].Status = status;
-            widest = std::max(widest, metrics.horizontalAdvance(Text(PlanStatusText(plan, plan.Entries[1]))));
+            e.Status = status;
+            widest = std::max(widest, metrics.horizontalAdvance(Text(PlanStatusText(plan, e))));
         }
     }
     return widest + metrics.height() + 24;  // the icon and the cell's margins
@@ -61,10 +64,10 @@ PreviewData MakePreviewData(PreviewInput input)
     ListDocument& doc = input.Document;
     const PlanRequest request = doc.Request(false, true);
     data.List = std::make_shared<const EntryList>(std::move(doc.DataList));
-    data.Plan = MakeCompactPlan(*data.List, request);
+    data.Plan = MakeCopyPlan(*data.List, request);
     data.OutDirWarning = OutDirRefusalText(CheckOutputDirectory(doc.OutDir), doc.OutDir);
     // The run would not start: the preview says so with the run's own words.
-    if (const std::string refusal = PlanSpaceRefusal(data.Plan); !refusal.empty())
+    if (const std::string refusal = PlanSpaceRefusal(data.Plan.Info); !refusal.empty())
         data.OutDirWarning += (data.OutDirWarning.empty() ? "" : "\n") + refusal;
     return data;
 }
@@ -76,7 +79,7 @@ PreviewModel::PreviewModel(QObject* parent)
 {
 }
 
-void PreviewModel::SetPlan(std::shared_ptr<const EntryList> list, CompactPlan plan)
+void PreviewModel::SetPlan(std::shared_ptr<const EntryList> list, CopyPlan plan)
 {
     beginResetModel();
     plan_ = std::move(plan);
@@ -314,7 +317,7 @@ void TPreviewDlg::StartRun(const std::function<void()>& run)
 
 void TPreviewDlg::Show(PreviewData data)
 {
-    const CopyPlan& info = data.Plan.Info;
+    const PlanInfo& info = data.Plan.Info;
     QString outDir = tr("出力先: %1").arg(Text(info.OutputDir));
     if (const std::string medium = platform::DisplayName(info.Medium); !medium.empty())
         outDir += tr("　(%1)").arg(Text(medium));
@@ -334,7 +337,7 @@ void TPreviewDlg::Show(PreviewData data)
 
 void TPreviewDlg::UpdateSummary()
 {
-    const CompactPlan& plan = model_->Plan();
+    const CopyPlan& plan = model_->Plan();
     const std::size_t copied = CountToBeCopied(plan);
     const std::size_t problems = plan.Size() - plan.Count(PlanStatus::Ready);
     // Each count in a text of its own, so that each can take its plural.

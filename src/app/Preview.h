@@ -1,6 +1,6 @@
 // The preview of a copy run: for every entry of the list its number, source, target name and what
-// the run will do with it, planned by the same code the run uses. The table is a model over a
-// compact plan, which holds no names: a row's are made from the list when it is painted, so a list
+// the run will do with it, planned by the same code the run uses. The table is a model over the
+// plan, which holds no names: a row's are made from the list when it is painted, so a list
 // of any length costs little more than its statuses. The look at the disk (does the
 // source exist, is the target taken) runs off the GUI thread; the window stays responsive while it
 // does. The preview knows nothing of the main window: it is handed a way to read the window's state
@@ -34,7 +34,7 @@ namespace sortena {
 // anything. The list is shared so that it stays where the plan points, wherever the data moves.
 struct PreviewData {
     std::shared_ptr<const EntryList> List;
-    CompactPlan Plan;
+    CopyPlan Plan;
     std::string OutDirWarning;  // the run's refusal text; empty when the folder is fine
 };
 
@@ -55,8 +55,8 @@ public:
     explicit PreviewModel(QObject* parent = nullptr);
 
     // The plan to show, and the list it was made from.
-    void SetPlan(std::shared_ptr<const EntryList> list, CompactPlan plan);
-    const CompactPlan& Plan() const { return plan_; }
+    void SetPlan(std::shared_ptr<const EntryList> list, CopyPlan plan);
+    const CopyPlan& Plan() const { return plan_; }
     // Shows only the entries whose status is not ready.
     void SetProblemsOnly(bool problemsOnly);
     bool ProblemsOnly() const { return problemsOnly_; }
@@ -73,7 +73,7 @@ private:
     std::size_t PlanIndex(int row) const;
 
     std::shared_ptr<const EntryList> list_;
-    CompactPlan plan_;
+    CopyPlan plan_;
     // The plan entry painted last: a row's cells ask for it one after another.
     mutable PlanEntry entry_;
     mutable std::size_t entryAt_ = SIZE_MAX;

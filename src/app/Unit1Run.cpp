@@ -83,7 +83,7 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     auto makePlan = [&doc, selectedOnly, playlist] {
         PlanRequest request = doc.Request(selectedOnly, true);
         request.PlaylistName = playlist;
-        return MakeCompactPlan(doc.DataList, request);
+        return MakeCopyPlan(doc.DataList, request);
     };
 
     CopyRunOptions options;

@@ -97,7 +97,7 @@ std::string Sentences(std::initializer_list<std::string> sentences)
 }
 
 // Writes the plan as lines of number, source, target and status, separated by tabs.
-void PrintPlan(const CompactPlan& plan)
+void PrintPlan(const CopyPlan& plan)
 {
     TextOut out(stdout);
     PlanEntry e;
@@ -288,10 +288,9 @@ int RunList(const RunOptions& options)
     }
     doc.Format.PerCategory = options.PerCategory;
     // Probed: for the sizes the progress shows, the room the copies need, and a dry run's statuses.
-    // Compact: a list of millions of entries must not take their names a second time.
     PlanRequest request = doc.Request(false, true);
     request.PlaylistName = options.PlaylistName;
-    const CompactPlan plan = MakeCompactPlan(doc.DataList, request);
+    const CopyPlan plan = MakeCopyPlan(doc.DataList, request);
 
     if (options.DryRun) {
         const std::size_t copied = CountToBeCopied(plan);
@@ -300,7 +299,7 @@ int RunList(const RunOptions& options)
         else
             PrintPlan(plan);
         // The run would refuse to start: the dry run says so in the same words and with the same code.
-        if (const std::string refusal = PlanSpaceRefusal(plan); !refusal.empty()) {
+        if (const std::string refusal = PlanSpaceRefusal(plan.Info); !refusal.empty()) {
             PrintError(refusal + "\n" + Tr("Commands", "(--dry-run: 何もコピーしていません)"));
             return ExitBadInput;
         }

@@ -104,25 +104,25 @@ private:
     bool empty_ = true;  // nothing in the innermost object or array yet
 };
 
-void Begin(JsonWriter& json, const CopyPlan& plan)
+void Begin(JsonWriter& json, const PlanInfo& info)
 {
     json.BeginObject();
     json.Key("schema");
     json.Unsigned(JsonSchema);
     json.Key("output_dir");
-    json.String(plan.OutputDir);
+    json.String(info.OutputDir);
     json.Key("overwrite");
-    json.Bool(plan.Overwrite);
-    if (plan.Probed) {
+    json.Bool(info.Overwrite);
+    if (info.Probed) {
         json.Key("file_system");
-        json.String(plan.Medium.TypeName);
+        json.String(info.Medium.TypeName);
         json.Key("medium");
-        json.String(platform::DisplayName(plan.Medium));
+        json.String(platform::DisplayName(info.Medium));
         json.Key("bytes_to_write");
-        json.Unsigned(plan.BytesToWrite);
+        json.Unsigned(info.BytesToWrite);
         json.Key("bytes_free");
-        if (plan.Space.Known)
-            json.Unsigned(plan.Space.Available);
+        if (info.Space.Known)
+            json.Unsigned(info.Space.Available);
         else
             json.Null();
     }
@@ -165,7 +165,7 @@ void NullOr(JsonWriter& json, const std::string& text)
 
 }  // namespace
 
-void WritePlanJson(std::FILE* out, const CompactPlan& plan)
+void WritePlanJson(std::FILE* out, const CopyPlan& plan)
 {
     JsonWriter json(out);
     Begin(json, plan.Info);
@@ -193,7 +193,7 @@ void WritePlanJson(std::FILE* out, const CompactPlan& plan)
     End(json);
 }
 
-void WriteRunJson(std::FILE* out, const CompactPlan& plan, const RunResult& run)
+void WriteRunJson(std::FILE* out, const CopyPlan& plan, const RunResult& run)
 {
     JsonWriter json(out);
     Begin(json, plan.Info);

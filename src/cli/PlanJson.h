@@ -17,10 +17,10 @@ inline constexpr int JsonSchema = 1;
 // ready has "message", the status in Japanese; a duplicate has "duplicate_of", the index of the
 // entry that takes the name first, a conflict "source_of", the index of the later entry whose
 // source it would replace.
-void WritePlanJson(std::FILE* out, const CompactPlan& plan);
+void WritePlanJson(std::FILE* out, const CopyPlan& plan);
 
 // "status" is copied, failed or not-run; a failed entry has "reason" (ResultKey) and "message" (in
 // Japanese). Entries a stop kept the run from reaching are not-run.
-void WriteRunJson(std::FILE* out, const CompactPlan& plan, const RunResult& run);
+void WriteRunJson(std::FILE* out, const CopyPlan& plan, const RunResult& run);
 
 }  // namespace sortena::cli

@@ -16,22 +16,6 @@
 
 namespace sortena {
 
-std::size_t CopyPlan::Count(PlanStatus status) const
-{
-    std::size_t n = 0;
-    for (const PlanEntry& e : Entries)
-        n += e.Status == status ? 1 : 0;
-    return n;
-}
-
-std::uint64_t CopyPlan::TotalBytes() const
-{
-    std::uint64_t total = 0;
-    for (const PlanEntry& e : Entries)
-        total += e.Size;
-    return total;
-}
-
 namespace {
 
 bool WillBeCopied(bool overwrite, PlanStatus status)
@@ -47,14 +31,14 @@ bool WillBeCopied(bool overwrite, PlanStatus status)
 
 }  // namespace
 
-bool WillBeCopied(const CopyPlan& plan, const PlanEntry& entry)
+bool WillBeCopied(const PlanInfo& info, const PlanEntry& entry)
 {
-    return WillBeCopied(plan.Overwrite, entry.Status);
+    return WillBeCopied(info.Overwrite, entry.Status);
 }
 
-bool NeedsMoreSpace(const CopyPlan& plan, const platform::FreeSpace& space)
+bool NeedsMoreSpace(const PlanInfo& info, const platform::FreeSpace& space)
 {
-    return plan.Probed && space.Known && plan.BytesToWrite > space.Available;
+    return info.Probed && space.Known && info.BytesToWrite > space.Available;
 }
 
 namespace {
@@ -153,16 +137,15 @@ struct TakenTarget {
 };
 
 // The work of one plan: the entries are looked at one by one in list order, each kept as a
-// PlanItem (and, for a CopyPlan, as a whole PlanEntry), then the passes over the whole plan.
+// PlanItem, then the passes over all of them.
 class Planner {
 public:
-    Planner(const EntryList& list, const PlanRequest& request, const ListNumbering& numbering,
-            std::vector<PlanEntry>* keep)
-        : list_(list), request_(request), numbering_(numbering), keep_(keep)
+    Planner(const EntryList& list, const PlanRequest& request, const ListNumbering& numbering)
+        : list_(list), request_(request), numbering_(numbering)
     {
     }
 
-    void Run(CopyPlan& plan, std::vector<PlanItem>& items, std::vector<std::size_t>& indices);
+    void Run(PlanInfo& plan, std::vector<PlanItem>& items, std::vector<std::size_t>& indices);
 
 private:
     void MakeEntry(std::size_t index, PlanEntry& e) const;
@@ -175,8 +158,7 @@ private:
     const EntryList& list_;
     const PlanRequest& request_;
     const ListNumbering& numbering_;
-    std::vector<PlanEntry>* keep_;
-    CopyPlan* plan_ = nullptr;
+    PlanInfo* plan_ = nullptr;
     std::vector<PlanItem>* items_ = nullptr;
     std::vector<std::size_t>* indices_ = nullptr;
     std::optional<platform::PlanProbe> probe_;
@@ -207,17 +189,15 @@ void Planner::MakeEntry(std::size_t index, PlanEntry& e) const
     e.Hints = {};
 }
 
-// The target name of an earlier entry, made again where the entries are not kept.
+// The target name of an earlier entry, made again: the plan keeps no names.
 std::string_view Planner::NameAt(std::size_t pos)
 {
-    if (keep_)
-        return (*keep_)[pos].TargetName;
     const std::size_t index = indices_->empty() ? pos : (*indices_)[pos];
     nameBuffer_ = TargetName(request_.Format, list_[index], NumberText(numbering_.Number(index), request_.Format.KetaNum));
     return nameBuffer_;
 }
 
-void Planner::Run(CopyPlan& plan, std::vector<PlanItem>& items, std::vector<std::size_t>& indices)
+void Planner::Run(PlanInfo& plan, std::vector<PlanItem>& items, std::vector<std::size_t>& indices)
 {
     plan_ = &plan;
     items_ = &items;
@@ -238,8 +218,6 @@ void Planner::Run(CopyPlan& plan, std::vector<PlanItem>& items, std::vector<std:
         indices.reserve(count);
     }
     items.reserve(count);
-    if (keep_)
-        keep_->reserve(count);
     writers_ = PositionIndex<std::uint64_t, MixHash>(count);
 
     if (request_.Probe) {
@@ -257,10 +235,9 @@ void Planner::Run(CopyPlan& plan, std::vector<PlanItem>& items, std::vector<std:
             continue;
         if (selection)
             indices.push_back(i);
-        PlanEntry& e = keep_ ? keep_->emplace_back() : scratch;
-        MakeEntry(i, e);
+        MakeEntry(i, scratch);
         const std::size_t pos = items.size();
-        Check(pos, e, items.emplace_back());
+        Check(pos, scratch, items.emplace_back());
     }
 
     // Copied all the same, but the user is told: the names would not sort in the list's order.
@@ -391,15 +368,8 @@ void Planner::FindLaterReaders(std::size_t pos, const PlanEntry& e, const platfo
     if (!(source.NameId == source.Id))
         takenById_.Find(source.NameId, mark);
     takenByPath_.Find(TextHash(e.Source), [&](std::size_t t) {
-        const std::size_t at = taken_[t].Pos;
-        std::string_view target;
-        if (keep_) {
-            target = (*keep_)[at].Target;
-        } else {
-            pathBuffer_.assign(plan_->OutputDir).append(NameAt(at));
-            target = pathBuffer_;
-        }
-        return target != e.Source || mark(t);
+        pathBuffer_.assign(plan_->OutputDir).append(NameAt(taken_[t].Pos));
+        return pathBuffer_ != e.Source || mark(t);
     });
 }
 
@@ -444,35 +414,14 @@ std::uint64_t Planner::PeakBytes() const
 CopyPlan MakeCopyPlan(const EntryList& list, const PlanRequest& request)
 {
     CopyPlan plan;
-    std::vector<PlanItem> items;
-    std::vector<std::size_t> indices;
-    const ListNumbering numbering(request.Format, list);
-    Planner(list, request, numbering, &plan.Entries).Run(plan, items, indices);
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        PlanEntry& e = plan.Entries[k];
-        const PlanItem& item = items[k];
-        e.Status = item.Status;
-        e.Size = item.Size;
-        e.Hints = item.Hints;
-        if (item.Status == PlanStatus::DuplicateTarget)
-            e.DuplicateOf = item.Link;
-        else if (item.Status == PlanStatus::WouldDestroySource)
-            e.SourceOf = item.Link;
-    }
-    return plan;
-}
-
-CompactPlan MakeCompactPlan(const EntryList& list, const PlanRequest& request)
-{
-    CompactPlan plan;
     plan.list_ = &list;
     plan.format_ = request.Format;
     plan.numbering_ = ListNumbering(request.Format, list);
-    Planner(list, request, plan.numbering_, nullptr).Run(plan.Info, plan.items_, plan.indices_);
+    Planner(list, request, plan.numbering_).Run(plan.Info, plan.items_, plan.indices_);
     return plan;
 }
 
-std::int64_t CompactPlan::FirstNumber(std::string_view category) const
+std::int64_t CopyPlan::FirstNumber(std::string_view category) const
 {
     if (Info.PerCategory) {
         if (auto it = Info.CategoryFirst.find(category); it != Info.CategoryFirst.end())
@@ -491,7 +440,7 @@ std::string DefaultPlaylistName(const std::string& listFileName)
     return base.empty() || base == "." || base == ".." ? std::string("playlist.m3u8") : base + ".m3u8";
 }
 
-void CompactPlan::Fill(std::size_t k, PlanEntry& e) const
+void CopyPlan::Fill(std::size_t k, PlanEntry& e) const
 {
     const std::size_t index = IndexOf(k);
     const EntryView data = (*list_)[index];
@@ -510,7 +459,7 @@ void CompactPlan::Fill(std::size_t k, PlanEntry& e) const
     e.SourceOf = item.Status == PlanStatus::WouldDestroySource ? item.Link : 0;
 }
 
-std::optional<std::string> CompactPlan::NumberTextAt(std::size_t index) const
+std::optional<std::string> CopyPlan::NumberTextAt(std::size_t index) const
 {
     const bool held = indices_.empty() ? index < items_.size()
                                        : std::binary_search(indices_.begin(), indices_.end(), index);
@@ -519,7 +468,7 @@ std::optional<std::string> CompactPlan::NumberTextAt(std::size_t index) const
     return NumberText(numbering_.Number(index), format_.KetaNum);
 }
 
-std::size_t CompactPlan::Count(PlanStatus status) const
+std::size_t CopyPlan::Count(PlanStatus status) const
 {
     std::size_t n = 0;
     for (const PlanItem& item : items_)
@@ -527,7 +476,7 @@ std::size_t CompactPlan::Count(PlanStatus status) const
     return n;
 }
 
-std::uint64_t CompactPlan::TotalBytes() const
+std::uint64_t CopyPlan::TotalBytes() const
 {
     std::uint64_t total = 0;
     for (const PlanItem& item : items_)
@@ -582,16 +531,12 @@ std::optional<platform::CopyStatus> FinalStatus(PlanStatus status)
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The playlist of the copies made, beside them; a name already there is kept as the guard keeps
 // any file.
-void WritePlaylist(const CopyPlan& plan, platform::OutputFolder& folder, const std::vector<std::string>& names,
+void WritePlaylist(const PlanInfo& info, platform::OutputFolder& folder, const std::vector<std::string>& names,
                    RunJournal& journal, RunResult& run)
 {
-    const std::string& name = plan.PlaylistName;
+    const std::string& name = info.PlaylistName;
     EntryResult result;
     platform::MadeFile made;
     bool replacing = false;
@@ -600,45 +545,47 @@ void WritePlaylist(const CopyPlan& plan, platform::OutputFolder& folder, const s
     } else if (!platform::NameFitsMedium(name, folder.Medium().Family)) {
         result.Status = platform::CopyStatus::NameNotAllowedOnMedium;
     } else {
-        replacing = plan.Overwrite && platform::PathExists(plan.OutputDir + name);
-        result = folder.WriteFile(name, WriteM3u8(names), !plan.Overwrite, &made);
+        replacing = info.Overwrite && platform::PathExists(info.OutputDir + name);
+        result = folder.WriteFile(name, WriteM3u8(names), !info.Overwrite, &made);
     }
     if (result.Ok())
-        journal.Note(plan.OutputDir + name, replacing, made);
+        journal.Note(info.OutputDir + name, replacing, made);
     else
         run.PlaylistError = Substitute(Tr("CopyPlan", "プレイリスト「%1」を作れませんでした: %2"), {name, ResultText(result)});
 }
 
-// The run of count entries, the k-th given by entryAt(k), for either kind of plan.
-template <class EntryAt>
-RunResult Execute(const CopyPlan& plan, std::size_t count, std::uint64_t bytesTotal, EntryAt&& entryAt,
-                  const RunCallbacks& callbacks)
+}  // namespace
+
+RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
 {
+    const PlanInfo& info = plan.Info;
+    const std::size_t count = plan.Size();
     RunResult run;
-    platform::OutputFolder folder(plan.OutputDir);
+    platform::OutputFolder folder(info.OutputDir);
     if (folder.IsOpen()) {
         run.LeftoversRemoved = folder.RemoveLeftovers();
         // Measured again: the leftovers are gone, and time has passed since the plan was made.
         const platform::FreeSpace space = folder.Space();
-        if (NeedsMoreSpace(plan, space)) {
-            run.Refusal = SpaceRefusalText(plan.BytesToWrite, space.Available);
+        if (NeedsMoreSpace(info, space)) {
+            run.Refusal = SpaceRefusalText(info.BytesToWrite, space.Available);
             return run;
         }
     }
     run.Results.reserve(count);
-    RunJournal journal(plan.OutputDir);
+    RunJournal journal(info.OutputDir);
     run.JournalPath = journal.Path();
     std::vector<std::string> listed;  // the playlist's names, in list order
     RunProgress progress;
     progress.Total = count;
-    progress.BytesTotal = bytesTotal;
+    progress.BytesTotal = plan.TotalBytes();
 
+    PlanEntry e;
     for (std::size_t k = 0; k < count; ++k) {
         if (callbacks.CancelRequested && callbacks.CancelRequested()) {
             run.Cancelled = true;
             break;
         }
-        const PlanEntry& e = entryAt(k);
+        plan.Fill(k, e);
         progress.Current = &e;
         if (callbacks.OnProgress)
             callbacks.OnProgress(progress);
@@ -653,16 +600,16 @@ RunResult Execute(const CopyPlan& plan, std::size_t count, std::uint64_t bytesTo
         } else {
             // Undo cannot bring back a file a copy replaces; the journal says which copies did.
             // A name an earlier copy of this run took holds nothing to bring back.
-            replacing = plan.Overwrite && e.Status != PlanStatus::DuplicateTarget &&
+            replacing = info.Overwrite && e.Status != PlanStatus::DuplicateTarget &&
                         (e.Status == PlanStatus::TargetExists || !e.Hints.TargetFree) && platform::PathExists(e.Target);
-            result = folder.Copy(e.Source, e.TargetName, !plan.Overwrite, e.Hints, &made);
+            result = folder.Copy(e.Source, e.TargetName, !info.Overwrite, e.Hints, &made);
         }
         if (result.Ok()) {
             ++run.Copied;
             run.Bytes += result.Bytes;
             journal.Note(e.Target, replacing, made);
             // A duplicate replaced an earlier copy of the run: that one's place in the playlist holds.
-            if (!plan.PlaylistName.empty() &&
+            if (!info.PlaylistName.empty() &&
                 (e.Status != PlanStatus::DuplicateTarget || std::find(listed.begin(), listed.end(), e.TargetName) == listed.end()))
                 listed.push_back(e.TargetName);
         } else {
@@ -676,7 +623,7 @@ RunResult Execute(const CopyPlan& plan, std::size_t count, std::uint64_t bytesTo
     }
     progress.Current = nullptr;
     if (!listed.empty())
-        WritePlaylist(plan, folder, listed, journal, run);
+        WritePlaylist(info, folder, listed, journal, run);
     // A run that made nothing would only stand in the way of undoing the one before it.
     if (run.Copied == 0) {
         journal.Discard();
@@ -695,27 +642,6 @@ RunResult Execute(const CopyPlan& plan, std::size_t count, std::uint64_t bytesTo
     if (callbacks.OnProgress)
         callbacks.OnProgress(progress);
     return run;
-}
-
-}  // namespace
-
-RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
-{
-    return Execute(
-        plan, plan.Entries.size(), plan.TotalBytes(), [&](std::size_t k) -> const PlanEntry& { return plan.Entries[k]; },
-        callbacks);
-}
-
-RunResult ExecutePlan(const CompactPlan& plan, const RunCallbacks& callbacks)
-{
-    PlanEntry entry;
-    return Execute(
-        plan.Info, plan.Size(), plan.TotalBytes(),
-        [&](std::size_t k) -> const PlanEntry& {
-            plan.Fill(k, entry);
-            return entry;
-        },
-        callbacks);
 }
 
 std::string ResultText(const EntryResult& result)
@@ -813,12 +739,9 @@ std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available)
                       {FormatBytes(needed), FormatBytes(available)});
 }
 
-namespace {
-
-// The summary of a run of total entries; entryAt gives the plan's i-th entry.
-template <class EntryAt>
-std::string SummaryText(std::size_t total, EntryAt&& entryAt, const RunResult& result)
+std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
 {
+    const std::size_t total = plan.Size();
     if (!result.Refusal.empty())
         return result.Refusal;
     if (result.Failed == 0 && !result.Cancelled && result.FlushError == 0)
@@ -835,7 +758,8 @@ std::string SummaryText(std::size_t total, EntryAt&& entryAt, const RunResult& r
         for (std::size_t i = 0; i < result.Results.size(); ++i) {
             if (result.Results[i].Ok())
                 continue;
-            const PlanEntry& e = entryAt(i);
+            PlanEntry e;
+            plan.Fill(i, e);
             text += Substitute(Tr("CopyPlan", "最初のファイル: %1\nコピー先: %2\n理由: %3"),
                                {e.Source, e.TargetName, ResultText(result.Results[i])}) + "\n";
             break;
@@ -847,25 +771,6 @@ std::string SummaryText(std::size_t total, EntryAt&& entryAt, const RunResult& r
                            {ErrorText(result.FlushError)}) + "\n";
     }
     return text;
-}
-
-}  // namespace
-
-std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
-{
-    return SummaryText(plan.Entries.size(), [&](std::size_t i) -> const PlanEntry& { return plan.Entries[i]; }, result);
-}
-
-std::string RunSummaryText(const CompactPlan& plan, const RunResult& result)
-{
-    PlanEntry entry;
-    return SummaryText(
-        plan.Size(),
-        [&](std::size_t i) -> const PlanEntry& {
-            plan.Fill(i, entry);
-            return entry;
-        },
-        result);
 }
 
 }  // namespace sortena

@@ -52,10 +52,10 @@ struct PlanEntry {
     platform::CopyHints Hints;    // what probing saw of the source and the target, for the copy
 };
 
-struct CopyPlan {
+// The facts of a plan beside its entries.
+struct PlanInfo {
     std::string OutputDir;        // with its trailing separator
     bool Overwrite = false;       // the overwrite guard is off: existing targets are replaced
-    std::vector<PlanEntry> Entries;  // in list order; in a selected-only run only the selected ones
     std::int32_t KetaNum = 0;        // the digit count the numbers were written with
     bool PerCategory = false;        // each category counts on its own
     // With PerCategory, the first number of each category in the plan: the width its names sort by.
@@ -68,18 +68,14 @@ struct CopyPlan {
     platform::FreeSpace Space;
     int OutputWriteError = 0;     // why the folder takes no new files; 0 when it does
     std::uint64_t BytesToWrite = 0;  // the room the entries that will be copied take on the medium
-
-    // Entries with this status.
-    std::size_t Count(PlanStatus status) const;
-    std::uint64_t TotalBytes() const;
 };
 
 // True when the run will write this entry's target: it is ready, or the overwrite guard is off and
 // the name it takes is already in use (a file there, or an earlier entry of the run).
-bool WillBeCopied(const CopyPlan& plan, const PlanEntry& entry);
+bool WillBeCopied(const PlanInfo& info, const PlanEntry& entry);
 
 // True when a probed plan's copies do not fit into the free space of the output folder's medium.
-bool NeedsMoreSpace(const CopyPlan& plan, const platform::FreeSpace& space);
+bool NeedsMoreSpace(const PlanInfo& info, const platform::FreeSpace& space);
 
 struct PlanRequest {
     NamingFormat Format;
@@ -97,9 +93,7 @@ struct PlanRequest {
 // list not saved yet.
 std::string DefaultPlaylistName(const std::string& listFileName);
 
-CopyPlan MakeCopyPlan(const EntryList& list, const PlanRequest& request);
-
-// One entry of a CompactPlan: what the checks decided, without the names.
+// One entry of a CopyPlan: what the checks decided, without the names.
 struct PlanItem {
     std::uint64_t Size = 0;
     std::size_t Link = 0;  // DuplicateOf with DuplicateTarget, SourceOf with WouldDestroySource
@@ -107,18 +101,18 @@ struct PlanItem {
     platform::CopyHints Hints;
 };
 
-// The plan of a list too long to hold every entry's names as well: what MakeCopyPlan decides, kept
-// as one PlanItem per entry; an entry's number and names are made from the list when it is asked
-// for. It reads the list it was made from, which must outlive it unchanged.
-class CompactPlan {
+// What MakeCopyPlan decides, kept as one PlanItem per entry: a list of millions of entries would
+// not fit with every entry's names as well, so an entry's number and names are made from the list
+// when it is asked for. It reads the list it was made from, which must outlive it unchanged.
+class CopyPlan {
 public:
-    CopyPlan Info;  // the plan's own facts; Info.Entries stays empty
+    PlanInfo Info;
 
     std::size_t Size() const { return items_.size(); }
     const PlanItem& Item(std::size_t k) const { return items_[k]; }
     // The list index of the plan's k-th entry.
     std::size_t IndexOf(std::size_t k) const { return indices_.empty() ? k : indices_[k]; }
-    // The k-th entry whole, written over entry (whose strings keep their room).
+    // The k-th entry with its names, written over entry (whose strings keep their room).
     void Fill(std::size_t k, PlanEntry& entry) const;
     // The number text of the entry at this list index; none when the plan does not hold it.
     std::optional<std::string> NumberTextAt(std::size_t index) const;
@@ -132,7 +126,7 @@ public:
     std::uint64_t TotalBytes() const;
 
 private:
-    friend CompactPlan MakeCompactPlan(const EntryList& list, const PlanRequest& request);
+    friend CopyPlan MakeCopyPlan(const EntryList& list, const PlanRequest& request);
     const EntryList* list_ = nullptr;
     NamingFormat format_;
     ListNumbering numbering_;
@@ -140,7 +134,8 @@ private:
     std::vector<std::size_t> indices_;  // with a selection, the list index of each item
 };
 
-CompactPlan MakeCompactPlan(const EntryList& list, const PlanRequest& request);
+// The plan goes on reading list: the list must outlive it unchanged.
+CopyPlan MakeCopyPlan(const EntryList& list, const PlanRequest& request);
 
 // Checks on the output directory text before a run.
 enum class OutDirCheck { Ok, Empty, Missing, ReadOnly, NotWritable };
@@ -192,9 +187,8 @@ struct RunResult {
 // First removes what a killed run left in the folder, and refuses to start when a probed plan's
 // copies do not fit. Journals each copy as it is made (RunJournal), writes the plan's playlist of
 // the copies made, in list order, and at the end flushes a removable or FUSE medium.
+// The entries the callbacks see live only until the next call.
 RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks = {});
-// The same for a compact plan; the entries the callbacks see live only until the next call.
-RunResult ExecutePlan(const CompactPlan& plan, const RunCallbacks& callbacks = {});
 
 // Why an entry was not copied, in the user's language; empty when copied.
 std::string ResultText(const EntryResult& result);
@@ -215,6 +209,5 @@ std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available);
 // not cancelled; otherwise how many of how many were not copied, the first of them with its
 // reason, and after a cancel how many were copied.
 std::string RunSummaryText(const CopyPlan& plan, const RunResult& result);
-std::string RunSummaryText(const CompactPlan& plan, const RunResult& result);
 
 }  // namespace sortena

@@ -81,11 +81,6 @@ PlanRequest ListDocument::Request(bool selectedOnly, bool probe) const
     return request;
 }
 
-CopyPlan ListDocument::MakePlan(bool selectedOnly, bool probe) const
-{
-    return MakeCopyPlan(DataList, Request(selectedOnly, probe));
-}
-
 std::size_t ListDocument::CountOrderBreaks(bool selectedOnly) const
 {
     const ListNumbering numbering(Format, DataList);

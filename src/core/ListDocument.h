@@ -56,7 +56,6 @@ public:
     // What a run of all entries, or of the selected ones, is planned from. The selection is the
     // document's own: the request must not outlive it.
     PlanRequest Request(bool selectedOnly, bool probe = true) const;
-    CopyPlan MakePlan(bool selectedOnly, bool probe = true) const;
     // How many copies of the run would have numbers that break the name order (BreaksOrder).
     std::size_t CountOrderBreaks(bool selectedOnly) const;
 

@@ -12,15 +12,12 @@ namespace sortena {
 // A duplicate target names the number of the entry that takes the name first, a conflict with a
 // later entry's source that entry's number.
 std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry);
-std::string PlanStatusText(const CompactPlan& plan, const PlanEntry& entry);
 
 // How many of the plan's entries the run will write.
 std::size_t CountToBeCopied(const CopyPlan& plan);
-std::size_t CountToBeCopied(const CompactPlan& plan);
 
 // For a probed plan whose copies do not fit into the output folder's free space: the run's refusal;
 // empty when they fit (or nothing is known).
-std::string PlanSpaceRefusal(const CopyPlan& plan);
-std::string PlanSpaceRefusal(const CompactPlan& plan);
+std::string PlanSpaceRefusal(const PlanInfo& info);
 
 }  // namespace sortena

@@ -1,5 +1,6 @@
 // sortena-copy run as a process on real temporary folders.
 #include "CopyFixtures.h"
+#include "PlanEntries.h"
 #include "Process.h"
 
 #include "core/CopyPlan.h"
@@ -310,7 +311,7 @@ TEST_F(Cli, MakeListThenRunGivesTheNamesOfTheWindow)
     request.OutDirText = OutDir;
     request.Probe = false;
     std::vector<std::string> windowNames;
-    for (const PlanEntry& e : MakeCopyPlan(added, request).Entries)
+    for (const PlanEntry& e : EntriesOf(MakeCopyPlan(added, request)))
         windowNames.push_back(e.TargetName);
     std::sort(windowNames.begin(), windowNames.end());
 

@@ -1,4 +1,5 @@
 #include "CopyFixtures.h"
+#include "PlanEntries.h"
 #include "core/CopyPlan.h"
 #include "core/PlanText.h"
 #include "core/Playlist.h"
@@ -8,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -44,7 +46,7 @@ TEST_F(CopyRun, CopiesEveryEntryUnderItsNumberedName)
 {
     EntryList list{Add("x.txt", "ex"), Add("y.txt", "why", "CF"), Add("z.txt", "")};
     CopyPlan plan = MakeCopyPlan(list, Request);
-    EXPECT_EQ(plan.OutputDir, Out);
+    EXPECT_EQ(plan.Info.OutputDir, Out);
     EXPECT_EQ(plan.Count(PlanStatus::Ready), 3u);
     EXPECT_EQ(plan.TotalBytes(), 5u);
 
@@ -66,20 +68,21 @@ TEST_F(CopyRun, PlanShowsEveryStatus)
     EntryList list{Add("new.txt", "n"),  Add("old.txt", "o"),        TData(Src, "gone.txt", "AA"),
                             TData(Src, "folder", "AA"), TData(Src, "pipe", "AA"), Add("bad.txt", "b", "A/")};
     CopyPlan plan = MakeCopyPlan(list, Request);
-    ASSERT_EQ(plan.Entries.size(), 6u);
-    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::Ready);
-    EXPECT_EQ(plan.Entries[1].Status, PlanStatus::TargetExists);
-    EXPECT_EQ(plan.Entries[2].Status, PlanStatus::SourceMissing);
-    EXPECT_EQ(plan.Entries[3].Status, PlanStatus::NotRegular);
-    EXPECT_EQ(plan.Entries[4].Status, PlanStatus::NotRegular);
-    EXPECT_EQ(plan.Entries[5].Status, PlanStatus::NameNotAllowed);
-    EXPECT_EQ(plan.Entries[0].Size, 1u);
-    EXPECT_FALSE(plan.Overwrite);
+    const std::vector<PlanEntry> entries = EntriesOf(plan);
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[0].Status, PlanStatus::Ready);
+    EXPECT_EQ(entries[1].Status, PlanStatus::TargetExists);
+    EXPECT_EQ(entries[2].Status, PlanStatus::SourceMissing);
+    EXPECT_EQ(entries[3].Status, PlanStatus::NotRegular);
+    EXPECT_EQ(entries[4].Status, PlanStatus::NotRegular);
+    EXPECT_EQ(entries[5].Status, PlanStatus::NameNotAllowed);
+    EXPECT_EQ(entries[0].Size, 1u);
+    EXPECT_FALSE(plan.Info.Overwrite);
 
     Request.FailIfExists = false;
     CopyPlan replacing = MakeCopyPlan(list, Request);
-    EXPECT_TRUE(replacing.Overwrite);
-    EXPECT_EQ(replacing.Entries[1].Status, PlanStatus::TargetExists);
+    EXPECT_TRUE(replacing.Info.Overwrite);
+    EXPECT_EQ(EntriesOf(replacing)[1].Status, PlanStatus::TargetExists);
 }
 
 // One digit and no suffix: number 1 + "2x.txt" and number 12 + "x.txt" both make AA12x.txt.
@@ -91,12 +94,13 @@ TEST_F(CopyRun, TwoEntriesWithTheSameTarget)
         list.push_back(Add("f" + std::to_string(i), "filler"));
     list.push_back(Add("x.txt", "second"));
     CopyPlan plan = MakeCopyPlan(list, Request);
-    ASSERT_EQ(plan.Entries.size(), 12u);
-    EXPECT_EQ(plan.Entries[0].TargetName, "AA12x.txt");
-    EXPECT_EQ(plan.Entries[11].TargetName, "AA12x.txt");
-    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::Ready);
-    EXPECT_EQ(plan.Entries[11].Status, PlanStatus::DuplicateTarget);
-    EXPECT_EQ(plan.Entries[11].DuplicateOf, 0u);
+    const std::vector<PlanEntry> entries = EntriesOf(plan);
+    ASSERT_EQ(entries.size(), 12u);
+    EXPECT_EQ(entries[0].TargetName, "AA12x.txt");
+    EXPECT_EQ(entries[11].TargetName, "AA12x.txt");
+    EXPECT_EQ(entries[0].Status, PlanStatus::Ready);
+    EXPECT_EQ(entries[11].Status, PlanStatus::DuplicateTarget);
+    EXPECT_EQ(entries[11].DuplicateOf, 0u);
 
     // With the guard on the first one wins and the second is reported.
     RunResult run = ExecutePlan(plan);
@@ -107,7 +111,7 @@ TEST_F(CopyRun, TwoEntriesWithTheSameTarget)
 
     // Without probing the duplicate is still seen.
     Request.Probe = false;
-    EXPECT_EQ(MakeCopyPlan(list, Request).Entries[11].Status, PlanStatus::DuplicateTarget);
+    EXPECT_EQ(MakeCopyPlan(list, Request).Item(11).Status, PlanStatus::DuplicateTarget);
 }
 
 TEST_F(CopyRun, ExistingTargetStaysAsItWasAndTheRestIsCopied)
@@ -140,7 +144,7 @@ TEST_F(CopyRun, GuardHoldsAgainstATargetMadeAfterPlanning)
 {
     EntryList list{Add("a.txt", "from the run"), Add("b.txt", "b")};
     CopyPlan plan = MakeCopyPlan(list, Request);
-    ASSERT_EQ(plan.Entries[0].Status, PlanStatus::Ready);
+    ASSERT_EQ(plan.Item(0).Status, PlanStatus::Ready);
     WriteFile(Out + "AA001_a.txt", "made meanwhile");
     RunResult run = ExecutePlan(plan);
     EXPECT_EQ(run.Results[0].Status, CopyStatus::TargetExists);
@@ -189,7 +193,7 @@ TEST_F(CopyRun, NameWithASeparatorIsNotCopiedAnywhere)
     Request.Format.PreStr = "../";
     EntryList list{Add("a.txt", "a")};
     CopyPlan plan = MakeCopyPlan(list, Request);
-    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::NameNotAllowed);
+    EXPECT_EQ(plan.Item(0).Status, PlanStatus::NameNotAllowed);
     RunResult run = ExecutePlan(plan);
     EXPECT_EQ(run.Results[0].Status, CopyStatus::NameNotAllowed);
     EXPECT_FALSE(Exists(Tmp / "AA001_a.txt"));
@@ -206,8 +210,8 @@ TEST_F(CopyRun, OutputDirectoryEndingInABackslashIsAFolderOfThatName)
     ASSERT_EQ(CheckOutputDirectory(Request.OutDirText), OutDirCheck::Ok);
     EntryList list{Add("a.txt", "a"), Add("b\\c.txt", "b")};
     CopyPlan plan = MakeCopyPlan(list, Request);
-    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::Ready);
-    EXPECT_EQ(plan.Entries[1].Status, PlanStatus::Ready);
+    EXPECT_EQ(plan.Item(0).Status, PlanStatus::Ready);
+    EXPECT_EQ(plan.Item(1).Status, PlanStatus::Ready);
     EXPECT_EQ(ExecutePlan(plan).Copied, 2u);
     EXPECT_EQ(Listing(Tmp.Path()), (std::vector<std::string>{"od\\", "out", "src"}));
     EXPECT_EQ(Listing(Tmp / "od\\"), (std::vector<std::string>{"AA001_a.txt", "AA002_b\\c.txt"}));
@@ -264,7 +268,7 @@ TEST_F(CopyRun, PlanSaysWhatTheRunWillMeetAtTheTargetAndTheSource)
     for (bool guard : {true, false}) {
         Request.FailIfExists = guard;
         CopyPlan plan = MakeCopyPlan(list, Request);
-        EXPECT_EQ(plan.Entries[0].Status, PlanStatus::TargetIsFolder);  // never replaced, guard or not
+        EXPECT_EQ(plan.Item(0).Status, PlanStatus::TargetIsFolder);  // never replaced, guard or not
         RunResult run = ExecutePlan(plan);
         EXPECT_EQ(run.Results[0].Status, CopyStatus::TargetIsFolder);
     }
@@ -278,9 +282,9 @@ TEST_F(CopyRun, PlanSaysWhatTheRunWillMeetAtTheTargetAndTheSource)
         CopyPlan plan = MakeCopyPlan(list, Request);
         if (access((Src + "secret.txt").c_str(), R_OK) == 0)
             return 98;  // permission bits are not enforced here
-        if (plan.Entries[1].Status != PlanStatus::SourceUnreadable)
+        if (plan.Item(1).Status != PlanStatus::SourceUnreadable)
             return 1;
-        if (plan.Entries[2].Status != PlanStatus::OutputNotWritable || plan.OutputWriteError != EACCES)
+        if (plan.Item(2).Status != PlanStatus::OutputNotWritable || plan.Info.OutputWriteError != EACCES)
             return 2;
         if (CheckOutputDirectory(Out) != OutDirCheck::NotWritable)
             return 3;
@@ -309,11 +313,12 @@ TEST_F(CopyRun, GuardOffNeverReplacesTheSourceOfALaterEntry)
     ASSERT_EQ(link((Src + "y.txt").c_str(), (Src + "AA002_AA001_x.txt").c_str()), 0);
 
     CopyPlan plan = MakeCopyPlan(list, Request);
-    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::WouldDestroySource);
-    EXPECT_EQ(plan.Entries[0].SourceOf, 1u);
-    EXPECT_EQ(plan.Entries[1].Status, PlanStatus::WouldDestroySource);
-    EXPECT_EQ(plan.Entries[1].SourceOf, 2u);
-    EXPECT_EQ(plan.Entries[2].Status, PlanStatus::Ready);
+    const std::vector<PlanEntry> entries = EntriesOf(plan);
+    EXPECT_EQ(entries[0].Status, PlanStatus::WouldDestroySource);
+    EXPECT_EQ(entries[0].SourceOf, 1u);
+    EXPECT_EQ(entries[1].Status, PlanStatus::WouldDestroySource);
+    EXPECT_EQ(entries[1].SourceOf, 2u);
+    EXPECT_EQ(entries[2].Status, PlanStatus::Ready);
 
     RunResult run = ExecutePlan(plan);
     EXPECT_EQ(run.Results[0].Status, CopyStatus::WouldDestroySource);
@@ -325,42 +330,42 @@ TEST_F(CopyRun, GuardOffNeverReplacesTheSourceOfALaterEntry)
     // With the guard on nothing is replaced anyway: the names are only taken.
     Request.FailIfExists = true;
     plan = MakeCopyPlan(list, Request);
-    EXPECT_EQ(plan.Entries[0].Status, PlanStatus::TargetExists);
-    EXPECT_EQ(plan.Entries[1].Status, PlanStatus::TargetExists);
+    EXPECT_EQ(plan.Item(0).Status, PlanStatus::TargetExists);
+    EXPECT_EQ(plan.Item(1).Status, PlanStatus::TargetExists);
 }
 
 TEST_F(CopyRun, RoomNeededIsThePeakOnTheMediumAndARunThatCannotFitDoesNotStart)
 {
     EntryList list{Add("a", "1"), Add("b", std::string(5000, 'b'))};
     CopyPlan plan = MakeCopyPlan(list, Request);
-    ASSERT_TRUE(plan.Probed);
-    const std::uint64_t block = plan.Space.BlockSize;
+    ASSERT_TRUE(plan.Info.Probed);
+    const std::uint64_t block = plan.Info.Space.BlockSize;
     ASSERT_GE(block, 512u);
-    EXPECT_EQ(plan.BytesToWrite, platform::RoundUpToBlock(1, block) + platform::RoundUpToBlock(5000, block));
+    EXPECT_EQ(plan.Info.BytesToWrite, platform::RoundUpToBlock(1, block) + platform::RoundUpToBlock(5000, block));
 
-    platform::FreeSpace space = plan.Space;
-    space.Available = plan.BytesToWrite - 1;
-    EXPECT_TRUE(NeedsMoreSpace(plan, space));
-    space.Available = plan.BytesToWrite;
-    EXPECT_FALSE(NeedsMoreSpace(plan, space));
+    platform::FreeSpace space = plan.Info.Space;
+    space.Available = plan.Info.BytesToWrite - 1;
+    EXPECT_TRUE(NeedsMoreSpace(plan.Info, space));
+    space.Available = plan.Info.BytesToWrite;
+    EXPECT_FALSE(NeedsMoreSpace(plan.Info, space));
     space.Known = false;
     space.Available = 0;
-    EXPECT_FALSE(NeedsMoreSpace(plan, space));  // a medium that tells nothing is not refused
+    EXPECT_FALSE(NeedsMoreSpace(plan.Info, space));  // a medium that tells nothing is not refused
 
     // Replacing gives the old file's room back once the new one is whole.
     WriteFile(Out + "AA001_a", std::string(3 * block, 'o'));
     Request.FailIfExists = false;
     CopyPlan replacing = MakeCopyPlan(list, Request);
-    EXPECT_EQ(replacing.BytesToWrite, std::max(platform::RoundUpToBlock(1, block), platform::RoundUpToBlock(5000, block)));
+    EXPECT_EQ(replacing.Info.BytesToWrite, std::max(platform::RoundUpToBlock(1, block), platform::RoundUpToBlock(5000, block)));
     std::filesystem::remove(Out + "AA001_a");
 
     WriteFile(Out + ".sortena-Dead01", "left by a killed run");
-    plan.BytesToWrite = plan.Space.Available + (std::uint64_t(1) << 40);  // a terabyte more than there is
+    plan.Info.BytesToWrite = plan.Info.Space.Available + (std::uint64_t(1) << 40);  // a terabyte more than there is
     RunResult refused = ExecutePlan(plan);
     EXPECT_TRUE(refused.Results.empty());
     EXPECT_EQ(refused.Copied, 0u);
     EXPECT_NE(refused.Refusal.find("空き容量"), std::string::npos);
-    EXPECT_NE(refused.Refusal.find(FormatBytes(plan.BytesToWrite)), std::string::npos) << refused.Refusal;
+    EXPECT_NE(refused.Refusal.find(FormatBytes(plan.Info.BytesToWrite)), std::string::npos) << refused.Refusal;
     EXPECT_EQ(RunSummaryText(plan, refused), refused.Refusal);
     EXPECT_EQ(refused.LeftoversRemoved, 1u);  // cleaned before the room was measured
     EXPECT_TRUE(Listing(Out).empty());
@@ -381,11 +386,11 @@ TEST_F(CopyRun, GuardOffFindsEveryLaterSourceInALongList)
         std::snprintf(name, sizeof name, "AA%04d_f%d", i + 1, i);
         list.push_back(Add(name, "later"));
     }
-    const CopyPlan plan = MakeCopyPlan(list, Request);
+    const std::vector<PlanEntry> entries = EntriesOf(MakeCopyPlan(list, Request));
     for (int i = 0; i < Pairs; ++i) {
-        EXPECT_EQ(plan.Entries[i].Status, PlanStatus::WouldDestroySource) << i;
-        EXPECT_EQ(plan.Entries[i].SourceOf, static_cast<std::size_t>(Pairs + i)) << i;
-        EXPECT_EQ(plan.Entries[Pairs + i].Status, PlanStatus::Ready) << i;
+        EXPECT_EQ(entries[i].Status, PlanStatus::WouldDestroySource) << i;
+        EXPECT_EQ(entries[i].SourceOf, static_cast<std::size_t>(Pairs + i)) << i;
+        EXPECT_EQ(entries[Pairs + i].Status, PlanStatus::Ready) << i;
     }
 }
 
@@ -404,58 +409,112 @@ TEST_F(CopyRun, EveryDuplicateOfALongListNamesItsFirst)
         entries[j] = TData(Src, "|", "P" + std::to_string(First + i) + "|");
     }
     const EntryList list(entries);
-    const CopyPlan plan = MakeCopyPlan(list, Request);
+    const std::vector<PlanEntry> planned = EntriesOf(MakeCopyPlan(list, Request));
     for (std::size_t i = 0; i < Pairs; ++i) {
-        ASSERT_EQ(plan.Entries[i].TargetName, plan.Entries[Pairs + i].TargetName);
-        EXPECT_EQ(plan.Entries[i].Status, PlanStatus::Ready) << i;
-        EXPECT_EQ(plan.Entries[Pairs + i].Status, PlanStatus::DuplicateTarget) << i;
-        EXPECT_EQ(plan.Entries[Pairs + i].DuplicateOf, i);
+        ASSERT_EQ(planned[i].TargetName, planned[Pairs + i].TargetName);
+        EXPECT_EQ(planned[i].Status, PlanStatus::Ready) << i;
+        EXPECT_EQ(planned[Pairs + i].Status, PlanStatus::DuplicateTarget) << i;
+        EXPECT_EQ(planned[Pairs + i].DuplicateOf, i);
     }
 }
 
-// The compact plan holds what the whole plan holds, entry by entry.
-void ExpectSamePlans(const EntryList& list, const PlanRequest& request, const std::string& what)
+// The plan's entries, made again from the list when asked for, are the list's entries numbered and
+// named by the request, and what the checks found of each agrees with those names.
+void ExpectPlanOfTheList(const EntryList& list, const PlanRequest& request, const std::string& what)
 {
-    const CopyPlan whole = MakeCopyPlan(list, request);
-    const CompactPlan compact = MakeCompactPlan(list, request);
-    ASSERT_EQ(compact.Size(), whole.Entries.size()) << what;
-    EXPECT_EQ(compact.Info.OutputDir, whole.OutputDir);
-    EXPECT_EQ(compact.Info.Overwrite, whole.Overwrite);
-    EXPECT_EQ(compact.Info.Probed, whole.Probed);
-    EXPECT_EQ(compact.Info.BytesToWrite, whole.BytesToWrite) << what;
-    EXPECT_TRUE(compact.Info.Entries.empty());
-    EXPECT_EQ(compact.TotalBytes(), whole.TotalBytes()) << what;
-    EXPECT_EQ(CountToBeCopied(compact), CountToBeCopied(whole)) << what;
-    PlanEntry e;
-    for (std::size_t k = 0; k < compact.Size(); ++k) {
-        const PlanEntry& w = whole.Entries[k];
-        compact.Fill(k, e);
-        EXPECT_EQ(e.Index, w.Index) << what << " " << k;
-        EXPECT_EQ(e.Number, w.Number);
-        EXPECT_EQ(e.NumberText, w.NumberText);
-        EXPECT_EQ(e.Category, w.Category);
-        EXPECT_EQ(e.Source, w.Source);
-        EXPECT_EQ(e.TargetName, w.TargetName);
-        EXPECT_EQ(e.Target, w.Target);
-        EXPECT_EQ(e.Status, w.Status) << what << " " << k;
-        EXPECT_EQ(e.Size, w.Size);
-        EXPECT_EQ(e.DuplicateOf, w.DuplicateOf);
-        EXPECT_EQ(e.SourceOf, w.SourceOf);
-        EXPECT_EQ(e.Hints.SourceRegular, w.Hints.SourceRegular);
-        EXPECT_EQ(e.Hints.TargetFree, w.Hints.TargetFree);
-        EXPECT_EQ(PlanStatusText(compact, e), PlanStatusText(whole, w)) << what << " " << k;
+    const CopyPlan plan = MakeCopyPlan(list, request);
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!request.Selection || (*request.Selection)[i])
+            indices.push_back(i);
+    }
+    const std::vector<PlanEntry> entries = EntriesOf(plan);
+    ASSERT_EQ(entries.size(), indices.size()) << what;
+    EXPECT_EQ(plan.Info.OutputDir, OutputDirectory(request.OutDirText));
+    EXPECT_EQ(plan.Info.Overwrite, !request.FailIfExists);
+    EXPECT_EQ(plan.Info.Probed, request.Probe);
+
+    const ListNumbering numbering(request.Format, list);
+    std::uint64_t total = 0;
+    std::uint64_t largestCopy = 0;
+    std::uint64_t allCopies = 0;
+    std::size_t toCopy = 0;
+    std::map<PlanStatus, std::size_t> counts;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const PlanEntry& e = entries[k];
+        const EntryView data = list[indices[k]];
+        const std::string at = what + " " + std::to_string(k);
+        EXPECT_EQ(e.Index, indices[k]) << at;
+        EXPECT_EQ(e.Number, numbering.Number(e.Index)) << at;
+        EXPECT_EQ(e.NumberText, NumberText(e.Number, request.Format.KetaNum)) << at;
+        EXPECT_EQ(e.Category, data.Cate) << at;
+        EXPECT_EQ(e.Source, std::string(data.Path) + std::string(data.Name)) << at;
+        EXPECT_EQ(e.TargetName, TargetName(request.Format, data, e.NumberText)) << at;
+        EXPECT_EQ(e.Target, plan.Info.OutputDir + e.TargetName) << at;
+        EXPECT_EQ(e.Status, plan.Item(k).Status) << at;
+        EXPECT_EQ(e.Size, plan.Item(k).Size) << at;
+
+        // A duplicate names an earlier entry of the plan with its target name, and its text that
+        // entry's number.
+        if (e.Status == PlanStatus::DuplicateTarget) {
+            const auto first = std::find_if(entries.begin(), entries.begin() + k,
+                                            [&](const PlanEntry& o) { return o.Index == e.DuplicateOf; });
+            ASSERT_NE(first, entries.begin() + k) << at;
+            EXPECT_EQ(first->TargetName, e.TargetName) << at;
+            EXPECT_NE(PlanStatusText(plan, e).find(first->NumberText), std::string::npos) << at;
+        } else {
+            EXPECT_EQ(e.DuplicateOf, 0u) << at;
+        }
+        // A copy that would destroy a source names the later entry that reads its target.
+        if (e.Status == PlanStatus::WouldDestroySource) {
+            const auto reader = std::find_if(entries.begin() + k + 1, entries.end(),
+                                             [&](const PlanEntry& o) { return o.Index == e.SourceOf; });
+            ASSERT_NE(reader, entries.end()) << at;
+            EXPECT_EQ(reader->Source, e.Target) << at;
+        } else {
+            EXPECT_EQ(e.SourceOf, 0u) << at;
+        }
+        // The hints let the copy skip looks: they must never claim what the disk does not hold.
+        if (e.Hints.SourceRegular) {
+            EXPECT_TRUE(request.Probe && std::filesystem::is_regular_file(e.Source)) << at;
+        }
+        if (e.Hints.TargetFree) {
+            EXPECT_TRUE(request.Probe && !Exists(e.Target)) << at;
+            EXPECT_NE(e.Status, PlanStatus::DuplicateTarget) << at;
+        }
+        EXPECT_FALSE(PlanStatusText(plan, e).empty()) << at;
+
+        total += e.Size;
+        ++counts[e.Status];
+        if (WillBeCopied(plan.Info, e)) {
+            ++toCopy;
+            const std::uint64_t room = platform::RoundUpToBlock(e.Size, plan.Info.Space.BlockSize);
+            largestCopy = std::max(largestCopy, room);
+            allCopies += room;
+        }
+    }
+    EXPECT_EQ(plan.TotalBytes(), total) << what;
+    EXPECT_EQ(CountToBeCopied(plan), toCopy) << what;
+    for (const auto& [status, n] : counts)
+        EXPECT_EQ(plan.Count(status), n) << what << " " << PlanStatusKey(status);
+    // The peak lies between the largest copy and all copies together; unprobed, nothing is known.
+    if (request.Probe) {
+        EXPECT_GE(plan.Info.BytesToWrite, largestCopy) << what;
+        EXPECT_LE(plan.Info.BytesToWrite, allCopies) << what;
+    } else {
+        EXPECT_EQ(plan.Info.BytesToWrite, 0u) << what;
     }
 }
 
 std::set<PlanStatus> StatusesOf(const CopyPlan& plan)
 {
     std::set<PlanStatus> statuses;
-    for (const PlanEntry& e : plan.Entries)
+    for (const PlanEntry& e : EntriesOf(plan))
         statuses.insert(e.Status);
     return statuses;
 }
 
-TEST_F(CopyRun, CompactPlanIsTheWholePlanEntryByEntry)
+TEST_F(CopyRun, EveryEntryIsMadeAgainFromTheListAsPlanned)
 {
     mkdir((Src + "folder").c_str(), 0755);
     WriteFile(Out + "AA999_old.txt", std::string(5000, 'o'));
@@ -475,7 +534,7 @@ TEST_F(CopyRun, CompactPlanIsTheWholePlanEntryByEntry)
                     Request.Probe = probe;
                     Request.Selection = selected;
                     Request.Format.PerCategory = perCategory;
-                    ExpectSamePlans(list, Request,
+                    ExpectPlanOfTheList(list, Request,
                                     std::string(guard ? "guarded" : "open") + (probe ? " probed" : "") +
                                         (selected ? " selected" : "") + (perCategory ? " per category" : ""));
                 }
@@ -496,7 +555,7 @@ TEST_F(CopyRun, CompactPlanIsTheWholePlanEntryByEntry)
     Request.OutDirText = Src;
     Request.FailIfExists = false;
     const EntryList inPlace{Add("x.txt", "x"), Add("AA001_x.txt", "the user's own"), Add("w.txt", "w")};
-    ExpectSamePlans(inPlace, Request, "in place");
+    ExpectPlanOfTheList(inPlace, Request, "in place");
     EXPECT_EQ(StatusesOf(MakeCopyPlan(inPlace, Request)),
               (std::set<PlanStatus>{PlanStatus::WouldDestroySource, PlanStatus::Ready}));
 }
@@ -507,7 +566,7 @@ TEST_F(CopyRun, PerCategoryNumbersReachTheCopies)
     const EntryList list{Add("a", "1"), Add("b", "2", "BA"), Add("c", "3"), Add("d", "4", "BA")};
     const std::vector<bool> selection{false, true, true, true};
     Request.Selection = &selection;
-    const RunResult run = ExecutePlan(MakeCompactPlan(list, Request));
+    const RunResult run = ExecutePlan(MakeCopyPlan(list, Request));
     EXPECT_EQ(run.Copied, 3u);
     EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA002_c", "BA001_b", "BA002_d"}));
     EXPECT_EQ(ReadFile(Out + "BA002_d"), "4");

@@ -1,6 +1,7 @@
 // The list document's rules without a window: which commands mark it edited, its list files, and
 // the plans it makes.
 #include "CopyFixtures.h"
+#include "PlanEntries.h"
 #include "core/ListDocument.h"
 
 #include <gtest/gtest.h>
@@ -145,16 +146,17 @@ TEST(ListDocumentPlans, AllOrTheSelectedOnesWithTheDocumentsFormatFolderAndGuard
     doc.OutDir = "/out";
     doc.FailIfExists = false;
 
-    const CopyPlan all = doc.MakePlan(false, false);
-    ASSERT_EQ(all.Entries.size(), 4u);
-    EXPECT_EQ(all.OutputDir, "/out/");
-    EXPECT_TRUE(all.Overwrite);
-    EXPECT_EQ(all.Entries[2].Target, "/out/imgAB003_c.mp3");
+    const CopyPlan all = MakeCopyPlan(doc.DataList, doc.Request(false, false));
+    const std::vector<PlanEntry> allEntries = EntriesOf(all);
+    ASSERT_EQ(allEntries.size(), 4u);
+    EXPECT_EQ(all.Info.OutputDir, "/out/");
+    EXPECT_TRUE(all.Info.Overwrite);
+    EXPECT_EQ(allEntries[2].Target, "/out/imgAB003_c.mp3");
 
-    const CopyPlan selected = doc.MakePlan(true, false);
-    ASSERT_EQ(selected.Entries.size(), 2u);
-    EXPECT_EQ(selected.Entries[0].TargetName, "imgAA002_b.mp3");  // the numbers a run of all would give
-    EXPECT_EQ(selected.Entries[1].TargetName, "imgAA004_d.mp3");
+    const std::vector<PlanEntry> selected = EntriesOf(MakeCopyPlan(doc.DataList, doc.Request(true, false)));
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[0].TargetName, "imgAA002_b.mp3");  // the numbers a run of all would give
+    EXPECT_EQ(selected[1].TargetName, "imgAA004_d.mp3");
 }
 
 // An order worked out elsewhere (from the files' tags) is put in place among the entries it names.

@@ -2,12 +2,14 @@
 #include "core/ListDocument.h"
 #include "core/Naming.h"
 #include "core/PlanText.h"
+#include "PlanEntries.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 using namespace sortena;
+using sortena::testing::EntriesOf;
 
 namespace {
 
@@ -127,27 +129,28 @@ TEST(PlanNaming, SelectedOnlyKeepsTheNumbersOfTheFullRun)
     PlanRequest req;
     req.OutDirText = "/out";
     req.Probe = false;
-    CopyPlan all = MakeCopyPlan(list, req);
-    ASSERT_EQ(all.Entries.size(), 5u);
-    EXPECT_EQ(all.OutputDir, "/out/");
-    EXPECT_EQ(all.Entries[0].Target, "/out/AB001_song.mp3");
-    EXPECT_EQ(all.Entries[0].Source, "/music/song.mp3");
-    EXPECT_EQ(all.Entries[2].Target, "/out/AA003_b.jpg");
+    const CopyPlan all = MakeCopyPlan(list, req);
+    const std::vector<PlanEntry> allEntries = EntriesOf(all);
+    ASSERT_EQ(allEntries.size(), 5u);
+    EXPECT_EQ(all.Info.OutputDir, "/out/");
+    EXPECT_EQ(allEntries[0].Target, "/out/AB001_song.mp3");
+    EXPECT_EQ(allEntries[0].Source, "/music/song.mp3");
+    EXPECT_EQ(allEntries[2].Target, "/out/AA003_b.jpg");
 
     std::vector<bool> sel{false, true, false, true, false};
     req.Selection = &sel;
-    CopyPlan some = MakeCopyPlan(list, req);
-    ASSERT_EQ(some.Entries.size(), 2u);
-    EXPECT_EQ(some.Entries[0].Index, 1u);
-    EXPECT_EQ(some.Entries[0].NumberText, "002");
-    EXPECT_EQ(some.Entries[0].TargetName, "AA002_a.jpg");
-    EXPECT_EQ(some.Entries[1].Index, 3u);
-    EXPECT_EQ(some.Entries[1].NumberText, "004");
-    EXPECT_EQ(some.Entries[1].TargetName, "AA004_c.jpg");
+    const std::vector<PlanEntry> some = EntriesOf(MakeCopyPlan(list, req));
+    ASSERT_EQ(some.size(), 2u);
+    EXPECT_EQ(some[0].Index, 1u);
+    EXPECT_EQ(some[0].NumberText, "002");
+    EXPECT_EQ(some[0].TargetName, "AA002_a.jpg");
+    EXPECT_EQ(some[1].Index, 3u);
+    EXPECT_EQ(some[1].NumberText, "004");
+    EXPECT_EQ(some[1].TargetName, "AA004_c.jpg");
 
     std::vector<bool> none(5, false);
     req.Selection = &none;
-    EXPECT_TRUE(MakeCopyPlan(list, req).Entries.empty());
+    EXPECT_EQ(MakeCopyPlan(list, req).Size(), 0u);
 }
 
 TEST(PlanNaming, NumbersRunOnAcrossTheDigitCount)
@@ -157,22 +160,22 @@ TEST(PlanNaming, NumbersRunOnAcrossTheDigitCount)
     req.OutDirText = "/out/";
     req.Probe = false;
     req.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 2, .InitNum = 99};
-    CopyPlan plan = MakeCopyPlan(list, req);
-    ASSERT_EQ(plan.Entries.size(), 3u);
-    EXPECT_EQ(plan.Entries[0].NumberText, "99");
-    EXPECT_EQ(plan.Entries[1].NumberText, "100");
-    EXPECT_EQ(plan.Entries[2].NumberText, "101");
+    std::vector<PlanEntry> entries = EntriesOf(MakeCopyPlan(list, req));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].NumberText, "99");
+    EXPECT_EQ(entries[1].NumberText, "100");
+    EXPECT_EQ(entries[2].NumberText, "101");
 
     req.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 3, .InitNum = -1};
-    plan = MakeCopyPlan(list, req);
-    EXPECT_EQ(plan.Entries[0].TargetName, "AA-01_x.txt");
-    EXPECT_EQ(plan.Entries[1].TargetName, "AA000_x.txt");
-    EXPECT_EQ(plan.Entries[2].TargetName, "AA001_x.txt");
+    entries = EntriesOf(MakeCopyPlan(list, req));
+    EXPECT_EQ(entries[0].TargetName, "AA-01_x.txt");
+    EXPECT_EQ(entries[1].TargetName, "AA000_x.txt");
+    EXPECT_EQ(entries[2].TargetName, "AA001_x.txt");
 }
 
 
 // Each category counts on its own, over the whole list: the numbers are those of a run of all,
-// whatever is selected, in the plan, the compact plan and the texts alike.
+// whatever is selected, in the plan's entries and in the number texts it gives for the status texts.
 TEST(PerCategory, EachCategoryCountsFromTheInitialNumberInListOrder)
 {
     const EntryList list{{"/d/", "a", "AA"}, {"/d/", "b", "BA"}, {"/d/", "c", "AA"},
@@ -183,22 +186,19 @@ TEST(PerCategory, EachCategoryCountsFromTheInitialNumberInListOrder)
     req.Format.PerCategory = true;
     const std::vector<std::string> all{"AA001_a", "BA001_b", "AA002_c", "BA002_d", "AA003_e", "CC001_f"};
     std::vector<std::string> names;
-    for (const PlanEntry& e : MakeCopyPlan(list, req).Entries)
+    for (const PlanEntry& e : EntriesOf(MakeCopyPlan(list, req)))
         names.push_back(e.TargetName);
     EXPECT_EQ(names, all);
 
     const std::vector<bool> sel{false, false, false, true, true, false};
     req.Selection = &sel;
     const CopyPlan some = MakeCopyPlan(list, req);
-    ASSERT_EQ(some.Entries.size(), 2u);
-    EXPECT_EQ(some.Entries[0].TargetName, "BA002_d");
-    EXPECT_EQ(some.Entries[1].TargetName, "AA003_e");
-    const CompactPlan compact = MakeCompactPlan(list, req);
-    PlanEntry e;
-    compact.Fill(1, e);
-    EXPECT_EQ(e.TargetName, "AA003_e");
-    EXPECT_EQ(compact.NumberTextAt(3), "002");
-    EXPECT_EQ(compact.NumberTextAt(0), std::nullopt);
+    const std::vector<PlanEntry> someEntries = EntriesOf(some);
+    ASSERT_EQ(someEntries.size(), 2u);
+    EXPECT_EQ(someEntries[0].TargetName, "BA002_d");
+    EXPECT_EQ(someEntries[1].TargetName, "AA003_e");
+    EXPECT_EQ(some.NumberTextAt(3), "002");
+    EXPECT_EQ(some.NumberTextAt(0), std::nullopt);
 
     EXPECT_EQ(ListNumbering(req.Format, list).Span(), 3u);
     req.Format.PerCategory = false;
@@ -219,21 +219,16 @@ TEST(PerCategory, TheOrderIsCheckedWithinEachCategory)
     req.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 1, .InitNum = 8, .PerCategory = true};
     auto statuses = [&](const CopyPlan& plan) {
         std::vector<PlanStatus> s;
-        for (const PlanEntry& e : plan.Entries)
+        for (const PlanEntry& e : EntriesOf(plan))
             s.push_back(e.Status);
         return s;
     };
     const PlanStatus R = PlanStatus::Ready, W = PlanStatus::OrderWarning;
     const CopyPlan perCategory = MakeCopyPlan(list, req);
     EXPECT_EQ(statuses(perCategory), (std::vector<PlanStatus>{R, R, R, R, W}));
-    EXPECT_EQ(PlanStatusText(perCategory, perCategory.Entries[4]),
+    EXPECT_EQ(perCategory.Item(4).Status, W);
+    EXPECT_EQ(PlanStatusText(perCategory, EntriesOf(perCategory)[4]),
               "並び順が崩れます: 番号 10 は 1 桁に収まりません: コピーします");
-    const CompactPlan compact = MakeCompactPlan(list, req);
-    PlanEntry e;
-    compact.Fill(4, e);
-    EXPECT_EQ(compact.Item(4).Status, W);
-    e.Status = W;
-    EXPECT_EQ(PlanStatusText(compact, e), PlanStatusText(perCategory, perCategory.Entries[4]));
 
     // AA's first in this run is 10, two digits wide, which its names then sort by.
     const std::vector<bool> sel{false, true, false, false, true};

@@ -23,21 +23,26 @@ class PlanTexts : public ::testing::TestWithParam<TextCase> {};
 TEST_P(PlanTexts, SayWhatTheRunWillDo)
 {
     const TextCase& c = GetParam();
-    CopyPlan plan;
-    plan.Overwrite = c.Overwrite;
-    for (std::size_t index : {2u, 5u, 9u}) {
-        PlanEntry& e = plan.Entries.emplace_back();
-        e.Index = index;
-        e.NumberText = "0" + std::to_string(index + 1);
-    }
-    PlanEntry& e = plan.Entries.back();
+    const EntryList list(std::vector<TData>(10, TData("/m/", "a.mp3", "")));
+    std::vector<bool> selection(10, false);
+    selection[2] = selection[5] = selection[9] = true;
+    PlanRequest request;
+    request.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 2, .InitNum = 1};
+    request.OutDirText = "/out";
+    request.FailIfExists = !c.Overwrite;
+    request.Selection = &selection;
+    request.Probe = false;
+    CopyPlan plan = MakeCopyPlan(list, request);
+    ASSERT_EQ(plan.Size(), 3u);
+    plan.Info.Medium.Family = c.Family;
+    PlanEntry e;
+    plan.Fill(2, e);
     e.Status = c.Status;
     e.DuplicateOf = 5;
     e.SourceOf = 2;
-    plan.Medium.Family = c.Family;
 
     EXPECT_EQ(PlanStatusText(plan, e), c.Text);
-    EXPECT_EQ(WillBeCopied(plan, e), c.Copied);
+    EXPECT_EQ(WillBeCopied(plan.Info, e), c.Copied);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace sortena {
@@ -22,41 +23,47 @@ namespace {
 
 using platform::CopyStatus;
 
-// Three entries numbered 01 to 03, the last one's status given.
-CopyPlan ThreeEntries(PlanStatus last, platform::FsFamily family = platform::FsFamily::Other)
+// Plans of n entries /music/a.mp3, /music/b.mp3, ... named 01_a.mp3, 02_b.mp3, ... (or 1_a.mp3 with no
+// digit count), not probed. A plan reads its list, so each list is kept for the whole test program.
+CopyPlan PlanOf(std::size_t n, std::int32_t digits = 2)
 {
-    CopyPlan plan;
-    for (std::size_t i = 0; i < 3; ++i) {
-        PlanEntry& e = plan.Entries.emplace_back();
-        e.Index = i;
-        e.Number = static_cast<std::int64_t>(i + 1);
-        e.NumberText = "0" + std::to_string(i + 1);
-        e.Source = "/music/" + std::string(1, static_cast<char>('a' + i)) + ".mp3";
-        e.TargetName = e.NumberText + "_" + std::string(1, static_cast<char>('a' + i)) + ".mp3";
+    static std::map<std::pair<std::size_t, std::int32_t>, EntryList> lists;
+    EntryList& list = lists[{n, digits}];
+    if (list.size() != n) {
+        for (std::size_t i = 0; i < n; ++i)
+            list.push_back(TData("/music/", std::string(1, static_cast<char>('a' + i)) + ".mp3", ""));
     }
-    plan.Entries.back().Status = last;
-    plan.Entries.back().DuplicateOf = 0;
-    plan.Medium.Family = family;
-    return plan;
+    PlanRequest request;
+    request.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = digits, .InitNum = 1};
+    request.OutDirText = "/out";
+    request.Probe = false;
+    return MakeCopyPlan(list, request);
 }
 
+// The text of the last of three entries, given that status.
 std::string StatusOfLast(PlanStatus status, platform::FsFamily family = platform::FsFamily::Other)
 {
-    const CopyPlan plan = ThreeEntries(status, family);
-    return PlanStatusText(plan, plan.Entries.back());
+    CopyPlan plan = PlanOf(3);
+    plan.Info.Medium.Family = family;
+    PlanEntry e;
+    plan.Fill(2, e);
+    e.Status = status;
+    e.DuplicateOf = 0;
+    return PlanStatusText(plan, e);
 }
 
-// Numbered without padding from 1, the last entry's 10 is wider than the first number.
+// Numbered without padding from 1, the tenth entry's 10 is wider than the first number.
 std::string StatusTooWide()
 {
-    CopyPlan plan = ThreeEntries(PlanStatus::OrderWarning);
-    plan.Entries.back().Number = 10;
-    return PlanStatusText(plan, plan.Entries.back());
+    const CopyPlan plan = PlanOf(10, 0);
+    PlanEntry e;
+    plan.Fill(9, e);
+    return PlanStatusText(plan, e);
 }
 
 std::string SummaryOneFailed()
 {
-    const CopyPlan plan = ThreeEntries(PlanStatus::Ready);
+    const CopyPlan plan = PlanOf(3);
     RunResult run;
     run.Results = {{CopyStatus::Copied}, {CopyStatus::SourceMissing, ENOENT}, {CopyStatus::Copied}};
     run.Copied = 2;
@@ -66,7 +73,7 @@ std::string SummaryOneFailed()
 
 std::string SummaryCancelled()
 {
-    const CopyPlan plan = ThreeEntries(PlanStatus::Ready);
+    const CopyPlan plan = PlanOf(3);
     RunResult run;
     run.Results = {{CopyStatus::Copied}};
     run.Copied = 1;
@@ -174,8 +181,7 @@ const CoreText Texts[] = {
 // n entries, the first one copied, then a stop.
 std::string CancelledOf(std::size_t n)
 {
-    CopyPlan plan;
-    plan.Entries.resize(n);
+    const CopyPlan plan = PlanOf(n);
     RunResult run;
     run.Copied = n > 0 ? 1 : 0;
     run.Cancelled = true;
