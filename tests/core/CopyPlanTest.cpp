@@ -517,15 +517,16 @@ std::set<PlanStatus> StatusesOf(const CopyPlan& plan)
 TEST_F(CopyRun, EveryEntryIsMadeAgainFromTheListAsPlanned)
 {
     mkdir((Src + "folder").c_str(), 0755);
-    WriteFile(Out + "AA999_old.txt", std::string(5000, 'o'));
+    WriteFile(Out + "AA998_old.txt", std::string(5000, 'o'));
     mkdir((Out + "AA1004_x.txt").c_str(), 0755);
-    // Numbers from 998 with three digits: those past 999 break the order. Entries 0 and 5 both
-    // make P998_1003_y.txt, the second through its category.
+    // Numbers from 998 with three digits: those past 999 break the order. Entries 1 and 5 both
+    // make P999_1003_y.txt, the second through its category (the first not at 0, so that a link
+    // read wrongly cannot pass for it).
     Request.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 3, .InitNum = 998};
-    const EntryList list{Add("1003_y.txt", "n", "P"),  Add("old.txt", "o"),      TData(Src, "gone.txt", "AA"),
-                                  TData(Src, "folder", "AA"),     Add("bad.txt", "b", "A/"), Add("y.txt", "again", "P998_"),
+    const EntryList list{Add("old.txt", "o"),      Add("1003_y.txt", "n", "P"), TData(Src, "gone.txt", "AA"),
+                                  TData(Src, "folder", "AA"),     Add("bad.txt", "b", "A/"), Add("y.txt", "again", "P999_"),
                                   Add("x.txt", "x"),              Add("z.txt", "z")};
-    const std::vector<bool> selection{true, false, true, true, false, true, true, true};
+    const std::vector<bool> selection{false, true, true, true, false, true, true, true};
     for (bool guard : {true, false}) {
         for (bool probe : {true, false}) {
             for (const std::vector<bool>* selected : {static_cast<const std::vector<bool>*>(nullptr), &selection}) {
