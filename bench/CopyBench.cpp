@@ -42,7 +42,7 @@ double RunSortena(const FileSet& set, const std::string& out)
     auto start = Clock::now();
     sortena::PlanRequest request;
     request.OutDirText = out;
-    request.Probe = false;  // as the window runs it
+    request.Probe = true;  // as the window and sortena-copy run it: the plan looks at the files first
     sortena::CopyPlan plan = sortena::MakeCopyPlan(set.List, request);
     sortena::RunResult result = sortena::ExecutePlan(plan);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
