@@ -3,6 +3,7 @@
 #include "core/ErrorText.h"
 #include "core/Translate.h"
 #include "platform/FileCopy.h"
+#include "platform/Medium.h"
 #include "platform/System.h"
 
 #include <algorithm>
@@ -360,9 +361,40 @@ std::vector<RunRecord> KnownRuns()
     return runs;
 }
 
+namespace {
+
+// How far a copy can be told from another file by what stat says of it, on the run's medium as it
+// is now. A stick put back, or a FUSE mount made again, has another device number; FAT and exFAT
+// have no inode numbers (the system makes them up at each mount) and keep times to two seconds,
+// finer only in memory until the medium is mounted again. There a copy is known by its name, size
+// and time.
+struct CopyIdentity {
+    bool Device = true;
+    bool Inode = true;
+    std::int64_t TimeSlackNs = 0;
+};
+
+CopyIdentity IdentityOn(const std::string& outputDir)
+{
+    CopyIdentity identity;
+    const int fd = open(outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return identity;
+    const platform::MediumInfo medium = platform::DescribeMedium(fd, false);
+    close(fd);
+    const bool fat = medium.Family == platform::FsFamily::Fat || medium.Family == platform::FsFamily::ExFat;
+    identity.Device = !medium.Removable;
+    identity.Inode = !fat;
+    identity.TimeSlackNs = fat ? std::int64_t(2) * 1000000000 : 0;
+    return identity;
+}
+
+}  // namespace
+
 UndoResult UndoRun(const RunRecord& run, bool dryRun)
 {
     UndoResult result;
+    const CopyIdentity identity = IdentityOn(run.OutputDir);
     for (const JournalEntry& e : run.Entries) {
         struct stat st;
         if (lstat(e.Target.c_str(), &st) != 0) {
@@ -370,9 +402,11 @@ UndoResult UndoRun(const RunRecord& run, bool dryRun)
             continue;
         }
         const std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        const bool unchanged = S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == e.Dev &&
-                               static_cast<std::uint64_t>(st.st_ino) == e.Ino &&
-                               static_cast<std::uint64_t>(st.st_size) == e.Size && mtime == e.MtimeNs;
+        const std::int64_t timeApart = mtime > e.MtimeNs ? mtime - e.MtimeNs : e.MtimeNs - mtime;
+        const bool unchanged = S_ISREG(st.st_mode) &&
+                               (!identity.Device || static_cast<std::uint64_t>(st.st_dev) == e.Dev) &&
+                               (!identity.Inode || static_cast<std::uint64_t>(st.st_ino) == e.Ino) &&
+                               static_cast<std::uint64_t>(st.st_size) == e.Size && timeApart <= identity.TimeSlackNs;
         if (!unchanged) {
             result.Changed.push_back(e.Target);
             continue;

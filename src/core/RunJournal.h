@@ -1,8 +1,9 @@
 // What a run made, kept so that it can be taken back: one journal per run in the user's state
 // folder ($XDG_STATE_HOME/sortena/runs, else ~/.local/state/sortena/runs), written as the run goes,
 // so that a run that was killed can be undone too. Undoing removes exactly the copies that are
-// still as the run left them (same file, size and modification time); anything changed since, or
-// put there by another program under the same name, is left and named.
+// still as the run left them (same file, size and modification time; on FAT and exFAT, which have
+// no lasting file numbers, same name, size and time); anything changed since, or put there by
+// another program under the same name, is left and named.
 #pragma once
 
 #include <condition_variable>

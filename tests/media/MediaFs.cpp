@@ -221,6 +221,22 @@ bool MountedFs::Mount(std::uint64_t sizeMiB)
     }
     if (!made)
         return Fail(err);
+    return MountImage(sizeMiB);
+}
+
+bool MountedFs::Remount(const std::function<void()>& whileOut)
+{
+    if (image_.empty())
+        return Fail("a tmpfs keeps nothing to mount again");
+    Unmount();
+    if (whileOut)
+        whileOut();
+    return MountImage(0);
+}
+
+bool MountedFs::MountImage(std::uint64_t sizeMiB)
+{
+    std::string err;
     if (NeedsLoop(kind_) && !AttachLoop())
         return false;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     // Makes and mounts the file system. The size is the image's, or for tmpfs its size= option.
     // False with Error() saying what failed.
     bool Mount(std::uint64_t sizeMiB);
+    // Takes the file system down and mounts its image again, as a stick pulled out and put back;
+    // whileOut runs while it is out.
+    bool Remount(const std::function<void()>& whileOut = {});
     // Sizes that hold the ordinary tests' files and that each mkfs accepts.
     static std::uint64_t DefaultSizeMiB(FsKind kind);
 
@@ -41,6 +45,7 @@ public:
 private:
     bool Fail(const std::string& what);
     bool AttachLoop();
+    bool MountImage(std::uint64_t sizeMiB);
     void Unmount();
 
     FsKind kind_;

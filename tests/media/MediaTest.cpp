@@ -539,5 +539,37 @@ TEST_F(FatOnly, NamesAndSizesTheMediumCannotHoldAreRefusedBeforeCopying)
     EXPECT_EQ(Listing(out), std::vector<std::string>{"AA001_ok.txt"});
 }
 
+// A stick taken out and put back: the mount has another device number and FAT no lasting inode
+// numbers, yet the copies the run made are known by name, size and time, and a copy changed since
+// is left.
+TEST_F(FatOnly, UndoTakesBackTheCopiesAfterTheStickWasPutBack)
+{
+    const OwnStateFolder state(Tmp / "state");
+    WriteFile(Src + "a.mp3", "first song");
+    WriteFile(Src + "b.mp3", "second song");
+    WriteFile(Src + "c.mp3", "third song");
+    const std::string out = MakeOutDir("out");
+    const std::string list = MakeList("run.lst", out, {"a.mp3", "b.mp3", "c.mp3"}, true);
+    const ProcessResult run = Run({"--quiet", list});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    struct stat before;
+    ASSERT_EQ(stat(out.c_str(), &before), 0);
+
+    // Another medium mounted while the stick is out takes the device number it had.
+    Tmp.MakeDir("other");
+    MountedFs other(FsKind::Tmpfs, Tmp / "other");
+    ASSERT_TRUE(Fs->Remount([&] { EXPECT_TRUE(other.Mount(1)) << other.Error(); })) << Fs->Error();
+    struct stat after;
+    ASSERT_EQ(stat(out.c_str(), &after), 0);
+    ASSERT_NE(after.st_dev, before.st_dev) << "the test needs the medium back under another device number";
+    WriteFile(out + "/AA002_b.mp3", "changed on the stick");
+
+    const ProcessResult undo = Run({"--undo"});
+    EXPECT_EQ(undo.ExitCode, 1) << "a copy was left: " << undo.Err;
+    EXPECT_EQ(undo.Out, out + "/AA001_a.mp3\n" + out + "/AA003_c.mp3\n");
+    EXPECT_NE(undo.Err.find(out + "/AA002_b.mp3 (コピーの後で変更された"), std::string::npos) << undo.Err;
+    EXPECT_EQ(Listing(out), std::vector<std::string>{"AA002_b.mp3"});
+}
+
 }  // namespace
 }  // namespace sortena::testing
