@@ -1,8 +1,9 @@
 #include "platform/Medium.h"
 
+#include "platform/System.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -62,27 +63,13 @@ std::string Unescape(std::string_view s)
     return out;
 }
 
-// The whole of a small file the kernel makes up as it is read (in /proc, /sys or /run): such files
-// report no size, so it is read to its end, up to a limit no such file comes near.
-std::string ReadSystemFile(const char* path)
+// The whole of a small file of the system's (/proc, /sys, /run); empty when it cannot be read.
+// Files the kernel makes up as they are read report no size, and are read to their end.
+std::string ReadSystemFile(const std::string& path)
 {
     std::string text;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return text;
-    constexpr std::size_t Limit = std::size_t(16) << 20;
-    std::size_t used = 0;
-    while (used < Limit) {
-        text.resize(used + 16384);
-        const ssize_t n = read(fd, text.data() + used, text.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        used += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    text.resize(used);
+    if (ReadRegularFile(path, std::uint64_t(16) << 20, text) != ReadOutcome::Read)
+        text.clear();
     return text;
 }
 
@@ -145,7 +132,7 @@ bool FindMount(int dirFd, dev_t dev, MountEntry& entry)
 std::string UdevFsType(dev_t device)
 {
     const std::string path = "/run/udev/data/b" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    const std::string data = ReadSystemFile(path.c_str());
+    const std::string data = ReadSystemFile(path);
     std::string type;
     ForEachLine(data, [&](std::string_view line) {
         if (!line.starts_with("E:ID_FS_TYPE="))
@@ -177,7 +164,7 @@ std::string BootSector(const std::string& source, dev_t* device)
 
 bool ReadsOne(const std::string& path)
 {
-    return ReadSystemFile(path.c_str()).starts_with('1');
+    return ReadSystemFile(path).starts_with('1');
 }
 
 // A block device that says it is removable, or hangs off a USB or memory-card bus. Its folder in
