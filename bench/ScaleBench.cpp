@@ -319,16 +319,22 @@ void ScrollToEnd(benchmark::State& state)
         });
 }
 
+// The list opened afresh, with an output folder that exists.
+void ReopenWithOutputFolder(Scenario& s)
+{
+    s.Reopen();
+    const QString out = s.Dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    s.Doc().OutDir = out.toStdString();
+}
+
 void Preview(benchmark::State& state)
 {
     static int rows = -1;  // what the preview showed
     RunStep(
         state,
         [](Scenario& s) {
-            s.Reopen();
-            const QString out = s.Dir.filePath(QStringLiteral("out"));
-            QDir().mkpath(out);
-            s.Doc().OutDir = out.toStdString();
+            ReopenWithOutputFolder(s);
             rows = -1;
         },
         [](Scenario& s) {
@@ -357,10 +363,7 @@ void Run(benchmark::State& state)
     RunStep(
         state,
         [](Scenario& s) {
-            s.Reopen();
-            const QString out = s.Dir.filePath(QStringLiteral("out"));
-            QDir().mkpath(out);
-            s.Doc().OutDir = out.toStdString();
+            ReopenWithOutputFolder(s);
             s.Desktop.LastMessage.clear();
         },
         [](Scenario& s) { Trigger(s, "MmiRunNumber"); },

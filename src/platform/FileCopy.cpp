@@ -727,8 +727,8 @@ bool OutputFolder::RefuseUnnamed(Source& src, int linkError)
     return true;
 }
 
-CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, bool failIfExists,
-                              const CopyHints& hints, MadeFile* made)
+// What every file written into the folder is checked for first; made is cleared.
+CopyResult OutputFolder::CanWrite(std::string_view name, MadeFile* made) const
 {
     if (made)
         *made = {};
@@ -736,6 +736,14 @@ CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, 
         return OpenFailure();
     if (!IsPlainName(name))
         return Result(CopyStatus::NameNotAllowed, EINVAL);
+    return Result(CopyStatus::Copied, 0);
+}
+
+CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, bool failIfExists,
+                              const CopyHints& hints, MadeFile* made)
+{
+    if (CopyResult r = CanWrite(name, made); !r.Ok())
+        return r;
     Source src;
     if (CopyResult r = OpenSourceFile(source, src.Fd, src.St, hints.SourceRegular); !r.Ok())
         return r;
@@ -747,12 +755,8 @@ CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, 
 
 CopyResult OutputFolder::WriteFile(std::string_view name, std::string_view bytes, bool failIfExists, MadeFile* made)
 {
-    if (made)
-        *made = {};
-    if (!IsOpen())
-        return OpenFailure();
-    if (!IsPlainName(name))
-        return Result(CopyStatus::NameNotAllowed, EINVAL);
+    if (CopyResult r = CanWrite(name, made); !r.Ok())
+        return r;
     // The bytes become a file in memory that is copied as any source is, so the file is published
     // whole, by the way this folder's copies take.
     Source src;

@@ -123,6 +123,7 @@ private:
     CopyResult DecideGuardedWay();
     bool RefuseUnnamed(Source& src, int linkError);
     int CreateTemporary(std::string& name);
+    CopyResult CanWrite(std::string_view name, MadeFile* made) const;
     std::size_t RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder);
     const std::string& FolderPath();
     int OpenUnnamed(unsigned mode = 0600);
