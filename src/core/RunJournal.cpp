@@ -67,20 +67,6 @@ std::int64_t NowNs()
     return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-bool WriteAll(int fd, const std::string& text, off_t at)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = pwrite(fd, text.data() + done, text.size() - done, at + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::string Text(const std::string& s)
 {
     return std::to_string(s.size()) + "\n" + s + "\n";
@@ -173,7 +159,7 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped)
     cwd_ = CurrentFolder();
     outputDir_ = Absolute(outputDir, cwd_);
     const std::string head = std::string(Magic) + "output " + Text(outputDir_) + "started " + std::to_string(now) + "\n";
-    if (!WriteAll(fd_, head, 0)) {
+    if (platform::WriteAllAt(fd_, head, 0) != 0) {
         close(fd_);
         fd_ = -1;
         unlink(path_.c_str());
@@ -234,7 +220,7 @@ void RunJournal::StartFlusher()
             const bool stop = stopping_;
             batch.swap(pending_);
             held.unlock();
-            if (!batch.empty() && WriteAll(fd_, batch, static_cast<off_t>(used_)))
+            if (!batch.empty() && platform::WriteAllAt(fd_, batch, static_cast<off_t>(used_)) == 0)
                 used_ += batch.size();
             batch.clear();
             if (stop)

@@ -763,14 +763,8 @@ CopyResult OutputFolder::WriteFile(std::string_view name, std::string_view bytes
     src.Fd = FileHandle(memfd_create("sortena-file", MFD_CLOEXEC));
     if (!src.Fd.Valid())
         return Result(CopyStatus::Other, errno);
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = pwrite(src.Fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Result(CopyStatus::Other, n < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(n);
-    }
+    if (int e = WriteAllAt(src.Fd.Get(), bytes, 0))
+        return Result(CopyStatus::Other, e);
     if (fchmod(src.Fd.Get(), 0644) != 0 || fstat(src.Fd.Get(), &src.St) != 0)
         return Result(CopyStatus::Other, errno);
     const std::string target(name);

@@ -376,6 +376,19 @@ ReadOutcome ReadInto(const std::string& path, std::uint64_t maxBytes, Buffer byt
 
 }  // namespace
 
+int WriteAllAt(int fd, std::string_view bytes, off_t offset)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 ReadOutcome ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes, int* errorNumber)
 {
     return ReadInto(path, maxBytes, StringBuffer{bytes}, errorNumber);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace sortena::platform {
 
@@ -72,6 +73,9 @@ enum class ReadOutcome {
     TooLarge,    // larger than the limit
     Failed,      // errorNumber says why
 };
+
+// Writes all size bytes at the offset, however many calls it takes; 0, or the errno that stopped it.
+int WriteAllAt(int fd, std::string_view bytes, off_t offset);
 
 // Reads a whole regular file of at most maxBytes bytes into bytes. Never blocks: what is not a
 // regular file is refused before it is read.
