@@ -3,7 +3,7 @@
 
 #include "app/CopyProgress.h"
 #include "app/ListColumn.h"
-#include "app/NaturalOrder.h"
+#include "extras/NaturalOrder.h"
 #include "app/SetCate.h"
 #include "core/ListOps.h"
 #include "core/Playlist.h"

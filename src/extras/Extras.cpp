@@ -1,6 +1,6 @@
 #include "extras/Extras.h"
 
-#include "app/NaturalOrder.h"
+#include "extras/NaturalOrder.h"
 #include "i18n/Translation.h"
 
 #include <QCollatorSortKey>

@@ -6,7 +6,7 @@
 #include "WindowFixture.h"
 #include "app/AppSetup.h"
 #include "app/CopyProgress.h"
-#include "app/NaturalOrder.h"
+#include "extras/NaturalOrder.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/NaturalOrder.h"
+#include "extras/NaturalOrder.h"
 
 #include <QCollator>
 #include <QLocale>
