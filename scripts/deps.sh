@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-l10n-tools qt6-tools-dev
   libsimpleini-dev libcli11-dev nlohmann-json3-dev libtag1-dev libexiv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the list reader's fuzz target: clang with libFuzzer and the sanitizers' runtimes
+  clang libclang-rt-14-dev
   fonts-noto-cjk desktop-file-utils dpkg-dev file
   # the package's checks: Debian's lint, the software centre's metadata, the MIME database, man
   lintian appstream shared-mime-info man-db

@@ -6,7 +6,14 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define SORTENA_UTF8_SSSE3 1
 #include <immintrin.h>
+#if defined(__clang__)
+// glibc's header is written in C: its _Bool is taken by g++ in C++ but not by clang.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace sortena {
