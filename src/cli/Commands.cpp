@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "cli/ExtrasModule.h"
+#include "cli/JsonText.h"
 #include "cli/PlanJson.h"
 #include "cli/ProgressBar.h"
 #include "cli/TextOut.h"
@@ -235,12 +236,13 @@ int ListRuns(const UndoOptions& options)
     if (options.Json) {
         nlohmann::json doc = {{"schema", JsonSchema}, {"runs", nlohmann::json::array()}};
         for (const RunRecord& run : runs) {
-            doc["runs"].push_back({{"journal", run.JournalPath},
-                                   {"started", RunTimeText(run.StartedNs)},
-                                   {"started_ns", run.StartedNs},
-                                   {"output_dir", run.OutputDir},
-                                   {"copies", run.Entries.size()},
-                                   {"finished", run.Finished}});
+            nlohmann::json entry = {{"started", RunTimeText(run.StartedNs)},
+                                    {"started_ns", run.StartedNs},
+                                    {"copies", run.Entries.size()},
+                                    {"finished", run.Finished}};
+            PutText(entry, "journal", run.JournalPath);
+            PutText(entry, "output_dir", run.OutputDir);
+            doc["runs"].push_back(std::move(entry));
         }
         std::cout << doc.dump(2) << "\n";
     } else {
@@ -466,12 +468,17 @@ int Undo(const UndoOptions& options)
     const UndoResult result = UndoRun(run, options.DryRun);
     const bool allRemoved = result.Changed.empty() && result.Replaced.empty() && result.Failed.empty();
     if (options.Json) {
-        nlohmann::json doc = {{"schema", JsonSchema},      {"dry_run", options.DryRun},
-                              {"journal", run.JournalPath}, {"started", RunTimeText(run.StartedNs)},
-                              {"output_dir", run.OutputDir}, {"finished", run.Finished},
-                              {"removed", result.Removed},  {"changed", result.Changed},
-                              {"replaced", result.Replaced}, {"gone", result.Gone},
-                              {"failed", result.Failed}};
+        nlohmann::json doc = {{"schema", JsonSchema},
+                              {"dry_run", options.DryRun},
+                              {"started", RunTimeText(run.StartedNs)},
+                              {"finished", run.Finished}};
+        PutText(doc, "journal", run.JournalPath);
+        PutText(doc, "output_dir", run.OutputDir);
+        PutTexts(doc, "removed", result.Removed);
+        PutTexts(doc, "changed", result.Changed);
+        PutTexts(doc, "replaced", result.Replaced);
+        PutTexts(doc, "gone", result.Gone);
+        PutTexts(doc, "failed", result.Failed);
         std::cout << doc.dump(2) << "\n";
     } else {
         TextOut out(stdout);

@@ -1,5 +1,6 @@
 #include "cli/PlanJson.h"
 
+#include "cli/JsonText.h"
 #include "cli/TextOut.h"
 #include "core/ErrorText.h"
 #include "core/PlanText.h"
@@ -42,10 +43,20 @@ public:
             out.append(text);
             out.push_back('"');
         } else {
-            // File names need not be UTF-8; bytes that are not are shown as U+FFFD rather than failing.
-            out.append(nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+            out.append(nlohmann::json(ValidUtf8(text)).dump());
         }
         out_.Settle();
+    }
+    // A member whose text may be a file name: one that is not UTF-8 gets its bytes beside it
+    // (cli/JsonText.h).
+    void Text(std::string_view key, std::string_view text)
+    {
+        Key(key);
+        String(text);
+        if (!IsUtf8(text)) {
+            Key(std::string(key) + "_bytes");
+            String(PercentBytes(text));
+        }
     }
     void Unsigned(std::uint64_t value)
     {
@@ -109,15 +120,13 @@ void Begin(JsonWriter& json, const PlanInfo& info)
     json.BeginObject();
     json.Key("schema");
     json.Unsigned(JsonSchema);
-    json.Key("output_dir");
-    json.String(info.OutputDir);
+    json.Text("output_dir", info.OutputDir);
     json.Key("overwrite");
     json.Bool(info.Overwrite);
     if (info.Probed) {
         json.Key("file_system");
         json.String(info.Medium.TypeName);
-        json.Key("medium");
-        json.String(platform::DisplayName(info.Medium));
+        json.Text("medium", platform::DisplayName(info.Medium));
         json.Key("bytes_to_write");
         json.Unsigned(info.BytesToWrite);
         json.Key("bytes_free");
@@ -139,12 +148,9 @@ void BeginEntry(JsonWriter& json, const PlanEntry& e)
     json.Unsigned(e.Index);
     json.Key("number");
     json.String(e.NumberText);
-    json.Key("category");
-    json.String(e.Category);
-    json.Key("source");
-    json.String(e.Source);
-    json.Key("target");
-    json.String(e.Target);
+    json.Text("category", e.Category);
+    json.Text("source", e.Source);
+    json.Text("target", e.Target);
 }
 
 void EndEntries(JsonWriter& json) { json.EndArray(); }
@@ -155,12 +161,14 @@ void End(JsonWriter& json)
     json.End();
 }
 
-void NullOr(JsonWriter& json, const std::string& text)
+void NullOr(JsonWriter& json, std::string_view key, const std::string& text)
 {
-    if (text.empty())
+    if (text.empty()) {
+        json.Key(key);
         json.Null();
-    else
-        json.String(text);
+    } else {
+        json.Text(key, text);
+    }
 }
 
 }  // namespace
@@ -221,11 +229,9 @@ void WriteRunJson(std::FILE* out, const CopyPlan& plan, const RunResult& run)
     // How the run as a whole ended, after its entries.
     json.Key("cancelled");
     json.Bool(run.Cancelled);
-    json.Key("journal");
-    NullOr(json, run.JournalPath);
+    NullOr(json, "journal", run.JournalPath);
     if (!plan.Info.PlaylistName.empty()) {
-        json.Key("playlist");
-        NullOr(json, run.PlaylistError.empty() && run.Copied > 0 ? plan.Info.OutputDir + plan.Info.PlaylistName
+        NullOr(json, "playlist", run.PlaylistError.empty() && run.Copied > 0 ? plan.Info.OutputDir + plan.Info.PlaylistName
                                                                  : std::string());
         if (!run.PlaylistError.empty()) {
             json.Key("playlist_error");

@@ -15,7 +15,6 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -84,9 +83,16 @@ bool ReadText(std::istream& in, std::string& out)
            out.find('\0') == std::string::npos;
 }
 
+// A journal of a million copies takes about 200 MB; anything larger is not one of ours.
+constexpr std::uint64_t LargestJournal = std::uint64_t(1) << 30;
+
 bool ReadJournal(const std::string& path, RunRecord& run)
 {
-    std::ifstream in(path, std::ios::binary);
+    // Read whole and without blocking: a FIFO or a device given a journal's name is passed over.
+    std::string bytes;
+    if (platform::ReadRegularFile(path, LargestJournal, bytes) != platform::ReadOutcome::Read)
+        return false;
+    std::istringstream in(std::move(bytes));
     std::string magic(Magic.size(), '\0');
     if (!in.read(magic.data(), static_cast<std::streamsize>(magic.size())) || magic != Magic)
         return false;

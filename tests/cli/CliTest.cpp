@@ -70,6 +70,14 @@ ProcessOptions Reading(const std::string& input)
     return options;
 }
 
+// A path of printable ASCII as the JSON's "_bytes" members write it: the characters as they are.
+std::string PercentOf(const std::string& asciiPath)
+{
+    for (const char c : asciiPath)
+        EXPECT_TRUE(c > 0x20 && c < 0x7F && c != '%') << "a test path that needs no encoding: " << asciiPath;
+    return asciiPath;
+}
+
 class Cli : public ::testing::Test {
 protected:
     TempDir Tmp;
@@ -880,6 +888,38 @@ TEST_F(Cli, UndoTakesBackTheLastRunThenTheOneBefore)
     EXPECT_EQ(before.Err, "");
     EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA002_c"});
     EXPECT_EQ(Run({"--undo-list"}).Out, "");
+}
+
+// A run into a folder whose name is not UTF-8 (an old Latin-1 disk): every JSON document about it
+// is valid JSON with the name's exact bytes beside it; a FIFO given a journal's name is passed over.
+TEST_F(Cli, JournalsWithNamesThatAreNotUtf8AndAFifoAmongThem)
+{
+    MakeSources({"a"});
+    const std::string latin = Tmp / "caf\xe9";
+    ASSERT_EQ(mkdir(latin.c_str(), 0755), 0);
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a", Src}}));
+    ProcessResult ran = Run({"--json", "--out", latin, List});
+    ASSERT_EQ(ran.ExitCode, 0) << ran.Err;
+    const json runDoc = json::parse(ran.Out);
+    EXPECT_EQ(runDoc.at("output_dir"), Tmp / "caf\xef\xbf\xbd/");
+    EXPECT_EQ(runDoc.at("output_dir_bytes"), PercentOf(Tmp / "") + "caf%E9/");
+    EXPECT_EQ(runDoc.at("entries")[0].at("target_bytes"), PercentOf(Tmp / "") + "caf%E9/AA001_a");
+    const std::string fifo = Tmp / "state/sortena/runs/run-0.journal";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    ProcessResult listed = Run({"--undo-list", "--json"});
+    ASSERT_EQ(listed.ExitCode, 0) << listed.Err;
+    const json runs = json::parse(listed.Out)["runs"];
+    ASSERT_EQ(runs.size(), 1u) << "the FIFO is no journal";
+    EXPECT_EQ(runs[0]["output_dir_bytes"], PercentOf(Tmp / "") + "caf%E9/");
+
+    ProcessResult undone = Run({"--undo", "--json"});
+    ASSERT_EQ(undone.ExitCode, 0) << undone.Err;
+    const json doc = json::parse(undone.Out);
+    EXPECT_EQ(doc["removed"], json::array({Tmp / "caf\xef\xbf\xbd/AA001_a"}));
+    EXPECT_EQ(doc["removed_bytes"], json::array({PercentOf(Tmp / "") + "caf%E9/AA001_a"}));
+    EXPECT_FALSE(doc.contains("changed_bytes")) << "only a list with such a name has its bytes beside it";
+    EXPECT_FALSE(Exists(latin + "/AA001_a"));
 }
 
 // A plain copy must not pay for loading Qt, TagLib or Exiv2: they come with the module.
