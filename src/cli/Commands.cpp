@@ -15,7 +15,7 @@
 #include "core/Playlist.h"
 #include "core/RunJournal.h"
 #include "core/Translate.h"
-#include "platform/FileCopy.h"
+#include "platform/PlanProbe.h"
 #include "platform/System.h"
 
 #include <unistd.h>
