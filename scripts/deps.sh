@@ -9,6 +9,8 @@ PACKAGES=(
   # lupdate and lrelease for the English translation, and their CMake package
   qt6-l10n-tools qt6-tools-dev
   libsimpleini-dev libcli11-dev nlohmann-json3-dev libtag1-dev libexiv2-dev
+  # the Exif and XMP blocks of HEIC and AVIF photos, which Exiv2 parses; its encoders make the tests' photos
+  libheif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk desktop-file-utils dpkg-dev file
   # the package's checks: Debian's lint, the software centre's metadata, the MIME database, man
