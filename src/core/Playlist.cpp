@@ -536,7 +536,7 @@ std::string WriteM3u8(const std::vector<std::string>& names)
 {
     std::string out = "#EXTM3U\n";
     for (const std::string& name : names)
-        out += name + "\n";
+        out += (name.starts_with('#') ? "./" : "") + name + "\n";  // a '#' line would be a comment
     return out;
 }
 

@@ -223,11 +223,12 @@ TEST(PlaylistFiles, EntriesNotThereAsWrittenAreFoundByALikeName)
 
 TEST(PlaylistFiles, WrittenPlaylistReadsBack)
 {
-    const std::vector<std::string> names{"AA001_曲.mp3", "AA002_b c.mp3"};
+    // A name that starts with '#' (an empty prefix, a track named "#1") would read as a comment.
+    const std::vector<std::string> names{"AA001_曲.mp3", "AA002_b c.mp3", "#1 hit.mp3"};
     const std::string bytes = WriteM3u8(names);
-    EXPECT_EQ(bytes, "#EXTM3U\nAA001_曲.mp3\nAA002_b c.mp3\n");
+    EXPECT_EQ(bytes, "#EXTM3U\nAA001_曲.mp3\nAA002_b c.mp3\n./#1 hit.mp3\n");
     EXPECT_EQ(ParsePlaylist(bytes, PlaylistKind::M3u8, "/stick/", false).Paths,
-              (std::vector<std::string>{"/stick/AA001_曲.mp3", "/stick/AA002_b c.mp3"}));
+              (std::vector<std::string>{"/stick/AA001_曲.mp3", "/stick/AA002_b c.mp3", "/stick/./#1 hit.mp3"}));
 }
 
 TEST(PlaylistFiles, ARunsPlaylistIsNamedAfterItsListFile)
