@@ -30,29 +30,48 @@ std::string Join(const std::string& folder, std::string_view name)
 
 std::string ListPaths::Resolve(std::string_view path)
 {
-    std::string absolute;
-    if (!path.empty() && path.front() == '/') {
-        absolute = path;
-    } else {
+    std::string relative;
+    if (path.empty() || path.front() != '/') {
         if (cwd_.empty())
             cwd_ = CurrentFolder();
-        absolute = Join(cwd_, path);
+        relative = Join(cwd_, path);
+        path = relative;
     }
-    const std::size_t slash = absolute.rfind('/');
-    const std::string name = absolute.substr(slash + 1);
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = path.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") {
-        const std::string real = platform::RealFolderPath(absolute);
-        return real.empty() ? std::filesystem::path(absolute).lexically_normal().string() : real;
+        const std::string whole(path);
+        const std::string real = platform::RealFolderPath(whole);
+        return real.empty() ? std::filesystem::path(whole).lexically_normal().string() : real;
     }
-    const std::string folder = slash == 0 ? std::string("/") : absolute.substr(0, slash);
-    auto known = folders_.find(folder);
-    if (known == folders_.end()) {
-        std::string real = platform::RealFolderPath(folder);
+    const std::string_view folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+    if (folder != lastFolder_) {
+        lastFolder_ = folder;
+        lastResolved_ = RealFolder(lastFolder_);
+    }
+    return Join(lastResolved_, name);
+}
+
+const std::string& ListPaths::RealFolder(const std::string& folder)
+{
+    if (const auto known = folders_.find(folder); known != folders_.end())
+        return known->second;
+    // A folder that is no link, under a resolved parent, is the parent's path with its name: one
+    // look for each new folder, where resolving it whole looks at every part of its path.
+    std::string real;
+    const std::size_t slash = folder.rfind('/');
+    const std::string_view name = std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (folder == "/") {
+        real = folder;
+    } else if (slash != std::string::npos && !name.empty() && name != "." && name != ".." &&
+               platform::IsDirectoryNotLink(folder)) {
+        real = Join(RealFolder(slash == 0 ? std::string("/") : folder.substr(0, slash)), name);
+    } else {
+        real = platform::RealFolderPath(folder);
         if (real.empty())
             real = std::filesystem::path(folder).lexically_normal().string();
-        known = folders_.emplace(folder, std::move(real)).first;
     }
-    return Join(known->second, name);
+    return folders_.emplace(folder, std::move(real)).first->second;
 }
 
 const std::vector<ListPaths::Listed>& ListPaths::Names(const std::string& folder)
@@ -84,8 +103,6 @@ std::optional<std::string> ListPaths::FindLikeNamed(const std::string& path)
         if (!found)
             return std::nullopt;
         folder = std::move(*found);
-    } else if (platform::PathExists(path)) {
-        return path;  // an upper folder was found under another name, and this part is as written
     }
     const std::vector<Listed>& names = Names(folder);
     for (const bool caseless : {false, true}) {

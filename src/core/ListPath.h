@@ -31,8 +31,10 @@ private:
         std::u32string Caseless;   // CaselessKey(Name)
     };
     const std::vector<Listed>& Names(const std::string& folder);
+    const std::string& RealFolder(const std::string& folder);
 
     std::string cwd_;
+    std::string lastFolder_, lastResolved_;  // entries mostly come folder by folder
     std::unordered_map<std::string, std::string> folders_;               // folder as given → resolved
     std::unordered_map<std::string, std::vector<Listed>> listings_;  // folder → its names
 };

@@ -260,9 +260,9 @@ void ForEachLine(std::string_view text, Fn&& fn)
     // CR, LF and CRLF all end a line: iTunes wrote bare CRs.
     std::size_t at = 0;
     while (at < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos)
-            end = text.size();
+        std::size_t end = at;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
         fn(Trim(text.substr(at, end - at)));
         at = end + 1;
         if (end < text.size() && text[end] == '\r' && at < text.size() && text[at] == '\n')
@@ -433,31 +433,37 @@ private:
             Out.Paths.push_back(path);
             return;
         }
-        std::optional<std::string> found = Find(path, !uri);
-        if (!found || platform::ProbePath(*found) != platform::PathKind::Regular) {
+        std::string found = path;
+        platform::PathKind kind = platform::ProbePath(found);
+        if (kind == platform::PathKind::Missing) {
+            if (std::optional<std::string> other = FindElsewhere(path, !uri)) {
+                found = std::move(*other);
+                kind = platform::ProbePath(found);
+            }
+        }
+        if (kind != platform::PathKind::Regular) {
             Out.Missing.emplace_back(entry);
             return;
         }
-        if (IsPlaylistName(*found)) {
-            TakePlaylist(paths_.Resolve(*found), depth + 1);
+        if (IsPlaylistName(found)) {
+            TakePlaylist(paths_.Resolve(found), depth + 1);
             return;
         }
-        Out.Paths.push_back(paths_.Resolve(*found));
+        Out.Paths.push_back(paths_.Resolve(found));
     }
 
-    // The path of the file an entry names: as written, percent-decoded (VLC writes "a%20b.mp3"
-    // without a scheme), then under a like name.
-    std::optional<std::string> Find(const std::string& path, bool tryDecoded)
+    // The path of the file an entry names when it is not there as written: percent-decoded (VLC
+    // writes "a%20b.mp3" without a scheme), then under a like name.
+    std::optional<std::string> FindElsewhere(const std::string& path, bool tryDecoded)
     {
         std::vector<std::string> tries{path};
         if (tryDecoded && path.find('%') != std::string::npos) {
             std::string decoded = PercentDecoded(path);
-            if (decoded != path)
+            if (decoded != path) {
+                if (platform::ProbePath(decoded) != platform::PathKind::Missing)
+                    return decoded;
                 tries.push_back(std::move(decoded));
-        }
-        for (const std::string& attempt : tries) {
-            if (platform::ProbePath(attempt) != platform::PathKind::Missing)
-                return attempt;
+            }
         }
         for (const std::string& attempt : tries) {
             std::optional<std::string> like = paths_.FindLikeNamed(attempt);

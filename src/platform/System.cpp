@@ -31,6 +31,12 @@ std::string RealFolderPath(const std::string& dir)
     return realpath(dir.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
+bool IsDirectoryNotLink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::vector<std::string> FolderNames(const std::string& dir)
 {
     std::vector<std::string> names;

@@ -32,6 +32,9 @@ bool CreateDirectories(const std::string& dir);
 // empty when it cannot be resolved (a part is missing or cannot be looked at).
 std::string RealFolderPath(const std::string& dir);
 
+// True when the path names a folder that is not a symbolic link (to one).
+bool IsDirectoryNotLink(const std::string& path);
+
 // The names in the folder, "." and ".." left out; empty when it cannot be read.
 std::vector<std::string> FolderNames(const std::string& dir);
 
