@@ -453,17 +453,28 @@ private:
     }
 
     // The path of the file an entry names when it is not there as written: percent-decoded (VLC
-    // writes "a%20b.mp3" without a scheme), then under a like name.
-    std::optional<std::string> FindElsewhere(const std::string& path, bool tryDecoded)
+    // writes "a%20b.mp3" without a scheme), with its backslashes as separators (a Windows entry
+    // that also holds a '/'), then under a like name.
+    std::optional<std::string> FindElsewhere(const std::string& path, bool plainEntry)
     {
         std::vector<std::string> tries{path};
-        if (tryDecoded && path.find('%') != std::string::npos) {
-            std::string decoded = PercentDecoded(path);
-            if (decoded != path) {
-                if (platform::ProbePath(decoded) != platform::PathKind::Missing)
-                    return decoded;
-                tries.push_back(std::move(decoded));
+        auto tryAlso = [&](std::string other) {
+            if (std::find(tries.begin(), tries.end(), other) != tries.end())
+                return false;
+            if (platform::ProbePath(other) != platform::PathKind::Missing) {
+                tries = {std::move(other)};
+                return true;
             }
+            tries.push_back(std::move(other));
+            return false;
+        };
+        if (plainEntry && path.find('%') != std::string::npos && tryAlso(PercentDecoded(path)))
+            return tries.front();
+        if (plainEntry && path.find('\\') != std::string::npos) {
+            std::string separated = path;
+            std::replace(separated.begin(), separated.end(), '\\', '/');
+            if (tryAlso(std::move(separated)))
+                return tries.front();
         }
         for (const std::string& attempt : tries) {
             std::optional<std::string> like = paths_.FindLikeNamed(attempt);
