@@ -74,17 +74,21 @@ const std::string& ListPaths::RealFolder(const std::string& folder)
     return folders_.emplace(folder, std::move(real)).first->second;
 }
 
-const std::vector<ListPaths::Listed>& ListPaths::Names(const std::string& folder)
+const ListPaths::Listing& ListPaths::Names(const std::string& folder)
 {
     auto known = listings_.find(folder);
     if (known == listings_.end()) {
-        std::vector<Listed> listed;
-        for (std::string& name : platform::FolderNames(folder)) {
-            std::u32string canonical = CanonicalKey(name);
-            std::u32string caseless = CaselessKey(name);
-            listed.push_back({std::move(name), std::move(canonical), std::move(caseless)});
+        Listing listing;
+        auto take = [](std::unordered_map<std::u32string, std::string>& names, std::u32string key, const std::string& name) {
+            const auto [at, added] = names.emplace(std::move(key), name);
+            if (!added)
+                at->second.clear();  // which one was meant cannot be told
+        };
+        for (const std::string& name : platform::FolderNames(folder)) {
+            take(listing.Canonical, CanonicalKey(name), name);
+            take(listing.Caseless, CaselessKey(name), name);
         }
-        known = listings_.emplace(folder, std::move(listed)).first;
+        known = listings_.emplace(folder, std::move(listing)).first;
     }
     return known->second;
 }
@@ -104,22 +108,12 @@ std::optional<std::string> ListPaths::FindLikeNamed(const std::string& path)
             return std::nullopt;
         folder = std::move(*found);
     }
-    const std::vector<Listed>& names = Names(folder);
-    for (const bool caseless : {false, true}) {
-        const std::u32string wanted = caseless ? CaselessKey(name) : CanonicalKey(name);
-        const std::string* match = nullptr;
-        int matches = 0;
-        for (const Listed& candidate : names) {
-            if ((caseless ? candidate.Caseless : candidate.Canonical) == wanted) {
-                match = &candidate.Name;
-                ++matches;
-            }
-        }
-        if (matches == 1)
-            return Join(folder, *match);
-        if (matches > 1)
-            return std::nullopt;  // which one was meant cannot be told
-    }
+    const Listing& names = Names(folder);
+    // A name that matches more than one file by composition is not looked up by case either.
+    if (const auto match = names.Canonical.find(CanonicalKey(name)); match != names.Canonical.end())
+        return match->second.empty() ? std::nullopt : std::optional<std::string>(Join(folder, match->second));
+    if (const auto match = names.Caseless.find(CaselessKey(name)); match != names.Caseless.end() && !match->second.empty())
+        return Join(folder, match->second);
     return std::nullopt;
 }
 

@@ -25,18 +25,18 @@ public:
     std::optional<std::string> FindLikeNamed(const std::string& path);
 
 private:
-    struct Listed {
-        std::string Name;
-        std::u32string Canonical;  // CanonicalKey(Name)
-        std::u32string Caseless;   // CaselessKey(Name)
+    // A folder's names by their keys; an empty name where more than one name has the key.
+    struct Listing {
+        std::unordered_map<std::u32string, std::string> Canonical;  // CanonicalKey
+        std::unordered_map<std::u32string, std::string> Caseless;   // CaselessKey
     };
-    const std::vector<Listed>& Names(const std::string& folder);
+    const Listing& Names(const std::string& folder);
     const std::string& RealFolder(const std::string& folder);
 
     std::string cwd_;
     std::string lastFolder_, lastResolved_;  // entries mostly come folder by folder
     std::unordered_map<std::string, std::string> folders_;               // folder as given → resolved
-    std::unordered_map<std::string, std::vector<Listed>> listings_;  // folder → its names
+    std::unordered_map<std::string, Listing> listings_;
 };
 
 // The paths as the list takes them (ListPaths::Resolve), in place.
