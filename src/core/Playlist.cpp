@@ -435,8 +435,9 @@ private:
         }
         std::string found = path;
         platform::PathKind kind = platform::ProbePath(found);
+        bool likeNamed = false;
         if (kind == platform::PathKind::Missing) {
-            if (std::optional<std::string> other = FindElsewhere(path, !uri)) {
+            if (std::optional<std::string> other = FindElsewhere(path, !uri, likeNamed)) {
                 found = std::move(*other);
                 kind = platform::ProbePath(found);
             }
@@ -445,6 +446,8 @@ private:
             Out.Missing.emplace_back(entry);
             return;
         }
+        if (likeNamed)
+            ++Out.LikeNamed;
         if (IsPlaylistName(found)) {
             TakePlaylist(paths_.Resolve(found), depth + 1);
             return;
@@ -454,8 +457,8 @@ private:
 
     // The path of the file an entry names when it is not there as written: percent-decoded (VLC
     // writes "a%20b.mp3" without a scheme), with its backslashes as separators (a Windows entry
-    // that also holds a '/'), then under a like name.
-    std::optional<std::string> FindElsewhere(const std::string& path, bool plainEntry)
+    // that also holds a '/'), then under a like name (likeNamed then set).
+    std::optional<std::string> FindElsewhere(const std::string& path, bool plainEntry, bool& likeNamed)
     {
         std::vector<std::string> tries{path};
         auto tryAlso = [&](std::string other) {
@@ -484,7 +487,7 @@ private:
                     like = paths_.FindLikeNamed(normal);
             }
             if (like) {
-                ++Out.LikeNamed;
+                likeNamed = true;
                 return like;
             }
         }

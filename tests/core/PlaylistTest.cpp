@@ -211,12 +211,13 @@ TEST(PlaylistFiles, EntriesNotThereAsWrittenAreFoundByALikeName)
               "Music/Album/\xE3\x82\xAB\xE3\x82\x99.mp3\n"  // ガ as カ and a voiced mark
               "music/ALBUM/song.mp3\n"
               "Music/Album/X.MP3\n"                     // X.mp3 or x.mp3: cannot be told
-              "Music\\Album/a b.mp3\n");                // Windows separators beside a '/'
+              "Music\\Album/a b.mp3\n"                  // Windows separators beside a '/'
+              "music/album\n");                          // a folder by its like name is still no file
     const PlaylistEntries read = ReadPlaylist(tmp / "list.m3u8");
     const std::string real = Real(music) + "/";
     EXPECT_EQ(read.Paths, (std::vector<std::string>{real + "a b.mp3", real + "100%25.mp3", real + "Café.mp3",
                                                     real + "ガ.mp3", real + "Song.MP3", real + "a b.mp3"}));
-    EXPECT_EQ(read.Missing, std::vector<std::string>{"Music/Album/X.MP3"});
+    EXPECT_EQ(read.Missing, (std::vector<std::string>{"Music/Album/X.MP3", "music/album"}));
     EXPECT_EQ(read.LikeNamed, 3u);
     ASSERT_EQ(PlaylistNotes(read).size(), 1u);
     EXPECT_NE(PlaylistNotes(read)[0].find("3"), std::string::npos);
