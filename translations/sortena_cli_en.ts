@@ -4,7 +4,7 @@
 <context>
     <name>Commands</name>
     <message>
-        <location filename="../src/cli/Commands.cpp" line="+83"/>
+        <location filename="../src/cli/Commands.cpp" line="+85"/>
         <source>%1 秒</source>
         <translation>%1 s</translation>
     </message>
@@ -40,7 +40,7 @@
         <translation>Playlist “%1”: %2 No list was made.</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+12"/>
         <source>、</source>
         <translation>, </translation>
     </message>
@@ -55,7 +55,7 @@
         <translation>stopped partway</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+27"/>
         <source>取り消せるコピーの記録はありません。</source>
         <translation>No copy to undo.</translation>
     </message>
@@ -79,7 +79,7 @@
         <translation>(You can also give the output folder with --out.)</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+18"/>
         <location line="+10"/>
         <source>(--dry-run: 何もコピーしていません)</source>
         <translation>(--dry-run: nothing was copied)</translation>
@@ -122,7 +122,7 @@
         <translation>Could not load the module this sort needs (%1). No list was made.</translation>
     </message>
     <message numerus="yes">
-        <location line="+42"/>
+        <location line="+43"/>
         <source>%n 件</source>
         <translation>
             <numerusform>%n file</numerusform>
@@ -130,7 +130,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+59"/>
+        <location line="+58"/>
         <source>%n 件中 %1 件がコピーされます (%2)。</source>
         <translation>
             <numerusform>%1 of %n file would be copied (%2).</numerusform>
@@ -206,7 +206,7 @@
         <translation>“%1” is not a regular file. No list was made.</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>リストファイル「%1」はすでにあります。置き換えるときは --force を付けてください。</source>
         <translation>The list file “%1” already exists. Add --force to replace it.</translation>
     </message>
@@ -224,7 +224,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+38"/>
+        <location line="+57"/>
         <source>%n 件のファイルを削除します。(--dry-run: 何も削除していません)</source>
         <translation>
             <numerusform>%n file would be deleted. (--dry-run: nothing was deleted)</numerusform>
@@ -232,12 +232,12 @@
         </translation>
     </message>
     <message>
-        <location line="-25"/>
+        <location line="-44"/>
         <source>取り消せるコピーの記録がありません。</source>
         <translation>There is no copy to undo.</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+42"/>
         <source>%1 の「%2」へのコピーを取り消します。</source>
         <translation>Undoing the copy to “%2” (%1).</translation>
     </message>
@@ -255,7 +255,7 @@
 <context>
     <name>PlanJson</name>
     <message>
-        <location filename="../src/cli/PlanJson.cpp" line="+197"/>
+        <location filename="../src/cli/PlanJson.cpp" line="+216"/>
         <source>未実行 (中断したため、コピーしませんでした)</source>
         <translation>Not attempted (the run was stopped before it)</translation>
     </message>

@@ -10,6 +10,7 @@
 #include "core/ListDocument.h"
 #include "core/ListFile.h"
 #include "core/ListOps.h"
+#include "core/ListPath.h"
 #include "core/MediaOrder.h"
 #include "core/PlanText.h"
 #include "core/Playlist.h"
@@ -170,6 +171,8 @@ bool ReadPlaylists(const std::vector<std::string>& playlists, std::vector<std::s
             PrintError(Substitute(Tr("Commands", "プレイリスト「%1」: %2リストは作りませんでした。"), {playlist, read.Refusal}));
             return false;
         }
+        for (const std::string& note : PlaylistNotes(read))
+            PrintError(note);
         files.insert(files.end(), std::make_move_iterator(read.Paths.begin()), std::make_move_iterator(read.Paths.end()));
         missing.insert(missing.end(), read.Missing.begin(), read.Missing.end());
     }
@@ -429,8 +432,9 @@ int MakeList(const MakeListOptions& options)
             PrintError(Substitute(Tr("Commands", "「%1」は通常のファイルではありません。リストは作りませんでした。"), {file}));
             return ExitBadInput;
         }
-        paths.push_back(Absolute(file));
+        paths.push_back(file);
     }
+    ResolveListPaths(paths);
     if (!options.Force && platform::PathExists(options.ListFile)) {
         PrintError(Substitute(Tr("Commands", "リストファイル「%1」はすでにあります。置き換えるときは --force を付けてください。"),
                               {options.ListFile}));

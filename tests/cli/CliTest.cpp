@@ -764,6 +764,29 @@ TEST_F(Cli, MakeListTakesThePlaylistsEntriesInTheirOrderThenTheFiles)
         << r.Err;
 }
 
+// A folder reached through a symbolic link: "link/../x" is the x beside the link's target, where
+// the kernel finds it. The list holds that path, so the run finds every source.
+TEST_F(Cli, MakeListThroughALinkedFolderListsThePathsThatExist)
+{
+    const std::string album = Tmp.MakeDir("real/album");
+    WriteFile(Tmp / "real/x.mp3", "x");
+    WriteFile(album + "y.mp3", "y");
+    WriteFile(album + "list.m3u", "../x.mp3\n");
+    std::filesystem::create_directory_symlink(album, Src + "link");
+
+    ProcessResult made = Run({"--make-list", List, "--out", OutDir, "--playlist", "src/link/list.m3u",
+                              "src/link/../album/y.mp3"});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const std::string real = std::filesystem::canonical(Tmp / "real").string() + "/";
+    EXPECT_EQ(ReadFile(List), ListBytes(OutDir, "", "_", 3, 1, true,
+                                        {{"AA", "x.mp3", real}, {"AA", "y.mp3", real + "album/"}}));
+
+    ProcessResult r = Run({List});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(ReadFile(Out + "AA001_x.mp3"), "x");
+    EXPECT_EQ(ReadFile(Out + "AA002_y.mp3"), "y");
+}
+
 struct SortCase {
     const char* Name;
     const char* Order;

@@ -27,7 +27,7 @@ deb="$out/sortena_${version}_${arch}.deb"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g')
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libtag1v5 libexiv2-27 fonts-noto-cjk; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libtag1v5 libexiv2-27 libheif1 fonts-noto-cjk; do
   grep -qxF "$lib" <<<"$depends_names" || fail "Depends lacks $lib: $depends"
 done
 grep -q qt6-translations-l10n <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-translations-l10n"
