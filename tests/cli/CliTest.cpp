@@ -486,33 +486,107 @@ bool HasFlag(const std::string& text, const std::string& word)
     return false;
 }
 
-// What the completion offers for the words typed so far, the last one being completed.
-std::vector<std::string> Completions(const std::string& words)
+std::vector<std::string> SortedLines(const std::string& text)
 {
-    const std::string script = "shopt -s extglob; source '" SORTENA_SOURCE_DIR "/resources/sortena-copy.bash-completion'; "
-                               "COMP_WORDS=(sortena-copy " + words + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
-                               "_sortena_copy; printf '%s\\n' \"${COMPREPLY[@]}\"";
-    const ProcessResult r = RunProcess("/bin/bash", {"-c", script});
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
-    std::vector<std::string> offered;
-    std::istringstream lines(r.Out);
-    for (std::string line; std::getline(lines, line);)
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
         if (!line.empty())
-            offered.push_back(line);
+            lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+const std::string CompletionDir = SORTENA_SOURCE_DIR "/resources/completion";
+
+// What bash's completion offers for the words typed so far, the last one being completed, with
+// bash's own split of the line into words (as readline breaks it, "=" a word of its own).
+std::vector<std::string> Completions(const std::string& words, const std::string& workDir = ".")
+{
+    const std::string script = "shopt -s extglob; source '" + CompletionDir + "/sortena-copy.bash'; cd \"$1\"; "
+                               "line=\"sortena-copy $2\"; COMP_LINE=$line; COMP_POINT=${#line}; "
+                               "COMP_WORDS=(sortena-copy); w=; "
+                               // Splits as readline does: blanks end a word (a backslash keeps
+                               // one), and "=" stands alone.
+                               "for ((i = 13; i < ${#line}; i++)); do c=${line:i:1}; "
+                               "  if [[ $c == '\\' ]]; then w+=${line:i:2}; ((i++)); "
+                               "  elif [[ $c == ' ' ]]; then [[ -n $w ]] && COMP_WORDS+=(\"$w\"); w=; "
+                               "  elif [[ $c == = ]]; then [[ -n $w ]] && COMP_WORDS+=(\"$w\"); COMP_WORDS+=(=); w=; "
+                               "  else w+=$c; fi; done; "
+                               "[[ -n $w || ${line: -1} == ' ' ]] && COMP_WORDS+=(\"$w\"); "
+                               "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                               "_sortena_copy; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    const ProcessResult r = RunProcess("/bin/bash", {"-c", script, "bash", workDir, words});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    return SortedLines(r.Out);
+}
+
+// What zsh's or fish's completion offers, as plain words: zsh's escapes and fish's descriptions
+// taken off, and fish's "--sort=" before a value too (it offers the whole word).
+std::vector<std::string> ShellCompletions(const std::string& shell, const std::string& words, const std::string& workDir)
+{
+    if (shell == "bash")
+        return Completions(words, workDir);
+    ProcessResult r;
+    if (shell == "zsh") {
+        r = RunProcess("/usr/bin/zsh", {"-f", SORTENA_SOURCE_DIR "/tests/cli/complete.zsh", CompletionDir, workDir,
+                                        "sortena-copy " + words});
+    } else {
+        r = RunProcess("/usr/bin/fish", {"--no-config", "-c", "source $argv[1]; cd $argv[2]; complete -C $argv[3]",
+                                         CompletionDir + "/sortena-copy.fish", workDir, "sortena-copy " + words});
+    }
+    EXPECT_EQ(r.ExitCode, 0) << shell << ": " << r.Err;
+    std::vector<std::string> offered;
+    for (std::string word : SortedLines(r.Out)) {
+        if (shell == "zsh") {
+            for (std::size_t at = word.find('\\'); at != std::string::npos; at = word.find('\\', at + 1))
+                word.erase(at, 1);
+        } else {
+            word = word.substr(0, word.find('\t'));
+            if (const std::size_t eq = word.find('='); word.starts_with("--") && eq != std::string::npos)
+                word.erase(0, eq + 1);
+        }
+        offered.push_back(word);
+    }
     std::sort(offered.begin(), offered.end());
     return offered;
 }
 
-// Every flag --help lists is in both man pages and is completed, and --sort completes the values
+class Completion : public Cli, public ::testing::WithParamInterface<const char*> {};
+
+// Each shell's completion: a name with a space is one word, both forms of an option's value, and
+// every flag of the help.
+TEST_P(Completion, OffersNamesWholeAndTheValuesOfBothOptionForms)
+{
+    const std::string shell = GetParam();
+    const std::string dir = Tmp.MakeDir("names");
+    WriteFile(dir + "a b.lst", "");
+    WriteFile(dir + "c.lst", "");
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(ShellCompletions(shell, "a", dir), Words{"a b.lst"});
+    EXPECT_EQ(ShellCompletions(shell, "--sort=", dir), (Words{"mtime", "natural", "taken", "track"}));
+    EXPECT_EQ(ShellCompletions(shell, "--make-list new.lst --sort t", dir), (Words{"taken", "track"}));
+    EXPECT_EQ(ShellCompletions(shell, "--sort=t", dir), (Words{"taken", "track"}));
+
+    const Words offered = ShellCompletions(shell, "-", dir);
+    const std::vector<std::string> flags = HelpFlags(Run({"--help"}).Out);
+    ASSERT_GE(flags.size(), 20u);
+    for (const std::string& flag : flags)
+        EXPECT_TRUE(std::binary_search(offered.begin(), offered.end(), flag)) << flag << " not completed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, Completion, ::testing::Values("bash", "zsh", "fish"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Every flag --help lists is in both man pages, and the values --sort completes are the ones
 // sortena-copy takes.
-TEST_F(Cli, ManPagesAndCompletionKnowEveryFlagOfTheHelp)
+TEST_F(Cli, ManPagesKnowEveryFlagOfTheHelp)
 {
     const std::vector<std::string> flags = HelpFlags(Run({"--help"}).Out);
     ASSERT_GE(flags.size(), 20u);
     ASSERT_TRUE(std::find(flags.begin(), flags.end(), "--undo-list") != flags.end());
     ASSERT_TRUE(std::find(flags.begin(), flags.end(), "-0") != flags.end());
 
-    const std::vector<std::string> offered = Completions("-");
     for (const char* page : {"/resources/man/sortena-copy.1.in", "/resources/man/ja/sortena-copy.1.in"}) {
         std::string roff = ReadFile(std::string(SORTENA_SOURCE_DIR) + page);
         for (std::size_t at = roff.find("\\-"); at != std::string::npos; at = roff.find("\\-", at))
@@ -520,12 +594,6 @@ TEST_F(Cli, ManPagesAndCompletionKnowEveryFlagOfTheHelp)
         for (const std::string& flag : flags)
             EXPECT_TRUE(HasFlag(roff, flag)) << flag << " not in " << page;
     }
-    for (const std::string& flag : flags)
-        EXPECT_TRUE(std::binary_search(offered.begin(), offered.end(), flag)) << flag << " not completed";
-
-    EXPECT_EQ(Completions("--make-list new.lst --sort ''"),
-              (std::vector<std::string>{"mtime", "natural", "taken", "track"}));
-    EXPECT_EQ(Completions("--make-list new.lst --sort t"), (std::vector<std::string>{"taken", "track"}));
     MakeSources({"a.txt"});
     for (const char* order : {"natural", "track", "taken", "mtime"}) {
         const ProcessResult made = Run({"--make-list", Tmp / (std::string(order) + ".lst"), "--sort", order, Src + "a.txt"});
@@ -900,10 +968,16 @@ TEST(CliProgram, LinksNoneOfTheLibrariesItsModuleBrings)
     }
 }
 
-// sortena-copy copied where no module is: beside it nor in ../lib/sortena.
+// sortena-copy copied where no module is: beside it nor in the installed folder.
 class CliWithoutModule : public Cli {
 protected:
     std::string Alone = Tmp.MakeDir("bin") + "sortena-copy";
+
+    // Where the installed program looks for its module.
+    std::string InstalledModule() const
+    {
+        return (std::filesystem::path(Tmp / "bin") / SORTENA_EXTRAS_FROM_BIN / "sortena-extras.so").lexically_normal();
+    }
 
     void SetUp() override
     {
@@ -921,7 +995,7 @@ TEST_F(CliWithoutModule, SortThatNeedsItFailsAndNamesTheModule)
         EXPECT_EQ(r.ExitCode, 2) << r.Err;
         EXPECT_NE(r.Err.find("並べ替えに要るモジュールを読み込めません"), std::string::npos) << r.Err;
         EXPECT_NE(r.Err.find(Tmp / "bin/sortena-extras.so: cannot open shared object file"), std::string::npos) << r.Err;
-        EXPECT_NE(r.Err.find(Tmp / "lib/sortena/sortena-extras.so"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find(InstalledModule()), std::string::npos) << r.Err;
         EXPECT_FALSE(std::filesystem::exists(List));
     }
 }
@@ -940,11 +1014,11 @@ TEST_F(CliWithoutModule, MtimeSortAndTheJapaneseFaceNeedNothing)
     EXPECT_NE(built.Out.find("Usage"), std::string::npos) << built.Out;  // where the module is, English
 }
 
-// The installed layout: the module in ../lib/sortena from the program's folder.
+// The installed layout: the module in ../lib/ARCH/sortena from the program's folder.
 TEST_F(CliWithoutModule, FindsTheModuleInTheInstalledFolder)
 {
-    std::filesystem::create_directories(Tmp / "lib/sortena");
-    std::filesystem::copy_file(SORTENA_EXTRAS_MODULE, Tmp / "lib/sortena/sortena-extras.so");
+    std::filesystem::create_directories(std::filesystem::path(InstalledModule()).parent_path());
+    std::filesystem::copy_file(SORTENA_EXTRAS_MODULE, InstalledModule());
 
     const ProcessResult r = RunProcess(Alone, {"--make-list", List, "--sort", "natural", Src + "b10.txt", Src + "b2.txt"});
 
