@@ -54,7 +54,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::PreviewModel</name>
     <message>
-        <location filename="../src/app/Preview.cpp" line="+164"/>
+        <location filename="../src/app/Preview.cpp" line="+182"/>
         <source>番号</source>
         <translation>No.</translation>
     </message>
@@ -549,12 +549,12 @@ It has been taken off the recent files.</translation>
     </message>
     <message>
         <location line="+16"/>
-        <location line="+50"/>
+        <location line="+52"/>
         <source>連番を付加してコピー</source>
         <translation>Copy with Numbers</translation>
     </message>
     <message>
-        <location line="-46"/>
+        <location line="-48"/>
         <source>「連番を付加してコピー」
 この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。
 </source>
@@ -593,7 +593,7 @@ This can take a long time, depending on the number and size of the files.
         <translation>Confirm Copy</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+32"/>
         <source>プレイリストを作りました: %1</source>
         <translation>Playlist written: %1</translation>
     </message>
@@ -641,7 +641,7 @@ This can take a long time, depending on the number and size of the files.
         <translation>Close</translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+79"/>
         <source>出力先: %1</source>
         <translation>Output folder: %1</translation>
     </message>
