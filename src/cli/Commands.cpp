@@ -29,8 +29,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 namespace sortena::cli {
@@ -303,15 +301,23 @@ int ListRuns(const UndoOptions& options)
         }
     }
     if (runs.empty() && !options.Quiet && !options.Json)
-        std::cerr << Tr("Commands", "取り消せるコピーの記録はありません。") << "\n";
+        Tell(Tr("Commands", "取り消せるコピーの記録はありません。"));
     return ExitAllCopied;
 }
 
 }  // namespace
 
+void Tell(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size() + 1);
+    line.append(text).push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 void PrintError(const std::string& text)
 {
-    std::cerr << "sortena-copy: " << text << "\n";
+    Tell("sortena-copy: " + text);
 }
 
 int StopSignal()
@@ -382,7 +388,7 @@ int RunList(const RunOptions& options)
                      ? Tr("Commands", "%n 件はコピーされません。", nullptr, plan.Size() - copied)
                      : std::string(),
                  Tr("Commands", "(--dry-run: 何もコピーしていません)")});
-            std::cerr << summary << "\n";
+            Tell(summary);
         }
         return copied == plan.Size() ? ExitAllCopied : ExitSomeNotCopied;
     }
@@ -404,9 +410,8 @@ int RunList(const RunOptions& options)
             return;
         if (showProgress)
             bar.Clear();
-        std::cerr << Substitute(Tr("Commands", "コピーできませんでした: %1 -> %2: %3"),
-                                {Escaped(e.Source), Escaped(e.Target), ResultText(result)})
-                  << "\n";
+        Tell(Substitute(Tr("Commands", "コピーできませんでした: %1 -> %2: %3"),
+                                {Escaped(e.Source), Escaped(e.Target), ResultText(result)}));
     };
 
     const std::int64_t start = platform::Clock();
@@ -438,17 +443,15 @@ int RunList(const RunOptions& options)
              run.Failed > 0 ? Tr("Commands", "%n 件はコピーできませんでした。", nullptr, run.Failed)
                             : std::string(),
              notRun > 0 ? Tr("Commands", "%n 件は未実行です。", nullptr, notRun) : std::string()});
-        std::cerr << summary << "\n";
+        Tell(summary);
     } else if (run.Cancelled) {
-        std::cerr << Sentences({Tr("Commands", "中断しました。"),
-                                Tr("Commands", "%n 件は未実行です。", nullptr, notRun)})
-                  << "\n";
+        Tell(Sentences({Tr("Commands", "中断しました。"),
+                                Tr("Commands", "%n 件は未実行です。", nullptr, notRun)}));
     }
     if (!run.PlaylistError.empty())
         PrintError(run.PlaylistError);
     else if (!options.PlaylistName.empty() && run.Copied > 0 && !options.Quiet)
-        std::cerr << Substitute(Tr("Commands", "プレイリスト「%1」を作りました。"), {Escaped(plan.Info.OutputDir + options.PlaylistName)})
-                  << "\n";
+        Tell(Substitute(Tr("Commands", "プレイリスト「%1」を作りました。"), {Escaped(plan.Info.OutputDir + options.PlaylistName)}));
     if (run.FlushError != 0) {
         PrintError(Substitute(Tr("Commands", "出力先への書き込みを最後まで終えられませんでした (%1)。"
                                              "取り外す前に、コピーしたファイルを確かめてください。"),
@@ -531,10 +534,9 @@ int MakeList(const MakeListOptions& options)
         return ExitBadInput;  // nothing was copied, and the list asked for is not there
     }
     if (!options.Quiet)
-        std::cerr << Substitute(Tr("Commands", "リストファイル「%1」に %n 件を書き込みました。", nullptr,
+        Tell(Substitute(Tr("Commands", "リストファイル「%1」に %n 件を書き込みました。", nullptr,
                                    doc.DataList.size()),
-                                {Escaped(options.ListFile)})
-                  << "\n";
+                                {Escaped(options.ListFile)}));
     return leftOut == 0 ? ExitAllCopied : ExitSomeNotCopied;
 }
 
@@ -577,7 +579,7 @@ int Undo(const UndoOptions& options)
     } else {
         text += UndoResultText(result);
     }
-    std::cerr << text;
+    std::fputs(text.c_str(), stderr);
     return allRemoved ? ExitAllCopied : ExitSomeNotCopied;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sortena::cli {
@@ -62,5 +63,7 @@ int Undo(const UndoOptions& options);
 
 // "sortena-copy: " + text + "\n" on standard error.
 void PrintError(const std::string& text);
+// text + "\n" on standard error, in one write.
+void Tell(std::string_view text);
 
 }  // namespace sortena::cli

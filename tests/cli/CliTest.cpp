@@ -1140,8 +1140,10 @@ TEST_F(Cli, UndoTakesBackTheLastRunThenTheOneBefore)
     EXPECT_EQ(Run({"--undo-list"}).Out, "");
 }
 
-// A plain copy must not pay for loading Qt, TagLib or Exiv2: they come with the module.
-TEST(CliProgram, LinksNoneOfTheLibrariesItsModuleBrings)
+// A plain copy must not pay for loading Qt, TagLib or Exiv2: they come with the module. The C++
+// runtime is the system's, the one the module uses too, so that one runtime is in the process and
+// its security updates reach the program.
+TEST(CliProgram, LinksTheSystemsCxxRuntimeAndNoneOfTheLibrariesItsModuleBrings)
 {
     const ProcessResult elf = RunProcess("/usr/bin/readelf", {"-d", Exe});
     ASSERT_EQ(elf.ExitCode, 0) << elf.Err;
@@ -1152,6 +1154,7 @@ TEST(CliProgram, LinksNoneOfTheLibrariesItsModuleBrings)
             needed.push_back(line.substr(line.find('[')));
     }
     ASSERT_FALSE(needed.empty()) << elf.Out;  // the C library at least: the lines were read
+    EXPECT_TRUE(std::find(needed.begin(), needed.end(), "[libstdc++.so.6]") != needed.end()) << elf.Out;
     for (const std::string& library : needed) {
         for (const char* heavy : {"libQt6", "libtag", "libexiv2", "libicu"})
             EXPECT_EQ(library.find(heavy), std::string::npos) << library;
