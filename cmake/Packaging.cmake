@@ -121,8 +121,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic")
 # Qt's Japanese texts for the stock buttons and file dialogs; xdg-open for the help pages and the
-# output folder.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+# output folder; libudev, which tells the file system of a stick mounted through FUSE (opened only
+# then).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, libudev1")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Two packages made from the same sources are the same bytes: every time stamp in them is the last
 # commit's, unless the caller's SOURCE_DATE_EPOCH says otherwise.

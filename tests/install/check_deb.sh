@@ -80,11 +80,19 @@ fi
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' ')
 [ "$control" = "control md5sums " ] || fail "the control archive holds more than control and md5sums: $control"
 if [ "$(id -u)" -eq 0 ]; then
-  # Installed into an empty dpkg database and removed: the package is not known any more.
+  # Installed into an empty dpkg database as minimal and container images install, without
+  # /usr/share/doc: the pages the program opens are there all the same. Then removed: the package
+  # is not known any more.
   root="$out/root"
   mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
   touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
-  dpkg --root="$root" --force-depends --log=/dev/null -i "$deb" >"$out/dpkg.log" 2>&1 || fail "dpkg -i: $(cat "$out/dpkg.log")"
+  dpkg --root="$root" --force-depends --log=/dev/null --path-exclude='/usr/share/doc/*' -i "$deb" >"$out/dpkg.log" 2>&1 ||
+    fail "dpkg -i: $(cat "$out/dpkg.log")"
+  for page in Readme.htm help.htm Readme.en.htm help.en.htm; do
+    [ -f "$root/usr/share/sortena/$page" ] && [ ! -L "$root/usr/share/sortena/$page" ] ||
+      fail "without /usr/share/doc, /usr/share/sortena/$page is not there"
+  done
+  [ ! -e "$root/usr/share/doc/sortena/copyright" ] || fail "dpkg did not leave out /usr/share/doc"
   dpkg --root="$root" --log=/dev/null -r sortena >"$out/dpkg.log" 2>&1 || fail "dpkg -r: $(cat "$out/dpkg.log")"
   state=$(dpkg --root="$root" -s sortena 2>/dev/null | sed -n 's/^Status: //p' || true)
   [ -z "$state" ] || fail "after its removal the package stays as '$state'"
