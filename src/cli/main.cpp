@@ -124,16 +124,14 @@ void HoldStandardFiles()
 // signal ends by that signal.
 int Finish(int code)
 {
-    if (const int error = OutputError(); error != 0) {
-        if (error != EPIPE)
-            PrintError(Substitute(Tr("SortenaCopy", "標準出力に書き込めませんでした (%1)。"), {ErrorText(error)}));
-        return ExitBadInput;
-    }
+    const int error = OutputError();
+    if (error != 0 && error != EPIPE)
+        PrintError(Substitute(Tr("SortenaCopy", "標準出力に書き込めませんでした (%1)。"), {ErrorText(error)}));
     if (const int signal = StopSignal(); signal != 0 && code == ExitBySignal + signal) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
     }
-    return code;
+    return error != 0 ? ExitBadInput : code;
 }
 
 }  // namespace
