@@ -13,11 +13,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -54,6 +56,17 @@ std::size_t CountOf(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++n;
     return n;
+}
+
+// Whether the machine gives pseudo-terminals: a chroot without /dev/pts mounted gives none.
+bool HasPseudoTerminals()
+{
+    const int fd = posix_openpt(O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const bool usable = grantpt(fd) == 0 && unlockpt(fd) == 0 && ptsname(fd) != nullptr && access(ptsname(fd), F_OK) == 0;
+    close(fd);
+    return usable;
 }
 
 ProcessOptions OnTerminal()
@@ -608,6 +621,8 @@ class Completion : public Cli, public ::testing::WithParamInterface<const char*>
 TEST_P(Completion, OffersNamesWholeAndTheValuesOfBothOptionForms)
 {
     const std::string shell = GetParam();
+    if (shell == "zsh" && !HasPseudoTerminals())
+        GTEST_SKIP() << "zsh completes only on a terminal, and there are no pseudo-terminals here";
     const std::string dir = Tmp.MakeDir("names");
     WriteFile(dir + "a b.lst", "");
     WriteFile(dir + "c.lst", "");
@@ -654,6 +669,8 @@ TEST_F(Cli, ManPagesKnowEveryFlagOfTheHelp)
 
 TEST_F(Cli, ProgressBarOnlyOnATerminal)
 {
+    if (!HasPseudoTerminals())
+        GTEST_SKIP() << "no pseudo-terminals here (/dev/pts is not mounted)";
     MakeSources({"a.txt", "b.txt"});
     WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.txt", Src}, {"AA", "b.txt", Src}}));
 
