@@ -342,7 +342,7 @@ int RunList(const RunOptions& options)
                                   Substitute(Tr("Commands", "読み込めませんでした。\n（%1）"), {ErrorText(streamed)})};
     else
         refusal = doc.Open(options.ListFile);
-    std::string().swap(bytes);
+    std::string().swap(bytes);  // a big list's bytes are not held through the run
     if (refusal) {
         using Reason = ListFileRefusal::Reason;
         const Reason why = refusal->What;
@@ -411,7 +411,7 @@ int RunList(const RunOptions& options)
         if (showProgress)
             bar.Clear();
         Tell(Substitute(Tr("Commands", "コピーできませんでした: %1 -> %2: %3"),
-                                {Escaped(e.Source), Escaped(e.Target), ResultText(result)}));
+                        {Escaped(e.Source), Escaped(e.Target), ResultText(result)}));
     };
 
     const std::int64_t start = platform::Clock();
@@ -445,8 +445,7 @@ int RunList(const RunOptions& options)
              notRun > 0 ? Tr("Commands", "%n 件は未実行です。", nullptr, notRun) : std::string()});
         Tell(summary);
     } else if (run.Cancelled) {
-        Tell(Sentences({Tr("Commands", "中断しました。"),
-                                Tr("Commands", "%n 件は未実行です。", nullptr, notRun)}));
+        Tell(Sentences({Tr("Commands", "中断しました。"), Tr("Commands", "%n 件は未実行です。", nullptr, notRun)}));
     }
     if (!run.PlaylistError.empty())
         PrintError(run.PlaylistError);
@@ -534,9 +533,8 @@ int MakeList(const MakeListOptions& options)
         return ExitBadInput;  // nothing was copied, and the list asked for is not there
     }
     if (!options.Quiet)
-        Tell(Substitute(Tr("Commands", "リストファイル「%1」に %n 件を書き込みました。", nullptr,
-                                   doc.DataList.size()),
-                                {Escaped(options.ListFile)}));
+        Tell(Substitute(Tr("Commands", "リストファイル「%1」に %n 件を書き込みました。", nullptr, doc.DataList.size()),
+                        {Escaped(options.ListFile)}));
     return leftOut == 0 ? ExitAllCopied : ExitSomeNotCopied;
 }
 
