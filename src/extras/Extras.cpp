@@ -7,9 +7,8 @@ namespace sortena {
 
 namespace {
 
-// sortena-copy has its own copy of the C++ runtime, this module the system's: an exception must not
-// pass from one to the other. Each entry is noexcept, so that one (memory running out) ends the
-// program here rather than unwinding into the other runtime's frames.
+// Each entry is noexcept: the module's copy of the core is its own, and an exception (memory
+// running out) ends the program here rather than unwinding into sortena-copy's frames.
 const ExtrasV1 Table{
     []() noexcept { return LoadEnglishTranslator(); },
     [](const std::vector<std::string>& names) noexcept { return NaturalRanks(names); },

@@ -555,13 +555,26 @@ TEST_F(FatOnly, UndoTakesBackTheCopiesAfterTheStickWasPutBack)
     struct stat before;
     ASSERT_EQ(stat(out.c_str(), &before), 0);
 
-    // Another medium mounted while the stick is out takes the device number it had.
-    Tmp.MakeDir("other");
-    MountedFs other(FsKind::Tmpfs, Tmp / "other");
-    ASSERT_TRUE(Fs->Remount([&] { EXPECT_TRUE(other.Mount(1)) << other.Error(); })) << Fs->Error();
+    // While the stick is out, mounts of its own hold the device number it had, so that it comes back
+    // under another one for certain: the kernel hands out the lowest free number, and another
+    // test's unmount may free a lower one at any time.
+    std::vector<std::unique_ptr<MountedFs>> holders;
+    bool held = false;
+    ASSERT_TRUE(Fs->Remount([&] {
+        for (int i = 0; i < 64 && !held; ++i) {
+            const std::string dir = Tmp.MakeDir("holder" + std::to_string(i));
+            holders.push_back(std::make_unique<MountedFs>(FsKind::Tmpfs, dir));
+            ASSERT_TRUE(holders.back()->Mount(1)) << holders.back()->Error();
+            struct stat st;
+            ASSERT_EQ(stat(holders.back()->Dir().c_str(), &st), 0);
+            held = st.st_dev == before.st_dev;
+        }
+    })) << Fs->Error();
+    ASSERT_TRUE(held) << "no mount could take the stick's device number";
+    holders.clear();
     struct stat after;
     ASSERT_EQ(stat(out.c_str(), &after), 0);
-    ASSERT_NE(after.st_dev, before.st_dev) << "the test needs the medium back under another device number";
+    ASSERT_NE(after.st_dev, before.st_dev);
     WriteFile(out + "/AA002_b.mp3", "changed on the stick");
 
     const ProcessResult undo = Run({"--undo"});
