@@ -3,19 +3,12 @@
 #include "core/CopyPlan.h"
 
 #include "core/Encoding.h"
-#include "core/ErrorText.h"
-#include "core/Playlist.h"
-#include "core/RunJournal.h"
-#include "core/Translate.h"
 #include "platform/PlanProbe.h"
 #include "platform/System.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
-#include <unordered_map>
 
 namespace sortena {
 

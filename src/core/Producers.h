@@ -16,7 +16,9 @@ public:
     Producers(platform::OutputFolder& folder, OrderedPublisher& publisher);
 
     // Has the copy of the plan's entry at pos made, and hands it to the publisher; production holds
-    // the entry, and gets back buffers to reuse. False when the publisher has stopped.
+    // the entry, and gets back buffers to reuse. False when the publisher has stopped. Called on the
+    // publishing thread: where it has to wait for a busy producer, it publishes what is ready
+    // meanwhile, or the queue could never make room.
     bool Submit(std::size_t pos, Production& production);
 
 private:
