@@ -54,7 +54,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::PreviewModel</name>
     <message>
-        <location filename="../src/app/Preview.cpp" line="+164"/>
+        <location filename="../src/app/Preview.cpp" line="+182"/>
         <source>番号</source>
         <translation>No.</translation>
     </message>
@@ -124,18 +124,18 @@ For copying from the command line, see sortena-copy --help.
         <translation>Playlists (*.m3u *.m3u8 *.pls)</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+44"/>
         <source>プレイリスト「%1」: %2</source>
         <translation>Playlist “%1”: %2</translation>
     </message>
     <message>
-        <location line="-39"/>
-        <location line="+56"/>
+        <location line="-56"/>
+        <location line="+73"/>
         <source>ファイルの追加</source>
         <translation>Add Files</translation>
     </message>
     <message>
-        <location line="-53"/>
+        <location line="-70"/>
         <location filename="../src/app/Unit1File.cpp" line="+42"/>
         <location line="+7"/>
         <source>すべてのファイル (*)</source>
@@ -183,7 +183,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>Text files (*.txt)</translation>
     </message>
     <message numerus="yes">
-        <location line="+64"/>
+        <location line="+81"/>
         <source>プレイリストにある %n 個のファイルが見つからないため、リストに加えませんでした。</source>
         <translation>
             <numerusform>%n file in the playlist was not found and was not added to the list.</numerusform>
@@ -226,12 +226,12 @@ For copying from the command line, see sortena-copy --help.
         </translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1.cpp" line="+90"/>
+        <location filename="../src/app/Unit1.cpp" line="+92"/>
         <source>ソルテナ</source>
         <translation>Sortena</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+37"/>
         <source>ファイル(&amp;F)</source>
         <translation>&amp;File</translation>
     </message>
@@ -269,6 +269,16 @@ For copying from the command line, see sortena-copy --help.
         <location line="+2"/>
         <source>編集(&amp;E)</source>
         <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>元に戻す (&amp;Z)</source>
+        <translation>U&amp;ndo</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>やり直し (&amp;Y)</source>
+        <translation>R&amp;edo</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -362,12 +372,12 @@ For copying from the command line, see sortena-copy --help.
     </message>
     <message>
         <location line="+2"/>
-        <location line="+167"/>
+        <location line="+172"/>
         <source>連番を付加してコピーを実行(&amp;R)</source>
         <translation>&amp;Copy with Numbers</translation>
     </message>
     <message>
-        <location line="-166"/>
+        <location line="-171"/>
         <source>ソルテナ（選択範囲のみ出力） (&amp;S)</source>
         <translation>Copy &amp;Selected Only</translation>
     </message>
@@ -402,7 +412,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>&amp;About Sortena</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+67"/>
         <source>新規作成</source>
         <translation>New</translation>
     </message>
@@ -477,6 +487,16 @@ For copying from the command line, see sortena-copy --help.
         <translation>Output folder</translation>
     </message>
     <message>
+        <location line="+161"/>
+        <source>ソルテナ[*]</source>
+        <translation>Sortena[*]</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1[*] — ソルテナ</source>
+        <translation>%1[*] — Sortena</translation>
+    </message>
+    <message>
         <location filename="../src/app/Unit1File.cpp" line="-20"/>
         <source>ファイル保存エラー</source>
         <translation>Could Not Save</translation>
@@ -525,8 +545,24 @@ Save it?</translation>
         <source>ファイル保存確認</source>
         <translation>Save Changes</translation>
     </message>
+    <message numerus="yes">
+        <location line="+45"/>
+        <source>%n 件のリスト「%1」を開きました</source>
+        <translation>
+            <numerusform>Opened “%1”, a list of %n entry</numerusform>
+            <numerusform>Opened “%1”, a list of %n entries</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+15"/>
+        <source>%n 件のリストを保存しました → %1</source>
+        <translation>
+            <numerusform>Saved the list of %n entry → %1</numerusform>
+            <numerusform>Saved the list of %n entries → %1</numerusform>
+        </translation>
+    </message>
     <message>
-        <location line="+85"/>
+        <location line="+29"/>
         <source>（なし）</source>
         <translation>(none)</translation>
     </message>
@@ -543,18 +579,19 @@ Save it?</translation>
 It has been taken off the recent files.</translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1Run.cpp" line="+45"/>
+        <location filename="../src/app/Unit1Run.cpp" line="+43"/>
         <source>出力先フォルダの選択</source>
         <translation>Choose Output Folder</translation>
     </message>
     <message>
-        <location line="+16"/>
-        <location line="+50"/>
+        <location line="+18"/>
+        <location line="+53"/>
+        <location line="+6"/>
         <source>連番を付加してコピー</source>
         <translation>Copy with Numbers</translation>
     </message>
     <message>
-        <location line="-46"/>
+        <location line="-55"/>
         <source>「連番を付加してコピー」
 この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。
 </source>
@@ -593,12 +630,38 @@ This can take a long time, depending on the number and size of the files.
         <translation>Confirm Copy</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+33"/>
         <source>プレイリストを作りました: %1</source>
         <translation>Playlist written: %1</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+21"/>
+        <source>コピーを実行しませんでした: %1</source>
+        <translation>Nothing was copied: %1</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%n 件をコピーしました → %1</source>
+        <translation>
+            <numerusform>Copied %n file → %1</numerusform>
+            <numerusform>Copied %n files → %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>（%n 件は失敗）</source>
+        <translation>
+            <numerusform> (%n failed)</numerusform>
+            <numerusform> (%n failed)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>（中止）</source>
+        <translation> (cancelled)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>直前のコピーを取り消す</source>
         <translation>Undo Last Copy</translation>
     </message>
@@ -611,6 +674,44 @@ This can take a long time, depending on the number and size of the files.
         <location line="+12"/>
         <source>コピーしたファイルを削除しています…</source>
         <translation>Removing the copied files…</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+8"/>
+        <source>%n 件のコピーを取り消しました</source>
+        <translation>
+            <numerusform>Took back %n copy</numerusform>
+            <numerusform>Took back %n copies</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>（%n 件は残っています）</source>
+        <translation>
+            <numerusform> (%n left in place)</numerusform>
+            <numerusform> (%n left in place)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../src/app/Unit1Help.cpp" line="+10"/>
+        <source>はじめにお読み下さい</source>
+        <translation>Read Me First</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>ﾍﾙﾌﾟの表示</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>「%1」を開けませんでした。
+開くためのプログラムがこのデスクトップに見つかりません。</source>
+        <translation>Could not open “%1”.
+This desktop has no program to open it with.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>「%1」を開けませんでした。</source>
+        <translation>Could not open “%1”.</translation>
     </message>
 </context>
 <context>
@@ -641,7 +742,7 @@ This can take a long time, depending on the number and size of the files.
         <translation>Close</translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+79"/>
         <source>出力先: %1</source>
         <translation>Output folder: %1</translation>
     </message>

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -93,6 +95,8 @@ TMainWnd::TMainWnd(QWidget* owner, Desktop& desktop)
 
     ImageList = MakeImageList();
     BuildMenus();
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setSizeGripEnabled(true);
     Client = new QWidget(this);
     Client->setObjectName(QStringLiteral("Client"));
     Client->setAutoFillBackground(true);
@@ -140,6 +144,9 @@ void TMainWnd::BuildMenus()
 
     MmiEdit = bar->addMenu(tr("編集(&E)"));
     MmiEdit->setObjectName(QStringLiteral("MmiEdit"));
+    MmiEditUndo = AddItem(MmiEdit, "MmiEditUndo", tr("元に戻す (&Z)"));
+    MmiEditRedo = AddItem(MmiEdit, "MmiEditRedo", tr("やり直し (&Y)"));
+    MmiEditSep0 = AddSeparator(MmiEdit, "MmiEditSep0");
     MmiEditAdd = AddItem(MmiEdit, "MmiEditAdd", tr("ファイルの追加 (&A)"));
     MmiEditAdd->setIcon(ImageList[ImageAdd]);
     MmiEditDel = AddItem(MmiEdit, "MmiEditDel", tr("ファイルの削除 (&D)"));
@@ -187,6 +194,9 @@ void TMainWnd::BuildMenus()
     MmiFileSave->setShortcut(QKeySequence::Save);
     MmiFileSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     MmiFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    MmiEditUndo->setShortcut(QKeySequence::Undo);
+    // Ctrl+Shift+Z as most programs here take it, and Ctrl+Y as Windows does.
+    MmiEditRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     MmiEditDel->setShortcut(QKeySequence::Delete);
     MmiEditSelect->setShortcut(QKeySequence::SelectAll);
     MmiHelpInfo->setShortcut(QKeySequence::HelpContents);
@@ -196,6 +206,8 @@ void TMainWnd::BuildMenus()
     connect(MmiFileSaveAs, &QAction::triggered, this, [this] { MmiFileSaveAsClick(); });
     connect(MmiFileSave, &QAction::triggered, this, [this] { MmiFileSaveClick(); });
     connect(MmiFileExit, &QAction::triggered, this, [this] { MmiFileExitClick(); });
+    connect(MmiEditUndo, &QAction::triggered, this, [this] { MmiEditUndoClick(); });
+    connect(MmiEditRedo, &QAction::triggered, this, [this] { MmiEditRedoClick(); });
     connect(MmiEditAdd, &QAction::triggered, this, [this] { MmiEditAddClick(); });
     connect(MmiEditDel, &QAction::triggered, this, [this] { MmiEditDelClick(); });
     connect(MmiEditUp, &QAction::triggered, this, [this] { MmiEditUpClick(); });
@@ -358,9 +370,12 @@ void TMainWnd::BuildCtrlPanel()
         const std::string dir = text.toStdString();
         if (dir == Doc.OutDir)
             return;
-        Doc.OutDir = dir;
-        if (!SettingOutDir && (!Doc.DataList.empty() || !Doc.ListFileName.empty()))
-            Doc.EditFlag = true;
+        if (!SettingOutDir && (!Doc.DataList.empty() || !Doc.ListFileName.empty())) {
+            Doc.SetOutDir(dir);
+            ShowEditState();
+        } else {
+            Doc.OutDir = dir;
+        }
     });
     Doc.OutDir = OutDir->text().toStdString();
 }
@@ -489,9 +504,25 @@ void TMainWnd::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
+void TMainWnd::Tell(const QString& text)
+{
+    statusBar()->showMessage(text);
+}
+
+void TMainWnd::ShowEditState()
+{
+    // The list's file by its name, and Qt's mark while it holds edits not saved.
+    const QString name = QFileInfo(QString::fromStdString(Doc.ListFileName)).fileName();
+    setWindowTitle(name.isEmpty() ? tr("ソルテナ[*]") : tr("%1[*] — ソルテナ").arg(name));
+    setWindowModified(Doc.EditFlag);
+    MmiEditUndo->setEnabled(Doc.CanUndo());
+    MmiEditRedo->setEnabled(Doc.CanRedo());
+}
+
 void TMainWnd::DrawList()
 {
     AdjustListArea();
+    ShowEditState();
     CateImg->update();
     NameImg->update();
     PathImg->update();
@@ -510,16 +541,17 @@ void TMainWnd::AdjustListArea()
     TopRow = bar->value();
     PlaceColumns();
 
+    // The commands on the selected rows wait for a selection; a sort takes every row without one.
     const bool any = n > 0;
-    for (QAction* a : {MmiEditSetCate, MmiEditDel, MmiEditUp, MmiEditDown, MmiEditTop, MmiEditBottom})
-        a->setEnabled(any);
-    MmiEditSort->setEnabled(any);
-    MtlEditDel->setEnabled(any);
+    const bool selected = any && Doc.SelCount > 0;
+    for (QAction* a : {MmiEditSetCate, MmiEditDel, MmiEditUp, MmiEditDown, MmiEditTop, MmiEditBottom, MmiRunNumSelect})
+        a->setEnabled(selected);
+    MtlEditDel->setEnabled(selected);
     for (QPushButton* b : {ItemSetCate, ItemUp, ItemDown, ItemTop, ItemBottom})
-        b->setEnabled(any);
+        b->setEnabled(selected);
+    MmiEditSort->setEnabled(any);
     MmiRunNumber->setEnabled(any);
     ItemRunNumber->setEnabled(any);
-    MmiRunNumSelect->setEnabled(any);
     MmiRunPreview->setEnabled(any);
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QAction;
+class QUrl;
 class QCheckBox;
 class QFrame;
 class QHelpEvent;
@@ -35,6 +36,7 @@ class QToolButton;
 namespace sortena {
 
 class ListColumn;
+struct CopyRun;
 struct ListRef;
 struct TMainWndProbe;  // the tests' view of the private state
 
@@ -107,6 +109,8 @@ private:
     void WriteSettings();
     // Repaints the list and enables the list commands. The document marks itself edited.
     void DrawList();
+    // The title (the list's name, the edited mark) and Undo and Redo as the document stands.
+    void ShowEditState();
     // Fits the scroll bars to the list and the view, and the columns to the rows in view.
     void AdjustListArea();
     void PlaceColumns();
@@ -122,6 +126,9 @@ private:
 
     // --- editing the list (Unit1Edit.cpp)
     void InitEditDialogs();  // sets up ItemOpenDlg
+    // Takes back the last list command, or does again the last one taken back.
+    void MmiEditUndoClick();
+    void MmiEditRedoClick();
     void MmiEditAddClick();
     void MmiEditDelClick();
     void MmiEditUpClick();
@@ -186,6 +193,8 @@ private:
     void ExecNumberCopy(bool selectedOnly);
     // Takes back the last run that the journals know of, after asking.
     void MmiRunUndoClick();
+    // The status line after a run: how many were copied where, or why nothing was.
+    void TellRun(const CopyRun& run);
     // A run shows its progress dialog when it lasts longer than this.
     int ProgressDelayMs = 500;
     // For tests: called on the copying thread before each entry, with its position in the run.
@@ -200,6 +209,11 @@ private:
     void MmiHelpReadMeClick();
     void MmiHelpInfoClick();
     void MmiHelpAboutClick();
+    // Opens a page or folder on the desktop; when nothing opens it, says so in the status line and
+    // in a message under the caption.
+    bool OpenPage(const QUrl& url, const QString& caption);
+    // A line in the status bar that says what the last command did.
+    void Tell(const QString& text);
 
     // --- components
     QList<QIcon> ImageList;  // five pictures: new list, open, save, add file, delete file
@@ -214,6 +228,9 @@ private:
     QAction* MmiFileSep2;
     QAction* MmiFileExit;
     QMenu* MmiEdit;
+    QAction* MmiEditUndo;
+    QAction* MmiEditRedo;
+    QAction* MmiEditSep0;
     QAction* MmiEditAdd;
     QAction* MmiEditDel;
     QAction* MmiEditSep1;

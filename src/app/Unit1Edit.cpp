@@ -102,6 +102,23 @@ void TMainWnd::InitEditDialogs()
     ItemOpenDlg.Save = false;
 }
 
+void TMainWnd::MmiEditUndoClick()
+{
+    // A sort that reads the files is put in place when it is done: nothing is taken back under it.
+    if (WorkerRunning || !Doc.Undo())
+        return;
+    SetOutDirText(Doc.OutDir);
+    DrawList();
+}
+
+void TMainWnd::MmiEditRedoClick()
+{
+    if (WorkerRunning || !Doc.Redo())
+        return;
+    SetOutDirText(Doc.OutDir);
+    DrawList();
+}
+
 void TMainWnd::MmiEditAddClick()
 {
     if (!Shell.Execute(this, ItemOpenDlg))

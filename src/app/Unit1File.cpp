@@ -102,6 +102,7 @@ void TMainWnd::OpenList(const QString& path)
     SetOutDirText(Doc.OutDir);
     DrawList();
     NoteRecentFile(Doc.ListFileName);
+    Tell(tr("%n 件のリスト「%1」を開きました", nullptr, static_cast<int>(Doc.DataList.size())).arg(path));
 }
 
 bool TMainWnd::MmiFileSaveClick()
@@ -115,6 +116,9 @@ bool TMainWnd::MmiFileSaveClick()
         return false;
     }
     NoteRecentFile(Doc.ListFileName);
+    ShowEditState();
+    Tell(tr("%n 件のリストを保存しました → %1", nullptr, static_cast<int>(Doc.DataList.size()))
+             .arg(QString::fromStdString(Doc.ListFileName)));
     return true;
 }
 

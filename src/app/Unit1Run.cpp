@@ -30,11 +30,9 @@ void TMainWnd::MmiEditSetFmtClick()
     // counter per category is the settings file's, and changes no list.
     Options.PerCategory = format.PerCategory;
     Options.WritePlaylist = dialog.WritePlaylist();
-    format.PerCategory = Doc.Format.PerCategory;
-    if (format != Doc.Format)
-        Doc.EditFlag = true;
-    Doc.Format = format;
+    Doc.SetFormat(format);
     Doc.Format.PerCategory = Options.PerCategory;
+    ShowEditState();
 }
 
 void TMainWnd::MmiEditOutDirClick()
@@ -53,6 +51,8 @@ void TMainWnd::MmiRunNumSelectClick() { ExecNumberCopy(true); }
 
 void TMainWnd::ExecNumberCopy(bool selectedOnly)
 {
+    if (selectedOnly && Doc.SelCount == 0)
+        return;  // the command is off then; nothing to copy, nothing to ask
     const std::string outDir = Doc.OutDir;
     // An empty field would mean the root of the file system, and a missing folder would fail every
     // copy: neither is what the user meant, so say so before asking anything.
@@ -95,6 +95,7 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     MmiRunUndo->setEnabled(true);
     CopyRunning = false;
 
+    TellRun(run);
     QString summary = QString::fromStdString(RunSummaryText(run.Plan, run.Result));
     bool problem = run.Result.Failed > 0 || !run.Result.Refusal.empty() || run.Result.FlushError != 0;
     // Asked for, the playlist is told of too: where it went, or why it is not there.
@@ -116,7 +117,23 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     if (!run.Result.Refusal.empty())
         return;  // nothing was copied: there is nothing to look at
     if (OpenCheck->isChecked())
-        Shell.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(run.Plan.Info.OutputDir)));
+        OpenPage(QUrl::fromLocalFile(QString::fromStdString(run.Plan.Info.OutputDir)), tr("連番を付加してコピー"));
+}
+
+void TMainWnd::TellRun(const CopyRun& run)
+{
+    const RunResult& r = run.Result;
+    const QString dir = QString::fromStdString(run.Plan.Info.OutputDir);
+    QString line;
+    if (!r.Refusal.empty())
+        line = tr("コピーを実行しませんでした: %1").arg(QString::fromStdString(r.Refusal).section(QLatin1Char('\n'), 0, 0));
+    else
+        line = tr("%n 件をコピーしました → %1", nullptr, static_cast<int>(r.Copied)).arg(dir);
+    if (r.Refusal.empty() && r.Failed > 0)
+        line += tr("（%n 件は失敗）", nullptr, static_cast<int>(r.Failed));
+    if (r.Cancelled)
+        line += tr("（中止）");
+    Tell(line);
 }
 
 void TMainWnd::MmiRunUndoClick()
@@ -147,6 +164,11 @@ void TMainWnd::MmiRunUndoClick()
     MmiRunUndo->setEnabled(true);
     WorkerRunning = false;
     const bool left = !result.Changed.empty() || !result.Replaced.empty() || !result.Failed.empty();
+    QString line = tr("%n 件のコピーを取り消しました", nullptr, static_cast<int>(result.Removed.size()));
+    if (left)
+        line += tr("（%n 件は残っています）", nullptr,
+                   static_cast<int>(result.Changed.size() + result.Replaced.size() + result.Failed.size()));
+    Tell(line + QStringLiteral(" → ") + QString::fromStdString(last.OutputDir));
     Shell.MessageBox(this, QString::fromStdString(UndoResultText(result)), caption,
                      MB_OK | (left ? MB_ICONWARNING : MB_ICONINFORMATION));
 }

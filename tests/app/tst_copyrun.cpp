@@ -60,6 +60,8 @@ struct Window : WindowFixture {
 class TstCopyRun : public QObject {
     Q_OBJECT
 private slots:
+    void runAndUndoLeaveAStatusLine();
+    void aFolderThatCannotBeOpenedIsTold();
     void confirmationCancelWritesNothing();
     void copiesUnderNumberedNamesAndOpensTheFolder();
     void openCheckOffOpensNothing();
@@ -159,15 +161,17 @@ void TstCopyRun::selectedOnlyKeepsTheNumbering()
     QCOMPARE(win.Doc().SelCount, 2);
 }
 
+// With nothing selected the command is off: no question, no copy, no folder opened.
 void TstCopyRun::selectedOnlyWithNothingSelected()
 {
     Window win;
     win.Files({{"a", "a"}});
-    win.Desktop.MessageAnswers.push_back(IDOK);
+    QVERIFY(!win.P().Find<QAction>("MmiRunNumSelect")->isEnabled());
     win.Run("MmiRunNumSelect");
-    QCOMPARE(win.Desktop.Messages.size(), 1);
+    win.P().ExecNumberCopy(true);  // nor by any other way in
+    QVERIFY(win.Desktop.Messages.isEmpty());
     QVERIFY(Listing(win.Out).isEmpty());
-    QCOMPARE(win.Desktop.OpenedUrls.size(), 1);
+    QVERIFY(win.Desktop.OpenedUrls.isEmpty());
 }
 
 void TstCopyRun::failuresEndWithOneMessage()
@@ -607,6 +611,37 @@ void TstCopyRun::progressDialogWithoutCancel()
     QVERIFY(dlg.CancelBtn->isVisible());
     dlg.reject();
     QVERIFY(dlg.CancelRequested());
+}
+
+// What a run and its undo did stays on the status line once their messages are closed.
+void TstCopyRun::runAndUndoLeaveAStatusLine()
+{
+    Window win;
+    win.Files({{"a", "a"}, {"b", "b"}, {"c", "c"}});
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QCOMPARE(win.P().StatusText(), QStringLiteral("3 件をコピーしました → %1/").arg(win.Out));
+
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run("MmiRunUndo");
+    QCOMPARE(win.P().StatusText(), QStringLiteral("3 件のコピーを取り消しました → %1/").arg(win.Out));
+}
+
+// With no file manager on the desktop the output folder does not open: the window says so, in a
+// message and on the status line, instead of nothing.
+void TstCopyRun::aFolderThatCannotBeOpenedIsTold()
+{
+    Window win;
+    win.Files({{"a", "a"}});
+    win.Desktop.OpenFails = true;
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run();
+    QCOMPARE(win.Desktop.OpenedUrls.size(), 1);
+    QCOMPARE(win.Desktop.Messages.size(), 2);  // the question, then that the folder did not open
+    const ScriptedDesktop::Message& m = win.Desktop.Messages.back();
+    QVERIFY2(m.Text.startsWith(QStringLiteral("「%1/」を開けませんでした。").arg(win.Out)), qPrintable(m.Text));
+    QCOMPARE(m.Flags, unsigned(MB_OK | MB_ICONWARNING));
+    QCOMPARE(win.P().StatusText(), QStringLiteral("「%1/」を開けませんでした。").arg(win.Out));
 }
 
 int main(int argc, char** argv)

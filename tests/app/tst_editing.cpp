@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -156,6 +157,9 @@ private slots:
     void dropIsNeverAMove();
     void dropIgnoresWhatIsNoLocalFile();
     void resizeLeavesEditedStateAlone();
+    void undoAndRedoByTheirKeys_data();
+    void undoAndRedoByTheirKeys();
+    void undoTakesBackTheTypedOutputFolder();
 };
 
 void TstEditing::addDialogComponent()
@@ -222,9 +226,11 @@ void TstEditing::addScripted()
     QCOMPARE(list[before + 1], TData("/home/u/", "a.mp3", "AA"));
     QCOMPARE(list[before + 2], TData("/home/u/", "b.mp3", "AA"));
     QVERIFY(win.Doc().EditFlag);
-    for (const char* name : {"MmiEditDel", "MmiEditUp", "MmiEditSetCate", "MmiRunNumber"})
-        QVERIFY2(win.P().Find<QAction>(name)->isEnabled(), name);
-    QVERIFY(win.P().Find<QPushButton>("ItemUp")->isEnabled());
+    QVERIFY(win.P().Find<QMenu>("MmiEditSort")->isEnabled());
+    QVERIFY(win.P().Find<QAction>("MmiRunNumber")->isEnabled());
+    // The added rows come unselected: the commands on a selection stay as the selection has them.
+    QCOMPARE(win.P().Find<QAction>("MmiEditDel")->isEnabled(), !selectedBefore.isEmpty());
+    QCOMPARE(win.P().Find<QPushButton>("ItemUp")->isEnabled(), !selectedBefore.isEmpty());
 }
 
 void TstEditing::addScrollsToEnd()
@@ -1353,6 +1359,69 @@ void TstEditing::resizeLeavesEditedStateAlone()
     win.W->resize(600, 450);
     QTRY_COMPARE(win.W->size(), QSize(600, 450));
     QVERIFY(win.Doc().EditFlag);
+}
+
+void TstEditing::undoAndRedoByTheirKeys_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Rows>("orderAfter");
+    QTest::newRow("remove") << "MmiEditDel" << Rows{0, 2, 4};
+    QTest::newRow("up") << "ItemUp" << Rows{1, 0, 3, 2, 4};
+    QTest::newRow("bottom") << "ItemBottom" << Rows{0, 2, 4, 1, 3};
+    QTest::newRow("reverse") << "MmiEditSortReverse" << Rows{0, 3, 2, 1, 4};
+}
+
+// Ctrl+Z takes the command back with the selection it found and clears the edited mark; both redo
+// keys do it again.
+void TstEditing::undoAndRedoByTheirKeys()
+{
+    QFETCH(QString, command);
+    QFETCH(Rows, orderAfter);
+    Window win(5);
+    win.Show();
+    win.Select({1, 3});
+    win.Desktop.MessageAnswers.push_back(IDYES);
+    QVERIFY(!win.P().Find<QAction>("MmiEditUndo")->isEnabled());
+    win.Run(command);
+    QCOMPARE(win.Order(), orderAfter);
+    QVERIFY(win.W->isWindowModified());
+    const Rows selectedAfter = win.Selected();
+
+    win.Box()->setFocus();
+    QTest::keyClick(win.W.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(win.Order(), (Rows{0, 1, 2, 3, 4}));
+    QCOMPARE(win.Selected(), (Rows{1, 3}));
+    win.CheckInvariants();
+    QVERIFY(!win.Doc().EditFlag);
+    QVERIFY(!win.W->isWindowModified());
+    QVERIFY(!win.P().Find<QAction>("MmiEditUndo")->isEnabled());
+    QVERIFY(win.P().Find<QAction>("MmiEditRedo")->isEnabled());
+
+    QTest::keyClick(win.W.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(win.Order(), orderAfter);
+    QCOMPARE(win.Selected(), selectedAfter);
+    QVERIFY(win.W->isWindowModified());
+    QTest::keyClick(win.W.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(win.W.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(win.Order(), orderAfter);
+}
+
+// The output folder typed into its field is a list command too: one undo takes back the typing.
+void TstEditing::undoTakesBackTheTypedOutputFolder()
+{
+    Window win(2);
+    win.OutDir()->setText(QStringLiteral("/media/a"));
+    QCOMPARE(win.Doc().Save(win.Path("l.lst").toStdString()), std::string());
+    win.OutDir()->setFocus();
+    win.OutDir()->selectAll();
+    TypeText(win.OutDir(), QStringLiteral("/media/usb"));
+    QVERIFY(win.Doc().EditFlag);
+    win.Run(QStringLiteral("MmiEditUndo"));
+    QCOMPARE(win.OutDir()->text(), QStringLiteral("/media/a"));
+    QCOMPARE(win.Doc().OutDir, std::string("/media/a"));
+    QVERIFY(!win.Doc().EditFlag);
+    win.Run(QStringLiteral("MmiEditRedo"));
+    QCOMPARE(win.OutDir()->text(), QStringLiteral("/media/usb"));
 }
 
 int main(int argc, char** argv)

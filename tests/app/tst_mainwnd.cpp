@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -53,6 +54,7 @@ int CountColour(const QImage& img, int top, int height, QColor colour)
 class TstMainWnd : public QObject {
     Q_OBJECT
 private slots:
+    void titleNamesTheListAndItsEdits();
     void initialState();
     void componentsCarryTheirNames();
     void enablingWithAnEmptyList();
@@ -82,7 +84,8 @@ void TstMainWnd::initialState()
 {
     Fixture f;
     TMainWndProbe p = f.P();
-    QCOMPARE(f.W->windowTitle(), QStringLiteral("ソルテナ"));
+    QCOMPARE(f.W->windowTitle(), QStringLiteral("ソルテナ[*]"));
+    QVERIFY(!f.W->isWindowModified());
     QCOMPARE(p.BaseWidth(), 531);
     QCOMPARE(p.BaseHeight(), 400);
     QVERIFY(f.Doc().DataList.empty());
@@ -173,13 +176,18 @@ void TstMainWnd::enablingWithAnEmptyList()
 {
     Fixture f;
     TMainWndProbe p = f.P();
-    auto check = [&](bool withEntries) {
+    auto check = [&](bool withEntries, bool withSelection) {
+        for (const char* name : {"MmiEditSort", "MmiRunNumber", "MmiRunPreview"})
+            QVERIFY2(p.Find<QAction>(name) ? p.Find<QAction>(name)->isEnabled() == withEntries
+                                           : p.Find<QMenu>(name)->isEnabled() == withEntries, name);
+        QVERIFY(p.Find<QPushButton>("ItemRunNumber")->isEnabled() == withEntries);
+        // The commands on the selected rows, 選択範囲のみ出力 among them, wait for a selection.
         for (const char* name : {"MmiEditSetCate", "MmiEditDel", "MmiEditUp", "MmiEditDown", "MmiEditTop",
-                                 "MmiEditBottom", "MmiRunNumber", "MmiRunNumSelect"})
-            QVERIFY2(p.Find<QAction>(name)->isEnabled() == withEntries, name);
-        for (const char* name : {"ItemSetCate", "ItemUp", "ItemDown", "ItemTop", "ItemBottom", "ItemRunNumber"})
-            QVERIFY2(p.Find<QPushButton>(name)->isEnabled() == withEntries, name);
-        QCOMPARE(p.Find<QToolButton>("MtlEditDel")->isEnabled(), withEntries);
+                                 "MmiEditBottom", "MmiRunNumSelect"})
+            QVERIFY2(p.Find<QAction>(name)->isEnabled() == withSelection, name);
+        for (const char* name : {"ItemSetCate", "ItemUp", "ItemDown", "ItemTop", "ItemBottom"})
+            QVERIFY2(p.Find<QPushButton>(name)->isEnabled() == withSelection, name);
+        QCOMPARE(p.Find<QToolButton>("MtlEditDel")->isEnabled(), withSelection);
         // Always there, whatever the list holds.
         for (const char* name : {"MmiFileNew", "MmiFileOpen", "MmiFileSave", "MmiFileSaveAs", "MmiFileExit",
                                  "MmiEditAdd", "MmiEditSelect", "MmiEditSetFmt", "MmiEditOutDir", "MmiHelpReadMe",
@@ -190,14 +198,17 @@ void TstMainWnd::enablingWithAnEmptyList()
         QVERIFY(p.Find<QPushButton>("Exit")->isEnabled());
         QVERIFY(p.Find<QCheckBox>("OpenCheck")->isEnabled());
     };
-    check(false);
+    check(false, false);
     f.Fill(Entries(10));
-    check(true);
+    check(true, false);
+    f.Doc().SelectAll();
+    p.DrawList();
+    check(true, true);
     // The columns hold the rows in view.
     const int view = p.Find<QAbstractScrollArea>("ListScrollBox")->viewport()->height();
     QCOMPARE(p.Find<QWidget>("NameImg")->height(), std::min(10 * p.LineHeight(), view));
     f.Fill({});
-    check(false);
+    check(false, false);
 }
 
 void TstMainWnd::layout_data()
@@ -568,6 +579,35 @@ void TstMainWnd::lineHeightFollowsTheListFont()
     QCOMPARE(p.LineHeight(), QFontMetrics(name->font()).height());
     QVERIFY(QFontInfo(name->font()).family().contains(QStringLiteral("CJK"), Qt::CaseInsensitive) ||
             QFontInfo(name->font()).family().contains(QStringLiteral("Gothic"), Qt::CaseInsensitive));
+}
+
+// The title names the list file and carries Qt's mark while the list holds unsaved edits.
+void TstMainWnd::titleNamesTheListAndItsEdits()
+{
+    Fixture f;
+    f.Fill(Entries(3));
+    f.Run(QStringLiteral("MmiEditSelect"));
+    f.Run(QStringLiteral("ItemBottom"));
+    QCOMPARE(f.W->windowTitle(), QStringLiteral("ソルテナ[*]"));
+    QVERIFY(f.W->isWindowModified());
+
+    const QString path = f.Path(QStringLiteral("夏.lst"));
+    f.Desktop.FileAnswers.push_back(QStringList{path});
+    f.Run(QStringLiteral("MmiFileSaveAs"));
+    QCOMPARE(f.W->windowTitle(), QStringLiteral("夏.lst[*] — ソルテナ"));
+    QVERIFY(!f.W->isWindowModified());
+    QCOMPARE(f.P().StatusText(), QStringLiteral("3 件のリストを保存しました → %1").arg(path));
+
+    f.Run(QStringLiteral("ItemUp"));
+    QVERIFY(f.W->isWindowModified());
+    f.Run(QStringLiteral("MmiEditUndo"));
+    QVERIFY(!f.W->isWindowModified());
+
+    f.Run(QStringLiteral("MmiFileNew"));
+    QCOMPARE(f.W->windowTitle(), QStringLiteral("ソルテナ[*]"));
+    f.W->OpenList(path);
+    QCOMPARE(f.W->windowTitle(), QStringLiteral("夏.lst[*] — ソルテナ"));
+    QCOMPARE(f.P().StatusText(), QStringLiteral("3 件のリスト「%1」を開きました").arg(path));
 }
 
 int main(int argc, char** argv)

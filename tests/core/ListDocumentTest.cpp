@@ -190,4 +190,169 @@ TEST(ListDocumentOrder, ReorderPutsTheGivenOrderIntoItsPlaces)
     }
 }
 
+// Six entries with selected blocks at both edges and in the middle, so that the moves meet the
+// ends of the list; saved, so the edited mark starts clear.
+ListDocument SixWithBlocks()
+{
+    ListDocument doc;
+    doc.SetEntries({TData("/m/", "a.mp3", "AA"), TData("/m/", "b.mp3", "AB"), TData("/n/", "c.mp3", "AA"),
+                    TData("/n/", "d.mp3", "AC"), TData("/m/", "e.mp3", "AA"), TData("/o/", "f.mp3", "AA")});
+    doc.SelList = {true, false, true, true, false, true};
+    doc.SelCount = 4;
+    doc.SelAnchor = 2;
+    doc.OutDir = "/out";
+    return doc;
+}
+
+struct Snapshot {
+    EntryList Entries;
+    std::vector<bool> Sel;
+    std::int32_t SelCount;
+    std::int32_t Anchor;
+    ListHeader Header;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const ListDocument& d)
+{
+    return Snapshot{d.DataList, d.SelList, d.SelCount, d.SelAnchor, ListHeader{d.OutDir, d.Format, d.FailIfExists}};
+}
+
+struct UndoCase {
+    const char* Name;
+    std::function<void(ListDocument&)> Command;
+    std::function<void(ListDocument&)> Select = [](ListDocument&) {};  // before the command
+    friend void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class DocumentUndo : public ::testing::TestWithParam<UndoCase> {};
+
+// Each command taken back gives the list, its selection and its first lines as they were, and
+// clears the edited mark; done again, it gives what the command gave.
+TEST_P(DocumentUndo, UndoGivesBackTheListAndSelectionAndRedoTheCommandsResult)
+{
+    ListDocument doc = SixWithBlocks();
+    GetParam().Select(doc);
+    const Snapshot before = Take(doc);
+    EXPECT_FALSE(doc.CanUndo());
+    GetParam().Command(doc);
+    const Snapshot after = Take(doc);
+    ASSERT_NE(after, before) << "the command changed nothing";
+    ASSERT_TRUE(doc.EditFlag);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(Take(doc), before) << "round " << round;
+        EXPECT_FALSE(doc.EditFlag);
+        EXPECT_FALSE(doc.CanUndo());
+        EXPECT_FALSE(doc.Undo());
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(Take(doc), after) << "round " << round;
+        EXPECT_TRUE(doc.EditFlag);
+        EXPECT_FALSE(doc.Redo());
+    }
+}
+
+NamingFormat Prefixed(const char* pre)
+{
+    NamingFormat f;
+    f.PreStr = pre;
+    return f;
+}
+
+void SelectOnly(ListDocument& d, std::vector<bool> flags)
+{
+    d.SelCount = static_cast<std::int32_t>(std::count(flags.begin(), flags.end(), true));
+    d.SelList = std::move(flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DocumentUndo,
+    ::testing::Values(
+        UndoCase{"Add", [](ListDocument& d) { d.Add({"/m/g.mp3", "/p/h.mp3"}); }},
+        UndoCase{"Remove", [](ListDocument& d) { d.Remove(); }},
+        UndoCase{"RemoveOneInTheMiddle", [](ListDocument& d) { d.Remove(); },
+                 [](ListDocument& d) { SelectOnly(d, {false, false, false, true, false, false}); }},
+        UndoCase{"Up", [](ListDocument& d) { d.Up(); }},
+        UndoCase{"Down", [](ListDocument& d) { d.Down(); }},
+        UndoCase{"UpTwice", [](ListDocument& d) { d.Up(); d.Undo(); d.Up(); }},
+        UndoCase{"Top", [](ListDocument& d) { d.Top(); }},
+        UndoCase{"Bottom", [](ListDocument& d) { d.Bottom(); }},
+        UndoCase{"SetCategory", [](ListDocument& d) { d.SetCategory("FF"); }},
+        UndoCase{"SortByName", [](ListDocument& d) { d.Sort([&](std::size_t a, std::size_t b) { return d.DataList[a].Name > d.DataList[b].Name; }); }},
+        UndoCase{"ReverseAll", [](ListDocument& d) { d.Reverse(); }, [](ListDocument& d) { SelectOnly(d, std::vector<bool>(6, false)); }},
+        UndoCase{"Reorder", [](ListDocument& d) { d.Reorder({5, 0, 3, 2}); }},
+        UndoCase{"OutDir", [](ListDocument& d) { d.SetOutDir("/media/usb"); }},
+        UndoCase{"Format", [](ListDocument& d) { d.SetFormat(Prefixed("img")); }}),
+    [](const ::testing::TestParamInfo<UndoCase>& info) { return std::string(info.param.Name); });
+
+TEST(ListDocumentHistory, TheEditedMarkFollowsTheSavedPlaceInTheHistory)
+{
+    TempDir dir;
+    ListDocument doc = SixWithBlocks();
+    doc.Up();
+    ASSERT_EQ(doc.Save((dir / "a.lst")), "");
+    EXPECT_FALSE(doc.EditFlag);
+    doc.Down();
+    EXPECT_TRUE(doc.EditFlag);
+    doc.Undo();
+    EXPECT_FALSE(doc.EditFlag) << "back where it was saved";
+    doc.Undo();
+    EXPECT_TRUE(doc.EditFlag) << "before the save";
+    doc.Redo();
+    EXPECT_FALSE(doc.EditFlag);
+
+    // A new command after an undo drops what was taken back; the saved place was among it.
+    doc.Undo();
+    doc.Top();
+    EXPECT_FALSE(doc.CanRedo());
+    doc.Undo();
+    EXPECT_TRUE(doc.EditFlag) << "no undo reaches the saved list any more";
+
+    // Opening and a new list forget the history.
+    ASSERT_FALSE(doc.Open((dir / "a.lst")).has_value());
+    EXPECT_FALSE(doc.CanUndo());
+    doc.Add({"/m/z.mp3"});
+    doc.New();
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.EditFlag);
+}
+
+TEST(ListDocumentHistory, TypingIntoTheOutputFolderIsOneCommand)
+{
+    ListDocument doc = SixWithBlocks();
+    doc.Up();
+    for (const char* typed : {"/m", "/me", "/med", "/media"})
+        doc.SetOutDir(typed);
+    EXPECT_FALSE(doc.SetOutDir("/media")) << "the same folder is no edit";
+    doc.Undo();
+    EXPECT_EQ(doc.OutDir, "/out");
+    EXPECT_TRUE(doc.CanUndo()) << "the move is still there to take back";
+    doc.Redo();
+    EXPECT_EQ(doc.OutDir, "/media");
+
+    // The counter per category is the program's option, not the list's: no undo changes it.
+    doc.Format.PerCategory = true;
+    NamingFormat f = Prefixed("x");
+    f.PerCategory = false;
+    EXPECT_TRUE(doc.SetFormat(f));
+    EXPECT_TRUE(doc.Format.PerCategory);
+    doc.Undo();
+    EXPECT_EQ(doc.Format.PreStr, "");
+    EXPECT_TRUE(doc.Format.PerCategory);
+}
+
+TEST(ListDocumentHistory, KeepsTheLastCommandsUpToItsDepth)
+{
+    ListDocument doc = SixWithBlocks();
+    for (std::size_t i = 0; i < ListDocument::HistoryDepth + 5; ++i)
+        doc.SetCategory(i % 2 ? "AB" : "AC");
+    std::size_t undone = 0;
+    while (doc.Undo())
+        ++undone;
+    EXPECT_EQ(undone, ListDocument::HistoryDepth);
+    EXPECT_TRUE(doc.EditFlag) << "the oldest commands are gone: this is not the list as it was";
+    EXPECT_EQ(doc.DataList[0].Cate, "AC");
+}
+
 }  // namespace
