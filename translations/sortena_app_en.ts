@@ -584,7 +584,7 @@ It has been taken off the recent files.</translation>
         <translation>Choose Output Folder</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+17"/>
         <location line="+53"/>
         <location line="+6"/>
         <source>連番を付加してコピー</source>
@@ -810,8 +810,8 @@ This desktop has no program to open it with.</translation>
         <translation>OK</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Cancel</source>
+        <location line="+4"/>
+        <source>キャンセル</source>
         <translation>Cancel</translation>
     </message>
     <message>
@@ -837,7 +837,12 @@ Please enter another category.</translation>
         <translation>Numbering Format</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+9"/>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>書式情報</source>
         <translation>Format</translation>
     </message>

@@ -74,12 +74,12 @@
 %2</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+8"/>
         <source>(--out で出力先を指定することもできます)</source>
         <translation>(You can also give the output folder with --out.)</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+18"/>
         <location line="+10"/>
         <source>(--dry-run: 何もコピーしていません)</source>
         <translation>(--dry-run: nothing was copied)</translation>
@@ -101,7 +101,7 @@
         <translation>Stopped.</translation>
     </message>
     <message numerus="yes">
-        <location line="-191"/>
+        <location line="-188"/>
         <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件</source>
         <translation>
             <numerusform>%n playlist entry was left out of the list because its file was not found: %1 and %2 more</numerusform>
@@ -130,7 +130,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+59"/>
+        <location line="+56"/>
         <source>%n 件中 %1 件がコピーされます (%2)。</source>
         <translation>
             <numerusform>%1 of %n file would be copied (%2).</numerusform>
@@ -255,7 +255,7 @@
 <context>
     <name>PlanJson</name>
     <message>
-        <location filename="../src/cli/PlanJson.cpp" line="+197"/>
+        <location filename="../src/cli/PlanJson.cpp" line="+208"/>
         <source>未実行 (中断したため、コピーしませんでした)</source>
         <translation>Not attempted (the run was stopped before it)</translation>
     </message>

@@ -93,7 +93,8 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setGeometry(160, 264 + OptionsRoom, 75, 25);
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    // In the language of the other dialogs (Qt's own say キャンセル in the Japanese face).
+    Cancel = new QPushButton(tr("キャンセル"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(256, 264 + OptionsRoom, 75, 25);
     // Enter is OK, which still checks the texts; Esc cancels (QDialog).

@@ -53,12 +53,11 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
 {
     if (selectedOnly && Doc.SelCount == 0)
         return;  // the command is off then; nothing to copy, nothing to ask
-    const std::string outDir = Doc.OutDir;
-    // An empty field would mean the root of the file system, and a missing folder would fail every
-    // copy: neither is what the user meant, so say so before asking anything.
-    if (OutDirCheck check = CheckOutputDirectory(outDir); check != OutDirCheck::Ok) {
-        Shell.MessageBox(this, QString::fromStdString(OutDirRefusalText(check, outDir)),
-                         tr("連番を付加してコピー"), MB_OK | MB_ICONWARNING);
+    // An empty field would mean the root of the file system, a missing folder would fail every copy
+    // and a relative one would be taken from wherever the program started: none is what the user
+    // meant, so say so before asking anything.
+    if (const std::string refusal = Doc.OutDirRefusal(); !refusal.empty()) {
+        Shell.MessageBox(this, QString::fromStdString(refusal), tr("連番を付加してコピー"), MB_OK | MB_ICONWARNING);
         return;
     }
 

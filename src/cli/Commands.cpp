@@ -278,9 +278,7 @@ int RunList(const RunOptions& options)
     }
     if (options.OutDir)
         doc.OutDir = Absolute(*options.OutDir);
-    const OutDirCheck check = CheckOutputDirectory(doc.OutDir);
-    if (check != OutDirCheck::Ok) {
-        std::string text = OutDirRefusalText(check, doc.OutDir);
+    if (std::string text = doc.OutDirRefusal(); !text.empty()) {
         if (!options.OutDir)
             text += "\n" + Tr("Commands", "(--out で出力先を指定することもできます)");
         PrintError(text);

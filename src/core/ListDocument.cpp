@@ -1,5 +1,7 @@
 #include "core/ListDocument.h"
 
+#include "core/Translate.h"
+
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -84,6 +86,14 @@ PlanRequest ListDocument::Request(bool selectedOnly, bool probe) const
     request.Selection = selectedOnly ? &SelList : nullptr;
     request.Probe = probe;
     return request;
+}
+
+std::string ListDocument::OutDirRefusal() const
+{
+    if (!OutDir.empty() && OutDir.front() != '/')
+        return Substitute(Tr("ListDocument", "出力先ディレクトリ「%1」は相対パスです。\n"
+                                             "「/」から始まる出力先を指定してから実行してください。"), {OutDir});
+    return OutDirRefusalText(CheckOutputDirectory(OutDir), OutDir);
 }
 
 std::size_t ListDocument::CountOrderBreaks(bool selectedOnly) const

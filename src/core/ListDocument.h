@@ -58,6 +58,10 @@ public:
     // What a run of all entries, or of the selected ones, is planned from. The selection is the
     // document's own: the request must not outlive it.
     PlanRequest Request(bool selectedOnly, bool probe = true) const;
+    // Why a run cannot copy into the output folder, in the user's language; empty when it can. A
+    // relative folder is refused: it would be taken against whatever folder the program happened
+    // to start in, and the copies would land somewhere else than the list means.
+    std::string OutDirRefusal() const;
     // How many copies of the run would have numbers that break the name order (BreaksOrder).
     std::size_t CountOrderBreaks(bool selectedOnly) const;
 

@@ -60,6 +60,7 @@ struct Window : WindowFixture {
 class TstCopyRun : public QObject {
     Q_OBJECT
 private slots:
+    void relativeOutputFolderReceivesNothing();
     void runAndUndoLeaveAStatusLine();
     void aFolderThatCannotBeOpenedIsTold();
     void confirmationCancelWritesNothing();
@@ -252,6 +253,23 @@ void TstCopyRun::refusals()
     QVERIFY(win.Desktop.OpenedUrls.isEmpty());
     QCOMPARE(Listing(QDir::currentPath()), before);
     QCOMPARE(win.OutDir()->text(), outDir);
+}
+
+// A relative folder would be taken from wherever the program started: even one that names the
+// output folder from here receives nothing.
+void TstCopyRun::relativeOutputFolderReceivesNothing()
+{
+    Window win;
+    win.Files({{"a.txt", "a"}});
+    const QString relative = QDir::current().relativeFilePath(win.Out);
+    QVERIFY(QFileInfo(relative).isDir());
+    win.OutDir()->setText(relative);
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QVERIFY2(win.Desktop.Messages[0].Text.startsWith(QStringLiteral("出力先ディレクトリ「%1」は相対パスです。").arg(relative)),
+             qPrintable(win.Desktop.Messages[0].Text));
+    QVERIFY(Listing(win.Out).isEmpty());
 }
 
 void TstCopyRun::guardOffWarnsAndReplaces()

@@ -1237,7 +1237,7 @@ void TstEditing::categoryDialogForm()
     auto* cancel = dlg.findChild<QPushButton*>(QStringLiteral("Cancel"));
     QVERIFY(ok && cancel);
     QCOMPARE(ok->text(), QStringLiteral("OK"));
-    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
     QCOMPARE(ok->geometry(), QRect(96, 64, 57, 25));
     QCOMPARE(cancel->geometry(), QRect(160, 64, 59, 25));
     // Enter is OK.

@@ -167,7 +167,7 @@ void TstSetFmt::form()
     QCOMPARE(dlg.Label1->text(), QStringLiteral("連番初期値"));
     QCOMPARE(dlg.Label2->text(), QStringLiteral("プレビュー"));
     QCOMPARE(dlg.OK->text(), QStringLiteral("OK"));
-    QCOMPARE(dlg.Cancel->text(), QStringLiteral("Cancel"));
+    QCOMPARE(dlg.Cancel->text(), QStringLiteral("キャンセル"));
     // Enter is OK.
     QVERIFY(dlg.OK->isDefault());
     QVERIFY(!dlg.Cancel->isDefault());

@@ -286,6 +286,21 @@ TEST_F(Cli, OutOverridesTheListsOutputDirectory)
     EXPECT_FALSE(Exists(Tmp / "does-not-exist"));
 }
 
+// A list's relative output folder means no one folder: the run refuses it, naming it, even where
+// one of that name is beside the command; --out is the command line's and is taken from there.
+TEST_F(Cli, ARelativeOutputFolderInTheListIsRefused)
+{
+    MakeSources({"a.txt"});
+    const std::string other = Tmp.MakeDir("other");
+    WriteFile(List, ListBytes("other", "", "_", 3, 1, true, {{"AA", "a.txt", Src}}));
+
+    ProcessResult r = Run({List});
+
+    EXPECT_EQ(r.ExitCode, 2) << r.Err;
+    EXPECT_NE(r.Err.find("出力先ディレクトリ「other」は相対パスです。"), std::string::npos) << r.Err;
+    EXPECT_TRUE(Listing(other).empty());
+}
+
 TEST_F(Cli, MakeListThenRunGivesTheNamesOfTheWindow)
 {
     MakeSources({"c.txt", "a.txt", "b.txt"});
