@@ -585,29 +585,14 @@ It has been taken off the recent files.</translation>
     </message>
     <message>
         <location line="+17"/>
-        <location line="+53"/>
+        <location line="+45"/>
         <location line="+6"/>
+        <location line="+26"/>
         <source>連番を付加してコピー</source>
         <translation>Copy with Numbers</translation>
     </message>
-    <message>
-        <location line="-55"/>
-        <source>「連番を付加してコピー」
-この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。
-</source>
-        <translation>Copy with Numbers
-This can take a long time, depending on the number and size of the files.
-</translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>出力先ディレクトリにある同じ名前のファイルは上書きされます。
-</source>
-        <translation>Files of the same name in the output folder will be overwritten.
-</translation>
-    </message>
     <message numerus="yes">
-        <location line="+3"/>
+        <location line="+17"/>
         <source>%n 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。
 </source>
         <translation>
@@ -618,7 +603,7 @@ This can take a long time, depending on the number and size of the files.
         </translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>この処理を実行します。よろしいですか？
 </source>
         <translation>Run the copy now?
@@ -630,12 +615,94 @@ This can take a long time, depending on the number and size of the files.
         <translation>Confirm Copy</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="-59"/>
         <source>プレイリストを作りました: %1</source>
         <translation>Playlist written: %1</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+31"/>
+        <source>「%1」にコピーできるファイルはありません。
+</source>
+        <translation>Nothing in the list can be copied into “%1”.
+</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%n 件は同じ名前のファイルが出力先にすでにあるため、そのまま残します。
+</source>
+        <translation>
+            <numerusform>%n file of the same name is already in the output folder and is kept as it is.
+</numerusform>
+            <numerusform>%n files of the same names are already in the output folder and are kept as they are.
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <location line="+16"/>
+        <source>%n 件はコピーできません。理由は「実行結果のプレビュー」で確かめられます。
+</source>
+        <translation>
+            <numerusform>%n file cannot be copied; Preview tells why.
+</numerusform>
+            <numerusform>%n files cannot be copied; Preview tells why.
+</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="-14"/>
+        <source>コピーするファイルがないため、実行しませんでした</source>
+        <translation>Nothing to copy: the copy was not run</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>「連番を付加してコピー」
+</source>
+        <translation>Copy with Numbers
+</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>%n 件のファイルを「%1」にコピーします。
+</source>
+        <translation>
+            <numerusform>%n file will be copied into “%1”.
+</numerusform>
+            <numerusform>%n files will be copied into “%1”.
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
+        <source>出力先にすでにある同じ名前のファイル %n 件は上書きされます。
+</source>
+        <translation>
+            <numerusform>%n file of the same name already in the output folder will be overwritten.
+</numerusform>
+            <numerusform>%n files of the same names already in the output folder will be overwritten.
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>出力先にすでにある同じ名前のファイル %n 件はそのまま残し、コピーしません。
+</source>
+        <translation>
+            <numerusform>%n file of the same name already in the output folder is kept, and not copied over.
+</numerusform>
+            <numerusform>%n files of the same names already in the output folder are kept, and not copied over.
+</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。
+</source>
+        <translation>This can take a long time, depending on the number and size of the files.
+</translation>
+    </message>
+    <message>
+        <location line="+11"/>
         <source>コピーを実行しませんでした: %1</source>
         <translation>Nothing was copied: %1</translation>
     </message>

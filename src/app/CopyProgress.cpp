@@ -179,13 +179,15 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
     };
     QObject::connect(dialog.CancelBtn, &QPushButton::clicked, &dialog, [&] { shared.Cancel = true; });
 
-    RunAlongsideDialog(dialog, options.ShowAfterMs, refresh, [&] {
-        run.Plan = makePlan();
-        if (!shared.Cancel)
-            run.Result = ExecutePlan(run.Plan, callbacks);
-        else
-            run.Result.Cancelled = true;
-    });
+    RunAlongsideDialog(dialog, options.ShowAfterMs, refresh, [&] { run.Plan = makePlan(); });
+    if (shared.Cancel || dialog.CancelRequested()) {
+        run.Result.Cancelled = true;
+        return run;
+    }
+    if (options.Confirm && !options.Confirm(run.Plan))
+        return run;
+    run.Started = true;
+    RunAlongsideDialog(dialog, options.ShowAfterMs, refresh, [&] { run.Result = ExecutePlan(run.Plan, callbacks); });
     return run;
 }
 

@@ -61,22 +61,10 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
         return;
     }
 
-    QString question = tr("「連番を付加してコピー」\n"
-                          "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n");
-    // Only a list file can turn the guard off, and nothing on screen shows it.
-    if (!Doc.FailIfExists)
-        question += tr("出力先ディレクトリにある同じ名前のファイルは上書きされます。\n");
-    // The run goes ahead if the user wants it, but knows that the names will not sort as listed.
-    if (const std::size_t breaks = Doc.CountOrderBreaks(selectedOnly); breaks > 0)
-        question += tr("%n 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。\n", nullptr,
-                       static_cast<int>(breaks));
-    question += tr("この処理を実行します。よろしいですか？\n");
-    if (Shell.MessageBox(this, question, tr("実行の確認"), MB_OKCANCEL) == IDCANCEL)
-        return;
-
     // The worker plans from a copy of the document: the window keeps repainting meanwhile. Probed,
-    // for the sizes, the room the copies need, the medium's limits and conflicts. The copy outlives
-    // the run: the plan makes its names from it, to the summary at the end.
+    // for the sizes, the room the copies need, the medium's limits and conflicts, so that the
+    // question can say what the run will do. The copy outlives the run: the plan makes its names
+    // from it, to the summary at the end.
     const std::string playlist = Options.WritePlaylist ? DefaultPlaylistName(Doc.ListFileName) : std::string();
     const ListDocument doc = Doc;
     auto makePlan = [&doc, selectedOnly, playlist] {
@@ -88,11 +76,15 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     CopyRunOptions options;
     options.ShowAfterMs = ProgressDelayMs;
     options.BeforeEntry = RunEntryHook;
+    const std::size_t breaks = Doc.CountOrderBreaks(selectedOnly);
+    options.Confirm = [this, breaks](const CopyPlan& plan) { return ConfirmRun(plan, breaks); };
     CopyRunning = true;
     MmiRunUndo->setEnabled(false);
     const CopyRun run = RunCopyPlan(this, makePlan, options);
     MmiRunUndo->setEnabled(true);
     CopyRunning = false;
+    if (!run.Started)
+        return;  // cancelled while the files were looked at, or not confirmed: nothing was tried
 
     TellRun(run);
     QString summary = QString::fromStdString(RunSummaryText(run.Plan, run.Result));
@@ -117,6 +109,53 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
         return;  // nothing was copied: there is nothing to look at
     if (OpenCheck->isChecked())
         OpenPage(QUrl::fromLocalFile(QString::fromStdString(run.Plan.Info.OutputDir)), tr("連番を付加してコピー"));
+}
+
+bool TMainWnd::ConfirmRun(const CopyPlan& plan, std::size_t breaks)
+{
+    const PlanInfo& info = plan.Info;
+    std::size_t copies = 0;
+    PlanEntry probe;  // only its status is read
+    for (std::size_t k = 0; k < plan.Size(); ++k) {
+        probe.Status = plan.Item(k).Status;
+        copies += WillBeCopied(info, probe) ? 1 : 0;
+    }
+    const std::size_t existing = plan.Count(PlanStatus::TargetExists);
+    const std::size_t kept = info.Overwrite ? 0 : existing;
+    const std::size_t others = plan.Size() - copies - kept;
+    const QString dir = QString::fromStdString(info.OutputDir);
+
+    if (copies == 0) {
+        // Asking would only lead to a run that fails every entry.
+        QString text = tr("「%1」にコピーできるファイルはありません。\n").arg(dir);
+        if (kept > 0)
+            text += tr("%n 件は同じ名前のファイルが出力先にすでにあるため、そのまま残します。\n", nullptr, static_cast<int>(kept));
+        if (others > 0)
+            text += tr("%n 件はコピーできません。理由は「実行結果のプレビュー」で確かめられます。\n", nullptr,
+                       static_cast<int>(others));
+        Tell(tr("コピーするファイルがないため、実行しませんでした"));
+        Shell.MessageBox(this, text, tr("連番を付加してコピー"), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+
+    QString question = tr("「連番を付加してコピー」\n");
+    question += tr("%n 件のファイルを「%1」にコピーします。\n", nullptr, static_cast<int>(copies)).arg(dir);
+    // The guard is on unless a list file turned it off, which nothing on screen shows.
+    if (existing > 0 && info.Overwrite)
+        question += tr("出力先にすでにある同じ名前のファイル %n 件は上書きされます。\n", nullptr, static_cast<int>(existing));
+    else if (existing > 0)
+        question += tr("出力先にすでにある同じ名前のファイル %n 件はそのまま残し、コピーしません。\n", nullptr,
+                       static_cast<int>(existing));
+    if (others > 0)
+        question += tr("%n 件はコピーできません。理由は「実行結果のプレビュー」で確かめられます。\n", nullptr,
+                       static_cast<int>(others));
+    // The run goes ahead if the user wants it, but knows that the names will not sort as listed.
+    if (breaks > 0)
+        question += tr("%n 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。\n", nullptr,
+                       static_cast<int>(breaks));
+    question += tr("この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n");
+    question += tr("この処理を実行します。よろしいですか？\n");
+    return Shell.MessageBox(this, question, tr("実行の確認"), MB_OKCANCEL) == IDOK;
 }
 
 void TMainWnd::TellRun(const CopyRun& run)

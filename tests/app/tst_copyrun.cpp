@@ -32,16 +32,14 @@ using namespace sortena;
 
 namespace {
 
-const QString Confirmation = QStringLiteral(
-    "「連番を付加してコピー」\n"
-    "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n"
-    "この処理を実行します。よろしいですか？\n");
-
-// The confirmation with a line of its own before the question.
-QString ConfirmationWith(const QString& line)
+// The question before a run of copies files into the folder out, with lines of its own after the count.
+QString Confirmation(int copies, const QString& out, const QStringList& lines = {})
 {
-    QString text = Confirmation;
-    return text.insert(text.indexOf(QStringLiteral("この処理を実行します")), line + QLatin1Char('\n'));
+    QString text = QStringLiteral("「連番を付加してコピー」\n%1 件のファイルを「%2/」にコピーします。\n").arg(copies).arg(out);
+    for (const QString& line : lines)
+        text += line + QLatin1Char('\n');
+    return text + QStringLiteral("この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n"
+                                 "この処理を実行します。よろしいですか？\n");
 }
 
 QStringList Listing(const QString& dir)
@@ -60,6 +58,7 @@ struct Window : WindowFixture {
 class TstCopyRun : public QObject {
     Q_OBJECT
 private slots:
+    void existingTargetsAreCountedInTheQuestion();
     void relativeOutputFolderReceivesNothing();
     void runAndUndoLeaveAStatusLine();
     void aFolderThatCannotBeOpenedIsTold();
@@ -98,7 +97,7 @@ void TstCopyRun::confirmationCancelWritesNothing()
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), 1);
     const ScriptedDesktop::Message& m = win.Desktop.Messages[0];
-    QCOMPARE(m.Text, Confirmation);
+    QCOMPARE(m.Text, Confirmation(2, win.Out));
     QCOMPARE(m.Caption, QStringLiteral("実行の確認"));
     QCOMPARE(m.Flags, unsigned(MB_OKCANCEL));
     QVERIFY(Listing(win.Out).isEmpty());
@@ -157,7 +156,7 @@ void TstCopyRun::selectedOnlyKeepsTheNumbering()
     win.Desktop.MessageAnswers.push_back(IDOK);
     win.Run("MmiRunNumSelect");
     QCOMPARE(win.Desktop.Messages.size(), 1);
-    QCOMPARE(win.Desktop.Messages[0].Text, Confirmation);  // the same text in both modes
+    QCOMPARE(win.Desktop.Messages[0].Text, Confirmation(2, win.Out));  // of the selected ones
     QCOMPARE(Listing(win.Out), (QStringList{"AA002_b", "AA004_d"}));
     QCOMPARE(win.Doc().SelCount, 2);
 }
@@ -219,11 +218,13 @@ void TstCopyRun::nameWithASeparatorIsNotAllowed()
     Window win;
     win.Files({{"a.txt", "a"}});
     win.Doc().Format.PreStr = "../";
-    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Desktop.MessageAnswers = {IDOK};
     win.Run();
-    QCOMPARE(win.Desktop.Messages.size(), 2);
-    QVERIFY2(win.Desktop.Messages[1].Text.contains(QStringLiteral("ファイル名として使えない名前です")),
-             qPrintable(win.Desktop.Messages[1].Text));
+    // Nothing could be copied: the window says so instead of asking, and the preview tells why.
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QCOMPARE(win.Desktop.Messages[0].Text,
+             QStringLiteral("「%1/」にコピーできるファイルはありません。\n"
+                            "1 件はコピーできません。理由は「実行結果のプレビュー」で確かめられます。\n").arg(win.Out));
     QVERIFY(Listing(win.Out).isEmpty());
     QVERIFY(!QFile::exists(win.Dir.filePath(QStringLiteral("AA001_a.txt"))));
 }
@@ -234,7 +235,7 @@ void TstCopyRun::refusals_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("empty") << "" << "出力先ディレクトリが指定されていません。";
     QTest::newRow("missing") << "/nonexistent/sortena-out" << "「/nonexistent/sortena-out」が見つかりません。";
-    QTest::newRow("windows default") << "C:\\" << "「C:\\」が見つかりません。";
+    QTest::newRow("windows default") << "C:\\" << "「C:\\」は相対パスです。";
 }
 
 void TstCopyRun::refusals()
@@ -272,6 +273,33 @@ void TstCopyRun::relativeOutputFolderReceivesNothing()
     QVERIFY(Listing(win.Out).isEmpty());
 }
 
+// With the guard on the question says how many files already there stay; when every target is
+// there, nothing would be copied: it says so and asks nothing, and no folder opens.
+void TstCopyRun::existingTargetsAreCountedInTheQuestion()
+{
+    Window win;
+    win.Files({{"a.txt", "new a"}, {"b.txt", "new b"}});
+    WriteBytes(win.Out + "/AA001_a.txt", "old a");
+    win.Desktop.MessageAnswers = {IDCANCEL};
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QCOMPARE(win.Desktop.Messages[0].Text,
+             Confirmation(1, win.Out, {QStringLiteral("出力先にすでにある同じ名前のファイル 1 件はそのまま残し、コピーしません。")}));
+
+    WriteBytes(win.Out + "/AA002_b.txt", "old b");
+    win.Desktop.Messages.clear();
+    win.Desktop.MessageAnswers = {IDOK};
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QCOMPARE(win.Desktop.Messages[0].Text,
+             QStringLiteral("「%1/」にコピーできるファイルはありません。\n"
+                            "2 件は同じ名前のファイルが出力先にすでにあるため、そのまま残します。\n").arg(win.Out));
+    QCOMPARE(win.Desktop.Messages[0].Flags, unsigned(MB_OK | MB_ICONINFORMATION));
+    QVERIFY(win.Desktop.OpenedUrls.isEmpty());
+    QCOMPARE(ReadBytes(win.Out + "/AA002_b.txt"), QByteArray("old b"));
+    QCOMPARE(win.P().StatusText(), QStringLiteral("コピーするファイルがないため、実行しませんでした"));
+}
+
 void TstCopyRun::guardOffWarnsAndReplaces()
 {
     Window win;
@@ -282,7 +310,7 @@ void TstCopyRun::guardOffWarnsAndReplaces()
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), 1);
     QCOMPARE(win.Desktop.Messages[0].Text,
-             ConfirmationWith(QStringLiteral("出力先ディレクトリにある同じ名前のファイルは上書きされます。")));
+             Confirmation(1, win.Out, {QStringLiteral("出力先にすでにある同じ名前のファイル 1 件は上書きされます。")}));
     QCOMPARE(ReadBytes(win.Out + "/AA001_a.txt"), QByteArray("new"));
     QCOMPARE(Listing(win.Out), QStringList{"AA001_a.txt"});
 }
@@ -299,7 +327,7 @@ void TstCopyRun::confirmationSaysWhenTheNamesWillNotSortAsListed()
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), 1);
     QCOMPARE(win.Desktop.Messages[0].Text,
-             ConfirmationWith(QStringLiteral("1 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。")));
+             Confirmation(3, win.Out, {QStringLiteral("1 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。")}));
     // Listed by name, the folder shows what the line warned of.
     QCOMPARE(Listing(win.Out), (QStringList{"AA100_c.txt", "AA98_a.txt", "AA99_b.txt"}));
 }
