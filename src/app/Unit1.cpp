@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -106,6 +107,10 @@ TMainWnd::TMainWnd(QWidget* owner, Desktop& desktop)
     BuildListArea();
     BuildCtrlPanel();
 
+    AutoScrollTimer = new QTimer(this);
+    AutoScrollTimer->setObjectName(QStringLiteral("AutoScrollTimer"));
+    AutoScrollTimer->setInterval(40);
+    connect(AutoScrollTimer, &QTimer::timeout, this, [this] { AutoScrollTick(); });
     InitEditDialogs();
     InitFileDialogs();
     setAcceptDrops(true);

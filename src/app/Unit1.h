@@ -31,6 +31,7 @@ class QMenu;
 class QPushButton;
 class QAbstractScrollArea;
 class QToolBar;
+class QTimer;
 class QToolButton;
 
 namespace sortena {
@@ -86,6 +87,11 @@ private:
     // Clock readings at the last auto-scroll step upwards and downwards.
     std::int64_t ScrollUpTime = 0;
     std::int64_t ScrollDownTime = 0;
+    // While the button is held beyond the list's edge, the list goes on scrolling on this timer.
+    QTimer* AutoScrollTimer = nullptr;
+    int DragY = 0;                  // where the pointer was last, in the view's pixels
+    std::vector<bool> DragBase;     // the selection the press left, which a drag adds its rows to
+    std::int32_t DragRow = -1;      // the pressed row, where the dragged range starts
     std::int32_t CurRow = -1;
     bool ListFocused = false;  // the list has the keyboard focus
     std::int32_t TopRow = 0;   // the first row in view: the vertical scroll bar's value
@@ -155,6 +161,11 @@ private:
     void NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y);
     void NameImgMouseMove(int y);
     void NameImgMouseUp(Qt::MouseButton button);
+    // A tick of AutoScrollTimer: scrolls as far as the pointer is out and selects up to the row at
+    // the edge.
+    void AutoScrollTick();
+    // Selects the rows from the pressed one to the one under the pointer (the nearest in view).
+    void DragSelect();
     // Appends files in the order given: a folder as the files directly inside it, a playlist as its
     // entries. Playlists that cannot be read and entries not found are told in one message. True
     // when anything was added. tellLater: the message waits for the event loop (in a drop).

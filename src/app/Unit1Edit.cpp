@@ -346,6 +346,11 @@ void TMainWnd::NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mo
         CurRow = row;
     Doc.Press(left ? PressButton::Left : PressButton::Other, modifiers.testFlag(Qt::ControlModifier),
               modifiers.testFlag(Qt::ShiftModifier), row);
+    // A drag from here selects the rows it passes over, added to what the press left.
+    DragRow = left ? row : -1;
+    if (DragRow >= 0)
+        DragBase = Doc.SelList;
+    DragY = y;
     DrawList();
 }
 
@@ -353,19 +358,61 @@ void TMainWnd::NameImgMouseMove(int y)
 {
     if (!Dragging)
         return;
+    DragY = y;
+    const int height = ListScrollBox->viewport()->height();
     const std::int64_t now = platform::Clock();
-    const ScrollStep step = AutoScrollStep(y, ListScrollBox->viewport()->height(), TopRow, Doc.DataList.size(),
-                                           PageRows(), now, ScrollUpTime, ScrollDownTime);
-    if (step.Direction == ScrollDirection::None)
-        return;
-    ListScrollBox->verticalScrollBar()->setValue(step.Top);
-    (step.Direction == ScrollDirection::Up ? ScrollUpTime : ScrollDownTime) = now;
+    const ScrollStep step = AutoScrollStep(y, height, TopRow, Doc.DataList.size(), PageRows(), now, ScrollUpTime,
+                                           ScrollDownTime);
+    if (step.Direction != ScrollDirection::None) {
+        ListScrollBox->verticalScrollBar()->setValue(step.Top);
+        (step.Direction == ScrollDirection::Up ? ScrollUpTime : ScrollDownTime) = now;
+    }
+    // Held still out there, the pointer sends no more moves: the timer goes on scrolling.
+    if (AutoScrollRows(y, height, LineHeight, PageRows()) > 0) {
+        if (!AutoScrollTimer->isActive())
+            AutoScrollTimer->start();
+    } else {
+        AutoScrollTimer->stop();
+    }
+    DragSelect();
 }
 
 void TMainWnd::NameImgMouseUp(Qt::MouseButton button)
 {
-    if (button == Qt::LeftButton)
-        Dragging = false;
+    if (button != Qt::LeftButton)
+        return;
+    Dragging = false;
+    AutoScrollTimer->stop();
+    DragBase.clear();
+    DragBase.shrink_to_fit();
+    DragRow = -1;
+}
+
+void TMainWnd::AutoScrollTick()
+{
+    const int rows = AutoScrollRows(DragY, ListScrollBox->viewport()->height(), LineHeight, PageRows());
+    if (!Dragging || rows == 0) {
+        AutoScrollTimer->stop();
+        return;
+    }
+    QScrollBar* bar = ListScrollBox->verticalScrollBar();
+    bar->setValue(bar->value() + (DragY < 0 ? -rows : rows));
+    DragSelect();
+}
+
+void TMainWnd::DragSelect()
+{
+    const auto n = static_cast<std::int32_t>(Doc.DataList.size());
+    if (DragRow < 0 || DragRow >= n || DragBase.size() != Doc.SelList.size() || LineHeight <= 0)
+        return;
+    // Beyond an edge, the row at that edge.
+    const int y = std::clamp(DragY, 0, std::max(0, PageRows() * LineHeight - 1));
+    const std::int32_t row = std::min(n - 1, TopRow + y / LineHeight);
+    if (row == CurRow && Doc.SelList[static_cast<std::size_t>(row)])
+        return;  // nothing new under the pointer
+    DragRange(Doc.Ref(), DragBase, DragRow, row);
+    CurRow = row;
+    DrawList();
 }
 
 bool TMainWnd::ListKeyPress(QKeyEvent* event)

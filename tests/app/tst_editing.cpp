@@ -143,6 +143,7 @@ private slots:
     void selectAll_data();
     void selectAll();
     void autoScroll();
+    void autoScrollGoesOnWithTheMouseHeldStill();
     void reorder_data();
     void reorder();
     void movesShowTheMovedRows_data();
@@ -1002,7 +1003,13 @@ void TstEditing::autoScroll()
         moveTo(height + 10);
     }
     QCOMPARE(bar->value(), bar->maximum());
-    QCOMPARE(win.Selected(), selected);  // rows passed over are not selected
+    // The rows passed over are selected, from the pressed one to the last in view, as Shift+click
+    // would select them.
+    Rows range;
+    for (int r = 62; r < 300; ++r)
+        range.append(r);
+    QCOMPARE(win.Selected(), range);
+    QCOMPARE(win.P().W.CurrentRow(), 299);
 
     bar->setValue(60);
     QTest::mouseRelease(column, Qt::LeftButton, Qt::NoModifier, win.RowPoint(62));
@@ -1011,6 +1018,41 @@ void TstEditing::autoScroll()
     moveTo(-10);
     QCOMPARE(bar->value(), 60);
     QVERIFY(!win.Doc().EditFlag);
+}
+
+// Held still below the list, the pointer sends no moves: the list goes on scrolling, and the range
+// grows with it; back inside, it stops, and the rows left are taken off the range.
+void TstEditing::autoScrollGoesOnWithTheMouseHeldStill()
+{
+    Window win(2000);
+    win.Show();
+    ListColumn* column = win.Column("NameImg");
+    QScrollBar* bar = win.Bar();
+    const int height = win.Box()->viewport()->height();
+    auto moveTo = [&](int y) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(5, y), column->mapToGlobal(QPointF(5, y)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(column, &e);
+    };
+    QTest::mousePress(column, Qt::LeftButton, Qt::NoModifier, win.RowPoint(2));
+    moveTo(height + 8);  // just below, and held there
+    QTRY_VERIFY(bar->value() >= 5);
+    const int near = bar->value();
+    QTRY_VERIFY(bar->value() > near);
+    const int last = win.Selected().last();
+    QCOMPARE(win.Selected().first(), 2);
+    QCOMPARE(win.Selected().size(), last - 1);
+    QCOMPARE(last, bar->value() + win.PageRows() - 1);
+
+    moveTo(height / 2);  // back inside: no more scrolling
+    const int inside = bar->value();
+    QTest::qWait(150);
+    QCOMPARE(bar->value(), inside);
+    QCOMPARE(win.Selected().last(), inside + (height / 2) / win.P().LineHeight());
+    QTest::mouseRelease(column, Qt::LeftButton, Qt::NoModifier, QPoint(5, height / 2));
+    moveTo(height + 50);
+    QTest::qWait(100);
+    QCOMPARE(bar->value(), inside);
 }
 
 void TstEditing::reorder_data()

@@ -518,6 +518,35 @@ INSTANTIATE_TEST_SUITE_P(
                     ScrollCase{"DownIgnoresUpTime", 110, 30, 50, 50, 0, ScrollDirection::Down, 31}),
     [](const testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.Name); });
 
+// A view 100 pixels high, 10 rows of 10 pixels: the timer's rows grow with the distance out, from
+// one past the margin to a page.
+TEST(ListOps, AutoScrollRowsGrowWithTheDistanceBeyondTheEdge)
+{
+    struct Case {
+        int Y;
+        int Rows;
+    };
+    for (const Case c : {Case{50, 0}, Case{-5, 0}, Case{105, 0}, Case{-6, 1}, Case{106, 1}, Case{114, 1}, Case{115, 2},
+                         Case{-35, 4}, Case{145, 5}, Case{5000, 10}, Case{-5000, 10}})
+        EXPECT_EQ(AutoScrollRows(c.Y, 100, 10, 10), c.Rows) << "y " << c.Y;
+}
+
+// A drag adds the rows from the pressed one to the pointer's to what the press left, and a drag
+// back takes off those it leaves, never the ones the press left.
+TEST(ListOps, DragRangeAddsThePassedRowsToTheSelectionThePressLeft)
+{
+    List list(8, {0});
+    const std::vector<bool> base = list.SelList;
+    DragRange(list.Ref(), base, 3, 6);
+    EXPECT_EQ(list.Selected(), (Indices{0, 3, 4, 5, 6}));
+    EXPECT_EQ(list.SelCount, 5);
+    DragRange(list.Ref(), base, 3, 1);
+    EXPECT_EQ(list.Selected(), (Indices{0, 1, 2, 3}));
+    EXPECT_EQ(list.SelCount, 4);
+    DragRange(list.Ref(), base, 3, 8);  // past the end: nothing changes
+    EXPECT_EQ(list.Selected(), (Indices{0, 1, 2, 3}));
+}
+
 // --- sorting a group among its places
 
 TEST(ListOps, SortPutsTheSelectedEntriesInOrderAmongTheirPlacesOrAllWhenNoneIsSelected)
