@@ -12,6 +12,9 @@
 #include <QFontMetrics>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +39,8 @@ constexpr int ToolBarHeight = 22;
 constexpr int CtrlPanelHeight = 138;
 constexpr int HeaderHeight = 17;
 constexpr const char* IniSection = "OUT";
+constexpr int MinColumn = 24;  // a dragged column keeps room for a few characters
+constexpr int BorderGrip = 4;  // how near a header's right border a press drags it
 
 QAction* AddItem(QMenu* menu, const char* objectName, const QString& caption)
 {
@@ -288,7 +293,15 @@ void TMainWnd::BuildListArea()
     CateSortBtn = MakeButton(SortBtnPanel, "CateSortBtn", tr("カテゴリ"), QRect(0, 0, 49, HeaderHeight));
     NameSortBtn = MakeButton(SortBtnPanel, "NameSortBtn", tr("ファイル名"), QRect(48, 0, 169, HeaderHeight));
     DirSortBtn = MakeButton(SortBtnPanel, "DirSortBtn", tr("ディレクトリパス"), QRect(216, 0, 297, HeaderHeight));
-    WidenForCaption(CateSortBtn);
+    // The headers only name their columns: they take no focus, and their borders drag.
+    for (QPushButton* header : {CateSortBtn, NameSortBtn, DirSortBtn}) {
+        header->setFocusPolicy(Qt::NoFocus);
+        header->setMouseTracking(true);
+        header->installEventFilter(this);
+    }
+    // The style's padding takes room beside the caption, which it would cut otherwise.
+    const int cateText = CateSortBtn->fontMetrics().horizontalAdvance(CateSortBtn->text()) + 12;
+    CateSortBtn->resize(std::max(CateSortBtn->width(), cateText), CateSortBtn->height());
     NameSortBtn->move(CateSortBtn->width() - 1, 0);
 
     ListScrollBox = new QAbstractScrollArea(ListPanel);
@@ -405,6 +418,7 @@ void TMainWnd::ReadSettings()
     BuildRecentMenu();
     Options = ReadOptions(ini);
     Doc.Format.PerCategory = Options.PerCategory;
+    Placement = ReadWindowPlacement(ini);
 }
 
 void TMainWnd::WriteSettings()
@@ -415,6 +429,17 @@ void TMainWnd::WriteSettings()
     ini.WriteBool(IniSection, "OpenCheck", OpenCheck->isChecked());
     WriteRecentFiles(ini, RecentFiles);
     WriteOptions(ini, Options);
+    WindowPlacement placement;
+    placement.Known = true;
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
+    placement.Left = normal.x();
+    placement.Top = normal.y();
+    placement.Width = normal.width();
+    placement.Height = normal.height();
+    placement.Maximized = isMaximized();
+    placement.CateWidth = CateWidth;
+    placement.NameShare = NameShare;
+    WriteWindowPlacement(ini, placement);
     ini.UpdateFile();
 }
 
@@ -429,6 +454,71 @@ void TMainWnd::SetOutDirText(const std::string& text)
 void TMainWnd::FormCreate()
 {
     resize(BaseWidth - FrameWidth, BaseHeight - FrameHeight);
+    PlaceWindow();
+}
+
+void TMainWnd::PlaceWindow()
+{
+    CateWidth = Placement.CateWidth;
+    NameShare = Placement.NameShare;
+    if (Placement.Known) {
+        resize(std::max(Placement.Width, minimumWidth()), std::max(Placement.Height, minimumHeight()));
+        // Only onto a screen that is still there: a screen taken away would hide the window.
+        const QRect saved(Placement.Left, Placement.Top, width(), height());
+        if (QScreen* on = QGuiApplication::screenAt(saved.center()); on && on->availableGeometry().intersects(saved))
+            move(saved.topLeft());
+        if (Placement.Maximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    // The designed size leaves the folder column a sliver at today's font sizes: on the screen it
+    // opens on, the window takes room for its columns, within what that screen has.
+    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize wanted(760, 540);
+    QSize size = wanted;
+    if (on)
+        size = size.boundedTo(on->availableGeometry().size() * 9 / 10);
+    resize(size.expandedTo(this->size()));
+}
+
+bool TMainWnd::HeaderMouseEvent(QWidget* header, QEvent* event)
+{
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const int border = header == CateSortBtn ? 0 : header == NameSortBtn ? 1 : -1;
+    const bool nearBorder = border >= 0 && mouse->position().x() >= header->width() - BorderGrip;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (!nearBorder || mouse->button() != Qt::LeftButton)
+            return false;
+        ColumnDrag = border;
+        ColumnGrab = header->width() - static_cast<int>(mouse->position().x());
+        return true;
+    case QEvent::MouseMove: {
+        if (ColumnDrag < 0) {
+            header->setCursor(nearBorder ? Qt::SplitHCursor : Qt::ArrowCursor);
+            return false;
+        }
+        // Where the border goes, in the header panel's pixels: as far from the pointer as when grabbed.
+        const int x = header->mapTo(SortBtnPanel, mouse->position().toPoint()).x() + ColumnGrab;
+        const int panel = ListPanel->width();
+        if (ColumnDrag == 0) {
+            CateWidth = std::clamp(x, MinColumn, std::max(MinColumn, panel - 2 * MinColumn));
+        } else {
+            const int rest = std::max(1, panel - CateSortBtn->width());
+            NameShare = std::clamp((x - NameSortBtn->x()) * 1000 / rest, 1, 999);
+            NameShare = std::clamp(NameShare, MinColumn * 1000 / rest, 1000 - MinColumn * 1000 / rest);
+        }
+        FormConstrainedResize();
+        DrawList();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (ColumnDrag < 0)
+            return false;
+        ColumnDrag = -1;
+        return true;
+    default: return false;
+    }
 }
 
 void TMainWnd::FormConstrainedResize()
@@ -445,10 +535,14 @@ void TMainWnd::FormConstrainedResize()
     OutDir->resize(w - 80, OutDir->height());
     Exit->move(w - 80, Exit->y());
 
+    if (CateWidth > 0)
+        CateSortBtn->resize(std::clamp(CateWidth, MinColumn, std::max(MinColumn, ListPanel->width() - 2 * MinColumn)),
+                            CateSortBtn->height());
+    NameSortBtn->move(CateSortBtn->width() - 1, 0);
     const double d = ListPanel->width() - CateSortBtn->width();
-    NameSortBtn->resize(static_cast<int>(std::ceil(d * 0.45)), NameSortBtn->height());
+    NameSortBtn->resize(static_cast<int>(std::ceil(d * NameShare / 1000.0)), NameSortBtn->height());
     DirSortBtn->move(NameSortBtn->x() + NameSortBtn->width(), DirSortBtn->y());
-    DirSortBtn->resize(static_cast<int>(std::floor(d * 0.55)), DirSortBtn->height());
+    DirSortBtn->resize(static_cast<int>(std::floor(d * (1000 - NameShare) / 1000.0)), DirSortBtn->height());
     CateImg->resize(CateSortBtn->width(), CateImg->height());
     NameImg->setGeometry(NameSortBtn->x(), 0, NameSortBtn->width(), NameImg->height());
     PathImg->setGeometry(DirSortBtn->x(), 0, DirSortBtn->width(), PathImg->height());
@@ -489,6 +583,11 @@ bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
         if (ListFocused && CurRow < 0 && !Doc.DataList.empty())
             CurRow = Doc.SelAnchor >= 0 && static_cast<std::size_t>(Doc.SelAnchor) < Doc.DataList.size() ? Doc.SelAnchor : 0;
         DrawList();
+    } else if ((watched == CateSortBtn || watched == NameSortBtn || watched == DirSortBtn) &&
+               (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                event->type() == QEvent::MouseButtonRelease)) {
+        if (HeaderMouseEvent(static_cast<QWidget*>(watched), event))
+            return true;
     } else if (event->type() == QEvent::ToolTip && (watched == CateImg || watched == NameImg || watched == PathImg)) {
         ListToolTip(static_cast<ListColumn*>(watched), static_cast<QHelpEvent*>(event));
         return true;

@@ -95,6 +95,14 @@ private:
     std::int32_t CurRow = -1;
     bool ListFocused = false;  // the list has the keyboard focus
     std::int32_t TopRow = 0;   // the first row in view: the vertical scroll bar's value
+    // The column split the user dragged, kept in the settings file: the category column's width
+    // (0 for the designed one) and the name column's share of the rest, in thousandths.
+    int CateWidth = 0;
+    int NameShare = 450;
+    int ColumnDrag = -1;  // while a header border is dragged: 0 the category's, 1 the name's
+    int ColumnGrab = 0;   // how far right of the pointer the dragged border is
+    // Where the window was when the program last closed; read before the window is sized.
+    WindowPlacement Placement;
 
     Desktop& Shell;
     std::string SettingsFileName;
@@ -120,6 +128,11 @@ private:
     // Fits the scroll bars to the list and the view, and the columns to the rows in view.
     void AdjustListArea();
     void PlaceColumns();
+    // A header's mouse events: a press near its right border drags that border.
+    bool HeaderMouseEvent(QWidget* header, QEvent* event);
+    // The window's first size: the one it closed with, on a screen still there; else large enough
+    // for its columns on the screen it opens on.
+    void PlaceWindow();
     // The vertical scroll bar moved: the columns paint from its row.
     void ListScrolled(int top);
     // Scrolls the list as little as shows rows first to last, or first at the top when they do not fit.

@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <cmath>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -54,6 +56,8 @@ int CountColour(const QImage& img, int top, int height, QColor colour)
 class TstMainWnd : public QObject {
     Q_OBJECT
 private slots:
+    void keepsItsSizePlaceAndColumns();
+    void aPlaceOnNoScreenIsNotTaken();
     void titleNamesTheListAndItsEdits();
     void initialState();
     void componentsCarryTheirNames();
@@ -102,8 +106,10 @@ void TstMainWnd::initialState()
     QVERIFY(p.LineHeight() > 0);
     QCOMPARE(p.Find<QLineEdit>("OutDir")->text(), QString());  // no folder until one is picked
     QVERIFY(p.Find<QCheckBox>("OpenCheck")->isChecked());
-    QCOMPARE(f.W->OuterWidth(), 531);
-    QCOMPARE(f.W->height() + TMainWnd::FrameHeight, 400);
+    // Room for the columns at first, as much as the screen allows: the designed 531 by 400 is
+    // the smallest first size.
+    const QSize wanted = QSize(760, 540).boundedTo(f.W->screen()->availableGeometry().size() * 9 / 10);
+    QCOMPARE(f.W->size(), wanted.expandedTo(QSize(531 - TMainWnd::FrameWidth, 400 - TMainWnd::FrameHeight)));
     QCOMPARE(QApplication::focusWidget(), p.Find<QPushButton>("Exit"));
     QCOMPARE(p.Find<QWidget>("CateImg")->height(), 0);
 }
@@ -249,19 +255,25 @@ void TstMainWnd::layout()
         QCOMPARE(p.Find<QWidget>(img)->x(), p.Find<QWidget>(btn)->x());
         QCOMPARE(p.Find<QWidget>(img)->width(), p.Find<QWidget>(btn)->width());
     }
-    QCOMPARE(p.Find<QWidget>("CateSortBtn")->width(), 49);
-    QCOMPARE(p.Find<QWidget>("NameSortBtn")->x(), 48);
+    // Its caption uncut: at least the designed 49 pixels.
+    auto* cate = p.Find<QPushButton>("CateSortBtn");
+    QCOMPARE(cate->width(), std::max(49, cate->fontMetrics().horizontalAdvance(cate->text()) + 12));
+    QCOMPARE(p.Find<QWidget>("NameSortBtn")->x(), cate->width() - 1);
 }
 
 void TstMainWnd::columnSplitAtBaseWidth()
 {
     Fixture f;
     TMainWndProbe p = f.P();
-    QCOMPARE(p.Find<QWidget>("ListPanel")->width(), 513);
-    QCOMPARE(p.Find<QWidget>("NameImg")->x(), 48);
-    QCOMPARE(p.Find<QWidget>("NameImg")->width(), 209);
-    QCOMPARE(p.Find<QWidget>("PathImg")->x(), 257);
-    QCOMPARE(p.Find<QWidget>("PathImg")->width(), 255);
+    f.W->resize(531 - TMainWnd::FrameWidth, 400 - TMainWnd::FrameHeight);
+    QTRY_COMPARE(p.Find<QWidget>("ListPanel")->width(), 513);
+    // The name column takes 45 % of what the category column leaves, the folder column the rest.
+    const int cate = p.Find<QWidget>("CateSortBtn")->width();
+    const double rest = 513 - cate;
+    QCOMPARE(p.Find<QWidget>("NameImg")->x(), cate - 1);
+    QCOMPARE(p.Find<QWidget>("NameImg")->width(), int(std::ceil(rest * 0.45)));
+    QCOMPARE(p.Find<QWidget>("PathImg")->x(), cate - 1 + int(std::ceil(rest * 0.45)));
+    QCOMPARE(p.Find<QWidget>("PathImg")->width(), int(std::floor(rest * 0.55)));
     QCOMPARE(p.Find<QWidget>("CtrlPanel")->height(), 138);
 }
 
@@ -608,6 +620,50 @@ void TstMainWnd::titleNamesTheListAndItsEdits()
     f.W->OpenList(path);
     QCOMPARE(f.W->windowTitle(), QStringLiteral("夏.lst[*] — ソルテナ"));
     QCOMPARE(f.P().StatusText(), QStringLiteral("3 件のリスト「%1」を開きました").arg(path));
+}
+
+// The size, the place and the column borders the user dragged come back at the next start.
+void TstMainWnd::keepsItsSizePlaceAndColumns()
+{
+    Fixture f;
+    TMainWndProbe p = f.P();
+    f.W->resize(900, 640);
+    f.W->move(30, 40);
+    QTRY_COMPARE(f.W->size(), QSize(900, 640));
+    auto* name = p.Find<QPushButton>("NameSortBtn");
+    const int before = name->width();
+    // The border between the name and the folder columns, dragged 60 pixels to the right.
+    const QPoint border(name->width() - 2, name->height() / 2);
+    QTest::mousePress(name, Qt::LeftButton, Qt::NoModifier, border);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(border + QPoint(60, 0)), name->mapToGlobal(QPointF(border + QPoint(60, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(name, &drag);
+    QTest::mouseRelease(name, Qt::LeftButton, Qt::NoModifier, border + QPoint(60, 0));
+    // The split is kept in thousandths of the width: the border lands within a pixel or two.
+    QVERIFY2(std::abs(name->width() - (before + 60)) <= 2, qPrintable(QStringLiteral("%1 from %2").arg(name->width()).arg(before)));
+    QCOMPARE(p.Find<QWidget>("NameImg")->width(), name->width());
+    QCOMPARE(p.Find<QWidget>("PathImg")->x(), p.Find<QWidget>("DirSortBtn")->x());
+    const int widthAfter = name->width();
+    const QPoint place = f.W->pos();
+
+    f.Open();
+    QCOMPARE(f.W->size(), QSize(900, 640));
+    QCOMPARE(f.W->pos(), place);
+    QTRY_COMPARE(f.P().Find<QPushButton>("NameSortBtn")->width(), widthAfter);
+    QCOMPARE(f.P().Find<QWidget>("NameImg")->width(), widthAfter);
+}
+
+// A screen taken away since: the window does not go back where no screen would show it.
+void TstMainWnd::aPlaceOnNoScreenIsNotTaken()
+{
+    Fixture f;
+    f.Close();
+    WriteBytes(f.Path(QStringLiteral("sortena.ini")),
+               "[MainWnd]\nLeft=20000\nTop=20000\nWidth=700\nHeight=500\nMaximized=0\nCateWidth=0\nNameShare=450\n");
+    f.Open();
+    QCOMPARE(f.W->size(), QSize(700, 500));
+    QVERIFY2(f.W->screen()->availableGeometry().intersects(f.W->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2").arg(f.W->x()).arg(f.W->y())));
 }
 
 int main(int argc, char** argv)
