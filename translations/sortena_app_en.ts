@@ -119,7 +119,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::TMainWnd</name>
     <message>
-        <location filename="../src/app/Unit1Edit.cpp" line="+98"/>
+        <location filename="../src/app/Unit1Edit.cpp" line="+99"/>
         <source>プレイリスト (*.m3u *.m3u8 *.pls)</source>
         <translation>Playlists (*.m3u *.m3u8 *.pls)</translation>
     </message>
@@ -226,12 +226,12 @@ For copying from the command line, see sortena-copy --help.
         </translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1.cpp" line="+92"/>
+        <location filename="../src/app/Unit1.cpp" line="+99"/>
         <source>ソルテナ</source>
         <translation>Sortena</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+41"/>
         <source>ファイル(&amp;F)</source>
         <translation>&amp;File</translation>
     </message>
@@ -372,12 +372,12 @@ For copying from the command line, see sortena-copy --help.
     </message>
     <message>
         <location line="+2"/>
-        <location line="+172"/>
+        <location line="+182"/>
         <source>連番を付加してコピーを実行(&amp;R)</source>
         <translation>&amp;Copy with Numbers</translation>
     </message>
     <message>
-        <location line="-171"/>
+        <location line="-181"/>
         <source>ソルテナ（選択範囲のみ出力） (&amp;S)</source>
         <translation>Copy &amp;Selected Only</translation>
     </message>
@@ -452,7 +452,12 @@ For copying from the command line, see sortena-copy --help.
         <translation>Folder</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+14"/>
+        <source>ファイルの一覧</source>
+        <translation>File list</translation>
+    </message>
+    <message>
+        <location line="+45"/>
         <source>設定</source>
         <translation>Set</translation>
     </message>
@@ -487,7 +492,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>Output folder</translation>
     </message>
     <message>
-        <location line="+161"/>
+        <location line="+248"/>
         <source>ソルテナ[*]</source>
         <translation>Sortena[*]</translation>
     </message>
@@ -882,7 +887,7 @@ This desktop has no program to open it with.</translation>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+26"/>
         <source>カテゴリに次の文字は使えません。
 ,   \   /   :   *   ?   &quot;   &lt;   &gt;   |   と制御文字
 別のカテゴリを入力して下さい。</source>
@@ -935,11 +940,12 @@ Please enter another category.</translation>
     </message>
     <message>
         <location line="+4"/>
+        <location line="+12"/>
         <source>プレビュー</source>
         <translation>Sample</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+4"/>
         <source>オプション</source>
         <translation>Options</translation>
     </message>

@@ -613,7 +613,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>Settings</name>
     <message>
-        <location filename="../src/core/Settings.cpp" line="+30"/>
+        <location filename="../src/core/Settings.cpp" line="+33"/>
         <source>設定ファイル「%1」は通常のファイルではないため、既定の設定で始め、このファイルは書き換えません。</source>
         <translation>The settings file “%1” is not a regular file. Starting with the default settings; the file will not be changed.</translation>
     </message>

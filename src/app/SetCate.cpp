@@ -55,6 +55,7 @@ TSetCateDlg::TSetCateDlg(QWidget* owner, Desktop& shell)
     connect(OK, &QPushButton::clicked, this, &TSetCateDlg::accept);
     connect(Cancel, &QPushButton::clicked, this, &TSetCateDlg::reject);
 
+    Label1->setBuddy(CateSelect);  // names the box for a screen reader
     CateSelect->setFocus();
 }
 

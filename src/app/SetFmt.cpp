@@ -145,6 +145,13 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     OrderWarning->setGeometry(8, 182, 305, WarningRoom);
     OrderWarning->setWordWrap(true);
     OrderWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Each field is named by its label for a screen reader, not by the group around them.
+    PreLabel->setBuddy(PreEdit);
+    PstLabel->setBuddy(PstEdit);
+    KetaLabel->setBuddy(KetaCmb);
+    Label1->setBuddy(InitNumEdit);
+    Label2->setBuddy(SampleImg);
+    SampleImg->setAccessibleName(tr("プレビュー"));
     ColourWarning();
 
     // Options of the program, not of the list: the settings file keeps them, not the list file.
@@ -325,6 +332,7 @@ void TSetFmtDlg::DrawSample(QLabel* image, const QFont& font)
     p.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     p.end();
     image->setPixmap(canvas);
+    image->setAccessibleDescription(text);  // what the picture shows, for a screen reader
 
     sampleText_ = text;
     sampleRect_ = cell;

@@ -2,6 +2,7 @@
 
 #include "app/AppSetup.h"
 #include "app/Icons.h"
+#include "app/ListBox.h"
 #include "app/ListColumn.h"
 #include "core/ListOps.h"
 #include "core/Settings.h"
@@ -304,7 +305,9 @@ void TMainWnd::BuildListArea()
     CateSortBtn->resize(std::max(CateSortBtn->width(), cateText), CateSortBtn->height());
     NameSortBtn->move(CateSortBtn->width() - 1, 0);
 
-    ListScrollBox = new QAbstractScrollArea(ListPanel);
+    const ListView view{Doc.DataList, Doc.SelList, LineHeight, TopRow, CurRow, ListFocused};
+    ListScrollBox = new ListBox(view, ListPanel);
+    ListScrollBox->setAccessibleName(tr("ファイルの一覧"));
     ListScrollBox->setObjectName(QStringLiteral("ListScrollBox"));
     ListScrollBox->setFrameShape(QFrame::NoFrame);
     ListScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -324,7 +327,6 @@ void TMainWnd::BuildListArea()
     ListContent = new QWidget(ListScrollBox->viewport());
     ListContent->setObjectName(QStringLiteral("ListContent"));
     // No background of its own: the view's is Base already.
-    const ListView view{Doc.DataList, Doc.SelList, LineHeight, TopRow, CurRow, ListFocused};
     CateImg = new ListColumn(view, ListColumn::Field::Cate, ListContent);
     CateImg->setObjectName(QStringLiteral("CateImg"));
     CateImg->setGeometry(0, 0, 49, 145);
@@ -335,6 +337,7 @@ void TMainWnd::BuildListArea()
     PathImg->setObjectName(QStringLiteral("PathImg"));
     PathImg->setGeometry(216, 0, 233, 145);
 
+    ListScrollBox->SetColumns({CateImg, NameImg, PathImg}, {CateSortBtn->text(), NameSortBtn->text(), DirSortBtn->text()});
     for (ListColumn* column : {CateImg, NameImg, PathImg}) {
         column->installEventFilter(this);  // for the tooltips
         connect(column, &ListColumn::MouseDown, this,
@@ -373,6 +376,7 @@ void TMainWnd::BuildCtrlPanel()
     Label1 = new QLabel(tr("出力先ディレクトリ"), CtrlPanel);
     Label1->setObjectName(QStringLiteral("Label1"));
     FitCaption(Label1, QRect(0, 44, 93, 12));
+    Label1->setBuddy(OutDir);  // names the field for a screen reader
 
     connect(ItemSetCate, &QPushButton::clicked, this, [this] { MmiEditSetCateClick(); });
     connect(ItemUp, &QPushButton::clicked, this, [this] { MmiEditUpClick(); });
@@ -627,6 +631,7 @@ void TMainWnd::DrawList()
 {
     AdjustListArea();
     ShowEditState();
+    ListScrollBox->Changed(Doc.Revision());
     CateImg->update();
     NameImg->update();
     PathImg->update();

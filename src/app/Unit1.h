@@ -36,6 +36,7 @@ class QToolButton;
 
 namespace sortena {
 
+class ListBox;
 class ListColumn;
 struct CopyRun;
 struct ListRef;
@@ -310,7 +311,7 @@ private:
     // Scrolls by rows: its vertical bar's value is the first row in view, its range the rows that
     // do not fit. Its horizontal bar shifts the content, which is wider than the view.
     // Null until BuildListArea makes it: the event filter sees the client's events before then.
-    QAbstractScrollArea* ListScrollBox = nullptr;
+    ListBox* ListScrollBox = nullptr;
     QWidget* ListContent;  // holds the three columns inside the scroll box, as tall as the view
     ListColumn* CateImg;
     ListColumn* NameImg;

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "app/CopyProgress.h"
+#include "app/ListBox.h"
 #include "app/ListColumn.h"
 #include "extras/NaturalOrder.h"
 #include "app/SetCate.h"

@@ -192,6 +192,7 @@ void ListDocument::Record(std::shared_ptr<Edit> edit)
     }
     HistoryAt = History.size();
     EditFlag = true;
+    ++Revisions;
 }
 
 void ListDocument::ClearHistory(bool saved)
@@ -245,6 +246,7 @@ void ListDocument::SetEntries(EntryList entries)
     SelList.assign(DataList.size(), false);
     SelCount = 0;
     ClearHistory(!EditFlag);
+    ++Revisions;
 }
 
 std::size_t ListDocument::Remove()
@@ -480,6 +482,7 @@ bool ListDocument::Undo()
         SelAnchor = e.AnchorBefore;
     }
     EditFlag = SavedAt != HistoryAt;
+    ++Revisions;
     return true;
 }
 
@@ -513,6 +516,7 @@ bool ListDocument::Redo()
     case EditKind::Header: ApplyHeader(e.After); break;
     }
     EditFlag = SavedAt != HistoryAt;
+    ++Revisions;
     return true;
 }
 

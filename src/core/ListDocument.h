@@ -108,6 +108,9 @@ public:
     // this brings it back to where it was last opened or saved. False when there is none.
     bool Undo();
     bool Redo();
+    // Counts every change of the entries (their number, order or texts), so that a view can tell
+    // whether the rows it shows are still the same.
+    std::uint64_t Revision() const { return Revisions; }
     bool CanUndo() const { return HistoryAt > 0; }
     bool CanRedo() const { return HistoryAt < History.size(); }
     // The history holds at most this many commands; the oldest go first.
@@ -138,6 +141,7 @@ private:
     // Shared, so that a copy of the document (a run's) is cheap; only this document changes them.
     std::vector<std::shared_ptr<Edit>> History;
     std::size_t HistoryAt = 0;  // the commands before this are done, the others taken back
+    std::uint64_t Revisions = 0;
     // Where in the history the list is as last opened or saved; none when no undo gets there.
     std::optional<std::size_t> SavedAt = 0;
 };
