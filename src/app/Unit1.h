@@ -223,7 +223,7 @@ private:
     // instead. True when the run may go on.
     bool ConfirmRun(const CopyPlan& plan, std::size_t breaks);
     // The status line after a run: how many were copied where, or why nothing was.
-    void TellRun(const CopyRun& run);
+    QString TellRun(const CopyRun& run);
     // A run shows its progress dialog when it lasts longer than this.
     int ProgressDelayMs = 500;
     // For tests: called on the copying thread before each entry, with its position in the run.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QUrl>
 
 namespace sortena {
@@ -86,7 +87,7 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     if (!run.Started)
         return;  // cancelled while the files were looked at, or not confirmed: nothing was tried
 
-    TellRun(run);
+    const QString told = TellRun(run);
     QString summary = QString::fromStdString(RunSummaryText(run.Plan, run.Result));
     bool problem = run.Result.Failed > 0 || !run.Result.Refusal.empty() || run.Result.FlushError != 0;
     // Asked for, the playlist is told of too: where it went, or why it is not there.
@@ -108,7 +109,8 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     if (!run.Result.Refusal.empty())
         return;  // nothing was copied: there is nothing to look at
     if (OpenCheck->isChecked())
-        OpenPage(QUrl::fromLocalFile(QString::fromStdString(run.Plan.Info.OutputDir)), tr("連番を付加してコピー"));
+        if (!OpenPage(QUrl::fromLocalFile(QString::fromStdString(run.Plan.Info.OutputDir)), tr("連番を付加してコピー")))
+            Tell(told + QStringLiteral("　") + statusBar()->currentMessage());  // what the run did stays in view
 }
 
 bool TMainWnd::ConfirmRun(const CopyPlan& plan, std::size_t breaks)
@@ -158,7 +160,7 @@ bool TMainWnd::ConfirmRun(const CopyPlan& plan, std::size_t breaks)
     return Shell.MessageBox(this, question, tr("実行の確認"), MB_OKCANCEL) == IDOK;
 }
 
-void TMainWnd::TellRun(const CopyRun& run)
+QString TMainWnd::TellRun(const CopyRun& run)
 {
     const RunResult& r = run.Result;
     const QString dir = QString::fromStdString(run.Plan.Info.OutputDir);
@@ -172,6 +174,7 @@ void TMainWnd::TellRun(const CopyRun& run)
     if (r.Cancelled)
         line += tr("（中止）");
     Tell(line);
+    return line;
 }
 
 void TMainWnd::MmiRunUndoClick()

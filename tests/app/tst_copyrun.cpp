@@ -687,7 +687,7 @@ void TstCopyRun::aFolderThatCannotBeOpenedIsTold()
     const ScriptedDesktop::Message& m = win.Desktop.Messages.back();
     QVERIFY2(m.Text.startsWith(QStringLiteral("「%1/」を開けませんでした。").arg(win.Out)), qPrintable(m.Text));
     QCOMPARE(m.Flags, unsigned(MB_OK | MB_ICONWARNING));
-    QCOMPARE(win.P().StatusText(), QStringLiteral("「%1/」を開けませんでした。").arg(win.Out));
+    QCOMPARE(win.P().StatusText(), QStringLiteral("1 件をコピーしました → %1/　「%1/」を開けませんでした。").arg(win.Out));
 }
 
 int main(int argc, char** argv)
