@@ -584,15 +584,15 @@ Save it?</translation>
 It has been taken off the recent files.</translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1Run.cpp" line="+43"/>
+        <location filename="../src/app/Unit1Run.cpp" line="+46"/>
         <source>出力先フォルダの選択</source>
         <translation>Choose Output Folder</translation>
     </message>
     <message>
         <location line="+17"/>
-        <location line="+45"/>
+        <location line="+47"/>
         <location line="+6"/>
-        <location line="+26"/>
+        <location line="+27"/>
         <source>連番を付加してコピー</source>
         <translation>Copy with Numbers</translation>
     </message>
@@ -620,12 +620,12 @@ It has been taken off the recent files.</translation>
         <translation>Confirm Copy</translation>
     </message>
     <message>
-        <location line="-59"/>
+        <location line="-60"/>
         <source>プレイリストを作りました: %1</source>
         <translation>Playlist written: %1</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+32"/>
         <source>「%1」にコピーできるファイルはありません。
 </source>
         <translation>Nothing in the list can be copied into “%1”.
@@ -733,22 +733,17 @@ It has been taken off the recent files.</translation>
         <translation> (cancelled)</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>直前のコピーを取り消す</source>
         <translation>Undo Last Copy</translation>
     </message>
     <message>
-        <location line="+6"/>
-        <source>取り消せるコピーはありません。</source>
-        <translation>There is no copy to undo.</translation>
-    </message>
-    <message>
-        <location line="+12"/>
+        <location line="+26"/>
         <source>コピーしたファイルを削除しています…</source>
         <translation>Removing the copied files…</translation>
     </message>
     <message numerus="yes">
-        <location line="+8"/>
+        <location line="+10"/>
         <source>%n 件のコピーを取り消しました</source>
         <translation>
             <numerusform>Took back %n copy</numerusform>

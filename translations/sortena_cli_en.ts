@@ -55,12 +55,7 @@
         <translation>stopped partway</translation>
     </message>
     <message>
-        <location line="+26"/>
-        <source>取り消せるコピーの記録はありません。</source>
-        <translation>No copy to undo.</translation>
-    </message>
-    <message>
-        <location line="+19"/>
+        <location line="+45"/>
         <source>リストファイル「%1」を読み込めませんでした。
 %2</source>
         <translation>Could not read the list file “%1”.
@@ -232,12 +227,7 @@
         </translation>
     </message>
     <message>
-        <location line="-25"/>
-        <source>取り消せるコピーの記録がありません。</source>
-        <translation>There is no copy to undo.</translation>
-    </message>
-    <message>
-        <location line="+23"/>
+        <location line="-2"/>
         <source>%1 の「%2」へのコピーを取り消します。</source>
         <translation>Undoing the copy to “%2” (%1).</translation>
     </message>

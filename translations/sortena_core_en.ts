@@ -570,8 +570,18 @@ Choose an output folder that starts with “/” before copying.</translation>
             <numerusform>It overwrote %n files that were already there. Overwritten files cannot be restored; only the files the copy created will be deleted.</numerusform>
         </translation>
     </message>
+    <message>
+        <location line="+10"/>
+        <source>取り消せるコピーはありません。</source>
+        <translation>There is no copy to undo.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>これはこのウィンドウが行ったコピーではありません (sortena-copy か別のウィンドウが行ったものです)。</source>
+        <translation>This copy was not made by this window (sortena-copy or another window made it).</translation>
+    </message>
     <message numerus="yes">
-        <location line="+11"/>
+        <location line="+6"/>
         <source>%n 件のファイルを削除しました。</source>
         <translation>
             <numerusform>Deleted %n file.</numerusform>

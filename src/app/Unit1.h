@@ -228,6 +228,8 @@ private:
     int ProgressDelayMs = 500;
     // For tests: called on the copying thread before each entry, with its position in the run.
     std::function<void(std::size_t)> RunEntryHook;
+    // The journal of this window's last run: the run its undo offers first.
+    std::string LastRunJournal;
     // True while a copy run is going: the window must not close under it.
     bool CopyRunning = false;
 

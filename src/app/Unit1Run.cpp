@@ -14,6 +14,8 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace sortena {
 
 void TMainWnd::MmiEditSetFmtClick()
@@ -88,6 +90,8 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
         return;  // cancelled while the files were looked at, or not confirmed: nothing was tried
 
     const QString told = TellRun(run);
+    if (!run.Result.JournalPath.empty())
+        LastRunJournal = run.Result.JournalPath;
     QString summary = QString::fromStdString(RunSummaryText(run.Plan, run.Result));
     bool problem = run.Result.Failed > 0 || !run.Result.Refusal.empty() || run.Result.FlushError != 0;
     // Asked for, the playlist is told of too: where it went, or why it is not there.
@@ -185,11 +189,19 @@ void TMainWnd::MmiRunUndoClick()
         return;
     const std::vector<RunRecord> runs = KnownRuns();
     if (runs.empty()) {
-        Shell.MessageBox(this, tr("取り消せるコピーはありません。"), caption, MB_OK | MB_ICONINFORMATION);
+        Shell.MessageBox(this, QString::fromStdString(NoRunToUndoText()), caption, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    const RunRecord& last = runs.front();
-    if (Shell.MessageBox(this, QString::fromStdString(UndoConfirmText(last)), caption, MB_OKCANCEL) != IDOK)
+    // This window's last run first, wherever newer runs of sortena-copy or another window stand:
+    // only a run the user is told is another's is offered in its place.
+    const auto ours = std::find_if(runs.begin(), runs.end(), [this](const RunRecord& r) {
+        return !LastRunJournal.empty() && r.JournalPath == LastRunJournal;
+    });
+    const RunRecord& last = ours != runs.end() ? *ours : runs.front();
+    QString question = QString::fromStdString(UndoConfirmText(last));
+    if (ours == runs.end())
+        question = QString::fromStdString(NotOurRunText()) + QLatin1Char('\n') + question;
+    if (Shell.MessageBox(this, question, caption, MB_OKCANCEL) != IDOK)
         return;
     // Removing the copies of a long run takes a while: off the GUI thread, with a dialog that has
     // no Cancel, as an undo half done would leave the run neither there nor gone.
@@ -204,6 +216,8 @@ void TMainWnd::MmiRunUndoClick()
     RunWithProgress(this, texts, ProgressDelayMs, [&](const ProgressReport&) { result = UndoRun(last, false); });
     MmiRunUndo->setEnabled(true);
     WorkerRunning = false;
+    if (last.JournalPath == LastRunJournal)
+        LastRunJournal.clear();  // taken back: the journal is gone
     const bool left = !result.Changed.empty() || !result.Replaced.empty() || !result.Failed.empty();
     QString line = tr("%n 件のコピーを取り消しました", nullptr, static_cast<int>(result.Removed.size()));
     if (left)

@@ -252,7 +252,7 @@ int ListRuns(const UndoOptions& options)
         }
     }
     if (runs.empty() && !options.Quiet && !options.Json)
-        std::cerr << Tr("Commands", "取り消せるコピーの記録はありません。") << "\n";
+        std::cerr << NoRunToUndoText() << "\n";
     return ExitAllCopied;
 }
 
@@ -457,7 +457,7 @@ int Undo(const UndoOptions& options)
         return ListRuns(options);
     const std::vector<RunRecord> runs = KnownRuns();
     if (runs.empty()) {
-        PrintError(Tr("Commands", "取り消せるコピーの記録がありません。"));
+        PrintError(NoRunToUndoText());
         return ExitBadInput;
     }
     const RunRecord& run = runs.front();

@@ -58,6 +58,7 @@ struct Window : WindowFixture {
 class TstCopyRun : public QObject {
     Q_OBJECT
 private slots:
+    void undoOffersThisWindowsRunFirst();
     void existingTargetsAreCountedInTheQuestion();
     void relativeOutputFolderReceivesNothing();
     void runAndUndoLeaveAStatusLine();
@@ -589,6 +590,50 @@ void TstCopyRun::undoTakesBackTheLastRunButNotAChangedCopy()
     win.Desktop.MessageAnswers.push_back(IDOK);
     win.Run("MmiRunUndo");
     QCOMPARE(win.Desktop.Messages.last().Text, QStringLiteral("取り消せるコピーはありません。"));
+}
+
+// A run made meanwhile by another window is newer, but this window's undo offers its own run; a
+// window that made none offers the newest and says whose it is not.
+void TstCopyRun::undoOffersThisWindowsRunFirst()
+{
+    Window win;
+    win.Files({{"a.txt", "a"}});
+    win.OpenCheck()->setChecked(false);
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+
+    const QString otherOut = win.Path(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(otherOut));
+    ScriptedDesktop otherDesktop;
+    otherDesktop.Exe = win.Desktop.Exe;
+    {
+        TMainWnd other(nullptr, otherDesktop);
+        TMainWndProbe(other).Find<QLineEdit>("OutDir")->setText(otherOut);
+        other.Document().Add({(win.Src + "a.txt").toStdString()});
+        TMainWndProbe(other).DrawList();
+        TMainWndProbe(other).Find<QCheckBox>("OpenCheck")->setChecked(false);
+        otherDesktop.MessageAnswers.push_back(IDOK);
+        TMainWndProbe(other).Find<QAction>("MmiRunNumber")->trigger();
+        otherDesktop.MessageAnswers.clear();
+        otherDesktop.Messages.clear();
+    }
+    QTest::qWait(20);  // the clock moves on, so the other run is the newer
+    const std::vector<RunRecord> runs = KnownRuns();
+    QCOMPARE(runs.size(), std::size_t(2));
+    QCOMPARE(runs[0].OutputDir, (otherOut + "/").toStdString());
+
+    win.Desktop.MessageAnswers.push_back(IDCANCEL);
+    win.Run("MmiRunUndo");
+    QCOMPARE(win.Desktop.Messages.last().Text, QString::fromStdString(UndoConfirmText(runs[1])));
+
+    Window fresh;
+    fresh.Desktop.Exe = win.Desktop.Exe;
+    qputenv("XDG_STATE_HOME", win.Dir.filePath(QStringLiteral("state")).toLocal8Bit());
+    fresh.Desktop.MessageAnswers.push_back(IDCANCEL);
+    fresh.Run("MmiRunUndo");
+    QCOMPARE(fresh.Desktop.Messages.last().Text,
+             QStringLiteral("これはこのウィンドウが行ったコピーではありません (sortena-copy か別のウィンドウが行ったものです)。\n") +
+                 QString::fromStdString(UndoConfirmText(runs[0])));
 }
 
 void TstCopyRun::undoAfterTheGuardWasOffKeepsWhatItReplaced()

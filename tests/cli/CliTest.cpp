@@ -443,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "プレイリスト「none.m3u8」: プレイリストを読み込めませんでした (ファイルまたはフォルダがありません)。"},
         BadInputCase{"UndoTakesNoList", GoodHeader, {"--undo", "{list}"}, 2, "--undo: リストファイルは指定できません"},
         BadInputCase{"UndoOrUndoList", "", {"--undo", "--undo-list"}, 2, "--undo-list と一緒には使えません"},
-        BadInputCase{"UndoWithoutARun", "", {"--undo"}, 2, "取り消せるコピーの記録がありません"}),
+        BadInputCase{"UndoWithoutARun", "", {"--undo"}, 2, "取り消せるコピーはありません"}),
     [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(Cli, BadListFileMessageNamesTheReadersReason)
