@@ -78,16 +78,18 @@ For copying from the command line, see sortena-copy --help.
     <name>sortena::TCopyProgressDlg</name>
     <message>
         <location filename="../src/app/CopyProgress.cpp" line="+25"/>
+        <location line="+113"/>
         <source>コピーの実行中</source>
         <translation>Copying</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="-97"/>
         <source>キャンセル</source>
         <translation>Cancel</translation>
     </message>
     <message numerus="yes">
         <location line="+9"/>
+        <location line="+93"/>
         <source>%1 / %n 件をコピーしました</source>
         <translation>
             <numerusform>Copied %1 of %n file</numerusform>
@@ -95,7 +97,7 @@ For copying from the command line, see sortena-copy --help.
         </translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-87"/>
         <location line="+35"/>
         <source>&#x3000;(中止しています)</source>
         <translation> (cancelling)</translation>
@@ -106,12 +108,12 @@ For copying from the command line, see sortena-copy --help.
         <translation>Cancelling...</translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+51"/>
         <source>ファイルを調べています…</source>
         <translation>Checking the files…</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>書き込み中…&#x3000;取り外さないでください</source>
         <translation>Writing…  Do not remove the medium</translation>
     </message>
@@ -124,18 +126,19 @@ For copying from the command line, see sortena-copy --help.
         <translation>Playlists (*.m3u *.m3u8 *.pls)</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+51"/>
         <source>プレイリスト「%1」: %2</source>
         <translation>Playlist “%1”: %2</translation>
     </message>
     <message>
-        <location line="-56"/>
-        <location line="+73"/>
+        <location line="-63"/>
+        <location line="+81"/>
+        <location line="+21"/>
         <source>ファイルの追加</source>
         <translation>Add Files</translation>
     </message>
     <message>
-        <location line="-70"/>
+        <location line="-99"/>
         <location filename="../src/app/Unit1File.cpp" line="+42"/>
         <location line="+7"/>
         <source>すべてのファイル (*)</source>
@@ -182,8 +185,13 @@ For copying from the command line, see sortena-copy --help.
         <source>テキストファイル (*.txt)</source>
         <translation>Text files (*.txt)</translation>
     </message>
+    <message>
+        <location line="+71"/>
+        <source>プレイリストを読んでいます…</source>
+        <translation>Reading the playlist…</translation>
+    </message>
     <message numerus="yes">
-        <location line="+81"/>
+        <location line="+39"/>
         <source>プレイリストにある %n 個のファイルが見つからないため、リストに加えませんでした。</source>
         <translation>
             <numerusform>%n file in the playlist was not found and was not added to the list.</numerusform>

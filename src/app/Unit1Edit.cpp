@@ -134,21 +134,50 @@ bool TMainWnd::AppendPaths(const QStringList& paths, bool tellLater)
     bytes.reserve(static_cast<std::size_t>(paths.size()));
     std::vector<std::string> missing;
     QStringList refused;
-    for (const QString& path : paths) {
-        if (QFileInfo(path).isDir()) {
-            AppendFolder(path, bytes);
-        } else if (IsPlaylistName(path.toStdString())) {
-            PlaylistEntries playlist = ReadPlaylist(path.toStdString());
-            if (!playlist.Refusal.empty())
-                refused.append(tr("プレイリスト「%1」: %2").arg(path, QString::fromStdString(playlist.Refusal)));
-            bytes.insert(bytes.end(), std::make_move_iterator(playlist.Paths.begin()),
-                         std::make_move_iterator(playlist.Paths.end()));
-            missing.insert(missing.end(), std::make_move_iterator(playlist.Missing.begin()),
-                           std::make_move_iterator(playlist.Missing.end()));
-        } else {
-            bytes.push_back(path.toStdString());
+    bool cancelled = false;
+    auto expand = [&](const ProgressReport& report) {
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QString& path = paths[i];
+            if (!report(static_cast<std::size_t>(i), static_cast<std::size_t>(paths.size()), path.toStdString())) {
+                cancelled = true;
+                return;
+            }
+            if (QFileInfo(path).isDir()) {
+                AppendFolder(path, bytes);
+            } else if (IsPlaylistName(path.toStdString())) {
+                PlaylistEntries playlist = ReadPlaylist(path.toStdString());
+                if (!playlist.Refusal.empty())
+                    refused.append(tr("プレイリスト「%1」: %2").arg(path, QString::fromStdString(playlist.Refusal)));
+                bytes.insert(bytes.end(), std::make_move_iterator(playlist.Paths.begin()),
+                             std::make_move_iterator(playlist.Paths.end()));
+                missing.insert(missing.end(), std::make_move_iterator(playlist.Missing.begin()),
+                               std::make_move_iterator(playlist.Missing.end()));
+            } else {
+                bytes.push_back(path.toStdString());
+            }
         }
+        cancelled = !report(static_cast<std::size_t>(paths.size()), static_cast<std::size_t>(paths.size()), {});
+    };
+    // A long playlist, whose entries are each looked up on disk, is read off the GUI thread, with
+    // the progress dialog once it takes a while; the window keeps painting. Cancel adds nothing.
+    if (std::any_of(paths.begin(), paths.end(), [](const QString& p) { return IsPlaylistName(p.toStdString()); })) {
+        if (WorkerRunning || CopyRunning)
+            return false;
+        ProgressTexts texts;
+        texts.ObjectName = QStringLiteral("PlaylistProgressDlg");
+        texts.Title = tr("ファイルの追加");
+        texts.Count = [](std::size_t, std::size_t) { return tr("プレイリストを読んでいます…"); };
+        WorkerRunning = true;
+        RunWithProgress(this, texts, ProgressDelayMs, [&](const ProgressReport& report) {
+            // A count of the paths given says little while one playlist holds them all.
+            expand([&](std::size_t, std::size_t, const std::string& current) { return report(0, 0, current); });
+        });
+        WorkerRunning = false;
+    } else {
+        expand([](std::size_t, std::size_t, const std::string&) { return true; });
     }
+    if (cancelled)
+        return false;
     if (!bytes.empty()) {
         Doc.Add(bytes);
         DrawList();
