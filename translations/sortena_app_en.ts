@@ -221,7 +221,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>Remove Files</translation>
     </message>
     <message>
-        <location line="+113"/>
+        <location line="+122"/>
         <source>並べ替え</source>
         <translation>Sort</translation>
     </message>
@@ -380,12 +380,12 @@ For copying from the command line, see sortena-copy --help.
     </message>
     <message>
         <location line="+2"/>
-        <location line="+182"/>
+        <location line="+184"/>
         <source>連番を付加してコピーを実行(&amp;R)</source>
         <translation>&amp;Copy with Numbers</translation>
     </message>
     <message>
-        <location line="-181"/>
+        <location line="-183"/>
         <source>ソルテナ（選択範囲のみ出力） (&amp;S)</source>
         <translation>Copy &amp;Selected Only</translation>
     </message>
@@ -420,7 +420,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>&amp;About Sortena</translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+69"/>
         <source>新規作成</source>
         <translation>New</translation>
     </message>
@@ -559,7 +559,7 @@ Save it?</translation>
         <translation>Save Changes</translation>
     </message>
     <message numerus="yes">
-        <location line="+45"/>
+        <location line="+47"/>
         <source>%n 件のリスト「%1」を開きました</source>
         <translation>
             <numerusform>Opened “%1”, a list of %n entry</numerusform>
@@ -963,7 +963,17 @@ Please enter another category.</translation>
         <translation>Also write a playlist</translation>
     </message>
     <message>
-        <location line="+112"/>
+        <location line="+37"/>
+        <source>接頭語に使えない文字があります (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  と制御文字)。</source>
+        <translation>The prefix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>接尾語に使えない文字があります (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  と制御文字)。</source>
+        <translation>The suffix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
+    </message>
+    <message>
+        <location line="+83"/>
         <source>接頭語に次の文字は使えません。
 ,   \   /   :   *   ?   &quot;   &lt;   &gt;   |   と制御文字
 別の文字を入力して下さい。</source>
@@ -989,7 +999,7 @@ Please enter other characters.</translation>
 <context>
     <name>sortena::TVerDlg</name>
     <message>
-        <location filename="../src/app/Ver.cpp" line="+55"/>
+        <location filename="../src/app/Ver.cpp" line="+71"/>
         <source>バージョン情報</source>
         <translation>About Sortena</translation>
     </message>
@@ -999,7 +1009,7 @@ Please enter other characters.</translation>
         <translation>Sortena version %1 </translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>並べた順に連番を付けてコピーするツール
 Copyright (c) 2026 the sortena developers
 MIT ライセンス（下の利用条件をご覧下さい）</source>

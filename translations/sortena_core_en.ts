@@ -403,7 +403,15 @@ Choose an output folder that starts with “/” before copying.</translation>
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+21"/>
+        <location line="+23"/>
+        <source>並び順が崩れます: %1 件では番号 %2 から先が %n 桁に収まりません。初期値を小さくしてください。</source>
+        <translation>
+            <numerusform>Breaks the order: with %1 entries, the numbers from %2 on do not fit in %n digit. Choose a smaller “Start at”.</numerusform>
+            <numerusform>Breaks the order: with %1 entries, the numbers from %2 on do not fit in %n digits. Choose a smaller “Start at”.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
         <source>並び順が崩れます: %1 件では番号 %2 から先が %n 桁に収まりません。桁数を増やしてください。</source>
         <translation>
             <numerusform>Breaks the order: with %1 entries, the numbers from %2 on do not fit in %n digit. Increase “Digits”.</numerusform>
@@ -411,7 +419,7 @@ Choose an output folder that starts with “/” before copying.</translation>
         </translation>
     </message>
     <message>
-        <location line="-11"/>
+        <location line="-16"/>
         <source>並び順が崩れます: 負の番号 (%1 など) は名前の順に並びません。初期値を 0 以上にしてください。</source>
         <translation>Breaks the order: negative numbers (such as %1) do not sort by name. Set “Start at” to 0 or more.</translation>
     </message>

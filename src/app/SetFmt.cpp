@@ -192,8 +192,17 @@ void TSetFmtDlg::Refresh()
 {
     DrawSample(SampleImg, SamplePanel->font());
     const NamingFormat format = Values();
-    OrderWarning->setText(
-        QString::fromStdString(OrderWarningText(format, format.PerCategory ? longestCategory_ : entryCount_)));
+    QString warning =
+        QString::fromStdString(OrderWarningText(format, format.PerCategory ? longestCategory_ : entryCount_, OfferedDigits));
+    // A character no file name may hold is told as it is typed, not first at OK.
+    for (QLineEdit* field : {PstEdit, PreEdit}) {
+        if (IsValidCategory(field->text().toStdString()))
+            continue;
+        const QString line = field == PreEdit ? tr("接頭語に使えない文字があります (,  \\  /  :  *  ?  \"  <  >  |  と制御文字)。")
+                                              : tr("接尾語に使えない文字があります (,  \\  /  :  *  ?  \"  <  >  |  と制御文字)。");
+        warning = warning.isEmpty() ? line : line + QLatin1Char('\n') + warning;
+    }
+    OrderWarning->setText(warning);
 
     // A warning longer than the room (a wide digit count from a list file, a large font) makes the
     // dialog taller, and the dialog goes back to its size when the warning is short again.

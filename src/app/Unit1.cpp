@@ -251,7 +251,9 @@ void TMainWnd::BuildToolBar()
     MainToolBar->setIconSize(QSize(16, 16));
     MainToolBar->setMovable(false);
     MainToolBar->setFloatable(false);
-    MainToolBar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 0px; padding: 0px; }"));
+    // A button with the keyboard's focus shows it: the raised buttons draw no frame of their own.
+    MainToolBar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 0px; padding: 0px; }"
+                                              "QToolButton:focus { border: 1px solid palette(highlight); border-radius: 2px; }"));
     auto tool = [this](const char* objectName, int image, const QString& hint, const QString& caption) {
         auto* b = new QToolButton(MainToolBar);
         b->setObjectName(QString::fromLatin1(objectName));

@@ -168,6 +168,8 @@ private:
     void MmiEditSortTakenClick() { SortByFiles(FileOrder::Taken); }
     void MmiEditSortModifiedClick() { SortByFiles(FileOrder::Modified); }
     void SortByFiles(FileOrder order);
+    // After a sort: the keyboard's row goes to the first place sorted, and the list repaints.
+    void SortDone();
     // For tests: called on the reading thread after each file read, with how many are done.
     std::function<void(std::size_t)> ReadFileHook;
     // True while a sort reads the files or an undo removes copies, on a worker thread.

@@ -283,6 +283,15 @@ void TMainWnd::MmiEditSetCateClick()
     DrawList();
 }
 
+void TMainWnd::SortDone()
+{
+    // The rows under the frame moved away: the frame goes to the first of the rows sorted.
+    const std::vector<std::size_t> places = Doc.SortPlaces();
+    if (CurRow >= 0 && !places.empty())
+        CurRow = static_cast<std::int32_t>(places.front());
+    DrawList();
+}
+
 void TMainWnd::MmiEditSortNameClick()
 {
     std::vector<std::string> names;
@@ -291,7 +300,7 @@ void TMainWnd::MmiEditSortNameClick()
         names.emplace_back(e.Name);
     const std::vector<QCollatorSortKey> keys = NaturalSortKeys(names);
     if (Doc.Sort([&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; }))
-        DrawList();
+        SortDone();
 }
 
 void TMainWnd::MmiEditSortFolderClick()
@@ -308,13 +317,13 @@ void TMainWnd::MmiEditSortFolderClick()
             const int byFolder = folderKeys[a].compare(folderKeys[b]);
             return byFolder != 0 ? byFolder < 0 : nameKeys[a].compare(nameKeys[b]) < 0;
         }))
-        DrawList();
+        SortDone();
 }
 
 void TMainWnd::MmiEditSortReverseClick()
 {
     if (Doc.Reverse())
-        DrawList();
+        SortDone();
 }
 
 void TMainWnd::SortByFiles(FileOrder order)
@@ -361,7 +370,7 @@ void TMainWnd::SortByFiles(FileOrder order)
     for (std::size_t k : *sorted)
         newOrder.push_back(places[k]);
     if (Doc.Reorder(newOrder))
-        DrawList();
+        SortDone();
 }
 
 void TMainWnd::NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y)

@@ -73,6 +73,7 @@ void TMainWnd::MmiFileNewClick()
     if (!SavePrompt())
         return;
     Doc.New();
+    CurRow = -1;
     DrawList();
 }
 
@@ -100,6 +101,7 @@ void TMainWnd::OpenList(const QString& path)
         return;
     }
     SetOutDirText(Doc.OutDir);
+    CurRow = -1;  // the keyboard starts again from the new list's anchor or first row
     DrawList();
     NoteRecentFile(Doc.ListFileName);
     Tell(tr("%n 件のリスト「%1」を開きました", nullptr, static_cast<int>(Doc.DataList.size())).arg(path));

@@ -116,6 +116,7 @@ Q_DECLARE_METATYPE(Answer)
 class TstEditing : public QObject {
     Q_OBJECT
 private slots:
+    void currentRowAfterASortAndAnOpen();
     void addDialogComponent();
     void addScripted_data();
     void addScripted();
@@ -1464,6 +1465,26 @@ void TstEditing::undoTakesBackTheTypedOutputFolder()
     QVERIFY(!win.Doc().EditFlag);
     win.Run(QStringLiteral("MmiEditRedo"));
     QCOMPARE(win.OutDir()->text(), QStringLiteral("/media/usb"));
+}
+
+// The keyboard's frame does not stay on a place whose row a sort moved away, nor on a list opened
+// in its place.
+void TstEditing::currentRowAfterASortAndAnOpen()
+{
+    Window win(5);
+    win.Show();
+    win.Box()->setFocus();
+    QTest::keyClick(win.Box(), Qt::Key_Down);  // row 1 current and selected
+    QTest::keyClick(win.Box(), Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(win.Selected(), (Rows{1, 2, 3, 4}));
+    QCOMPARE(win.W->CurrentRow(), 4);
+    win.Run(QStringLiteral("MmiEditSortReverse"));
+    QCOMPARE(win.Order(), (Rows{0, 4, 3, 2, 1}));
+    QCOMPARE(win.W->CurrentRow(), 1);
+
+    QCOMPARE(win.Doc().Save(win.Path("l.lst").toStdString()), std::string());
+    win.W->OpenList(win.Path("l.lst"));
+    QCOMPARE(win.W->CurrentRow(), -1);
 }
 
 int main(int argc, char** argv)

@@ -87,6 +87,7 @@ bool IsLight(QColor c) { return c.lightness() > 180; }
 class TstSetFmt : public QObject {
     Q_OBJECT
 private slots:
+    void warningsAskForWhatTheDialogCanDo();
     void form();
     void previewWhenOpened_data();
     void previewWhenOpened();
@@ -749,6 +750,31 @@ void TstSetFmt::optionsGoToTheSettingsNotTheListFile()
     });
     QVERIFY(!win.Doc().Format.PerCategory);
     QVERIFY(!win.Doc().EditFlag);
+}
+
+// What OK would refuse is told as it is typed; and where the numbers need more digits than the
+// box offers, the warning asks for a smaller start, which is what can help.
+void TstSetFmt::warningsAskForWhatTheDialogCanDo()
+{
+    Window win;
+    win.Fill(std::vector<TData>(20, TData("/m/", "a.mp3", "AA")));
+    win.SetFormat(QString(), QStringLiteral("_"), 9, 999999990);
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QString text = dlg->OrderWarning->text();
+        QVERIFY2(text.contains(QStringLiteral("初期値を小さくしてください")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("桁数を増やして")), qPrintable(text));
+        dlg->InitNumEdit->selectAll();
+        QTest::keyClicks(dlg->InitNumEdit, QStringLiteral("1"));
+        QCOMPARE(dlg->OrderWarning->text(), QString());
+
+        dlg->PreEdit->setFocus();
+        QTest::keyClicks(dlg->PreEdit, QStringLiteral("a/"));
+        text = dlg->OrderWarning->text();
+        QVERIFY2(text.startsWith(QStringLiteral("接頭語に使えない文字があります")), qPrintable(text));
+        QTest::keyClick(dlg->PreEdit, Qt::Key_Backspace);
+        QCOMPARE(dlg->OrderWarning->text(), QString());
+        QTest::mouseClick(dlg->Cancel, Qt::LeftButton);
+    });
 }
 
 int main(int argc, char** argv)
