@@ -317,9 +317,9 @@ void TSetFmtDlg::DrawSample(QLabel* image, const QFont& font)
     // With the counter per category, three entries show how the numbers go: the second category
     // starts again.
     const bool three = PerCategoryCheck->isChecked();
-    const QString text = three ? name("AA", number) + QStringLiteral("…  ") + name("AA", number + 1) +
-                                     QStringLiteral("…  ") + name("BA", number) + QStringLiteral("…")
-                               : name("AA", number) + QStringLiteral("fname.ext");
+    const QStringList names{name("AA", number) + QStringLiteral("…"), name("AA", number + 1) + QStringLiteral("…"),
+                            name("BA", number) + QStringLiteral("…")};
+    const QString text = three ? names.join(QStringLiteral("  ")) : name("AA", number) + QStringLiteral("fname.ext");
 
     QPixmap canvas(image->size());
     canvas.fill(palette().color(QPalette::Base));
@@ -330,6 +330,32 @@ void TSetFmtDlg::DrawSample(QLabel* image, const QFont& font)
            QFontMetrics(face).horizontalAdvance(text) > canvas.width() - 4)
         face.setPixelSize(face.pixelSize() - 1);
     p.setFont(face);
+    if (three && QFontMetrics(face).horizontalAdvance(text) > canvas.width() - 4) {
+        // Long names do not fit side by side even small: one under the other, each cut at its
+        // start if it must be, so that the numbers, which the sample is there to show, stay.
+        QFont stacked = font;
+        stacked.setPixelSize(std::max(MinSampleSize, (canvas.height() - 2) / 3 * 4 / 5));
+        p.setFont(stacked);
+        const QFontMetrics sm(stacked);
+        const int line = std::min(sm.height(), canvas.height() / 3);
+        const int top = (canvas.height() - 3 * line) / 2;
+        QRect all;
+        for (int k = 0; k < 3; ++k) {
+            const QString shown = sm.elidedText(names[k], Qt::ElideLeft, canvas.width() - 4);
+            const int lw = sm.horizontalAdvance(shown);
+            const QRect cell((canvas.width() - lw) / 2, top + k * line, lw, line);
+            p.fillRect(cell, palette().color(QPalette::Base));
+            p.setPen(palette().color(QPalette::Text));
+            p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+            all = all.united(cell);
+        }
+        p.end();
+        image->setPixmap(canvas);
+        image->setAccessibleDescription(text);
+        sampleText_ = text;
+        sampleRect_ = all;
+        return;
+    }
     const QFontMetrics fm(face);
     const int w = fm.horizontalAdvance(text);
     const int h = fm.height();

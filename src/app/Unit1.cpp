@@ -104,6 +104,10 @@ TMainWnd::TMainWnd(QWidget* owner, Desktop& desktop)
     BuildMenus();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
+    // A label of its own, not a passing message: a menu's hints, shown over it, do not wipe it out.
+    StatusLine = new QLabel(statusBar());
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    statusBar()->addWidget(StatusLine, 1);
     Client = new QWidget(this);
     Client->setObjectName(QStringLiteral("Client"));
     Client->setAutoFillBackground(true);
@@ -616,7 +620,7 @@ void TMainWnd::keyPressEvent(QKeyEvent* event)
 
 void TMainWnd::Tell(const QString& text)
 {
-    statusBar()->showMessage(text);
+    StatusLine->setText(text);
 }
 
 void TMainWnd::ShowEditState()

@@ -333,6 +333,7 @@ private:
     QPushButton* ItemRunNumber;
     QPushButton* Exit;
     QLabel* Label1;
+    QLabel* StatusLine;  // in the status bar: what the last command did
 
     FileDialog ItemOpenDlg;
     FileDialog FileOpenDlg;

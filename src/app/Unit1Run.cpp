@@ -10,8 +10,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
-#include <QStatusBar>
 #include <QUrl>
 
 #include <algorithm>
@@ -114,7 +114,7 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
         return;  // nothing was copied: there is nothing to look at
     if (OpenCheck->isChecked())
         if (!OpenPage(QUrl::fromLocalFile(QString::fromStdString(run.Plan.Info.OutputDir)), tr("連番を付加してコピー")))
-            Tell(told + QStringLiteral("　") + statusBar()->currentMessage());  // what the run did stays in view
+            Tell(told + QStringLiteral("　") + StatusLine->text());  // what the run did stays in view
 }
 
 bool TMainWnd::ConfirmRun(const CopyPlan& plan, std::size_t breaks)

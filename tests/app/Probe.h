@@ -5,7 +5,7 @@
 #include "app/Unit1.h"
 
 #include <QApplication>
-#include <QStatusBar>
+#include <QLabel>
 #include <QWidget>
 
 namespace sortena {
@@ -25,7 +25,7 @@ struct TMainWndProbe {
     void DrawList() { W.DrawList(); }
     void ExecNumberCopy(bool selectedOnly) { W.ExecNumberCopy(selectedOnly); }
     // The status bar's line.
-    QString StatusText() { return W.statusBar()->currentMessage(); }
+    QString StatusText() { return W.StatusLine->text(); }
 
     template <typename T>
     T* Find(const char* objectName)

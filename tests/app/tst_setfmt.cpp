@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -87,6 +88,7 @@ bool IsLight(QColor c) { return c.lightness() > 180; }
 class TstSetFmt : public QObject {
     Q_OBJECT
 private slots:
+    void longPerCategorySamplesStack();
     void warningsAskForWhatTheDialogCanDo();
     void form();
     void previewWhenOpened_data();
@@ -775,6 +777,19 @@ void TstSetFmt::warningsAskForWhatTheDialogCanDo()
         QCOMPARE(dlg->OrderWarning->text(), QString());
         QTest::mouseClick(dlg->Cancel, Qt::LeftButton);
     });
+}
+
+// Three names too long to stand side by side even small go one under the other, inside the picture.
+void TstSetFmt::longPerCategorySamplesStack()
+{
+    ScriptedDesktop desktop;
+    TSetFmtDlg dlg(nullptr, desktop);
+    dlg.Fill(NamingFormat{.PreStr = "Summer Trip 2026 ", .PstStr = "_", .KetaNum = 3, .InitNum = 1, .PerCategory = true});
+    QCOMPARE(dlg.SampleText(), QStringLiteral("Summer Trip 2026 AA001_…  Summer Trip 2026 AA002_…  Summer Trip 2026 BA001_…"));
+    const QRect r = dlg.SampleRect();
+    QVERIFY2(QRect(0, 0, 299, 43).contains(r), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+    QVERIFY(r.height() > 43 / 2);  // three lines, not one
+    QCOMPARE(QAccessible::queryAccessibleInterface(dlg.SampleImg)->text(QAccessible::Description), dlg.SampleText());
 }
 
 int main(int argc, char** argv)
