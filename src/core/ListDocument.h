@@ -13,6 +13,7 @@
 #include "core/Naming.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,8 +81,11 @@ public:
     bool Bottom();
     // Gives every selected entry the category; false when none is selected.
     bool SetCategory(const std::string& cate);
-    // Sorts the selected entries among their places, or all when none is selected (SortEntries).
+    // Puts the selected entries, or every entry when none is selected, in the order less gives, the
+    // group keeping the places it holds; less compares two entries by their index in the list as it
+    // stands, and equal ones keep their order. False, changing nothing, when the order stays.
     bool Sort(const std::function<bool(std::size_t, std::size_t)>& less);
+    // Reverses the selected entries among their places, or every entry when none is selected.
     bool Reverse();
     // The entries a sort works on: the selected ones, or all when none is selected; in list order.
     std::vector<std::size_t> SortPlaces() const;

@@ -278,34 +278,4 @@ void DragRange(ListRef list, const std::vector<bool>& base, std::int32_t pressed
     list.SelCount = static_cast<std::int32_t>(std::count(list.SelList.begin(), list.SelList.end(), true));
 }
 
-bool SortEntries(ListRef list, const std::function<bool(std::size_t, std::size_t)>& less)
-{
-    // The places the group holds: the selected ones, or every one when none is selected.
-    std::vector<std::size_t> places;
-    for (std::size_t i = 0; i < list.DataList.size(); ++i) {
-        if (list.SelCount == 0 || list.SelList[i])
-            places.push_back(i);
-    }
-    std::vector<std::size_t> order = places;
-    std::stable_sort(order.begin(), order.end(), less);
-    if (order == places)
-        return false;
-    list.DataList.Rearrange(places, order);
-    return true;  // the group's flags are all alike, so they stay where they are
-}
-
-bool ReverseEntries(ListRef list)
-{
-    std::vector<std::size_t> places;
-    for (std::size_t i = 0; i < list.DataList.size(); ++i) {
-        if (list.SelCount == 0 || list.SelList[i])
-            places.push_back(i);
-    }
-    if (places.size() < 2)
-        return false;
-    for (std::size_t a = 0, b = places.size() - 1; a < b; ++a, --b)
-        list.DataList.Swap(places[a], places[b]);
-    return true;
-}
-
 }  // namespace sortena

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,14 +119,5 @@ ScrollStep AutoScrollStep(int y, int height, std::int32_t top, std::size_t count
 // The rows one tick of the auto-scroll timer moves while the pointer is held at y beyond the edge
 // of a view height pixels high: one near it, more the farther out, at most a page; 0 inside.
 int AutoScrollRows(int y, int height, int lineHeight, int page);
-
-// --- sorting
-
-// Puts the selected entries, or every entry when none is selected, in the order less gives, the
-// group keeping the places it holds; less compares two entries by their index in the list as it
-// stands, and equal ones keep their order. False when the order stays as it was.
-bool SortEntries(ListRef list, const std::function<bool(std::size_t, std::size_t)>& less);
-// Reverses the selected entries among their places, or every entry when none is selected.
-bool ReverseEntries(ListRef list);
 
 }  // namespace sortena

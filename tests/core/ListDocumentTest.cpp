@@ -355,4 +355,70 @@ TEST(ListDocumentHistory, KeepsTheLastCommandsUpToItsDepth)
     EXPECT_EQ(doc.DataList[0].Cate, "AC");
 }
 
+// The entries e0, e1, ... of a document, with the given rows selected.
+ListDocument Numbered(int n, const std::vector<int>& selected = {})
+{
+    ListDocument doc;
+    EntryList entries;
+    for (int i = 0; i < n; ++i)
+        entries.AppendPath("/music/e" + std::to_string(i));
+    doc.SetEntries(std::move(entries));
+    for (int r : selected)
+        doc.SelList[static_cast<std::size_t>(r)] = true;
+    doc.SelCount = static_cast<std::int32_t>(selected.size());
+    return doc;
+}
+
+std::vector<int> Order(const ListDocument& doc)
+{
+    std::vector<int> order;
+    for (const EntryView e : doc.DataList)
+        order.push_back(std::stoi(std::string(e.Name.substr(1))));
+    return order;
+}
+
+std::vector<int> Selected(const ListDocument& doc)
+{
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < doc.SelList.size(); ++i) {
+        if (doc.SelList[i])
+            rows.push_back(static_cast<int>(i));
+    }
+    return rows;
+}
+
+// A sort puts the selected entries in order among the places they hold, or every entry when none
+// is selected; equal ones keep their order, and an order that stays is no edit.
+TEST(ListDocumentOrder, SortAndReverseTheSelectedAmongTheirPlacesOrAll)
+{
+    // Entry e<i> sorts by keys[i].
+    const std::vector<std::string> keys{"d", "b", "x", "c", "a", "y"};
+    auto byKey = [&keys](const ListDocument& d) {
+        return [&keys, &d](std::size_t a, std::size_t b) {
+            return keys[std::stoul(std::string(d.DataList[a].Name.substr(1)))] <
+                   keys[std::stoul(std::string(d.DataList[b].Name.substr(1)))];
+        };
+    };
+    ListDocument doc = Numbered(6, {0, 1, 3, 4});  // d b c a, around x and y
+    EXPECT_TRUE(doc.Sort(byKey(doc)));
+    EXPECT_EQ(Order(doc), (std::vector<int>{4, 1, 2, 3, 0, 5}));  // a b x c d y
+    EXPECT_EQ(Selected(doc), (std::vector<int>{0, 1, 3, 4}));
+    EXPECT_FALSE(doc.Sort(byKey(doc))) << "already in order";
+
+    ListDocument all = Numbered(6);
+    EXPECT_TRUE(all.Sort(byKey(all)));
+    EXPECT_EQ(Order(all), (std::vector<int>{4, 1, 3, 0, 2, 5}));  // a b c d x y
+
+    ListDocument same = Numbered(4);
+    EXPECT_FALSE(same.Sort([](std::size_t, std::size_t) { return false; }));
+    EXPECT_FALSE(same.EditFlag);
+
+    ListDocument reversed = Numbered(5, {1, 3, 4});
+    EXPECT_TRUE(reversed.Reverse());
+    EXPECT_EQ(Order(reversed), (std::vector<int>{0, 4, 2, 3, 1}));
+    EXPECT_EQ(Selected(reversed), (std::vector<int>{1, 3, 4}));
+    ListDocument one = Numbered(3, {2});
+    EXPECT_FALSE(one.Reverse()) << "one entry has no order to reverse";
+}
+
 }  // namespace

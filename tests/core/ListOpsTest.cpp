@@ -547,43 +547,6 @@ TEST(ListOps, DragRangeAddsThePassedRowsToTheSelectionThePressLeft)
     EXPECT_EQ(list.Selected(), (Indices{0, 1, 2, 3}));
 }
 
-// --- sorting a group among its places
-
-TEST(ListOps, SortPutsTheSelectedEntriesInOrderAmongTheirPlacesOrAllWhenNoneIsSelected)
-{
-    // Entry e<i> sorts by keys[i].
-    const std::vector<std::string> keys{"d", "b", "x", "c", "a", "y"};
-    List list(6, {0, 1, 3, 4});  // d b c a, around x and y
-    auto byKey = [&](std::size_t a, std::size_t b) {
-        return keys[std::stoul(std::string(list.DataList[a].Name.substr(1)))] <
-               keys[std::stoul(std::string(list.DataList[b].Name.substr(1)))];
-    };
-    EXPECT_TRUE(SortEntries(list.Ref(), byKey));
-    EXPECT_EQ(list.Order(), (Indices{4, 1, 2, 3, 0, 5}));  // a b x c d y
-    EXPECT_EQ(list.Selected(), (Indices{0, 1, 3, 4}));
-    list.ExpectInvariants();
-    EXPECT_FALSE(SortEntries(list.Ref(), byKey)) << "already in order";
-
-    List all(6);
-    auto allByKey = [&](std::size_t a, std::size_t b) {
-        return keys[std::stoul(std::string(all.DataList[a].Name.substr(1)))] <
-               keys[std::stoul(std::string(all.DataList[b].Name.substr(1)))];
-    };
-    EXPECT_TRUE(SortEntries(all.Ref(), allByKey));
-    EXPECT_EQ(all.Order(), (Indices{4, 1, 3, 0, 2, 5}));  // a b c d x y
-
-    // Equal entries keep their order: all alike, nothing moves.
-    List same(4);
-    EXPECT_FALSE(SortEntries(same.Ref(), [](std::size_t, std::size_t) { return false; }));
-
-    List reversed(5, {1, 3, 4});
-    EXPECT_TRUE(ReverseEntries(reversed.Ref()));
-    EXPECT_EQ(reversed.Order(), (Indices{0, 4, 2, 3, 1}));
-    EXPECT_EQ(reversed.Selected(), (Indices{1, 3, 4}));
-    List one(3, {2});
-    EXPECT_FALSE(ReverseEntries(one.Ref())) << "one entry has no order to reverse";
-}
-
 // --- every command keeps the invariants, in any sequence
 
 TEST(ListOps, RandomCommandsKeepTheInvariants)
