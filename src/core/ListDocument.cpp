@@ -262,6 +262,8 @@ std::size_t ListDocument::Remove()
             edit->Entries.push_back(DataList[i]);
         }
     }
+    if (edit->Places.empty())
+        return 0;  // a count that no flag bears out: nothing to remove
     const std::size_t removed = RemoveSelected(Ref());
     Record(std::move(edit));
     return removed;
