@@ -225,7 +225,7 @@ private:
 QAccessibleInterface* ListBoxAccessible(const QString&, QObject* object)
 {
     if (auto* box = qobject_cast<ListBox*>(object)) {
-        box->setProperty("sortenaTableMade", true);
+        box->NoteTableAsked();
         return new ListTable(box);
     }
     return nullptr;
@@ -251,7 +251,7 @@ void ListBox::SetColumns(const std::array<ListColumn*, 3>& columns, const QStrin
 void ListBox::Changed(std::uint64_t revision)
 {
     // Nothing to tell until something has asked for the table: most runs have no screen reader.
-    if (!property("sortenaTableMade").toBool())
+    if (!tableAsked_)
         return;
     if (revision != toldRevision_) {
         toldRevision_ = revision;

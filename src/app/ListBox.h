@@ -28,8 +28,11 @@ public:
     // Tells a screen reader, when one listens, what changed since the last call: the rows (their
     // number, order or texts: the list's revision changed), the selection, the current row.
     void Changed(std::uint64_t revision);
+    // Something asked for the table: from now on its changes are told.
+    void NoteTableAsked() { tableAsked_ = true; }
 
 private:
+    bool tableAsked_ = false;
     std::uint64_t toldRevision_ = 0;
     ListView view_;
     std::array<ListColumn*, 3> columns_{};
