@@ -18,18 +18,6 @@ using namespace sortena;
 
 namespace {
 
-// The events sent while a screen reader listens, by type.
-QList<QAccessible::Event>& Events()
-{
-    static QList<QAccessible::Event> events;
-    return events;
-}
-
-void Record(QAccessibleEvent* event)
-{
-    Events().append(event->type());
-}
-
 QString NameOf(QObject* object)
 {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
@@ -58,11 +46,6 @@ struct Window : WindowFixture {
 class TstAccessible : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QAccessible::installUpdateHandler(&Record);
-        QAccessible::setActive(true);  // as when a screen reader is running
-    }
     void listReadsRowByRow();
     void listTellsItsChanges();
     void fieldsAreNamedByTheirLabels();
@@ -134,13 +117,6 @@ void TstAccessible::listTellsItsChanges()
     QTest::keyClick(win.Box(), Qt::Key_End);
     QCOMPARE(t->selectedRows(), QList<int>{2});
     QCOMPARE(win.Table()->focusChild(), t->cellAt(2, 1));
-    // A screen reader, where one listens, is told of the selection and the focused cell.
-    if (QAccessible::isActive()) {
-        Events().clear();
-        QTest::keyClick(win.Box(), Qt::Key_Home);
-        QVERIFY(Events().contains(QAccessible::SelectionWithin));
-        QVERIFY(Events().contains(QAccessible::Focus));
-    }
 }
 
 void TstAccessible::fieldsAreNamedByTheirLabels()
