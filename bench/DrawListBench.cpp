@@ -28,7 +28,7 @@ public:
     int MessageBox(QWidget*, const QString&, const QString&, unsigned) override { return IDCANCEL; }
     bool Execute(QWidget*, FileDialog&) override { return false; }
     std::optional<QString> BrowseForFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-    void OpenUrl(const QUrl&) override {}
+    bool OpenUrl(const QUrl&) override { return true; }
     QString ExeName() const override { return Exe; }
 };
 

@@ -6,7 +6,10 @@
 //   Top          the Top command with every row selected, as Select All leaves them: no entry
 //                changes place, but the command goes through the whole list
 //   EveryOtherUp the Up command with every other row selected (the flags are set before timing)
+//   EveryOtherBottom the Bottom command with every other row selected: every entry changes place
+//   UndoBottom   Undo (Ctrl+Z) of that Bottom command, done untimed before: every entry goes back
 //   Remove       the Delete command, answered Yes, with every other row selected: half go
+//   UndoRemove   Undo of that Delete, done untimed before: the half put back in their places
 //   Save         the Save As command, to a file of its own, of the opened list (written through a
 //                temporary file and fsync, so the figure depends on the disk)
 //   ScrollToEnd  the scroll bar taken to its end, the last row painted
@@ -82,7 +85,7 @@ public:
         return true;
     }
     std::optional<QString> BrowseForFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-    void OpenUrl(const QUrl&) override {}
+    bool OpenUrl(const QUrl&) override { return true; }
     QString ExeName() const override { return Exe; }
 };
 
@@ -282,6 +285,44 @@ void EveryOtherUp(benchmark::State& state)
         });
 }
 
+// Row 0 of the opened list, by its file name.
+std::string FirstName(Scenario& s)
+{
+    return std::string(s.Doc().DataList[0].Name);
+}
+
+void EveryOtherBottom(benchmark::State& state)
+{
+    RunStep(
+        state,
+        [](Scenario& s) {
+            s.Reopen();
+            s.SelectEveryOther();
+        },
+        [](Scenario& s) { s.P().Find<QPushButton>("ItemBottom")->click(); },
+        [](Scenario& s) {
+            const std::vector<bool>& f = s.Doc().SelList;
+            return Expect(!f[0] && f[EntryCount - 1] && FirstName(s) == "IMG_1.jpg", "the rows did not go to the bottom");
+        });
+}
+
+void UndoBottom(benchmark::State& state)
+{
+    RunStep(
+        state,
+        [](Scenario& s) {
+            s.Reopen();
+            s.SelectEveryOther();
+            s.P().Find<QPushButton>("ItemBottom")->click();
+            s.Settle();
+        },
+        [](Scenario& s) { Trigger(s, "MmiEditUndo"); },
+        [](Scenario& s) {
+            const std::vector<bool>& f = s.Doc().SelList;
+            return Expect(f[0] && !f[1] && FirstName(s) == "0 曲 0.mp3" && !s.Doc().EditFlag, "the move was not taken back");
+        });
+}
+
 void Remove(benchmark::State& state)
 {
     RunStep(
@@ -292,6 +333,23 @@ void Remove(benchmark::State& state)
         },
         [](Scenario& s) { Trigger(s, "MmiEditDel"); },
         [](Scenario& s) { return Expect(s.Doc().DataList.size() == EntryCount / 2, "half were not removed"); });
+}
+
+void UndoRemove(benchmark::State& state)
+{
+    RunStep(
+        state,
+        [](Scenario& s) {
+            s.Reopen();
+            s.SelectEveryOther();
+            Trigger(s, "MmiEditDel");
+            s.Settle();
+        },
+        [](Scenario& s) { Trigger(s, "MmiEditUndo"); },
+        [](Scenario& s) {
+            return Expect(s.Doc().DataList.size() == EntryCount && FirstName(s) == "0 曲 0.mp3" && s.Doc().SelList[0],
+                          "the removed rows did not come back");
+        });
 }
 
 void Save(benchmark::State& state)
@@ -377,7 +435,10 @@ BENCHMARK(Open)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectAll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Top)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EveryOtherUp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EveryOtherBottom)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(UndoBottom)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Remove)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(UndoRemove)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollToEnd)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Preview)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

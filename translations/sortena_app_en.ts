@@ -78,16 +78,18 @@ For copying from the command line, see sortena-copy --help.
     <name>sortena::TCopyProgressDlg</name>
     <message>
         <location filename="../src/app/CopyProgress.cpp" line="+25"/>
+        <location line="+113"/>
         <source>コピーの実行中</source>
         <translation>Copying</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="-97"/>
         <source>キャンセル</source>
         <translation>Cancel</translation>
     </message>
     <message numerus="yes">
         <location line="+9"/>
+        <location line="+93"/>
         <source>%1 / %n 件をコピーしました</source>
         <translation>
             <numerusform>Copied %1 of %n file</numerusform>
@@ -95,7 +97,7 @@ For copying from the command line, see sortena-copy --help.
         </translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="-87"/>
         <location line="+35"/>
         <source>&#x3000;(中止しています)</source>
         <translation> (cancelling)</translation>
@@ -106,12 +108,12 @@ For copying from the command line, see sortena-copy --help.
         <translation>Cancelling...</translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+51"/>
         <source>ファイルを調べています…</source>
         <translation>Checking the files…</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>書き込み中…&#x3000;取り外さないでください</source>
         <translation>Writing…  Do not remove the medium</translation>
     </message>
@@ -119,18 +121,24 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::TMainWnd</name>
     <message>
-        <location filename="../src/app/Unit1Edit.cpp" line="+126"/>
+        <location filename="../src/app/Unit1Edit.cpp" line="+99"/>
+        <source>プレイリスト (*.m3u *.m3u8 *.pls)</source>
+        <translation>Playlists (*.m3u *.m3u8 *.pls)</translation>
+    </message>
+    <message>
+        <location line="+51"/>
         <source>プレイリスト「%1」: %2</source>
         <translation>Playlist “%1”: %2</translation>
     </message>
     <message>
-        <location line="-39"/>
-        <location line="+59"/>
+        <location line="-63"/>
+        <location line="+81"/>
+        <location line="+21"/>
         <source>ファイルの追加</source>
         <translation>Add Files</translation>
     </message>
     <message>
-        <location line="-56"/>
+        <location line="-99"/>
         <location filename="../src/app/Unit1File.cpp" line="+42"/>
         <location line="+7"/>
         <source>すべてのファイル (*)</source>
@@ -178,12 +186,12 @@ For copying from the command line, see sortena-copy --help.
         <translation>Text files (*.txt)</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>プレイリスト (*.m3u *.m3u8 *.pls *.xspf)</source>
-        <translation>Playlists (*.m3u *.m3u8 *.pls *.xspf)</translation>
+        <location line="+71"/>
+        <source>プレイリストを読んでいます…</source>
+        <translation>Reading the playlist…</translation>
     </message>
     <message numerus="yes">
-        <location line="+66"/>
+        <location line="+39"/>
         <source>プレイリストにある %n 個のファイルが見つからないため、リストに加えませんでした。</source>
         <translation>
             <numerusform>%n file in the playlist was not found and was not added to the list.</numerusform>
@@ -213,7 +221,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>Remove Files</translation>
     </message>
     <message>
-        <location line="+113"/>
+        <location line="+122"/>
         <source>並べ替え</source>
         <translation>Sort</translation>
     </message>
@@ -226,12 +234,12 @@ For copying from the command line, see sortena-copy --help.
         </translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1.cpp" line="+90"/>
+        <location filename="../src/app/Unit1.cpp" line="+99"/>
         <source>ソルテナ</source>
         <translation>Sortena</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+41"/>
         <source>ファイル(&amp;F)</source>
         <translation>&amp;File</translation>
     </message>
@@ -269,6 +277,16 @@ For copying from the command line, see sortena-copy --help.
         <location line="+2"/>
         <source>編集(&amp;E)</source>
         <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>元に戻す (&amp;Z)</source>
+        <translation>U&amp;ndo</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>やり直し (&amp;Y)</source>
+        <translation>R&amp;edo</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -362,12 +380,12 @@ For copying from the command line, see sortena-copy --help.
     </message>
     <message>
         <location line="+2"/>
-        <location line="+167"/>
+        <location line="+184"/>
         <source>連番を付加してコピーを実行(&amp;R)</source>
         <translation>&amp;Copy with Numbers</translation>
     </message>
     <message>
-        <location line="-166"/>
+        <location line="-183"/>
         <source>ソルテナ（選択範囲のみ出力） (&amp;S)</source>
         <translation>Copy &amp;Selected Only</translation>
     </message>
@@ -402,7 +420,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>&amp;About Sortena</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+69"/>
         <source>新規作成</source>
         <translation>New</translation>
     </message>
@@ -442,7 +460,12 @@ For copying from the command line, see sortena-copy --help.
         <translation>Folder</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+14"/>
+        <source>ファイルの一覧</source>
+        <translation>File list</translation>
+    </message>
+    <message>
+        <location line="+45"/>
         <source>設定</source>
         <translation>Set</translation>
     </message>
@@ -475,6 +498,16 @@ For copying from the command line, see sortena-copy --help.
         <location line="+1"/>
         <source>出力先ディレクトリ</source>
         <translation>Output folder</translation>
+    </message>
+    <message>
+        <location line="+248"/>
+        <source>ソルテナ[*]</source>
+        <translation>Sortena[*]</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1[*] — ソルテナ</source>
+        <translation>%1[*] — Sortena</translation>
     </message>
     <message>
         <location filename="../src/app/Unit1File.cpp" line="-20"/>
@@ -525,8 +558,24 @@ Save it?</translation>
         <source>ファイル保存確認</source>
         <translation>Save Changes</translation>
     </message>
+    <message numerus="yes">
+        <location line="+47"/>
+        <source>%n 件のリスト「%1」を開きました</source>
+        <translation>
+            <numerusform>Opened “%1”, a list of %n entry</numerusform>
+            <numerusform>Opened “%1”, a list of %n entries</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+15"/>
+        <source>%n 件のリストを保存しました → %1</source>
+        <translation>
+            <numerusform>Saved the list of %n entry → %1</numerusform>
+            <numerusform>Saved the list of %n entries → %1</numerusform>
+        </translation>
+    </message>
     <message>
-        <location line="+85"/>
+        <location line="+29"/>
         <source>（なし）</source>
         <translation>(none)</translation>
     </message>
@@ -543,34 +592,20 @@ Save it?</translation>
 It has been taken off the recent files.</translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1Run.cpp" line="+45"/>
+        <location filename="../src/app/Unit1Run.cpp" line="+46"/>
         <source>出力先フォルダの選択</source>
         <translation>Choose Output Folder</translation>
     </message>
     <message>
-        <location line="+16"/>
-        <location line="+52"/>
+        <location line="+17"/>
+        <location line="+47"/>
+        <location line="+6"/>
+        <location line="+27"/>
         <source>連番を付加してコピー</source>
         <translation>Copy with Numbers</translation>
     </message>
-    <message>
-        <location line="-48"/>
-        <source>「連番を付加してコピー」
-この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。
-</source>
-        <translation>Copy with Numbers
-This can take a long time, depending on the number and size of the files.
-</translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>出力先ディレクトリにある同じ名前のファイルは上書きされます。
-</source>
-        <translation>Files of the same name in the output folder will be overwritten.
-</translation>
-    </message>
     <message numerus="yes">
-        <location line="+3"/>
+        <location line="+17"/>
         <source>%n 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。
 </source>
         <translation>
@@ -581,7 +616,7 @@ This can take a long time, depending on the number and size of the files.
         </translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>この処理を実行します。よろしいですか？
 </source>
         <translation>Run the copy now?
@@ -593,24 +628,165 @@ This can take a long time, depending on the number and size of the files.
         <translation>Confirm Copy</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="-60"/>
         <source>プレイリストを作りました: %1</source>
         <translation>Playlist written: %1</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+32"/>
+        <source>「%1」にコピーできるファイルはありません。
+</source>
+        <translation>Nothing in the list can be copied into “%1”.
+</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%n 件は同じ名前のファイルが出力先にすでにあるため、そのまま残します。
+</source>
+        <translation>
+            <numerusform>%n file of the same name is already in the output folder and is kept as it is.
+</numerusform>
+            <numerusform>%n files of the same names are already in the output folder and are kept as they are.
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <location line="+16"/>
+        <source>%n 件はコピーできません。理由は「実行結果のプレビュー」で確かめられます。
+</source>
+        <translation>
+            <numerusform>%n file cannot be copied; Preview tells why.
+</numerusform>
+            <numerusform>%n files cannot be copied; Preview tells why.
+</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="-14"/>
+        <source>コピーするファイルがないため、実行しませんでした</source>
+        <translation>Nothing to copy: the copy was not run</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>「連番を付加してコピー」
+</source>
+        <translation>Copy with Numbers
+</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>%n 件のファイルを「%1」にコピーします。
+</source>
+        <translation>
+            <numerusform>%n file will be copied into “%1”.
+</numerusform>
+            <numerusform>%n files will be copied into “%1”.
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
+        <source>出力先にすでにある同じ名前のファイル %n 件は上書きされます。
+</source>
+        <translation>
+            <numerusform>%n file of the same name already in the output folder will be overwritten.
+</numerusform>
+            <numerusform>%n files of the same names already in the output folder will be overwritten.
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>出力先にすでにある同じ名前のファイル %n 件はそのまま残し、コピーしません。
+</source>
+        <translation>
+            <numerusform>%n file of the same name already in the output folder is kept, and not copied over.
+</numerusform>
+            <numerusform>%n files of the same names already in the output folder are kept, and not copied over.
+</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。
+</source>
+        <translation>This can take a long time, depending on the number and size of the files.
+</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>コピーを実行しませんでした: %1</source>
+        <translation>Nothing was copied: %1</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%n 件をコピーしました → %1</source>
+        <translation>
+            <numerusform>Copied %n file → %1</numerusform>
+            <numerusform>Copied %n files → %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>（%n 件は失敗）</source>
+        <translation>
+            <numerusform> (%n failed)</numerusform>
+            <numerusform> (%n failed)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>（中止）</source>
+        <translation> (cancelled)</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>直前のコピーを取り消す</source>
         <translation>Undo Last Copy</translation>
     </message>
     <message>
-        <location line="+6"/>
-        <source>取り消せるコピーはありません。</source>
-        <translation>There is no copy to undo.</translation>
-    </message>
-    <message>
-        <location line="+12"/>
+        <location line="+26"/>
         <source>コピーしたファイルを削除しています…</source>
         <translation>Removing the copied files…</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+10"/>
+        <source>%n 件のコピーを取り消しました</source>
+        <translation>
+            <numerusform>Took back %n copy</numerusform>
+            <numerusform>Took back %n copies</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>（%n 件は残っています）</source>
+        <translation>
+            <numerusform> (%n left in place)</numerusform>
+            <numerusform> (%n left in place)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../src/app/Unit1Help.cpp" line="+10"/>
+        <source>はじめにお読み下さい</source>
+        <translation>Read Me First</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>ﾍﾙﾌﾟの表示</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>「%1」を開けませんでした。
+開くためのプログラムがこのデスクトップに見つかりません。</source>
+        <translation>Could not open “%1”.
+This desktop has no program to open it with.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>「%1」を開けませんでした。</source>
+        <translation>Could not open “%1”.</translation>
     </message>
 </context>
 <context>
@@ -709,12 +885,12 @@ This can take a long time, depending on the number and size of the files.
         <translation>OK</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Cancel</source>
+        <location line="+4"/>
+        <source>キャンセル</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+26"/>
         <source>カテゴリに次の文字は使えません。
 ,   \   /   :   *   ?   &quot;   &lt;   &gt;   |   と制御文字
 別のカテゴリを入力して下さい。</source>
@@ -736,7 +912,12 @@ Please enter another category.</translation>
         <translation>Numbering Format</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+9"/>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>書式情報</source>
         <translation>Format</translation>
     </message>
@@ -762,11 +943,12 @@ Please enter another category.</translation>
     </message>
     <message>
         <location line="+4"/>
+        <location line="+12"/>
         <source>プレビュー</source>
         <translation>Sample</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+4"/>
         <source>オプション</source>
         <translation>Options</translation>
     </message>
@@ -781,7 +963,17 @@ Please enter another category.</translation>
         <translation>Also write a playlist</translation>
     </message>
     <message>
-        <location line="+112"/>
+        <location line="+37"/>
+        <source>接頭語に使えない文字があります (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  と制御文字)。</source>
+        <translation>The prefix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>接尾語に使えない文字があります (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  と制御文字)。</source>
+        <translation>The suffix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
+    </message>
+    <message>
+        <location line="+83"/>
         <source>接頭語に次の文字は使えません。
 ,   \   /   :   *   ?   &quot;   &lt;   &gt;   |   と制御文字
 別の文字を入力して下さい。</source>
@@ -807,7 +999,7 @@ Please enter other characters.</translation>
 <context>
     <name>sortena::TVerDlg</name>
     <message>
-        <location filename="../src/app/Ver.cpp" line="+55"/>
+        <location filename="../src/app/Ver.cpp" line="+71"/>
         <source>バージョン情報</source>
         <translation>About Sortena</translation>
     </message>
@@ -817,7 +1009,7 @@ Please enter other characters.</translation>
         <translation>Sortena version %1 </translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+14"/>
         <source>並べた順に連番を付けてコピーするツール
 Copyright (c) 2026 the sortena developers
 MIT ライセンス（下の利用条件をご覧下さい）</source>

@@ -4,7 +4,7 @@
 <context>
     <name>CopyPlan</name>
     <message>
-        <location filename="../src/core/RunTexts.cpp" line="+16"/>
+        <location filename="../src/core/CopyPlan.cpp" line="+505"/>
         <source>出力先ディレクトリが指定されていません。
 出力先を指定してから実行してください。</source>
         <translation>No output folder is set.
@@ -32,12 +32,12 @@ Choose an output folder that can be written to before copying.</translation>
 Check the output folder before copying.</translation>
     </message>
     <message>
-        <location filename="../src/core/RunEnd.cpp" line="+39"/>
+        <location line="+41"/>
         <source>プレイリスト「%1」を作れませんでした: %2</source>
         <translation>Could not write the playlist “%1”: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/RunTexts.cpp" line="+12"/>
+        <location line="+99"/>
         <source>同じ名前のファイルが出力先にあります</source>
         <translation>A file with the same name is already in the output folder</translation>
     </message>
@@ -309,6 +309,16 @@ Check the copied files before removing the medium.</translation>
     </message>
 </context>
 <context>
+    <name>ListDocument</name>
+    <message>
+        <location filename="../src/core/ListDocument.cpp" line="+94"/>
+        <source>出力先ディレクトリ「%1」は相対パスです。
+「/」から始まる出力先を指定してから実行してください。</source>
+        <translation>The output folder “%1” is a relative path.
+Choose an output folder that starts with “/” before copying.</translation>
+    </message>
+</context>
+<context>
     <name>ListFile</name>
     <message>
         <location filename="../src/core/ListFile.cpp" line="+270"/>
@@ -393,7 +403,15 @@ Check the copied files before removing the medium.</translation>
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+21"/>
+        <location line="+23"/>
+        <source>並び順が崩れます: %1 件では番号 %2 から先が %n 桁に収まりません。初期値を小さくしてください。</source>
+        <translation>
+            <numerusform>Breaks the order: with %1 entries, the numbers from %2 on do not fit in %n digit. Choose a smaller “Start at”.</numerusform>
+            <numerusform>Breaks the order: with %1 entries, the numbers from %2 on do not fit in %n digits. Choose a smaller “Start at”.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
         <source>並び順が崩れます: %1 件では番号 %2 から先が %n 桁に収まりません。桁数を増やしてください。</source>
         <translation>
             <numerusform>Breaks the order: with %1 entries, the numbers from %2 on do not fit in %n digit. Increase “Digits”.</numerusform>
@@ -401,7 +419,7 @@ Check the copied files before removing the medium.</translation>
         </translation>
     </message>
     <message>
-        <location line="-11"/>
+        <location line="-16"/>
         <source>並び順が崩れます: 負の番号 (%1 など) は名前の順に並びません。初期値を 0 以上にしてください。</source>
         <translation>Breaks the order: negative numbers (such as %1) do not sort by name. Set “Start at” to 0 or more.</translation>
     </message>
@@ -507,22 +525,12 @@ Check the copied files before removing the medium.</translation>
 <context>
     <name>Playlist</name>
     <message>
-        <location filename="../src/core/Playlist.cpp" line="+363"/>
-        <source>UTF-8 ではない文字があるため、プレイリストを読めませんでした。</source>
-        <translation>Could not read the playlist: it has characters that are not UTF-8.</translation>
+        <location filename="../src/core/Playlist.cpp" line="+117"/>
+        <source>UTF-8 でも Shift-JIS でもない文字があるため、プレイリストを読めませんでした。</source>
+        <translation>Could not read the playlist: it has characters that are neither UTF-8 nor Shift-JIS.</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>UTF-16 として読めない文字があるため、プレイリストを読めませんでした。</source>
-        <translation>Could not read the playlist: it has characters that are not valid UTF-16.</translation>
-    </message>
-    <message>
-        <location line="+28"/>
-        <source>XSPF ではない XML のため、プレイリストとして読めませんでした。</source>
-        <translation>Could not read this as a playlist: it is XML but not XSPF.</translation>
-    </message>
-    <message>
-        <location line="+15"/>
+        <location line="+43"/>
         <source>通常のファイルではないため、プレイリストとして読めませんでした。</source>
         <translation>Could not read this as a playlist: it is not a regular file.</translation>
     </message>
@@ -536,34 +544,11 @@ Check the copied files before removing the medium.</translation>
         <source>プレイリストを読み込めませんでした (%1)。</source>
         <translation>Could not read the playlist (%1).</translation>
     </message>
-    <message>
-        <location line="+90"/>
-        <source>プレイリスト「%1」は入れ子が %2 段より深いため、読みませんでした。</source>
-        <translation>Did not read the playlist “%1”: it is nested more than %2 levels deep.</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>プレイリスト「%1」は循環して自分自身を含むため、二度目は読みませんでした。</source>
-        <translation>Did not read the playlist “%1” a second time: it names itself through the playlists it names.</translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>プレイリスト「%1」: %2</source>
-        <translation>Playlist “%1”: %2</translation>
-    </message>
-    <message numerus="yes">
-        <location line="+39"/>
-        <source>プレイリストの %n 件は、大文字小文字や文字の合成の違いを見て見つけました。</source>
-        <translation>
-            <numerusform>%n file of the playlists was found under a name that differs in letter case or accent composition.</numerusform>
-            <numerusform>%n files of the playlists were found under names that differ in letter case or accent composition.</numerusform>
-        </translation>
-    </message>
 </context>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+480"/>
+        <location filename="../src/core/RunJournal.cpp" line="+429"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -594,12 +579,17 @@ Check the copied files before removing the medium.</translation>
         </translation>
     </message>
     <message>
-        <location line="+11"/>
-        <source>実行中のコピーは取り消せません。終わってから、もう一度取り消してください。</source>
-        <translation>A copy that is still running cannot be undone. Undo it again once it has finished.</translation>
+        <location line="+10"/>
+        <source>取り消せるコピーはありません。</source>
+        <translation>There is no copy to undo.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>これはこのウィンドウが行ったコピーではありません (sortena-copy か別のウィンドウが行ったものです)。</source>
+        <translation>This copy was not made by this window (sortena-copy or another window made it).</translation>
     </message>
     <message numerus="yes">
-        <location line="+2"/>
+        <location line="+6"/>
         <source>%n 件のファイルを削除しました。</source>
         <translation>
             <numerusform>Deleted %n file.</numerusform>
@@ -641,7 +631,7 @@ Check the copied files before removing the medium.</translation>
 <context>
     <name>Settings</name>
     <message>
-        <location filename="../src/core/Settings.cpp" line="+30"/>
+        <location filename="../src/core/Settings.cpp" line="+33"/>
         <source>設定ファイル「%1」は通常のファイルではないため、既定の設定で始め、このファイルは書き換えません。</source>
         <translation>The settings file “%1” is not a regular file. Starting with the default settings; the file will not be changed.</translation>
     </message>

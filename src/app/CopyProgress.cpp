@@ -130,61 +130,54 @@ void RunAlongsideDialog(TCopyProgressDlg& dialog, int showAfterMs, const std::fu
 
 CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const CopyRunOptions& options)
 {
+    // The phase the count text names; the counts themselves go through the report.
     enum class Phase { Planning, Copying, Flushing };
-    struct Shared {
-        std::mutex Lock;
-        Phase At = Phase::Planning;
-        std::size_t Done = 0;
-        std::size_t Total = 0;
-        std::string Current;
-        std::atomic<bool> Cancel{false};
-    } shared;
+    std::atomic<Phase> at{Phase::Planning};
+    ProgressTexts texts;
+    texts.ObjectName = QStringLiteral("CopyProgressDlg");
+    texts.Title = TCopyProgressDlg::tr("コピーの実行中");
+    texts.Count = [&at](std::size_t done, std::size_t total) {
+        switch (at.load()) {
+        case Phase::Planning: return TCopyProgressDlg::tr("ファイルを調べています…");
+        case Phase::Flushing: return TCopyProgressDlg::tr("書き込み中…　取り外さないでください");
+        default: return TCopyProgressDlg::tr("%1 / %n 件をコピーしました", nullptr, static_cast<int>(total)).arg(done);
+        }
+    };
 
     CopyRun run;
-    RunCallbacks callbacks;
-    callbacks.CancelRequested = [&shared] { return shared.Cancel.load(); };
-    callbacks.OnProgress = [&shared, &options](const RunProgress& p) {
-        {
-            std::lock_guard<std::mutex> lock(shared.Lock);
-            shared.At = p.Flushing ? Phase::Flushing : Phase::Copying;
-            shared.Done = p.Done;
-            shared.Total = p.Total;
-            shared.Current = p.Current ? p.Current->Source : std::string();
-        }
-        if (p.Current && options.BeforeEntry)
-            options.BeforeEntry(p.Done);  // the entries before it are done
-    };
-
-    TCopyProgressDlg dialog(owner);
-    auto refresh = [&] {
-        Phase at;
-        std::size_t done;
-        std::size_t total;
-        QString current;
-        {
-            std::lock_guard<std::mutex> lock(shared.Lock);
-            at = shared.At;
-            done = shared.Done;
-            total = shared.Total;
-            current = QString::fromStdString(shared.Current);
-        }
-        if (at == Phase::Planning)
-            dialog.SetPhase(TCopyProgressDlg::tr("ファイルを調べています…"));
-        else if (at == Phase::Flushing)
-            dialog.SetPhase(TCopyProgressDlg::tr("書き込み中…　取り外さないでください"));
-        else
-            dialog.SetProgress(done, total, current);
-        if (dialog.CancelRequested())
-            shared.Cancel = true;
-    };
-    QObject::connect(dialog.CancelBtn, &QPushButton::clicked, &dialog, [&] { shared.Cancel = true; });
-
-    RunAlongsideDialog(dialog, options.ShowAfterMs, refresh, [&] {
+    bool cancelled = false;
+    RunWithProgress(owner, texts, options.ShowAfterMs, [&](const ProgressReport& report) {
+        if (!report(0, 0, std::string()))
+            cancelled = true;
         run.Plan = makePlan();
-        if (!shared.Cancel)
-            run.Result = ExecutePlan(run.Plan, callbacks);
-        else
-            run.Result.Cancelled = true;
+        cancelled = cancelled || !report(0, 0, std::string());
+    });
+    if (cancelled) {
+        run.Result.Cancelled = true;
+        return run;
+    }
+    if (options.Confirm && !options.Confirm(run.Plan))
+        return run;
+    run.Started = true;
+
+    RunWithProgress(owner, texts, options.ShowAfterMs, [&](const ProgressReport& report) {
+        // What was reported last, told again when the run asks whether Cancel was pressed.
+        std::size_t done = 0;
+        std::size_t total = 0;
+        std::string current;
+        RunCallbacks callbacks;
+        callbacks.CancelRequested = [&] { return !report(done, total, current); };
+        callbacks.OnProgress = [&](const RunProgress& p) {
+            at = p.Flushing ? Phase::Flushing : Phase::Copying;
+            // While the medium is written the bar only shows that the work goes on.
+            done = p.Flushing ? 0 : p.Done;
+            total = p.Flushing ? 0 : p.Total;
+            current = p.Current && !p.Flushing ? p.Current->Source : std::string();
+            report(done, total, current);
+            if (p.Current && options.BeforeEntry)
+                options.BeforeEntry(p.Done);  // the entries before it are done
+        };
+        run.Result = ExecutePlan(run.Plan, callbacks);
     });
     return run;
 }

@@ -51,14 +51,17 @@ struct CopyRunOptions {
     int ShowAfterMs = 500;  // the dialog appears only if the run lasts longer
     // Called on the worker thread before each entry is copied, with its position in the plan.
     std::function<void(std::size_t)> BeforeEntry;
+    // Called on the GUI thread with the plan made, before anything is copied: false stops there.
+    std::function<bool(const CopyPlan&)> Confirm;
 };
 
 struct CopyRun {
     CopyPlan Plan;  // reads the list it was made from: the caller keeps that list
     RunResult Result;
+    bool Started = false;  // false when cancelled while planning, or not confirmed: nothing was tried
 };
 
-// Makes the plan and runs it, returning when the run is over, cancelled or refused.
+// Makes the plan, asks Confirm, and runs it, returning when the run is over, cancelled or refused.
 CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const CopyRunOptions& options = {});
 
 // Other long work in the same way: on a worker thread, with the progress dialog (under its own

@@ -50,8 +50,8 @@ public:
     virtual bool Execute(QWidget* owner, FileDialog& dialog) = 0;
     // The folder browser, opening at start; nullopt when cancelled.
     virtual std::optional<QString> BrowseForFolder(QWidget* owner, const QString& title, const QString& start) = 0;
-    // Opens a page or a folder with the program the desktop has for it.
-    virtual void OpenUrl(const QUrl& url) = 0;
+    // Opens a page or a folder with the program the desktop has for it; false when none would.
+    virtual bool OpenUrl(const QUrl& url) = 0;
     // Full path of the running executable.
     virtual QString ExeName() const = 0;
 };
@@ -61,7 +61,7 @@ public:
     int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) override;
     bool Execute(QWidget* owner, FileDialog& dialog) override;
     std::optional<QString> BrowseForFolder(QWidget* owner, const QString& title, const QString& start) override;
-    void OpenUrl(const QUrl& url) override;
+    bool OpenUrl(const QUrl& url) override;
     QString ExeName() const override;
 };
 

@@ -65,7 +65,7 @@ PreviewData MakePreviewData(PreviewInput input)
     const PlanRequest request = doc.Request(false, true);
     data.List = std::make_shared<const EntryList>(std::move(doc.DataList));
     data.Plan = MakeCopyPlan(*data.List, request);
-    data.OutDirWarning = OutDirRefusalText(CheckOutputDirectory(doc.OutDir), doc.OutDir);
+    data.OutDirWarning = doc.OutDirRefusal();
     // The run would not start: the preview says so with the run's own words.
     if (const std::string refusal = PlanSpaceRefusal(data.Plan.Info); !refusal.empty())
         data.OutDirWarning += (data.OutDirWarning.empty() ? "" : "\n") + refusal;

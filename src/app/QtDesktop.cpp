@@ -100,9 +100,9 @@ std::optional<QString> QtDesktop::BrowseForFolder(QWidget* owner, const QString&
     return QDir::toNativeSeparators(box.selectedFiles().first());
 }
 
-void QtDesktop::OpenUrl(const QUrl& url)
+bool QtDesktop::OpenUrl(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 QString QtDesktop::ExeName() const

@@ -46,7 +46,8 @@ TSetCateDlg::TSetCateDlg(QWidget* owner, Desktop& shell)
     OK = new QPushButton(tr("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setGeometry(96, 64, 57, 25);
-    Cancel = new QPushButton(tr("Cancel"), this);
+    // In the language of the other dialogs (Qt's own say キャンセル in the Japanese face).
+    Cancel = new QPushButton(tr("キャンセル"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(160, 64, 59, 25);
     // Enter is OK, which still checks the text; Esc cancels (QDialog).
@@ -54,6 +55,7 @@ TSetCateDlg::TSetCateDlg(QWidget* owner, Desktop& shell)
     connect(OK, &QPushButton::clicked, this, &TSetCateDlg::accept);
     connect(Cancel, &QPushButton::clicked, this, &TSetCateDlg::reject);
 
+    Label1->setBuddy(CateSelect);  // names the box for a screen reader
     CateSelect->setFocus();
 }
 

@@ -93,7 +93,8 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setGeometry(160, 264 + OptionsRoom, 75, 25);
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    // In the language of the other dialogs (Qt's own say キャンセル in the Japanese face).
+    Cancel = new QPushButton(tr("キャンセル"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Cancel->setGeometry(256, 264 + OptionsRoom, 75, 25);
     // Enter is OK, which still checks the texts; Esc cancels (QDialog).
@@ -144,6 +145,13 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     OrderWarning->setGeometry(8, 182, 305, WarningRoom);
     OrderWarning->setWordWrap(true);
     OrderWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Each field is named by its label for a screen reader, not by the group around them.
+    PreLabel->setBuddy(PreEdit);
+    PstLabel->setBuddy(PstEdit);
+    KetaLabel->setBuddy(KetaCmb);
+    Label1->setBuddy(InitNumEdit);
+    Label2->setBuddy(SampleImg);
+    SampleImg->setAccessibleName(tr("プレビュー"));
     ColourWarning();
 
     // Options of the program, not of the list: the settings file keeps them, not the list file.
@@ -184,8 +192,17 @@ void TSetFmtDlg::Refresh()
 {
     DrawSample(SampleImg, SamplePanel->font());
     const NamingFormat format = Values();
-    OrderWarning->setText(
-        QString::fromStdString(OrderWarningText(format, format.PerCategory ? longestCategory_ : entryCount_)));
+    QString warning =
+        QString::fromStdString(OrderWarningText(format, format.PerCategory ? longestCategory_ : entryCount_, OfferedDigits));
+    // A character no file name may hold is told as it is typed, not first at OK.
+    for (QLineEdit* field : {PstEdit, PreEdit}) {
+        if (IsValidCategory(field->text().toStdString()))
+            continue;
+        const QString line = field == PreEdit ? tr("接頭語に使えない文字があります (,  \\  /  :  *  ?  \"  <  >  |  と制御文字)。")
+                                              : tr("接尾語に使えない文字があります (,  \\  /  :  *  ?  \"  <  >  |  と制御文字)。");
+        warning = warning.isEmpty() ? line : line + QLatin1Char('\n') + warning;
+    }
+    OrderWarning->setText(warning);
 
     // A warning longer than the room (a wide digit count from a list file, a large font) makes the
     // dialog taller, and the dialog goes back to its size when the warning is short again.
@@ -300,9 +317,9 @@ void TSetFmtDlg::DrawSample(QLabel* image, const QFont& font)
     // With the counter per category, three entries show how the numbers go: the second category
     // starts again.
     const bool three = PerCategoryCheck->isChecked();
-    const QString text = three ? name("AA", number) + QStringLiteral("…  ") + name("AA", number + 1) +
-                                     QStringLiteral("…  ") + name("BA", number) + QStringLiteral("…")
-                               : name("AA", number) + QStringLiteral("fname.ext");
+    const QStringList names{name("AA", number) + QStringLiteral("…"), name("AA", number + 1) + QStringLiteral("…"),
+                            name("BA", number) + QStringLiteral("…")};
+    const QString text = three ? names.join(QStringLiteral("  ")) : name("AA", number) + QStringLiteral("fname.ext");
 
     QPixmap canvas(image->size());
     canvas.fill(palette().color(QPalette::Base));
@@ -313,6 +330,32 @@ void TSetFmtDlg::DrawSample(QLabel* image, const QFont& font)
            QFontMetrics(face).horizontalAdvance(text) > canvas.width() - 4)
         face.setPixelSize(face.pixelSize() - 1);
     p.setFont(face);
+    if (three && QFontMetrics(face).horizontalAdvance(text) > canvas.width() - 4) {
+        // Long names do not fit side by side even small: one under the other, each cut at its
+        // start if it must be, so that the numbers, which the sample is there to show, stay.
+        QFont stacked = font;
+        stacked.setPixelSize(std::max(MinSampleSize, (canvas.height() - 2) / 3 * 4 / 5));
+        p.setFont(stacked);
+        const QFontMetrics sm(stacked);
+        const int line = std::min(sm.height(), canvas.height() / 3);
+        const int top = (canvas.height() - 3 * line) / 2;
+        QRect all;
+        for (int k = 0; k < 3; ++k) {
+            const QString shown = sm.elidedText(names[k], Qt::ElideLeft, canvas.width() - 4);
+            const int lw = sm.horizontalAdvance(shown);
+            const QRect cell((canvas.width() - lw) / 2, top + k * line, lw, line);
+            p.fillRect(cell, palette().color(QPalette::Base));
+            p.setPen(palette().color(QPalette::Text));
+            p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+            all = all.united(cell);
+        }
+        p.end();
+        image->setPixmap(canvas);
+        image->setAccessibleDescription(text);
+        sampleText_ = text;
+        sampleRect_ = all;
+        return;
+    }
     const QFontMetrics fm(face);
     const int w = fm.horizontalAdvance(text);
     const int h = fm.height();
@@ -324,6 +367,7 @@ void TSetFmtDlg::DrawSample(QLabel* image, const QFont& font)
     p.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     p.end();
     image->setPixmap(canvas);
+    image->setAccessibleDescription(text);  // what the picture shows, for a screen reader
 
     sampleText_ = text;
     sampleRect_ = cell;

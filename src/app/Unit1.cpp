@@ -2,6 +2,7 @@
 
 #include "app/AppSetup.h"
 #include "app/Icons.h"
+#include "app/ListBox.h"
 #include "app/ListColumn.h"
 #include "core/ListOps.h"
 #include "core/Settings.h"
@@ -10,7 +11,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +23,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -33,6 +40,8 @@ constexpr int ToolBarHeight = 22;
 constexpr int CtrlPanelHeight = 138;
 constexpr int HeaderHeight = 17;
 constexpr const char* IniSection = "OUT";
+constexpr int MinColumn = 24;  // a dragged column keeps room for a few characters
+constexpr int BorderGrip = 4;  // how near a header's right border a press drags it
 
 QAction* AddItem(QMenu* menu, const char* objectName, const QString& caption)
 {
@@ -93,6 +102,12 @@ TMainWnd::TMainWnd(QWidget* owner, Desktop& desktop)
 
     ImageList = MakeImageList();
     BuildMenus();
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setSizeGripEnabled(true);
+    // A label of its own, not a passing message: a menu's hints, shown over it, do not wipe it out.
+    StatusLine = new QLabel(statusBar());
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    statusBar()->addWidget(StatusLine, 1);
     Client = new QWidget(this);
     Client->setObjectName(QStringLiteral("Client"));
     Client->setAutoFillBackground(true);
@@ -102,6 +117,10 @@ TMainWnd::TMainWnd(QWidget* owner, Desktop& desktop)
     BuildListArea();
     BuildCtrlPanel();
 
+    AutoScrollTimer = new QTimer(this);
+    AutoScrollTimer->setObjectName(QStringLiteral("AutoScrollTimer"));
+    AutoScrollTimer->setInterval(40);
+    connect(AutoScrollTimer, &QTimer::timeout, this, [this] { AutoScrollTick(); });
     InitEditDialogs();
     InitFileDialogs();
     setAcceptDrops(true);
@@ -140,6 +159,9 @@ void TMainWnd::BuildMenus()
 
     MmiEdit = bar->addMenu(tr("編集(&E)"));
     MmiEdit->setObjectName(QStringLiteral("MmiEdit"));
+    MmiEditUndo = AddItem(MmiEdit, "MmiEditUndo", tr("元に戻す (&Z)"));
+    MmiEditRedo = AddItem(MmiEdit, "MmiEditRedo", tr("やり直し (&Y)"));
+    MmiEditSep0 = AddSeparator(MmiEdit, "MmiEditSep0");
     MmiEditAdd = AddItem(MmiEdit, "MmiEditAdd", tr("ファイルの追加 (&A)"));
     MmiEditAdd->setIcon(ImageList[ImageAdd]);
     MmiEditDel = AddItem(MmiEdit, "MmiEditDel", tr("ファイルの削除 (&D)"));
@@ -187,6 +209,9 @@ void TMainWnd::BuildMenus()
     MmiFileSave->setShortcut(QKeySequence::Save);
     MmiFileSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     MmiFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    MmiEditUndo->setShortcut(QKeySequence::Undo);
+    // Ctrl+Shift+Z as most programs here take it, and Ctrl+Y as Windows does.
+    MmiEditRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     MmiEditDel->setShortcut(QKeySequence::Delete);
     MmiEditSelect->setShortcut(QKeySequence::SelectAll);
     MmiHelpInfo->setShortcut(QKeySequence::HelpContents);
@@ -196,6 +221,8 @@ void TMainWnd::BuildMenus()
     connect(MmiFileSaveAs, &QAction::triggered, this, [this] { MmiFileSaveAsClick(); });
     connect(MmiFileSave, &QAction::triggered, this, [this] { MmiFileSaveClick(); });
     connect(MmiFileExit, &QAction::triggered, this, [this] { MmiFileExitClick(); });
+    connect(MmiEditUndo, &QAction::triggered, this, [this] { MmiEditUndoClick(); });
+    connect(MmiEditRedo, &QAction::triggered, this, [this] { MmiEditRedoClick(); });
     connect(MmiEditAdd, &QAction::triggered, this, [this] { MmiEditAddClick(); });
     connect(MmiEditDel, &QAction::triggered, this, [this] { MmiEditDelClick(); });
     connect(MmiEditUp, &QAction::triggered, this, [this] { MmiEditUpClick(); });
@@ -228,7 +255,9 @@ void TMainWnd::BuildToolBar()
     MainToolBar->setIconSize(QSize(16, 16));
     MainToolBar->setMovable(false);
     MainToolBar->setFloatable(false);
-    MainToolBar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 0px; padding: 0px; }"));
+    // A button with the keyboard's focus shows it: the raised buttons draw no frame of their own.
+    MainToolBar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 0px; padding: 0px; }"
+                                              "QToolButton:focus { border: 1px solid palette(highlight); border-radius: 2px; }"));
     auto tool = [this](const char* objectName, int image, const QString& hint, const QString& caption) {
         auto* b = new QToolButton(MainToolBar);
         b->setObjectName(QString::fromLatin1(objectName));
@@ -271,10 +300,20 @@ void TMainWnd::BuildListArea()
     CateSortBtn = MakeButton(SortBtnPanel, "CateSortBtn", tr("カテゴリ"), QRect(0, 0, 49, HeaderHeight));
     NameSortBtn = MakeButton(SortBtnPanel, "NameSortBtn", tr("ファイル名"), QRect(48, 0, 169, HeaderHeight));
     DirSortBtn = MakeButton(SortBtnPanel, "DirSortBtn", tr("ディレクトリパス"), QRect(216, 0, 297, HeaderHeight));
-    WidenForCaption(CateSortBtn);
+    // The headers only name their columns: they take no focus, and their borders drag.
+    for (QPushButton* header : {CateSortBtn, NameSortBtn, DirSortBtn}) {
+        header->setFocusPolicy(Qt::NoFocus);
+        header->setMouseTracking(true);
+        header->installEventFilter(this);
+    }
+    // The style's padding takes room beside the caption, which it would cut otherwise.
+    const int cateText = CateSortBtn->fontMetrics().horizontalAdvance(CateSortBtn->text()) + 12;
+    CateSortBtn->resize(std::max(CateSortBtn->width(), cateText), CateSortBtn->height());
     NameSortBtn->move(CateSortBtn->width() - 1, 0);
 
-    ListScrollBox = new QAbstractScrollArea(ListPanel);
+    const ListView view{Doc.DataList, Doc.SelList, LineHeight, TopRow, CurRow, ListFocused};
+    ListScrollBox = new ListBox(view, ListPanel);
+    ListScrollBox->setAccessibleName(tr("ファイルの一覧"));
     ListScrollBox->setObjectName(QStringLiteral("ListScrollBox"));
     ListScrollBox->setFrameShape(QFrame::NoFrame);
     ListScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -294,7 +333,6 @@ void TMainWnd::BuildListArea()
     ListContent = new QWidget(ListScrollBox->viewport());
     ListContent->setObjectName(QStringLiteral("ListContent"));
     // No background of its own: the view's is Base already.
-    const ListView view{Doc.DataList, Doc.SelList, LineHeight, TopRow, CurRow, ListFocused};
     CateImg = new ListColumn(view, ListColumn::Field::Cate, ListContent);
     CateImg->setObjectName(QStringLiteral("CateImg"));
     CateImg->setGeometry(0, 0, 49, 145);
@@ -305,6 +343,7 @@ void TMainWnd::BuildListArea()
     PathImg->setObjectName(QStringLiteral("PathImg"));
     PathImg->setGeometry(216, 0, 233, 145);
 
+    ListScrollBox->SetColumns({CateImg, NameImg, PathImg}, {CateSortBtn->text(), NameSortBtn->text(), DirSortBtn->text()});
     for (ListColumn* column : {CateImg, NameImg, PathImg}) {
         column->installEventFilter(this);  // for the tooltips
         connect(column, &ListColumn::MouseDown, this,
@@ -343,6 +382,7 @@ void TMainWnd::BuildCtrlPanel()
     Label1 = new QLabel(tr("出力先ディレクトリ"), CtrlPanel);
     Label1->setObjectName(QStringLiteral("Label1"));
     FitCaption(Label1, QRect(0, 44, 93, 12));
+    Label1->setBuddy(OutDir);  // names the field for a screen reader
 
     connect(ItemSetCate, &QPushButton::clicked, this, [this] { MmiEditSetCateClick(); });
     connect(ItemUp, &QPushButton::clicked, this, [this] { MmiEditUpClick(); });
@@ -358,9 +398,12 @@ void TMainWnd::BuildCtrlPanel()
         const std::string dir = text.toStdString();
         if (dir == Doc.OutDir)
             return;
-        Doc.OutDir = dir;
-        if (!SettingOutDir && (!Doc.DataList.empty() || !Doc.ListFileName.empty()))
-            Doc.EditFlag = true;
+        if (!SettingOutDir && (!Doc.DataList.empty() || !Doc.ListFileName.empty())) {
+            Doc.SetOutDir(dir);
+            ShowEditState();
+        } else {
+            Doc.OutDir = dir;
+        }
     });
     Doc.OutDir = OutDir->text().toStdString();
 }
@@ -385,6 +428,7 @@ void TMainWnd::ReadSettings()
     BuildRecentMenu();
     Options = ReadOptions(ini);
     Doc.Format.PerCategory = Options.PerCategory;
+    Placement = ReadWindowPlacement(ini);
 }
 
 void TMainWnd::WriteSettings()
@@ -395,6 +439,17 @@ void TMainWnd::WriteSettings()
     ini.WriteBool(IniSection, "OpenCheck", OpenCheck->isChecked());
     WriteRecentFiles(ini, RecentFiles);
     WriteOptions(ini, Options);
+    WindowPlacement placement;
+    placement.Known = true;
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
+    placement.Left = normal.x();
+    placement.Top = normal.y();
+    placement.Width = normal.width();
+    placement.Height = normal.height();
+    placement.Maximized = isMaximized();
+    placement.CateWidth = CateWidth;
+    placement.NameShare = NameShare;
+    WriteWindowPlacement(ini, placement);
     ini.UpdateFile();
 }
 
@@ -409,6 +464,71 @@ void TMainWnd::SetOutDirText(const std::string& text)
 void TMainWnd::FormCreate()
 {
     resize(BaseWidth - FrameWidth, BaseHeight - FrameHeight);
+    PlaceWindow();
+}
+
+void TMainWnd::PlaceWindow()
+{
+    CateWidth = Placement.CateWidth;
+    NameShare = Placement.NameShare;
+    if (Placement.Known) {
+        resize(std::max(Placement.Width, minimumWidth()), std::max(Placement.Height, minimumHeight()));
+        // Only onto a screen that is still there: a screen taken away would hide the window.
+        const QRect saved(Placement.Left, Placement.Top, width(), height());
+        if (QScreen* on = QGuiApplication::screenAt(saved.center()); on && on->availableGeometry().intersects(saved))
+            move(saved.topLeft());
+        if (Placement.Maximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    // The designed size leaves the folder column a sliver at today's font sizes: on the screen it
+    // opens on, the window takes room for its columns, within what that screen has.
+    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize wanted(760, 540);
+    QSize size = wanted;
+    if (on)
+        size = size.boundedTo(on->availableGeometry().size() * 9 / 10);
+    resize(size.expandedTo(this->size()));
+}
+
+bool TMainWnd::HeaderMouseEvent(QWidget* header, QEvent* event)
+{
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const int border = header == CateSortBtn ? 0 : header == NameSortBtn ? 1 : -1;
+    const bool nearBorder = border >= 0 && mouse->position().x() >= header->width() - BorderGrip;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (!nearBorder || mouse->button() != Qt::LeftButton)
+            return false;
+        ColumnDrag = border;
+        ColumnGrab = header->width() - static_cast<int>(mouse->position().x());
+        return true;
+    case QEvent::MouseMove: {
+        if (ColumnDrag < 0) {
+            header->setCursor(nearBorder ? Qt::SplitHCursor : Qt::ArrowCursor);
+            return false;
+        }
+        // Where the border goes, in the header panel's pixels: as far from the pointer as when grabbed.
+        const int x = header->mapTo(SortBtnPanel, mouse->position().toPoint()).x() + ColumnGrab;
+        const int panel = ListPanel->width();
+        if (ColumnDrag == 0) {
+            CateWidth = std::clamp(x, MinColumn, std::max(MinColumn, panel - 2 * MinColumn));
+        } else {
+            const int rest = std::max(1, panel - CateSortBtn->width());
+            NameShare = std::clamp((x - NameSortBtn->x()) * 1000 / rest, 1, 999);
+            NameShare = std::clamp(NameShare, MinColumn * 1000 / rest, 1000 - MinColumn * 1000 / rest);
+        }
+        FormConstrainedResize();
+        DrawList();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (ColumnDrag < 0)
+            return false;
+        ColumnDrag = -1;
+        return true;
+    default: return false;
+    }
 }
 
 void TMainWnd::FormConstrainedResize()
@@ -425,10 +545,14 @@ void TMainWnd::FormConstrainedResize()
     OutDir->resize(w - 80, OutDir->height());
     Exit->move(w - 80, Exit->y());
 
+    if (CateWidth > 0)
+        CateSortBtn->resize(std::clamp(CateWidth, MinColumn, std::max(MinColumn, ListPanel->width() - 2 * MinColumn)),
+                            CateSortBtn->height());
+    NameSortBtn->move(CateSortBtn->width() - 1, 0);
     const double d = ListPanel->width() - CateSortBtn->width();
-    NameSortBtn->resize(static_cast<int>(std::ceil(d * 0.45)), NameSortBtn->height());
+    NameSortBtn->resize(static_cast<int>(std::ceil(d * NameShare / 1000.0)), NameSortBtn->height());
     DirSortBtn->move(NameSortBtn->x() + NameSortBtn->width(), DirSortBtn->y());
-    DirSortBtn->resize(static_cast<int>(std::floor(d * 0.55)), DirSortBtn->height());
+    DirSortBtn->resize(static_cast<int>(std::floor(d * (1000 - NameShare) / 1000.0)), DirSortBtn->height());
     CateImg->resize(CateSortBtn->width(), CateImg->height());
     NameImg->setGeometry(NameSortBtn->x(), 0, NameSortBtn->width(), NameImg->height());
     PathImg->setGeometry(DirSortBtn->x(), 0, DirSortBtn->width(), PathImg->height());
@@ -469,6 +593,11 @@ bool TMainWnd::eventFilter(QObject* watched, QEvent* event)
         if (ListFocused && CurRow < 0 && !Doc.DataList.empty())
             CurRow = Doc.SelAnchor >= 0 && static_cast<std::size_t>(Doc.SelAnchor) < Doc.DataList.size() ? Doc.SelAnchor : 0;
         DrawList();
+    } else if ((watched == CateSortBtn || watched == NameSortBtn || watched == DirSortBtn) &&
+               (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                event->type() == QEvent::MouseButtonRelease)) {
+        if (HeaderMouseEvent(static_cast<QWidget*>(watched), event))
+            return true;
     } else if (event->type() == QEvent::ToolTip && (watched == CateImg || watched == NameImg || watched == PathImg)) {
         ListToolTip(static_cast<ListColumn*>(watched), static_cast<QHelpEvent*>(event));
         return true;
@@ -489,9 +618,26 @@ void TMainWnd::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
+void TMainWnd::Tell(const QString& text)
+{
+    StatusLine->setText(text);
+}
+
+void TMainWnd::ShowEditState()
+{
+    // The list's file by its name, and Qt's mark while it holds edits not saved.
+    const QString name = QFileInfo(QString::fromStdString(Doc.ListFileName)).fileName();
+    setWindowTitle(name.isEmpty() ? tr("ソルテナ[*]") : tr("%1[*] — ソルテナ").arg(name));
+    setWindowModified(Doc.EditFlag);
+    MmiEditUndo->setEnabled(Doc.CanUndo());
+    MmiEditRedo->setEnabled(Doc.CanRedo());
+}
+
 void TMainWnd::DrawList()
 {
     AdjustListArea();
+    ShowEditState();
+    ListScrollBox->Changed(Doc.Revision());
     CateImg->update();
     NameImg->update();
     PathImg->update();
@@ -510,16 +656,17 @@ void TMainWnd::AdjustListArea()
     TopRow = bar->value();
     PlaceColumns();
 
+    // The commands on the selected rows wait for a selection; a sort takes every row without one.
     const bool any = n > 0;
-    for (QAction* a : {MmiEditSetCate, MmiEditDel, MmiEditUp, MmiEditDown, MmiEditTop, MmiEditBottom})
-        a->setEnabled(any);
-    MmiEditSort->setEnabled(any);
-    MtlEditDel->setEnabled(any);
+    const bool selected = any && Doc.SelCount > 0;
+    for (QAction* a : {MmiEditSetCate, MmiEditDel, MmiEditUp, MmiEditDown, MmiEditTop, MmiEditBottom, MmiRunNumSelect})
+        a->setEnabled(selected);
+    MtlEditDel->setEnabled(selected);
     for (QPushButton* b : {ItemSetCate, ItemUp, ItemDown, ItemTop, ItemBottom})
-        b->setEnabled(any);
+        b->setEnabled(selected);
+    MmiEditSort->setEnabled(any);
     MmiRunNumber->setEnabled(any);
     ItemRunNumber->setEnabled(any);
-    MmiRunNumSelect->setEnabled(any);
     MmiRunPreview->setEnabled(any);
 }
 

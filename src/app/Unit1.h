@@ -21,6 +21,7 @@
 #include <vector>
 
 class QAction;
+class QUrl;
 class QCheckBox;
 class QFrame;
 class QHelpEvent;
@@ -30,11 +31,14 @@ class QMenu;
 class QPushButton;
 class QAbstractScrollArea;
 class QToolBar;
+class QTimer;
 class QToolButton;
 
 namespace sortena {
 
+class ListBox;
 class ListColumn;
+struct CopyRun;
 struct ListRef;
 struct TMainWndProbe;  // the tests' view of the private state
 
@@ -84,9 +88,22 @@ private:
     // Clock readings at the last auto-scroll step upwards and downwards.
     std::int64_t ScrollUpTime = 0;
     std::int64_t ScrollDownTime = 0;
+    // While the button is held beyond the list's edge, the list goes on scrolling on this timer.
+    QTimer* AutoScrollTimer = nullptr;
+    int DragY = 0;                  // where the pointer was last, in the view's pixels
+    std::vector<bool> DragBase;     // the selection the press left, which a drag adds its rows to
+    std::int32_t DragRow = -1;      // the pressed row, where the dragged range starts
     std::int32_t CurRow = -1;
     bool ListFocused = false;  // the list has the keyboard focus
     std::int32_t TopRow = 0;   // the first row in view: the vertical scroll bar's value
+    // The column split the user dragged, kept in the settings file: the category column's width
+    // (0 for the designed one) and the name column's share of the rest, in thousandths.
+    int CateWidth = 0;
+    int NameShare = 450;
+    int ColumnDrag = -1;  // while a header border is dragged: 0 the category's, 1 the name's
+    int ColumnGrab = 0;   // how far right of the pointer the dragged border is
+    // Where the window was when the program last closed; read before the window is sized.
+    WindowPlacement Placement;
 
     Desktop& Shell;
     std::string SettingsFileName;
@@ -107,9 +124,16 @@ private:
     void WriteSettings();
     // Repaints the list and enables the list commands. The document marks itself edited.
     void DrawList();
+    // The title (the list's name, the edited mark) and Undo and Redo as the document stands.
+    void ShowEditState();
     // Fits the scroll bars to the list and the view, and the columns to the rows in view.
     void AdjustListArea();
     void PlaceColumns();
+    // A header's mouse events: a press near its right border drags that border.
+    bool HeaderMouseEvent(QWidget* header, QEvent* event);
+    // The window's first size: the one it closed with, on a screen still there; else large enough
+    // for its columns on the screen it opens on.
+    void PlaceWindow();
     // The vertical scroll bar moved: the columns paint from its row.
     void ListScrolled(int top);
     // Scrolls the list as little as shows rows first to last, or first at the top when they do not fit.
@@ -122,6 +146,9 @@ private:
 
     // --- editing the list (Unit1Edit.cpp)
     void InitEditDialogs();  // sets up ItemOpenDlg
+    // Takes back the last list command, or does again the last one taken back.
+    void MmiEditUndoClick();
+    void MmiEditRedoClick();
     void MmiEditAddClick();
     void MmiEditDelClick();
     void MmiEditUpClick();
@@ -141,6 +168,8 @@ private:
     void MmiEditSortTakenClick() { SortByFiles(FileOrder::Taken); }
     void MmiEditSortModifiedClick() { SortByFiles(FileOrder::Modified); }
     void SortByFiles(FileOrder order);
+    // After a sort: the keyboard's row goes to the first place sorted, and the list repaints.
+    void SortDone();
     // For tests: called on the reading thread after each file read, with how many are done.
     std::function<void(std::size_t)> ReadFileHook;
     // True while a sort reads the files or an undo removes copies, on a worker thread.
@@ -148,6 +177,11 @@ private:
     void NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y);
     void NameImgMouseMove(int y);
     void NameImgMouseUp(Qt::MouseButton button);
+    // A tick of AutoScrollTimer: scrolls as far as the pointer is out and selects up to the row at
+    // the edge.
+    void AutoScrollTick();
+    // Selects the rows from the pressed one to the one under the pointer (the nearest in view).
+    void DragSelect();
     // Appends files in the order given: a folder as the files directly inside it, a playlist as its
     // entries. Playlists that cannot be read and entries not found are told in one message. True
     // when anything was added. tellLater: the message waits for the event loop (in a drop).
@@ -186,10 +220,18 @@ private:
     void ExecNumberCopy(bool selectedOnly);
     // Takes back the last run that the journals know of, after asking.
     void MmiRunUndoClick();
+    // The question before a run, from its plan: where, how many, what becomes of the files already
+    // there; breaks is how many numbers break the name order. When nothing would be copied, says so
+    // instead. True when the run may go on.
+    bool ConfirmRun(const CopyPlan& plan, std::size_t breaks);
+    // The status line after a run: how many were copied where, or why nothing was.
+    QString TellRun(const CopyRun& run);
     // A run shows its progress dialog when it lasts longer than this.
     int ProgressDelayMs = 500;
     // For tests: called on the copying thread before each entry, with its position in the run.
     std::function<void(std::size_t)> RunEntryHook;
+    // The journal of this window's last run: the run its undo offers first.
+    std::string LastRunJournal;
     // True while a copy run is going: the window must not close under it.
     bool CopyRunning = false;
 
@@ -200,6 +242,11 @@ private:
     void MmiHelpReadMeClick();
     void MmiHelpInfoClick();
     void MmiHelpAboutClick();
+    // Opens a page or folder on the desktop; when nothing opens it, says so in the status line and
+    // in a message under the caption.
+    bool OpenPage(const QUrl& url, const QString& caption);
+    // A line in the status bar that says what the last command did.
+    void Tell(const QString& text);
 
     // --- components
     QList<QIcon> ImageList;  // five pictures: new list, open, save, add file, delete file
@@ -214,6 +261,9 @@ private:
     QAction* MmiFileSep2;
     QAction* MmiFileExit;
     QMenu* MmiEdit;
+    QAction* MmiEditUndo;
+    QAction* MmiEditRedo;
+    QAction* MmiEditSep0;
     QAction* MmiEditAdd;
     QAction* MmiEditDel;
     QAction* MmiEditSep1;
@@ -265,7 +315,7 @@ private:
     // Scrolls by rows: its vertical bar's value is the first row in view, its range the rows that
     // do not fit. Its horizontal bar shifts the content, which is wider than the view.
     // Null until BuildListArea makes it: the event filter sees the client's events before then.
-    QAbstractScrollArea* ListScrollBox = nullptr;
+    ListBox* ListScrollBox = nullptr;
     QWidget* ListContent;  // holds the three columns inside the scroll box, as tall as the view
     ListColumn* CateImg;
     ListColumn* NameImg;
@@ -283,6 +333,7 @@ private:
     QPushButton* ItemRunNumber;
     QPushButton* Exit;
     QLabel* Label1;
+    QLabel* StatusLine;  // in the status bar: what the last command did
 
     FileDialog ItemOpenDlg;
     FileDialog FileOpenDlg;

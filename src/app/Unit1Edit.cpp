@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "app/CopyProgress.h"
+#include "app/ListBox.h"
 #include "app/ListColumn.h"
 #include "extras/NaturalOrder.h"
 #include "app/SetCate.h"
@@ -103,6 +104,23 @@ void TMainWnd::InitEditDialogs()
     ItemOpenDlg.Save = false;
 }
 
+void TMainWnd::MmiEditUndoClick()
+{
+    // A sort that reads the files is put in place when it is done: nothing is taken back under it.
+    if (WorkerRunning || !Doc.Undo())
+        return;
+    SetOutDirText(Doc.OutDir);
+    DrawList();
+}
+
+void TMainWnd::MmiEditRedoClick()
+{
+    if (WorkerRunning || !Doc.Redo())
+        return;
+    SetOutDirText(Doc.OutDir);
+    DrawList();
+}
+
 void TMainWnd::MmiEditAddClick()
 {
     if (!Shell.Execute(this, ItemOpenDlg))
@@ -117,23 +135,52 @@ bool TMainWnd::AppendPaths(const QStringList& paths, bool tellLater)
     bytes.reserve(static_cast<std::size_t>(paths.size()));
     std::vector<std::string> missing;
     QStringList refused;
-    for (const QString& path : paths) {
-        if (QFileInfo(path).isDir()) {
-            AppendFolder(path, bytes);
-        } else if (IsPlaylistName(path.toStdString())) {
-            PlaylistEntries playlist = ReadPlaylist(path.toStdString());
-            if (!playlist.Refusal.empty())
-                refused.append(tr("プレイリスト「%1」: %2").arg(path, QString::fromStdString(playlist.Refusal)));
-            bytes.insert(bytes.end(), std::make_move_iterator(playlist.Paths.begin()),
-                         std::make_move_iterator(playlist.Paths.end()));
-            missing.insert(missing.end(), std::make_move_iterator(playlist.Missing.begin()),
-                           std::make_move_iterator(playlist.Missing.end()));
-            for (const std::string& note : PlaylistNotes(playlist))
-                refused.append(QString::fromStdString(note));
-        } else {
-            bytes.push_back(path.toStdString());
+    bool cancelled = false;
+    auto expand = [&](const ProgressReport& report) {
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QString& path = paths[i];
+            if (!report(static_cast<std::size_t>(i), static_cast<std::size_t>(paths.size()), path.toStdString())) {
+                cancelled = true;
+                return;
+            }
+            if (QFileInfo(path).isDir()) {
+                AppendFolder(path, bytes);
+            } else if (IsPlaylistName(path.toStdString())) {
+                PlaylistEntries playlist = ReadPlaylist(path.toStdString());
+                if (!playlist.Refusal.empty())
+                    refused.append(tr("プレイリスト「%1」: %2").arg(path, QString::fromStdString(playlist.Refusal)));
+                bytes.insert(bytes.end(), std::make_move_iterator(playlist.Paths.begin()),
+                             std::make_move_iterator(playlist.Paths.end()));
+                missing.insert(missing.end(), std::make_move_iterator(playlist.Missing.begin()),
+                               std::make_move_iterator(playlist.Missing.end()));
+                for (const std::string& note : PlaylistNotes(playlist))
+                    refused.append(QString::fromStdString(note));
+            } else {
+                bytes.push_back(path.toStdString());
+            }
         }
+        cancelled = !report(static_cast<std::size_t>(paths.size()), static_cast<std::size_t>(paths.size()), {});
+    };
+    // A long playlist, whose entries are each looked up on disk, is read off the GUI thread, with
+    // the progress dialog once it takes a while; the window keeps painting. Cancel adds nothing.
+    if (std::any_of(paths.begin(), paths.end(), [](const QString& p) { return IsPlaylistName(p.toStdString()); })) {
+        if (WorkerRunning || CopyRunning)
+            return false;
+        ProgressTexts texts;
+        texts.ObjectName = QStringLiteral("PlaylistProgressDlg");
+        texts.Title = tr("ファイルの追加");
+        texts.Count = [](std::size_t, std::size_t) { return tr("プレイリストを読んでいます…"); };
+        WorkerRunning = true;
+        RunWithProgress(this, texts, ProgressDelayMs, [&](const ProgressReport& report) {
+            // A count of the paths given says little while one playlist holds them all.
+            expand([&](std::size_t, std::size_t, const std::string& current) { return report(0, 0, current); });
+        });
+        WorkerRunning = false;
+    } else {
+        expand([](std::size_t, std::size_t, const std::string&) { return true; });
     }
+    if (cancelled)
+        return false;
     if (!bytes.empty()) {
         ResolveListPaths(bytes);
         Doc.Add(bytes);
@@ -240,6 +287,15 @@ void TMainWnd::MmiEditSetCateClick()
     DrawList();
 }
 
+void TMainWnd::SortDone()
+{
+    // The rows under the frame moved away: the frame goes to the first of the rows sorted.
+    const std::vector<std::size_t> places = Doc.SortPlaces();
+    if (CurRow >= 0 && !places.empty())
+        CurRow = static_cast<std::int32_t>(places.front());
+    DrawList();
+}
+
 void TMainWnd::MmiEditSortNameClick()
 {
     std::vector<std::string> names;
@@ -248,7 +304,7 @@ void TMainWnd::MmiEditSortNameClick()
         names.emplace_back(e.Name);
     const std::vector<QCollatorSortKey> keys = NaturalSortKeys(names);
     if (Doc.Sort([&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; }))
-        DrawList();
+        SortDone();
 }
 
 void TMainWnd::MmiEditSortFolderClick()
@@ -265,13 +321,13 @@ void TMainWnd::MmiEditSortFolderClick()
             const int byFolder = folderKeys[a].compare(folderKeys[b]);
             return byFolder != 0 ? byFolder < 0 : nameKeys[a].compare(nameKeys[b]) < 0;
         }))
-        DrawList();
+        SortDone();
 }
 
 void TMainWnd::MmiEditSortReverseClick()
 {
     if (Doc.Reverse())
-        DrawList();
+        SortDone();
 }
 
 void TMainWnd::SortByFiles(FileOrder order)
@@ -318,7 +374,7 @@ void TMainWnd::SortByFiles(FileOrder order)
     for (std::size_t k : *sorted)
         newOrder.push_back(places[k]);
     if (Doc.Reorder(newOrder))
-        DrawList();
+        SortDone();
 }
 
 void TMainWnd::NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y)
@@ -333,6 +389,11 @@ void TMainWnd::NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mo
         CurRow = row;
     Doc.Press(left ? PressButton::Left : PressButton::Other, modifiers.testFlag(Qt::ControlModifier),
               modifiers.testFlag(Qt::ShiftModifier), row);
+    // A drag from here selects the rows it passes over, added to what the press left.
+    DragRow = left ? row : -1;
+    if (DragRow >= 0)
+        DragBase = Doc.SelList;
+    DragY = y;
     DrawList();
 }
 
@@ -340,19 +401,61 @@ void TMainWnd::NameImgMouseMove(int y)
 {
     if (!Dragging)
         return;
+    DragY = y;
+    const int height = ListScrollBox->viewport()->height();
     const std::int64_t now = platform::Clock();
-    const ScrollStep step = AutoScrollStep(y, ListScrollBox->viewport()->height(), TopRow, Doc.DataList.size(),
-                                           PageRows(), now, ScrollUpTime, ScrollDownTime);
-    if (step.Direction == ScrollDirection::None)
-        return;
-    ListScrollBox->verticalScrollBar()->setValue(step.Top);
-    (step.Direction == ScrollDirection::Up ? ScrollUpTime : ScrollDownTime) = now;
+    const ScrollStep step = AutoScrollStep(y, height, TopRow, Doc.DataList.size(), PageRows(), now, ScrollUpTime,
+                                           ScrollDownTime);
+    if (step.Direction != ScrollDirection::None) {
+        ListScrollBox->verticalScrollBar()->setValue(step.Top);
+        (step.Direction == ScrollDirection::Up ? ScrollUpTime : ScrollDownTime) = now;
+    }
+    // Held still out there, the pointer sends no more moves: the timer goes on scrolling.
+    if (AutoScrollRows(y, height, LineHeight, PageRows()) > 0) {
+        if (!AutoScrollTimer->isActive())
+            AutoScrollTimer->start();
+    } else {
+        AutoScrollTimer->stop();
+    }
+    DragSelect();
 }
 
 void TMainWnd::NameImgMouseUp(Qt::MouseButton button)
 {
-    if (button == Qt::LeftButton)
-        Dragging = false;
+    if (button != Qt::LeftButton)
+        return;
+    Dragging = false;
+    AutoScrollTimer->stop();
+    DragBase.clear();
+    DragBase.shrink_to_fit();
+    DragRow = -1;
+}
+
+void TMainWnd::AutoScrollTick()
+{
+    const int rows = AutoScrollRows(DragY, ListScrollBox->viewport()->height(), LineHeight, PageRows());
+    if (!Dragging || rows == 0) {
+        AutoScrollTimer->stop();
+        return;
+    }
+    QScrollBar* bar = ListScrollBox->verticalScrollBar();
+    bar->setValue(bar->value() + (DragY < 0 ? -rows : rows));
+    DragSelect();
+}
+
+void TMainWnd::DragSelect()
+{
+    const auto n = static_cast<std::int32_t>(Doc.DataList.size());
+    if (DragRow < 0 || DragRow >= n || DragBase.size() != Doc.SelList.size() || LineHeight <= 0)
+        return;
+    // Beyond an edge, the row at that edge.
+    const int y = std::clamp(DragY, 0, std::max(0, PageRows() * LineHeight - 1));
+    const std::int32_t row = std::min(n - 1, TopRow + y / LineHeight);
+    if (row == CurRow && Doc.SelList[static_cast<std::size_t>(row)])
+        return;  // nothing new under the pointer
+    DragRange(Doc.Ref(), DragBase, DragRow, row);
+    CurRow = row;
+    DrawList();
 }
 
 bool TMainWnd::ListKeyPress(QKeyEvent* event)

@@ -73,6 +73,7 @@ void TMainWnd::MmiFileNewClick()
     if (!SavePrompt())
         return;
     Doc.New();
+    CurRow = -1;
     DrawList();
 }
 
@@ -100,8 +101,10 @@ void TMainWnd::OpenList(const QString& path)
         return;
     }
     SetOutDirText(Doc.OutDir);
+    CurRow = -1;  // the keyboard starts again from the new list's anchor or first row
     DrawList();
     NoteRecentFile(Doc.ListFileName);
+    Tell(tr("%n 件のリスト「%1」を開きました", nullptr, static_cast<int>(Doc.DataList.size())).arg(path));
 }
 
 bool TMainWnd::MmiFileSaveClick()
@@ -115,6 +118,9 @@ bool TMainWnd::MmiFileSaveClick()
         return false;
     }
     NoteRecentFile(Doc.ListFileName);
+    ShowEditState();
+    Tell(tr("%n 件のリストを保存しました → %1", nullptr, static_cast<int>(Doc.DataList.size()))
+             .arg(QString::fromStdString(Doc.ListFileName)));
     return true;
 }
 

@@ -10,8 +10,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace sortena {
 
@@ -30,11 +33,9 @@ void TMainWnd::MmiEditSetFmtClick()
     // counter per category is the settings file's, and changes no list.
     Options.PerCategory = format.PerCategory;
     Options.WritePlaylist = dialog.WritePlaylist();
-    format.PerCategory = Doc.Format.PerCategory;
-    if (format != Doc.Format)
-        Doc.EditFlag = true;
-    Doc.Format = format;
+    Doc.SetFormat(format);
     Doc.Format.PerCategory = Options.PerCategory;
+    ShowEditState();
 }
 
 void TMainWnd::MmiEditOutDirClick()
@@ -53,31 +54,20 @@ void TMainWnd::MmiRunNumSelectClick() { ExecNumberCopy(true); }
 
 void TMainWnd::ExecNumberCopy(bool selectedOnly)
 {
-    const std::string outDir = Doc.OutDir;
-    // An empty field would mean the root of the file system, and a missing folder would fail every
-    // copy: neither is what the user meant, so say so before asking anything.
-    if (OutDirCheck check = CheckOutputDirectory(outDir); check != OutDirCheck::Ok) {
-        Shell.MessageBox(this, QString::fromStdString(OutDirRefusalText(check, outDir)),
-                         tr("連番を付加してコピー"), MB_OK | MB_ICONWARNING);
+    if (selectedOnly && Doc.SelCount == 0)
+        return;  // the command is off then; nothing to copy, nothing to ask
+    // An empty field would mean the root of the file system, a missing folder would fail every copy
+    // and a relative one would be taken from wherever the program started: none is what the user
+    // meant, so say so before asking anything.
+    if (const std::string refusal = Doc.OutDirRefusal(); !refusal.empty()) {
+        Shell.MessageBox(this, QString::fromStdString(refusal), tr("連番を付加してコピー"), MB_OK | MB_ICONWARNING);
         return;
     }
 
-    QString question = tr("「連番を付加してコピー」\n"
-                          "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n");
-    // Only a list file can turn the guard off, and nothing on screen shows it.
-    if (!Doc.FailIfExists)
-        question += tr("出力先ディレクトリにある同じ名前のファイルは上書きされます。\n");
-    // The run goes ahead if the user wants it, but knows that the names will not sort as listed.
-    if (const std::size_t breaks = Doc.CountOrderBreaks(selectedOnly); breaks > 0)
-        question += tr("%n 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。\n", nullptr,
-                       static_cast<int>(breaks));
-    question += tr("この処理を実行します。よろしいですか？\n");
-    if (Shell.MessageBox(this, question, tr("実行の確認"), MB_OKCANCEL) == IDCANCEL)
-        return;
-
     // The worker plans from a copy of the document: the window keeps repainting meanwhile. Probed,
-    // for the sizes, the room the copies need, the medium's limits and conflicts. The copy outlives
-    // the run: the plan makes its names from it, to the summary at the end.
+    // for the sizes, the room the copies need, the medium's limits and conflicts, so that the
+    // question can say what the run will do. The copy outlives the run: the plan makes its names
+    // from it, to the summary at the end.
     const std::string playlist = Options.WritePlaylist ? DefaultPlaylistName(Doc.ListFileName) : std::string();
     const ListDocument doc = Doc;
     auto makePlan = [&doc, selectedOnly, playlist] {
@@ -89,12 +79,19 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     CopyRunOptions options;
     options.ShowAfterMs = ProgressDelayMs;
     options.BeforeEntry = RunEntryHook;
+    const std::size_t breaks = Doc.CountOrderBreaks(selectedOnly);
+    options.Confirm = [this, breaks](const CopyPlan& plan) { return ConfirmRun(plan, breaks); };
     CopyRunning = true;
     MmiRunUndo->setEnabled(false);
     const CopyRun run = RunCopyPlan(this, makePlan, options);
     MmiRunUndo->setEnabled(true);
     CopyRunning = false;
+    if (!run.Started)
+        return;  // cancelled while the files were looked at, or not confirmed: nothing was tried
 
+    const QString told = TellRun(run);
+    if (!run.Result.JournalPath.empty())
+        LastRunJournal = run.Result.JournalPath;
     QString summary = QString::fromStdString(RunSummaryText(run.Plan, run.Result));
     bool problem = run.Result.Failed > 0 || !run.Result.Refusal.empty() || run.Result.FlushError != 0;
     // Asked for, the playlist is told of too: where it went, or why it is not there.
@@ -116,7 +113,72 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     if (!run.Result.Refusal.empty())
         return;  // nothing was copied: there is nothing to look at
     if (OpenCheck->isChecked())
-        Shell.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(run.Plan.Info.OutputDir)));
+        if (!OpenPage(QUrl::fromLocalFile(QString::fromStdString(run.Plan.Info.OutputDir)), tr("連番を付加してコピー")))
+            Tell(told + QStringLiteral("　") + StatusLine->text());  // what the run did stays in view
+}
+
+bool TMainWnd::ConfirmRun(const CopyPlan& plan, std::size_t breaks)
+{
+    const PlanInfo& info = plan.Info;
+    std::size_t copies = 0;
+    PlanEntry probe;  // only its status is read
+    for (std::size_t k = 0; k < plan.Size(); ++k) {
+        probe.Status = plan.Item(k).Status;
+        copies += WillBeCopied(info, probe) ? 1 : 0;
+    }
+    const std::size_t existing = plan.Count(PlanStatus::TargetExists);
+    const std::size_t kept = info.Overwrite ? 0 : existing;
+    const std::size_t others = plan.Size() - copies - kept;
+    const QString dir = QString::fromStdString(info.OutputDir);
+
+    if (copies == 0) {
+        // Asking would only lead to a run that fails every entry.
+        QString text = tr("「%1」にコピーできるファイルはありません。\n").arg(dir);
+        if (kept > 0)
+            text += tr("%n 件は同じ名前のファイルが出力先にすでにあるため、そのまま残します。\n", nullptr, static_cast<int>(kept));
+        if (others > 0)
+            text += tr("%n 件はコピーできません。理由は「実行結果のプレビュー」で確かめられます。\n", nullptr,
+                       static_cast<int>(others));
+        Tell(tr("コピーするファイルがないため、実行しませんでした"));
+        Shell.MessageBox(this, text, tr("連番を付加してコピー"), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+
+    QString question = tr("「連番を付加してコピー」\n");
+    question += tr("%n 件のファイルを「%1」にコピーします。\n", nullptr, static_cast<int>(copies)).arg(dir);
+    // The guard is on unless a list file turned it off, which nothing on screen shows.
+    if (existing > 0 && info.Overwrite)
+        question += tr("出力先にすでにある同じ名前のファイル %n 件は上書きされます。\n", nullptr, static_cast<int>(existing));
+    else if (existing > 0)
+        question += tr("出力先にすでにある同じ名前のファイル %n 件はそのまま残し、コピーしません。\n", nullptr,
+                       static_cast<int>(existing));
+    if (others > 0)
+        question += tr("%n 件はコピーできません。理由は「実行結果のプレビュー」で確かめられます。\n", nullptr,
+                       static_cast<int>(others));
+    // The run goes ahead if the user wants it, but knows that the names will not sort as listed.
+    if (breaks > 0)
+        question += tr("%n 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。\n", nullptr,
+                       static_cast<int>(breaks));
+    question += tr("この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n");
+    question += tr("この処理を実行します。よろしいですか？\n");
+    return Shell.MessageBox(this, question, tr("実行の確認"), MB_OKCANCEL) == IDOK;
+}
+
+QString TMainWnd::TellRun(const CopyRun& run)
+{
+    const RunResult& r = run.Result;
+    const QString dir = QString::fromStdString(run.Plan.Info.OutputDir);
+    QString line;
+    if (!r.Refusal.empty())
+        line = tr("コピーを実行しませんでした: %1").arg(QString::fromStdString(r.Refusal).section(QLatin1Char('\n'), 0, 0));
+    else
+        line = tr("%n 件をコピーしました → %1", nullptr, static_cast<int>(r.Copied)).arg(dir);
+    if (r.Refusal.empty() && r.Failed > 0)
+        line += tr("（%n 件は失敗）", nullptr, static_cast<int>(r.Failed));
+    if (r.Cancelled)
+        line += tr("（中止）");
+    Tell(line);
+    return line;
 }
 
 void TMainWnd::MmiRunUndoClick()
@@ -127,11 +189,19 @@ void TMainWnd::MmiRunUndoClick()
         return;
     const std::vector<RunRecord> runs = KnownRuns();
     if (runs.empty()) {
-        Shell.MessageBox(this, tr("取り消せるコピーはありません。"), caption, MB_OK | MB_ICONINFORMATION);
+        Shell.MessageBox(this, QString::fromStdString(NoRunToUndoText()), caption, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    const RunRecord& last = runs.front();
-    if (Shell.MessageBox(this, QString::fromStdString(UndoConfirmText(last)), caption, MB_OKCANCEL) != IDOK)
+    // This window's last run first, wherever newer runs of sortena-copy or another window stand:
+    // only a run the user is told is another's is offered in its place.
+    const auto ours = std::find_if(runs.begin(), runs.end(), [this](const RunRecord& r) {
+        return !LastRunJournal.empty() && r.JournalPath == LastRunJournal;
+    });
+    const RunRecord& last = ours != runs.end() ? *ours : runs.front();
+    QString question = QString::fromStdString(UndoConfirmText(last));
+    if (ours == runs.end())
+        question = QString::fromStdString(NotOurRunText()) + QLatin1Char('\n') + question;
+    if (Shell.MessageBox(this, question, caption, MB_OKCANCEL) != IDOK)
         return;
     // Removing the copies of a long run takes a while: off the GUI thread, with a dialog that has
     // no Cancel, as an undo half done would leave the run neither there nor gone.
@@ -146,7 +216,14 @@ void TMainWnd::MmiRunUndoClick()
     RunWithProgress(this, texts, ProgressDelayMs, [&](const ProgressReport&) { result = UndoRun(last, false); });
     MmiRunUndo->setEnabled(true);
     WorkerRunning = false;
+    if (last.JournalPath == LastRunJournal)
+        LastRunJournal.clear();  // taken back: the journal is gone
     const bool left = !result.Changed.empty() || !result.Replaced.empty() || !result.Failed.empty();
+    QString line = tr("%n 件のコピーを取り消しました", nullptr, static_cast<int>(result.Removed.size()));
+    if (left)
+        line += tr("（%n 件は残っています）", nullptr,
+                   static_cast<int>(result.Changed.size() + result.Replaced.size() + result.Failed.size()));
+    Tell(line + QStringLiteral(" → ") + QString::fromStdString(last.OutputDir));
     Shell.MessageBox(this, QString::fromStdString(UndoResultText(result)), caption,
                      MB_OK | (left ? MB_ICONWARNING : MB_ICONINFORMATION));
 }

@@ -47,6 +47,22 @@ QString TVerDlg::TermsText()
            ReadResource(QStringLiteral(":/sortena/LICENSE"));
 }
 
+void TVerDlg::ColourTitle()
+{
+    // Navy on a light window; on a dark one a light blue, which reads there as navy does on white.
+    QPalette titlePalette = Label2->palette();
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    titlePalette.setColor(QPalette::WindowText, dark ? QColor(150, 170, 255) : QColor(0, 0, 128));
+    Label2->setPalette(titlePalette);
+}
+
+void TVerDlg::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && Label2)
+        ColourTitle();
+}
+
 TVerDlg::TVerDlg(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -69,9 +85,7 @@ TVerDlg::TVerDlg(QWidget* owner)
     titleFont.setBold(true);
     titleFont.setItalic(true);
     Label2->setFont(titleFont);
-    QPalette titlePalette = Label2->palette();
-    titlePalette.setColor(QPalette::WindowText, QColor(0, 0, 128));  // navy
-    Label2->setPalette(titlePalette);
+    ColourTitle();
     PlaceCaption(Label2, QRect(40, 32, 267, 24));
 
     IconImg = new QLabel(PanelInfo);

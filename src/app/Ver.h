@@ -22,10 +22,17 @@ public:
 
     QPushButton* OK;
     QFrame* PanelInfo;
-    QLabel* Label2;
+    QLabel* Label2 = nullptr;
     QLabel* IconImg;
     QLabel* CopyrightLabel;
     QPlainTextEdit* Memo1;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The title's colour, as the palette has it: a theme changed while the dialog is up repaints it.
+    void ColourTitle();
 };
 
 }  // namespace sortena

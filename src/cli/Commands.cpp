@@ -306,7 +306,7 @@ int ListRuns(const UndoOptions& options)
         }
     }
     if (runs.empty() && !options.Quiet && !options.Json)
-        Tell(Tr("Commands", "取り消せるコピーの記録はありません。"));
+        Tell(NoRunToUndoText());
     return ExitAllCopied;
 }
 
@@ -360,9 +360,7 @@ int RunList(const RunOptions& options)
     }
     if (options.OutDir)
         doc.OutDir = Absolute(*options.OutDir);
-    const OutDirCheck check = CheckOutputDirectory(doc.OutDir);
-    if (check != OutDirCheck::Ok) {
-        std::string text = OutDirRefusalText(check, doc.OutDir);
+    if (std::string text = doc.OutDirRefusal(); !text.empty()) {
         if (!options.OutDir)
             text += "\n" + Tr("Commands", "(--out で出力先を指定することもできます)");
         PrintError(text);
@@ -550,7 +548,7 @@ int Undo(const UndoOptions& options)
         return ListRuns(options);
     const std::vector<RunRecord> runs = KnownRuns();
     if (runs.empty()) {
-        PrintError(Tr("Commands", "取り消せるコピーの記録がありません。"));
+        PrintError(NoRunToUndoText());
         return ExitBadInput;
     }
     const RunRecord& run = runs.front();

@@ -2,7 +2,8 @@
 // format, the overwrite guard, the output folder, the edited mark and the list file it came from.
 // The window and sortena-copy are front ends on it: they ask the user what they must, call one of
 // its operations, and show the result. Every operation that changes the list marks the document
-// edited; selecting does not. No Qt here.
+// edited; selecting does not, and each such operation can be taken back (Undo) and done again
+// (Redo): the history keeps what each one changed, never a copy of the list. No Qt here.
 #pragma once
 
 #include "core/CopyPlan.h"
@@ -12,6 +13,8 @@
 #include "core/Naming.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +59,10 @@ public:
     // What a run of all entries, or of the selected ones, is planned from. The selection is the
     // document's own: the request must not outlive it.
     PlanRequest Request(bool selectedOnly, bool probe = true) const;
+    // Why a run cannot copy into the output folder, in the user's language; empty when it can. A
+    // relative folder is refused: it would be taken against whatever folder the program happened
+    // to start in, and the copies would land somewhere else than the list means.
+    std::string OutDirRefusal() const;
     // How many copies of the run would have numbers that break the name order (BreaksOrder).
     std::size_t CountOrderBreaks(bool selectedOnly) const;
 
@@ -74,8 +81,11 @@ public:
     bool Bottom();
     // Gives every selected entry the category; false when none is selected.
     bool SetCategory(const std::string& cate);
-    // Sorts the selected entries among their places, or all when none is selected (SortEntries).
+    // Puts the selected entries, or every entry when none is selected, in the order less gives, the
+    // group keeping the places it holds; less compares two entries by their index in the list as it
+    // stands, and equal ones keep their order. False, changing nothing, when the order stays.
     bool Sort(const std::function<bool(std::size_t, std::size_t)>& less);
+    // Reverses the selected entries among their places, or every entry when none is selected.
     bool Reverse();
     // The entries a sort works on: the selected ones, or all when none is selected; in list order.
     std::vector<std::size_t> SortPlaces() const;
@@ -88,11 +98,56 @@ public:
     void SelectAll();
     void Press(PressButton button, bool ctrl, bool shift, std::int32_t row);
 
+    // --- the list file's first lines, as list commands
+
+    // The output folder as typed: one command for a run of typing, so that one Undo takes back
+    // what was typed since the last other command. False when it stays as it is.
+    bool SetOutDir(const std::string& dir);
+    // The naming format; Format.PerCategory, the program's option, is not the list's and stays.
+    bool SetFormat(const NamingFormat& format);
+
+    // --- undo and redo of the list commands
+
+    // The last command taken back, with the selection it found; the list counts as edited unless
+    // this brings it back to where it was last opened or saved. False when there is none.
+    bool Undo();
+    bool Redo();
+    // Counts every change of the entries (their number, order or texts), so that a view can tell
+    // whether the rows it shows are still the same.
+    std::uint64_t Revision() const { return Revisions; }
+    bool CanUndo() const { return HistoryAt > 0; }
+    bool CanRedo() const { return HistoryAt < History.size(); }
+    // The history holds at most this many commands; the oldest go first.
+    static constexpr std::size_t HistoryDepth = 100;
+
     // The three pieces of list state for the list operations.
     ListRef Ref() { return ListRef{DataList, SelList, SelCount}; }
 
+    struct Edit;  // one command of the history, with what it changed
+    enum class EditKind { Add, Remove, Up, Down, Top, Bottom, Reorder, Category, Header };
+
 private:
     void Take(ListState state, const std::string& path);
+    std::shared_ptr<Edit> NewEdit(EditKind kind, bool withSelection) const;
+    // Where each entry ends after a move of the selected ones: position k holds the entry that was
+    // at from[k]. The same steps as the move itself, on positions instead of entries.
+    static std::vector<std::size_t> MoveOrder(EditKind kind, std::vector<bool> sel);
+    // A command done: the commands taken back are dropped, the list is edited.
+    void Record(std::shared_ptr<Edit> edit);
+    // Forgets every command; saved says whether the list now is as last opened or saved.
+    void ClearHistory(bool saved);
+    void SetSelection(const std::vector<bool>& flags);
+    // Entry from[k] to places[k], each with its selection flag.
+    void Permute(const std::vector<std::size_t>& places, const std::vector<std::size_t>& from);
+    void ApplyHeader(const ListHeader& header);
+    ListHeader Header() const { return ListHeader{OutDir, Format, FailIfExists}; }
+
+    // Shared, so that a copy of the document (a run's) is cheap; only this document changes them.
+    std::vector<std::shared_ptr<Edit>> History;
+    std::size_t HistoryAt = 0;  // the commands before this are done, the others taken back
+    std::uint64_t Revisions = 0;
+    // Where in the history the list is as last opened or saved; none when no undo gets there.
+    std::optional<std::size_t> SavedAt = 0;
 };
 
 }  // namespace sortena

@@ -257,34 +257,25 @@ ScrollStep AutoScrollStep(int y, int height, std::int32_t top, std::size_t count
     return {};
 }
 
-bool SortEntries(ListRef list, const std::function<bool(std::size_t, std::size_t)>& less)
+int AutoScrollRows(int y, int height, int lineHeight, int page)
 {
-    // The places the group holds: the selected ones, or every one when none is selected.
-    std::vector<std::size_t> places;
-    for (std::size_t i = 0; i < list.DataList.size(); ++i) {
-        if (list.SelCount == 0 || list.SelList[i])
-            places.push_back(i);
-    }
-    std::vector<std::size_t> order = places;
-    std::stable_sort(order.begin(), order.end(), less);
-    if (order == places)
-        return false;
-    list.DataList.Rearrange(places, order);
-    return true;  // the group's flags are all alike, so they stay where they are
+    constexpr int Margin = 5;  // as for a step of the pointer's movement
+    const int beyond = y < -Margin ? -Margin - y : (y > height + Margin ? y - height - Margin : 0);
+    if (beyond == 0)
+        return 0;
+    return std::clamp(1 + beyond / std::max(1, lineHeight), 1, std::max(1, page));
 }
 
-bool ReverseEntries(ListRef list)
+void DragRange(ListRef list, const std::vector<bool>& base, std::int32_t pressed, std::int32_t row)
 {
-    std::vector<std::size_t> places;
-    for (std::size_t i = 0; i < list.DataList.size(); ++i) {
-        if (list.SelCount == 0 || list.SelList[i])
-            places.push_back(i);
-    }
-    if (places.size() < 2)
-        return false;
-    for (std::size_t a = 0, b = places.size() - 1; a < b; ++a, --b)
-        list.DataList.Swap(places[a], places[b]);
-    return true;
+    const auto n = static_cast<std::int64_t>(list.SelList.size());
+    if (base.size() != list.SelList.size() || pressed < 0 || pressed >= n || row < 0 || row >= n)
+        return;
+    list.SelList = base;
+    const auto lo = static_cast<std::size_t>(std::min(pressed, row));
+    const auto hi = static_cast<std::size_t>(std::max(pressed, row));
+    std::fill(list.SelList.begin() + static_cast<std::ptrdiff_t>(lo), list.SelList.begin() + static_cast<std::ptrdiff_t>(hi) + 1, true);
+    list.SelCount = static_cast<std::int32_t>(std::count(list.SelList.begin(), list.SelList.end(), true));
 }
 
 }  // namespace sortena

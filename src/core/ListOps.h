@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +97,10 @@ std::int32_t RowAtPlace(const std::vector<bool>& flags, GroupPlace place);
 // all, or the first row at the top when they do not fit.
 std::int32_t ScrollToShow(std::int32_t top, int page, std::int32_t first, std::int32_t last);
 
+// A press-drag over rows: the selection the press left (base) with the rows from the pressed row
+// to row added, as Shift+click adds them; a drag back takes off the rows it leaves.
+void DragRange(ListRef list, const std::vector<bool>& base, std::int32_t pressed, std::int32_t row);
+
 // --- automatic scrolling while the left button is held
 
 enum class ScrollDirection { None, Up, Down };
@@ -113,14 +116,8 @@ struct ScrollStep {
 // within 0 and count - page; the caller records now for its direction.
 ScrollStep AutoScrollStep(int y, int height, std::int32_t top, std::size_t count, int page, std::int64_t now,
                           std::int64_t lastUp, std::int64_t lastDown);
-
-// --- sorting
-
-// Puts the selected entries, or every entry when none is selected, in the order less gives, the
-// group keeping the places it holds; less compares two entries by their index in the list as it
-// stands, and equal ones keep their order. False when the order stays as it was.
-bool SortEntries(ListRef list, const std::function<bool(std::size_t, std::size_t)>& less);
-// Reverses the selected entries among their places, or every entry when none is selected.
-bool ReverseEntries(ListRef list);
+// The rows one tick of the auto-scroll timer moves while the pointer is held at y beyond the edge
+// of a view height pixels high: one near it, more the farther out, at most a page; 0 inside.
+int AutoScrollRows(int y, int height, int lineHeight, int page);
 
 }  // namespace sortena

@@ -71,7 +71,7 @@ std::string BreaksOrderText(std::int64_t number, std::int64_t first, std::int32_
     return Substitute(Tr("Naming", "並び順が崩れます: 番号 %1 は %n 桁に収まりません", nullptr, width), {text});
 }
 
-std::string OrderWarningText(const NamingFormat& format, std::size_t count)
+std::string OrderWarningText(const NamingFormat& format, std::size_t count, std::int32_t maxDigits)
 {
     if (count == 0)
         return {};
@@ -89,6 +89,11 @@ std::string OrderWarningText(const NamingFormat& format, std::size_t count)
         // Only two or more entries can outgrow the width, so the count of digits is the one that
         // needs a plural form.
         const std::size_t width = ReferenceWidth(first, format.KetaNum);
+        // More digits than can be chosen: only a smaller start keeps the width.
+        if (NumberWidth(last, 1) > static_cast<std::size_t>(std::max<std::int32_t>(maxDigits, 1)))
+            return Substitute(Tr("Naming", "並び順が崩れます: %1 件では番号 %2 から先が %n 桁に収まりません。"
+                                           "初期値を小さくしてください。", nullptr, width),
+                              {std::to_string(count), NumberText(wider, format.KetaNum)});
         return Substitute(Tr("Naming", "並び順が崩れます: %1 件では番号 %2 から先が %n 桁に収まりません。"
                                        "桁数を増やしてください。", nullptr, width),
                           {std::to_string(count), NumberText(wider, format.KetaNum)});

@@ -72,8 +72,9 @@ bool BreaksOrder(std::int64_t number, std::int64_t first, std::int32_t digits);
 // Why, for the entry's status: "並び順が崩れます: 番号 100 は 2 桁に収まりません" ...
 std::string BreaksOrderText(std::int64_t number, std::int64_t first, std::int32_t digits);
 // For the format dialog: what a run of count entries would break, or empty when it keeps the order.
-// With PerCategory, count is the longest category's (ListNumbering::Span).
-std::string OrderWarningText(const NamingFormat& format, std::size_t count);
+// With PerCategory, count is the longest category's (ListNumbering::Span). When the numbers need
+// more digits than maxDigits, the dialog's widest choice, it asks for a smaller start instead.
+std::string OrderWarningText(const NamingFormat& format, std::size_t count, std::int32_t maxDigits = MaxNumberWidth);
 
 // prefix + category + number text + suffix + file name: the copy's name without the directory.
 std::string TargetName(const NamingFormat& format, const EntryView& entry, std::string_view numberText);

@@ -492,6 +492,16 @@ std::string UndoConfirmText(const RunRecord& run)
     return text;
 }
 
+std::string NoRunToUndoText()
+{
+    return Tr("RunJournal", "取り消せるコピーはありません。");
+}
+
+std::string NotOurRunText()
+{
+    return Tr("RunJournal", "これはこのウィンドウが行ったコピーではありません (sortena-copy か別のウィンドウが行ったものです)。");
+}
+
 std::string UndoResultText(const UndoResult& result)
 {
     if (result.Running)

@@ -122,6 +122,13 @@ std::string RunTimeText(std::int64_t startedNs);
 // created are removed; for a run that did not finish, that it did not.
 std::string UndoConfirmText(const RunRecord& run);
 
+// What the window and sortena-copy say when no journal knows of a run to take back.
+std::string NoRunToUndoText();
+
+// The line before the question when the run offered is not the one this front end made last (or
+// it made none): another window or sortena-copy made it.
+std::string NotOurRunText();
+
 // What an undo did: how many copies it removed, and every file it left, each with why.
 std::string UndoResultText(const UndoResult& result);
 

@@ -11,6 +11,9 @@
 #include <SimpleIni.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <optional>
 
 namespace sortena {
 
@@ -138,6 +141,58 @@ void WriteOptions(TIniFile& ini, const ProgramOptions& options)
 {
     ini.WriteBool(OptionsSection, "PerCategory", options.PerCategory);
     ini.WriteBool(OptionsSection, "WritePlaylist", options.WritePlaylist);
+}
+
+namespace {
+
+constexpr const char* WindowSection = "MainWnd";
+
+std::optional<int> ReadInt(const TIniFile& ini, const char* key)
+{
+    const std::string text = ini.ReadString(WindowSection, key, "");
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+WindowPlacement ReadWindowPlacement(const TIniFile& ini)
+{
+    WindowPlacement p;
+    const auto left = ReadInt(ini, "Left");
+    const auto top = ReadInt(ini, "Top");
+    const auto width = ReadInt(ini, "Width");
+    const auto height = ReadInt(ini, "Height");
+    // Sizes from a hand-edited file are taken within what any screen could show.
+    constexpr int Largest = 100000;
+    if (left && top && width && height && *width > 0 && *height > 0 && *width < Largest && *height < Largest &&
+        std::abs(*left) < Largest && std::abs(*top) < Largest) {
+        p.Known = true;
+        p.Left = *left;
+        p.Top = *top;
+        p.Width = *width;
+        p.Height = *height;
+    }
+    p.Maximized = ini.ReadBool(WindowSection, "Maximized", false);
+    if (const auto cate = ReadInt(ini, "CateWidth"); cate && *cate > 0 && *cate < Largest)
+        p.CateWidth = *cate;
+    if (const auto share = ReadInt(ini, "NameShare"); share && *share > 0 && *share < 1000)
+        p.NameShare = *share;
+    return p;
+}
+
+void WriteWindowPlacement(TIniFile& ini, const WindowPlacement& p)
+{
+    ini.WriteString(WindowSection, "Left", std::to_string(p.Left));
+    ini.WriteString(WindowSection, "Top", std::to_string(p.Top));
+    ini.WriteString(WindowSection, "Width", std::to_string(p.Width));
+    ini.WriteString(WindowSection, "Height", std::to_string(p.Height));
+    ini.WriteBool(WindowSection, "Maximized", p.Maximized);
+    ini.WriteString(WindowSection, "CateWidth", std::to_string(p.CateWidth));
+    ini.WriteString(WindowSection, "NameShare", std::to_string(p.NameShare));
 }
 
 bool TIniFile::UpdateFile()

@@ -64,6 +64,22 @@ struct ProgramOptions {
 ProgramOptions ReadOptions(const TIniFile& ini);
 void WriteOptions(TIniFile& ini, const ProgramOptions& options);
 
+// Where the main window was and how its columns were split when it last closed, in the section
+// "MainWnd". Known is false when the file holds none (a first start) or values that make no sense.
+struct WindowPlacement {
+    bool Known = false;
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Maximized = false;
+    int CateWidth = 0;    // the category column in pixels; 0 for the designed width
+    int NameShare = 450;  // the name column's share of the rest, in thousandths
+    bool operator==(const WindowPlacement&) const = default;
+};
+WindowPlacement ReadWindowPlacement(const TIniFile& ini);
+void WriteWindowPlacement(TIniFile& ini, const WindowPlacement& placement);
+
 // The executable's path with its extension replaced by ".ini" (an extension is added when it has none).
 std::string ChangeFileExt(std::string_view fileName, std::string_view ext);
 

@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 namespace sortena {
@@ -22,6 +23,9 @@ struct TMainWndProbe {
     FileDialog& SaveDialog() { return W.SaveDialog; }
 
     void DrawList() { W.DrawList(); }
+    void ExecNumberCopy(bool selectedOnly) { W.ExecNumberCopy(selectedOnly); }
+    // The status bar's line.
+    QString StatusText() { return W.StatusLine->text(); }
 
     template <typename T>
     T* Find(const char* objectName)

@@ -58,9 +58,10 @@ std::optional<QString> ScriptedDesktop::BrowseForFolder(QWidget*, const QString&
     return folder;
 }
 
-void ScriptedDesktop::OpenUrl(const QUrl& url)
+bool ScriptedDesktop::OpenUrl(const QUrl& url)
 {
     OpenedUrls.append(url);
+    return !OpenFails;
 }
 
 QString ScriptedDesktop::ExeName() const

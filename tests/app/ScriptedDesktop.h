@@ -37,12 +37,13 @@ public:
     QStringList FolderTitles;
     QStringList FolderStarts;  // where each folder browser opened
     QList<QUrl> OpenedUrls;
+    bool OpenFails = false;  // as a desktop with no program for the page or folder
     QString Exe;
 
     int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) override;
     bool Execute(QWidget* owner, FileDialog& dialog) override;
     std::optional<QString> BrowseForFolder(QWidget* owner, const QString& title, const QString& start) override;
-    void OpenUrl(const QUrl& url) override;
+    bool OpenUrl(const QUrl& url) override;
     QString ExeName() const override;
 };
 

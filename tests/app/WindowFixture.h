@@ -129,6 +129,7 @@ struct WindowFixture {
             Doc().SelList[static_cast<std::size_t>(r)] = true;
             ++Doc().SelCount;
         }
+        P().DrawList();  // as a click repaints, and so enables the commands on the selection
     }
     // Carries out a command by its menu item, or by its button where no menu item has the name.
     void Run(const QString& command = QStringLiteral("MmiRunNumber"))

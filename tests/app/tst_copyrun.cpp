@@ -32,16 +32,14 @@ using namespace sortena;
 
 namespace {
 
-const QString Confirmation = QStringLiteral(
-    "「連番を付加してコピー」\n"
-    "この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n"
-    "この処理を実行します。よろしいですか？\n");
-
-// The confirmation with a line of its own before the question.
-QString ConfirmationWith(const QString& line)
+// The question before a run of copies files into the folder out, with lines of its own after the count.
+QString Confirmation(int copies, const QString& out, const QStringList& lines = {})
 {
-    QString text = Confirmation;
-    return text.insert(text.indexOf(QStringLiteral("この処理を実行します")), line + QLatin1Char('\n'));
+    QString text = QStringLiteral("「連番を付加してコピー」\n%1 件のファイルを「%2/」にコピーします。\n").arg(copies).arg(out);
+    for (const QString& line : lines)
+        text += line + QLatin1Char('\n');
+    return text + QStringLiteral("この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。\n"
+                                 "この処理を実行します。よろしいですか？\n");
 }
 
 QStringList Listing(const QString& dir)
@@ -60,6 +58,11 @@ struct Window : WindowFixture {
 class TstCopyRun : public QObject {
     Q_OBJECT
 private slots:
+    void undoOffersThisWindowsRunFirst();
+    void existingTargetsAreCountedInTheQuestion();
+    void relativeOutputFolderReceivesNothing();
+    void runAndUndoLeaveAStatusLine();
+    void aFolderThatCannotBeOpenedIsTold();
     void confirmationCancelWritesNothing();
     void copiesUnderNumberedNamesAndOpensTheFolder();
     void openCheckOffOpensNothing();
@@ -95,7 +98,7 @@ void TstCopyRun::confirmationCancelWritesNothing()
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), 1);
     const ScriptedDesktop::Message& m = win.Desktop.Messages[0];
-    QCOMPARE(m.Text, Confirmation);
+    QCOMPARE(m.Text, Confirmation(2, win.Out));
     QCOMPARE(m.Caption, QStringLiteral("実行の確認"));
     QCOMPARE(m.Flags, unsigned(MB_OKCANCEL));
     QVERIFY(Listing(win.Out).isEmpty());
@@ -154,20 +157,22 @@ void TstCopyRun::selectedOnlyKeepsTheNumbering()
     win.Desktop.MessageAnswers.push_back(IDOK);
     win.Run("MmiRunNumSelect");
     QCOMPARE(win.Desktop.Messages.size(), 1);
-    QCOMPARE(win.Desktop.Messages[0].Text, Confirmation);  // the same text in both modes
+    QCOMPARE(win.Desktop.Messages[0].Text, Confirmation(2, win.Out));  // of the selected ones
     QCOMPARE(Listing(win.Out), (QStringList{"AA002_b", "AA004_d"}));
     QCOMPARE(win.Doc().SelCount, 2);
 }
 
+// With nothing selected the command is off: no question, no copy, no folder opened.
 void TstCopyRun::selectedOnlyWithNothingSelected()
 {
     Window win;
     win.Files({{"a", "a"}});
-    win.Desktop.MessageAnswers.push_back(IDOK);
+    QVERIFY(!win.P().Find<QAction>("MmiRunNumSelect")->isEnabled());
     win.Run("MmiRunNumSelect");
-    QCOMPARE(win.Desktop.Messages.size(), 1);
+    win.P().ExecNumberCopy(true);  // nor by any other way in
+    QVERIFY(win.Desktop.Messages.isEmpty());
     QVERIFY(Listing(win.Out).isEmpty());
-    QCOMPARE(win.Desktop.OpenedUrls.size(), 1);
+    QVERIFY(win.Desktop.OpenedUrls.isEmpty());
 }
 
 void TstCopyRun::failuresEndWithOneMessage()
@@ -214,11 +219,13 @@ void TstCopyRun::nameWithASeparatorIsNotAllowed()
     Window win;
     win.Files({{"a.txt", "a"}});
     win.Doc().Format.PreStr = "../";
-    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Desktop.MessageAnswers = {IDOK};
     win.Run();
-    QCOMPARE(win.Desktop.Messages.size(), 2);
-    QVERIFY2(win.Desktop.Messages[1].Text.contains(QStringLiteral("ファイル名として使えない名前です")),
-             qPrintable(win.Desktop.Messages[1].Text));
+    // Nothing could be copied: the window says so instead of asking, and the preview tells why.
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QCOMPARE(win.Desktop.Messages[0].Text,
+             QStringLiteral("「%1/」にコピーできるファイルはありません。\n"
+                            "1 件はコピーできません。理由は「実行結果のプレビュー」で確かめられます。\n").arg(win.Out));
     QVERIFY(Listing(win.Out).isEmpty());
     QVERIFY(!QFile::exists(win.Dir.filePath(QStringLiteral("AA001_a.txt"))));
 }
@@ -229,7 +236,7 @@ void TstCopyRun::refusals_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("empty") << "" << "出力先ディレクトリが指定されていません。";
     QTest::newRow("missing") << "/nonexistent/sortena-out" << "「/nonexistent/sortena-out」が見つかりません。";
-    QTest::newRow("windows default") << "C:\\" << "「C:\\」が見つかりません。";
+    QTest::newRow("windows default") << "C:\\" << "「C:\\」は相対パスです。";
 }
 
 void TstCopyRun::refusals()
@@ -250,6 +257,50 @@ void TstCopyRun::refusals()
     QCOMPARE(win.OutDir()->text(), outDir);
 }
 
+// A relative folder would be taken from wherever the program started: even one that names the
+// output folder from here receives nothing.
+void TstCopyRun::relativeOutputFolderReceivesNothing()
+{
+    Window win;
+    win.Files({{"a.txt", "a"}});
+    const QString relative = QDir::current().relativeFilePath(win.Out);
+    QVERIFY(QFileInfo(relative).isDir());
+    win.OutDir()->setText(relative);
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QVERIFY2(win.Desktop.Messages[0].Text.startsWith(QStringLiteral("出力先ディレクトリ「%1」は相対パスです。").arg(relative)),
+             qPrintable(win.Desktop.Messages[0].Text));
+    QVERIFY(Listing(win.Out).isEmpty());
+}
+
+// With the guard on the question says how many files already there stay; when every target is
+// there, nothing would be copied: it says so and asks nothing, and no folder opens.
+void TstCopyRun::existingTargetsAreCountedInTheQuestion()
+{
+    Window win;
+    win.Files({{"a.txt", "new a"}, {"b.txt", "new b"}});
+    WriteBytes(win.Out + "/AA001_a.txt", "old a");
+    win.Desktop.MessageAnswers = {IDCANCEL};
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QCOMPARE(win.Desktop.Messages[0].Text,
+             Confirmation(1, win.Out, {QStringLiteral("出力先にすでにある同じ名前のファイル 1 件はそのまま残し、コピーしません。")}));
+
+    WriteBytes(win.Out + "/AA002_b.txt", "old b");
+    win.Desktop.Messages.clear();
+    win.Desktop.MessageAnswers = {IDOK};
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), 1);
+    QCOMPARE(win.Desktop.Messages[0].Text,
+             QStringLiteral("「%1/」にコピーできるファイルはありません。\n"
+                            "2 件は同じ名前のファイルが出力先にすでにあるため、そのまま残します。\n").arg(win.Out));
+    QCOMPARE(win.Desktop.Messages[0].Flags, unsigned(MB_OK | MB_ICONINFORMATION));
+    QVERIFY(win.Desktop.OpenedUrls.isEmpty());
+    QCOMPARE(ReadBytes(win.Out + "/AA002_b.txt"), QByteArray("old b"));
+    QCOMPARE(win.P().StatusText(), QStringLiteral("コピーするファイルがないため、実行しませんでした"));
+}
+
 void TstCopyRun::guardOffWarnsAndReplaces()
 {
     Window win;
@@ -260,7 +311,7 @@ void TstCopyRun::guardOffWarnsAndReplaces()
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), 1);
     QCOMPARE(win.Desktop.Messages[0].Text,
-             ConfirmationWith(QStringLiteral("出力先ディレクトリにある同じ名前のファイルは上書きされます。")));
+             Confirmation(1, win.Out, {QStringLiteral("出力先にすでにある同じ名前のファイル 1 件は上書きされます。")}));
     QCOMPARE(ReadBytes(win.Out + "/AA001_a.txt"), QByteArray("new"));
     QCOMPARE(Listing(win.Out), QStringList{"AA001_a.txt"});
 }
@@ -277,7 +328,7 @@ void TstCopyRun::confirmationSaysWhenTheNamesWillNotSortAsListed()
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), 1);
     QCOMPARE(win.Desktop.Messages[0].Text,
-             ConfirmationWith(QStringLiteral("1 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。")));
+             Confirmation(3, win.Out, {QStringLiteral("1 件の番号が桁数に収まらないか負の数のため、名前の順がリストの順になりません。")}));
     // Listed by name, the folder shows what the line warned of.
     QCOMPARE(Listing(win.Out), (QStringList{"AA100_c.txt", "AA98_a.txt", "AA99_b.txt"}));
 }
@@ -541,6 +592,50 @@ void TstCopyRun::undoTakesBackTheLastRunButNotAChangedCopy()
     QCOMPARE(win.Desktop.Messages.last().Text, QStringLiteral("取り消せるコピーはありません。"));
 }
 
+// A run made meanwhile by another window is newer, but this window's undo offers its own run; a
+// window that made none offers the newest and says whose it is not.
+void TstCopyRun::undoOffersThisWindowsRunFirst()
+{
+    Window win;
+    win.Files({{"a.txt", "a"}});
+    win.OpenCheck()->setChecked(false);
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+
+    const QString otherOut = win.Path(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(otherOut));
+    ScriptedDesktop otherDesktop;
+    otherDesktop.Exe = win.Desktop.Exe;
+    {
+        TMainWnd other(nullptr, otherDesktop);
+        TMainWndProbe(other).Find<QLineEdit>("OutDir")->setText(otherOut);
+        other.Document().Add({(win.Src + "a.txt").toStdString()});
+        TMainWndProbe(other).DrawList();
+        TMainWndProbe(other).Find<QCheckBox>("OpenCheck")->setChecked(false);
+        otherDesktop.MessageAnswers.push_back(IDOK);
+        TMainWndProbe(other).Find<QAction>("MmiRunNumber")->trigger();
+        otherDesktop.MessageAnswers.clear();
+        otherDesktop.Messages.clear();
+    }
+    QTest::qWait(20);  // the clock moves on, so the other run is the newer
+    const std::vector<RunRecord> runs = KnownRuns();
+    QCOMPARE(runs.size(), std::size_t(2));
+    QCOMPARE(runs[0].OutputDir, (otherOut + "/").toStdString());
+
+    win.Desktop.MessageAnswers.push_back(IDCANCEL);
+    win.Run("MmiRunUndo");
+    QCOMPARE(win.Desktop.Messages.last().Text, QString::fromStdString(UndoConfirmText(runs[1])));
+
+    Window fresh;
+    fresh.Desktop.Exe = win.Desktop.Exe;
+    qputenv("XDG_STATE_HOME", win.Dir.filePath(QStringLiteral("state")).toLocal8Bit());
+    fresh.Desktop.MessageAnswers.push_back(IDCANCEL);
+    fresh.Run("MmiRunUndo");
+    QCOMPARE(fresh.Desktop.Messages.last().Text,
+             QStringLiteral("これはこのウィンドウが行ったコピーではありません (sortena-copy か別のウィンドウが行ったものです)。\n") +
+                 QString::fromStdString(UndoConfirmText(runs[0])));
+}
+
 void TstCopyRun::undoAfterTheGuardWasOffKeepsWhatItReplaced()
 {
     Window win;
@@ -607,6 +702,37 @@ void TstCopyRun::progressDialogWithoutCancel()
     QVERIFY(dlg.CancelBtn->isVisible());
     dlg.reject();
     QVERIFY(dlg.CancelRequested());
+}
+
+// What a run and its undo did stays on the status line once their messages are closed.
+void TstCopyRun::runAndUndoLeaveAStatusLine()
+{
+    Window win;
+    win.Files({{"a", "a"}, {"b", "b"}, {"c", "c"}});
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QCOMPARE(win.P().StatusText(), QStringLiteral("3 件をコピーしました → %1/").arg(win.Out));
+
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run("MmiRunUndo");
+    QCOMPARE(win.P().StatusText(), QStringLiteral("3 件のコピーを取り消しました → %1/").arg(win.Out));
+}
+
+// With no file manager on the desktop the output folder does not open: the window says so, in a
+// message and on the status line, instead of nothing.
+void TstCopyRun::aFolderThatCannotBeOpenedIsTold()
+{
+    Window win;
+    win.Files({{"a", "a"}});
+    win.Desktop.OpenFails = true;
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run();
+    QCOMPARE(win.Desktop.OpenedUrls.size(), 1);
+    QCOMPARE(win.Desktop.Messages.size(), 2);  // the question, then that the folder did not open
+    const ScriptedDesktop::Message& m = win.Desktop.Messages.back();
+    QVERIFY2(m.Text.startsWith(QStringLiteral("「%1/」を開けませんでした。").arg(win.Out)), qPrintable(m.Text));
+    QCOMPARE(m.Flags, unsigned(MB_OK | MB_ICONWARNING));
+    QCOMPARE(win.P().StatusText(), QStringLiteral("1 件をコピーしました → %1/　「%1/」を開けませんでした。").arg(win.Out));
 }
 
 int main(int argc, char** argv)

@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -115,6 +116,7 @@ Q_DECLARE_METATYPE(Answer)
 class TstEditing : public QObject {
     Q_OBJECT
 private slots:
+    void currentRowAfterASortAndAnOpen();
     void addDialogComponent();
     void addScripted_data();
     void addScripted();
@@ -142,6 +144,7 @@ private slots:
     void selectAll_data();
     void selectAll();
     void autoScroll();
+    void autoScrollGoesOnWithTheMouseHeldStill();
     void reorder_data();
     void reorder();
     void movesShowTheMovedRows_data();
@@ -156,6 +159,9 @@ private slots:
     void dropIsNeverAMove();
     void dropIgnoresWhatIsNoLocalFile();
     void resizeLeavesEditedStateAlone();
+    void undoAndRedoByTheirKeys_data();
+    void undoAndRedoByTheirKeys();
+    void undoTakesBackTheTypedOutputFolder();
 };
 
 void TstEditing::addDialogComponent()
@@ -222,9 +228,11 @@ void TstEditing::addScripted()
     QCOMPARE(list[before + 1], TData("/home/u/", "a.mp3", "AA"));
     QCOMPARE(list[before + 2], TData("/home/u/", "b.mp3", "AA"));
     QVERIFY(win.Doc().EditFlag);
-    for (const char* name : {"MmiEditDel", "MmiEditUp", "MmiEditSetCate", "MmiRunNumber"})
-        QVERIFY2(win.P().Find<QAction>(name)->isEnabled(), name);
-    QVERIFY(win.P().Find<QPushButton>("ItemUp")->isEnabled());
+    QVERIFY(win.P().Find<QMenu>("MmiEditSort")->isEnabled());
+    QVERIFY(win.P().Find<QAction>("MmiRunNumber")->isEnabled());
+    // The added rows come unselected: the commands on a selection stay as the selection has them.
+    QCOMPARE(win.P().Find<QAction>("MmiEditDel")->isEnabled(), !selectedBefore.isEmpty());
+    QCOMPARE(win.P().Find<QPushButton>("ItemUp")->isEnabled(), !selectedBefore.isEmpty());
 }
 
 void TstEditing::addScrollsToEnd()
@@ -996,7 +1004,13 @@ void TstEditing::autoScroll()
         moveTo(height + 10);
     }
     QCOMPARE(bar->value(), bar->maximum());
-    QCOMPARE(win.Selected(), selected);  // rows passed over are not selected
+    // The rows passed over are selected, from the pressed one to the last in view, as Shift+click
+    // would select them.
+    Rows range;
+    for (int r = 62; r < 300; ++r)
+        range.append(r);
+    QCOMPARE(win.Selected(), range);
+    QCOMPARE(win.P().W.CurrentRow(), 299);
 
     bar->setValue(60);
     QTest::mouseRelease(column, Qt::LeftButton, Qt::NoModifier, win.RowPoint(62));
@@ -1005,6 +1019,41 @@ void TstEditing::autoScroll()
     moveTo(-10);
     QCOMPARE(bar->value(), 60);
     QVERIFY(!win.Doc().EditFlag);
+}
+
+// Held still below the list, the pointer sends no moves: the list goes on scrolling, and the range
+// grows with it; back inside, it stops, and the rows left are taken off the range.
+void TstEditing::autoScrollGoesOnWithTheMouseHeldStill()
+{
+    Window win(2000);
+    win.Show();
+    ListColumn* column = win.Column("NameImg");
+    QScrollBar* bar = win.Bar();
+    const int height = win.Box()->viewport()->height();
+    auto moveTo = [&](int y) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(5, y), column->mapToGlobal(QPointF(5, y)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(column, &e);
+    };
+    QTest::mousePress(column, Qt::LeftButton, Qt::NoModifier, win.RowPoint(2));
+    moveTo(height + 8);  // just below, and held there
+    QTRY_VERIFY(bar->value() >= 5);
+    const int near = bar->value();
+    QTRY_VERIFY(bar->value() > near);
+    const int last = win.Selected().last();
+    QCOMPARE(win.Selected().first(), 2);
+    QCOMPARE(win.Selected().size(), last - 1);
+    QCOMPARE(last, bar->value() + win.PageRows() - 1);
+
+    moveTo(height / 2);  // back inside: no more scrolling
+    const int inside = bar->value();
+    QTest::qWait(150);
+    QCOMPARE(bar->value(), inside);
+    QCOMPARE(win.Selected().last(), inside + (height / 2) / win.P().LineHeight());
+    QTest::mouseRelease(column, Qt::LeftButton, Qt::NoModifier, QPoint(5, height / 2));
+    moveTo(height + 50);
+    QTest::qWait(100);
+    QCOMPARE(bar->value(), inside);
 }
 
 void TstEditing::reorder_data()
@@ -1231,7 +1280,7 @@ void TstEditing::categoryDialogForm()
     auto* cancel = dlg.findChild<QPushButton*>(QStringLiteral("Cancel"));
     QVERIFY(ok && cancel);
     QCOMPARE(ok->text(), QStringLiteral("OK"));
-    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
     QCOMPARE(ok->geometry(), QRect(96, 64, 57, 25));
     QCOMPARE(cancel->geometry(), QRect(160, 64, 59, 25));
     // Enter is OK.
@@ -1353,6 +1402,89 @@ void TstEditing::resizeLeavesEditedStateAlone()
     win.W->resize(600, 450);
     QTRY_COMPARE(win.W->size(), QSize(600, 450));
     QVERIFY(win.Doc().EditFlag);
+}
+
+void TstEditing::undoAndRedoByTheirKeys_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Rows>("orderAfter");
+    QTest::newRow("remove") << "MmiEditDel" << Rows{0, 2, 4};
+    QTest::newRow("up") << "ItemUp" << Rows{1, 0, 3, 2, 4};
+    QTest::newRow("bottom") << "ItemBottom" << Rows{0, 2, 4, 1, 3};
+    QTest::newRow("reverse") << "MmiEditSortReverse" << Rows{0, 3, 2, 1, 4};
+}
+
+// Ctrl+Z takes the command back with the selection it found and clears the edited mark; both redo
+// keys do it again.
+void TstEditing::undoAndRedoByTheirKeys()
+{
+    QFETCH(QString, command);
+    QFETCH(Rows, orderAfter);
+    Window win(5);
+    win.Show();
+    win.Select({1, 3});
+    win.Desktop.MessageAnswers.push_back(IDYES);
+    QVERIFY(!win.P().Find<QAction>("MmiEditUndo")->isEnabled());
+    win.Run(command);
+    QCOMPARE(win.Order(), orderAfter);
+    QVERIFY(win.W->isWindowModified());
+    const Rows selectedAfter = win.Selected();
+
+    win.Box()->setFocus();
+    QTest::keyClick(win.W.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(win.Order(), (Rows{0, 1, 2, 3, 4}));
+    QCOMPARE(win.Selected(), (Rows{1, 3}));
+    win.CheckInvariants();
+    QVERIFY(!win.Doc().EditFlag);
+    QVERIFY(!win.W->isWindowModified());
+    QVERIFY(!win.P().Find<QAction>("MmiEditUndo")->isEnabled());
+    QVERIFY(win.P().Find<QAction>("MmiEditRedo")->isEnabled());
+
+    QTest::keyClick(win.W.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(win.Order(), orderAfter);
+    QCOMPARE(win.Selected(), selectedAfter);
+    QVERIFY(win.W->isWindowModified());
+    QTest::keyClick(win.W.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(win.W.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(win.Order(), orderAfter);
+}
+
+// The output folder typed into its field is a list command too: one undo takes back the typing.
+void TstEditing::undoTakesBackTheTypedOutputFolder()
+{
+    Window win(2);
+    win.OutDir()->setText(QStringLiteral("/media/a"));
+    QCOMPARE(win.Doc().Save(win.Path("l.lst").toStdString()), std::string());
+    win.OutDir()->setFocus();
+    win.OutDir()->selectAll();
+    TypeText(win.OutDir(), QStringLiteral("/media/usb"));
+    QVERIFY(win.Doc().EditFlag);
+    win.Run(QStringLiteral("MmiEditUndo"));
+    QCOMPARE(win.OutDir()->text(), QStringLiteral("/media/a"));
+    QCOMPARE(win.Doc().OutDir, std::string("/media/a"));
+    QVERIFY(!win.Doc().EditFlag);
+    win.Run(QStringLiteral("MmiEditRedo"));
+    QCOMPARE(win.OutDir()->text(), QStringLiteral("/media/usb"));
+}
+
+// The keyboard's frame does not stay on a place whose row a sort moved away, nor on a list opened
+// in its place.
+void TstEditing::currentRowAfterASortAndAnOpen()
+{
+    Window win(5);
+    win.Show();
+    win.Box()->setFocus();
+    QTest::keyClick(win.Box(), Qt::Key_Down);  // row 1 current and selected
+    QTest::keyClick(win.Box(), Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(win.Selected(), (Rows{1, 2, 3, 4}));
+    QCOMPARE(win.W->CurrentRow(), 4);
+    win.Run(QStringLiteral("MmiEditSortReverse"));
+    QCOMPARE(win.Order(), (Rows{0, 4, 3, 2, 1}));
+    QCOMPARE(win.W->CurrentRow(), 1);
+
+    QCOMPARE(win.Doc().Save(win.Path("l.lst").toStdString()), std::string());
+    win.W->OpenList(win.Path("l.lst"));
+    QCOMPARE(win.W->CurrentRow(), -1);
 }
 
 int main(int argc, char** argv)

@@ -56,6 +56,7 @@ bool WithAboutDialog(TMainWnd& w, const std::function<void(TVerDlg*)>& inside)
 class TstHelp : public QObject {
     Q_OBJECT
 private slots:
+    void aboutTitleReadsOnADarkPalette();
     void helpCommandsOpenFileUrls_data();
     void helpCommandsOpenFileUrls();
     void pageLookup_data();
@@ -306,6 +307,21 @@ void TstHelp::aboutDialogCloses()
     QVERIFY(!f.Doc().EditFlag);
     QVERIFY(f.Desktop.Messages.isEmpty());
     QVERIFY(f.Desktop.OpenedUrls.isEmpty());
+}
+
+// The title's navy reads on a light window only: on a dark palette it turns light, and back.
+void TstHelp::aboutTitleReadsOnADarkPalette()
+{
+    TVerDlg dlg(nullptr);
+    QPalette dark = dlg.palette();
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dlg.setPalette(dark);
+    const QColor onDark = dlg.Label2->palette().color(QPalette::WindowText);
+    QVERIFY2(onDark.lightness() - dark.color(QPalette::Window).lightness() > 90, qPrintable(onDark.name()));
+    QPalette light = dark;
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    dlg.setPalette(light);
+    QCOMPARE(dlg.Label2->palette().color(QPalette::WindowText), QColor(0, 0, 128));
 }
 
 int main(int argc, char** argv)

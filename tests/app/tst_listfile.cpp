@@ -322,7 +322,7 @@ void TstListFile::openReadsTheFile()
     QCOMPARE(f.Doc().Format.InitNum, 100);
     QVERIFY(!f.Doc().FailIfExists);
     QVERIFY(!f.Doc().EditFlag);
-    QVERIFY(f.P().Find<QPushButton>("ItemUp")->isEnabled());
+    QVERIFY(f.P().Find<QPushButton>("ItemRunNumber")->isEnabled());
 
     // A resize and a changed selection do not count as edits: Exit then closes without a question.
     f.W->show();

@@ -10,6 +10,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <cmath>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -53,6 +56,9 @@ int CountColour(const QImage& img, int top, int height, QColor colour)
 class TstMainWnd : public QObject {
     Q_OBJECT
 private slots:
+    void keepsItsSizePlaceAndColumns();
+    void aPlaceOnNoScreenIsNotTaken();
+    void titleNamesTheListAndItsEdits();
     void initialState();
     void componentsCarryTheirNames();
     void enablingWithAnEmptyList();
@@ -82,7 +88,8 @@ void TstMainWnd::initialState()
 {
     Fixture f;
     TMainWndProbe p = f.P();
-    QCOMPARE(f.W->windowTitle(), QStringLiteral("ソルテナ"));
+    QCOMPARE(f.W->windowTitle(), QStringLiteral("ソルテナ[*]"));
+    QVERIFY(!f.W->isWindowModified());
     QCOMPARE(p.BaseWidth(), 531);
     QCOMPARE(p.BaseHeight(), 400);
     QVERIFY(f.Doc().DataList.empty());
@@ -99,8 +106,10 @@ void TstMainWnd::initialState()
     QVERIFY(p.LineHeight() > 0);
     QCOMPARE(p.Find<QLineEdit>("OutDir")->text(), QString());  // no folder until one is picked
     QVERIFY(p.Find<QCheckBox>("OpenCheck")->isChecked());
-    QCOMPARE(f.W->OuterWidth(), 531);
-    QCOMPARE(f.W->height() + TMainWnd::FrameHeight, 400);
+    // Room for the columns at first, as much as the screen allows: the designed 531 by 400 is
+    // the smallest first size.
+    const QSize wanted = QSize(760, 540).boundedTo(f.W->screen()->availableGeometry().size() * 9 / 10);
+    QCOMPARE(f.W->size(), wanted.expandedTo(QSize(531 - TMainWnd::FrameWidth, 400 - TMainWnd::FrameHeight)));
     QCOMPARE(QApplication::focusWidget(), p.Find<QPushButton>("Exit"));
     QCOMPARE(p.Find<QWidget>("CateImg")->height(), 0);
 }
@@ -173,13 +182,18 @@ void TstMainWnd::enablingWithAnEmptyList()
 {
     Fixture f;
     TMainWndProbe p = f.P();
-    auto check = [&](bool withEntries) {
+    auto check = [&](bool withEntries, bool withSelection) {
+        for (const char* name : {"MmiEditSort", "MmiRunNumber", "MmiRunPreview"})
+            QVERIFY2(p.Find<QAction>(name) ? p.Find<QAction>(name)->isEnabled() == withEntries
+                                           : p.Find<QMenu>(name)->isEnabled() == withEntries, name);
+        QVERIFY(p.Find<QPushButton>("ItemRunNumber")->isEnabled() == withEntries);
+        // The commands on the selected rows, 選択範囲のみ出力 among them, wait for a selection.
         for (const char* name : {"MmiEditSetCate", "MmiEditDel", "MmiEditUp", "MmiEditDown", "MmiEditTop",
-                                 "MmiEditBottom", "MmiRunNumber", "MmiRunNumSelect"})
-            QVERIFY2(p.Find<QAction>(name)->isEnabled() == withEntries, name);
-        for (const char* name : {"ItemSetCate", "ItemUp", "ItemDown", "ItemTop", "ItemBottom", "ItemRunNumber"})
-            QVERIFY2(p.Find<QPushButton>(name)->isEnabled() == withEntries, name);
-        QCOMPARE(p.Find<QToolButton>("MtlEditDel")->isEnabled(), withEntries);
+                                 "MmiEditBottom", "MmiRunNumSelect"})
+            QVERIFY2(p.Find<QAction>(name)->isEnabled() == withSelection, name);
+        for (const char* name : {"ItemSetCate", "ItemUp", "ItemDown", "ItemTop", "ItemBottom"})
+            QVERIFY2(p.Find<QPushButton>(name)->isEnabled() == withSelection, name);
+        QCOMPARE(p.Find<QToolButton>("MtlEditDel")->isEnabled(), withSelection);
         // Always there, whatever the list holds.
         for (const char* name : {"MmiFileNew", "MmiFileOpen", "MmiFileSave", "MmiFileSaveAs", "MmiFileExit",
                                  "MmiEditAdd", "MmiEditSelect", "MmiEditSetFmt", "MmiEditOutDir", "MmiHelpReadMe",
@@ -190,14 +204,17 @@ void TstMainWnd::enablingWithAnEmptyList()
         QVERIFY(p.Find<QPushButton>("Exit")->isEnabled());
         QVERIFY(p.Find<QCheckBox>("OpenCheck")->isEnabled());
     };
-    check(false);
+    check(false, false);
     f.Fill(Entries(10));
-    check(true);
+    check(true, false);
+    f.Doc().SelectAll();
+    p.DrawList();
+    check(true, true);
     // The columns hold the rows in view.
     const int view = p.Find<QAbstractScrollArea>("ListScrollBox")->viewport()->height();
     QCOMPARE(p.Find<QWidget>("NameImg")->height(), std::min(10 * p.LineHeight(), view));
     f.Fill({});
-    check(false);
+    check(false, false);
 }
 
 void TstMainWnd::layout_data()
@@ -238,19 +255,25 @@ void TstMainWnd::layout()
         QCOMPARE(p.Find<QWidget>(img)->x(), p.Find<QWidget>(btn)->x());
         QCOMPARE(p.Find<QWidget>(img)->width(), p.Find<QWidget>(btn)->width());
     }
-    QCOMPARE(p.Find<QWidget>("CateSortBtn")->width(), 49);
-    QCOMPARE(p.Find<QWidget>("NameSortBtn")->x(), 48);
+    // Its caption uncut: at least the designed 49 pixels.
+    auto* cate = p.Find<QPushButton>("CateSortBtn");
+    QCOMPARE(cate->width(), std::max(49, cate->fontMetrics().horizontalAdvance(cate->text()) + 12));
+    QCOMPARE(p.Find<QWidget>("NameSortBtn")->x(), cate->width() - 1);
 }
 
 void TstMainWnd::columnSplitAtBaseWidth()
 {
     Fixture f;
     TMainWndProbe p = f.P();
-    QCOMPARE(p.Find<QWidget>("ListPanel")->width(), 513);
-    QCOMPARE(p.Find<QWidget>("NameImg")->x(), 48);
-    QCOMPARE(p.Find<QWidget>("NameImg")->width(), 209);
-    QCOMPARE(p.Find<QWidget>("PathImg")->x(), 257);
-    QCOMPARE(p.Find<QWidget>("PathImg")->width(), 255);
+    f.W->resize(531 - TMainWnd::FrameWidth, 400 - TMainWnd::FrameHeight);
+    QTRY_COMPARE(p.Find<QWidget>("ListPanel")->width(), 513);
+    // The name column takes 45 % of what the category column leaves, the folder column the rest.
+    const int cate = p.Find<QWidget>("CateSortBtn")->width();
+    const double rest = 513 - cate;
+    QCOMPARE(p.Find<QWidget>("NameImg")->x(), cate - 1);
+    QCOMPARE(p.Find<QWidget>("NameImg")->width(), int(std::ceil(rest * 0.45)));
+    QCOMPARE(p.Find<QWidget>("PathImg")->x(), cate - 1 + int(std::ceil(rest * 0.45)));
+    QCOMPARE(p.Find<QWidget>("PathImg")->width(), int(std::floor(rest * 0.55)));
     QCOMPARE(p.Find<QWidget>("CtrlPanel")->height(), 138);
 }
 
@@ -568,6 +591,79 @@ void TstMainWnd::lineHeightFollowsTheListFont()
     QCOMPARE(p.LineHeight(), QFontMetrics(name->font()).height());
     QVERIFY(QFontInfo(name->font()).family().contains(QStringLiteral("CJK"), Qt::CaseInsensitive) ||
             QFontInfo(name->font()).family().contains(QStringLiteral("Gothic"), Qt::CaseInsensitive));
+}
+
+// The title names the list file and carries Qt's mark while the list holds unsaved edits.
+void TstMainWnd::titleNamesTheListAndItsEdits()
+{
+    Fixture f;
+    f.Fill(Entries(3));
+    f.Run(QStringLiteral("MmiEditSelect"));
+    f.Run(QStringLiteral("ItemBottom"));
+    QCOMPARE(f.W->windowTitle(), QStringLiteral("ソルテナ[*]"));
+    QVERIFY(f.W->isWindowModified());
+
+    const QString path = f.Path(QStringLiteral("夏.lst"));
+    f.Desktop.FileAnswers.push_back(QStringList{path});
+    f.Run(QStringLiteral("MmiFileSaveAs"));
+    QCOMPARE(f.W->windowTitle(), QStringLiteral("夏.lst[*] — ソルテナ"));
+    QVERIFY(!f.W->isWindowModified());
+    QCOMPARE(f.P().StatusText(), QStringLiteral("3 件のリストを保存しました → %1").arg(path));
+
+    f.Run(QStringLiteral("ItemUp"));
+    QVERIFY(f.W->isWindowModified());
+    f.Run(QStringLiteral("MmiEditUndo"));
+    QVERIFY(!f.W->isWindowModified());
+
+    f.Run(QStringLiteral("MmiFileNew"));
+    QCOMPARE(f.W->windowTitle(), QStringLiteral("ソルテナ[*]"));
+    f.W->OpenList(path);
+    QCOMPARE(f.W->windowTitle(), QStringLiteral("夏.lst[*] — ソルテナ"));
+    QCOMPARE(f.P().StatusText(), QStringLiteral("3 件のリスト「%1」を開きました").arg(path));
+}
+
+// The size, the place and the column borders the user dragged come back at the next start.
+void TstMainWnd::keepsItsSizePlaceAndColumns()
+{
+    Fixture f;
+    TMainWndProbe p = f.P();
+    f.W->resize(900, 640);
+    f.W->move(30, 40);
+    QTRY_COMPARE(f.W->size(), QSize(900, 640));
+    auto* name = p.Find<QPushButton>("NameSortBtn");
+    const int before = name->width();
+    // The border between the name and the folder columns, dragged 60 pixels to the right.
+    const QPoint border(name->width() - 2, name->height() / 2);
+    QTest::mousePress(name, Qt::LeftButton, Qt::NoModifier, border);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(border + QPoint(60, 0)), name->mapToGlobal(QPointF(border + QPoint(60, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(name, &drag);
+    QTest::mouseRelease(name, Qt::LeftButton, Qt::NoModifier, border + QPoint(60, 0));
+    // The split is kept in thousandths of the width: the border lands within a pixel or two.
+    QVERIFY2(std::abs(name->width() - (before + 60)) <= 2, qPrintable(QStringLiteral("%1 from %2").arg(name->width()).arg(before)));
+    QCOMPARE(p.Find<QWidget>("NameImg")->width(), name->width());
+    QCOMPARE(p.Find<QWidget>("PathImg")->x(), p.Find<QWidget>("DirSortBtn")->x());
+    const int widthAfter = name->width();
+    const QPoint place = f.W->pos();
+
+    f.Open();
+    QCOMPARE(f.W->size(), QSize(900, 640));
+    QCOMPARE(f.W->pos(), place);
+    QTRY_COMPARE(f.P().Find<QPushButton>("NameSortBtn")->width(), widthAfter);
+    QCOMPARE(f.P().Find<QWidget>("NameImg")->width(), widthAfter);
+}
+
+// A screen taken away since: the window does not go back where no screen would show it.
+void TstMainWnd::aPlaceOnNoScreenIsNotTaken()
+{
+    Fixture f;
+    f.Close();
+    WriteBytes(f.Path(QStringLiteral("sortena.ini")),
+               "[MainWnd]\nLeft=20000\nTop=20000\nWidth=700\nHeight=500\nMaximized=0\nCateWidth=0\nNameShare=450\n");
+    f.Open();
+    QCOMPARE(f.W->size(), QSize(700, 500));
+    QVERIFY2(f.W->screen()->availableGeometry().intersects(f.W->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2").arg(f.W->x()).arg(f.W->y())));
 }
 
 int main(int argc, char** argv)

@@ -4,11 +4,13 @@
 #include "WindowFixture.h"
 #include "ModalAnswer.h"
 #include "app/AppSetup.h"
+#include "app/CopyProgress.h"
 #include "app/SetFmt.h"
 
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 
@@ -54,6 +56,7 @@ struct Window : WindowFixture {
 class TstPlaylist : public QObject {
     Q_OBJECT
 private slots:
+    void aLongPlaylistIsReadWithItsOwnDialog();
     void addDialogOffersPlaylists();
     void chosenPlaylistGoesInItsOrder();
     void missingEntriesAreToldOnce_data();
@@ -253,6 +256,41 @@ void TstPlaylist::runTellsWhyThereIsNoPlaylist()
     QCOMPARE(m.Flags, unsigned(MB_OK | MB_ICONWARNING));
     QVERIFY(QFileInfo(win.Out + "/playlist.m3u8").isDir());
     QVERIFY(QFile::exists(win.Out + "/AA001_a.mp3"));
+}
+
+// Each entry of a playlist is looked up on disk, which for a long one takes a while: it is read off
+// the window's thread, with a dialog whose Cancel adds nothing; read to its end, it adds it all.
+void TstPlaylist::aLongPlaylistIsReadWithItsOwnDialog()
+{
+    Window win;
+    const QString list = win.Path(QStringLiteral("long.m3u8"));
+    QByteArray lines = (win.Src + "a.mp3\n").toUtf8();
+    for (int i = 0; i < 60000; ++i)
+        lines += (win.Src + QStringLiteral("gone/%1.mp3\n").arg(i)).toUtf8();
+    WriteBytes(list, lines);
+    win.P().ProgressDelayMs() = 0;  // the dialog at once
+
+    ModalAnswer cancel(
+        [](QWidget* w) {
+            auto* dlg = qobject_cast<TCopyProgressDlg*>(w);
+            QVERIFY(dlg);
+            QCOMPARE(dlg->objectName(), QStringLiteral("PlaylistProgressDlg"));
+            QCOMPARE(dlg->CountLabel->text(), QStringLiteral("プレイリストを読んでいます…"));
+            QTest::mouseClick(dlg->CancelBtn, Qt::LeftButton);
+        },
+        [](QWidget* w) { return qobject_cast<TCopyProgressDlg*>(w) != nullptr; });
+    win.Desktop.FileAnswers.push_back(QStringList{list});
+    win.Run(QStringLiteral("MmiEditAdd"));
+    QVERIFY(cancel.Answered);
+    QVERIFY(win.Doc().DataList.empty());
+    QVERIFY(win.Desktop.Messages.isEmpty());
+    QVERIFY(!win.Doc().EditFlag);
+
+    win.Desktop.FileAnswers.push_back(QStringList{list});
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run(QStringLiteral("MmiEditAdd"));
+    QCOMPARE(Paths(win.Doc()), std::vector<std::string>{win.At("a.mp3")});
+    QCOMPARE(win.Desktop.Messages.size(), 1);  // the missing entries, told once
 }
 
 int main(int argc, char** argv)

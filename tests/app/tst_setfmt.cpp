@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -87,6 +88,8 @@ bool IsLight(QColor c) { return c.lightness() > 180; }
 class TstSetFmt : public QObject {
     Q_OBJECT
 private slots:
+    void longPerCategorySamplesStack();
+    void warningsAskForWhatTheDialogCanDo();
     void form();
     void previewWhenOpened_data();
     void previewWhenOpened();
@@ -167,7 +170,7 @@ void TstSetFmt::form()
     QCOMPARE(dlg.Label1->text(), QStringLiteral("連番初期値"));
     QCOMPARE(dlg.Label2->text(), QStringLiteral("プレビュー"));
     QCOMPARE(dlg.OK->text(), QStringLiteral("OK"));
-    QCOMPARE(dlg.Cancel->text(), QStringLiteral("Cancel"));
+    QCOMPARE(dlg.Cancel->text(), QStringLiteral("キャンセル"));
     // Enter is OK.
     QVERIFY(dlg.OK->isDefault());
     QVERIFY(!dlg.Cancel->isDefault());
@@ -749,6 +752,44 @@ void TstSetFmt::optionsGoToTheSettingsNotTheListFile()
     });
     QVERIFY(!win.Doc().Format.PerCategory);
     QVERIFY(!win.Doc().EditFlag);
+}
+
+// What OK would refuse is told as it is typed; and where the numbers need more digits than the
+// box offers, the warning asks for a smaller start, which is what can help.
+void TstSetFmt::warningsAskForWhatTheDialogCanDo()
+{
+    Window win;
+    win.Fill(std::vector<TData>(20, TData("/m/", "a.mp3", "AA")));
+    win.SetFormat(QString(), QStringLiteral("_"), 9, 999999990);
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QString text = dlg->OrderWarning->text();
+        QVERIFY2(text.contains(QStringLiteral("初期値を小さくしてください")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("桁数を増やして")), qPrintable(text));
+        dlg->InitNumEdit->selectAll();
+        QTest::keyClicks(dlg->InitNumEdit, QStringLiteral("1"));
+        QCOMPARE(dlg->OrderWarning->text(), QString());
+
+        dlg->PreEdit->setFocus();
+        QTest::keyClicks(dlg->PreEdit, QStringLiteral("a/"));
+        text = dlg->OrderWarning->text();
+        QVERIFY2(text.startsWith(QStringLiteral("接頭語に使えない文字があります")), qPrintable(text));
+        QTest::keyClick(dlg->PreEdit, Qt::Key_Backspace);
+        QCOMPARE(dlg->OrderWarning->text(), QString());
+        QTest::mouseClick(dlg->Cancel, Qt::LeftButton);
+    });
+}
+
+// Three names too long to stand side by side even small go one under the other, inside the picture.
+void TstSetFmt::longPerCategorySamplesStack()
+{
+    ScriptedDesktop desktop;
+    TSetFmtDlg dlg(nullptr, desktop);
+    dlg.Fill(NamingFormat{.PreStr = "Summer Trip 2026 ", .PstStr = "_", .KetaNum = 3, .InitNum = 1, .PerCategory = true});
+    QCOMPARE(dlg.SampleText(), QStringLiteral("Summer Trip 2026 AA001_…  Summer Trip 2026 AA002_…  Summer Trip 2026 BA001_…"));
+    const QRect r = dlg.SampleRect();
+    QVERIFY2(QRect(0, 0, 299, 43).contains(r), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+    QVERIFY(r.height() > 43 / 2);  // three lines, not one
+    QCOMPARE(QAccessible::queryAccessibleInterface(dlg.SampleImg)->text(QAccessible::Description), dlg.SampleText());
 }
 
 int main(int argc, char** argv)

@@ -307,6 +307,21 @@ TEST_F(Cli, OutOverridesTheListsOutputDirectory)
     EXPECT_FALSE(Exists(Tmp / "does-not-exist"));
 }
 
+// A list's relative output folder means no one folder: the run refuses it, naming it, even where
+// one of that name is beside the command; --out is the command line's and is taken from there.
+TEST_F(Cli, ARelativeOutputFolderInTheListIsRefused)
+{
+    MakeSources({"a.txt"});
+    const std::string other = Tmp.MakeDir("other");
+    WriteFile(List, ListBytes("other", "", "_", 3, 1, true, {{"AA", "a.txt", Src}}));
+
+    ProcessResult r = Run({List});
+
+    EXPECT_EQ(r.ExitCode, 2) << r.Err;
+    EXPECT_NE(r.Err.find("出力先ディレクトリ「other」は相対パスです。"), std::string::npos) << r.Err;
+    EXPECT_TRUE(Listing(other).empty());
+}
+
 TEST_F(Cli, MakeListThenRunGivesTheNamesOfTheWindow)
 {
     MakeSources({"c.txt", "a.txt", "b.txt"});
@@ -451,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "プレイリスト「none.m3u8」: プレイリストを読み込めませんでした (ファイルまたはフォルダがありません)。"},
         BadInputCase{"UndoTakesNoList", GoodHeader, {"--undo", "{list}"}, 2, "--undo: リストファイルは指定できません"},
         BadInputCase{"UndoOrUndoList", "", {"--undo", "--undo-list"}, 2, "--undo-list と一緒には使えません"},
-        BadInputCase{"UndoWithoutARun", "", {"--undo"}, 2, "取り消せるコピーの記録がありません"}),
+        BadInputCase{"UndoWithoutARun", "", {"--undo"}, 2, "取り消せるコピーはありません"}),
     [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(Cli, BadListFileMessageNamesTheReadersReason)

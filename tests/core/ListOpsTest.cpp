@@ -518,41 +518,33 @@ INSTANTIATE_TEST_SUITE_P(
                     ScrollCase{"DownIgnoresUpTime", 110, 30, 50, 50, 0, ScrollDirection::Down, 31}),
     [](const testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.Name); });
 
-// --- sorting a group among its places
-
-TEST(ListOps, SortPutsTheSelectedEntriesInOrderAmongTheirPlacesOrAllWhenNoneIsSelected)
+// A view 100 pixels high, 10 rows of 10 pixels: the timer's rows grow with the distance out, from
+// one past the margin to a page.
+TEST(ListOps, AutoScrollRowsGrowWithTheDistanceBeyondTheEdge)
 {
-    // Entry e<i> sorts by keys[i].
-    const std::vector<std::string> keys{"d", "b", "x", "c", "a", "y"};
-    List list(6, {0, 1, 3, 4});  // d b c a, around x and y
-    auto byKey = [&](std::size_t a, std::size_t b) {
-        return keys[std::stoul(std::string(list.DataList[a].Name.substr(1)))] <
-               keys[std::stoul(std::string(list.DataList[b].Name.substr(1)))];
+    struct Case {
+        int Y;
+        int Rows;
     };
-    EXPECT_TRUE(SortEntries(list.Ref(), byKey));
-    EXPECT_EQ(list.Order(), (Indices{4, 1, 2, 3, 0, 5}));  // a b x c d y
-    EXPECT_EQ(list.Selected(), (Indices{0, 1, 3, 4}));
-    list.ExpectInvariants();
-    EXPECT_FALSE(SortEntries(list.Ref(), byKey)) << "already in order";
+    for (const Case c : {Case{50, 0}, Case{-5, 0}, Case{105, 0}, Case{-6, 1}, Case{106, 1}, Case{114, 1}, Case{115, 2},
+                         Case{-35, 4}, Case{145, 5}, Case{5000, 10}, Case{-5000, 10}})
+        EXPECT_EQ(AutoScrollRows(c.Y, 100, 10, 10), c.Rows) << "y " << c.Y;
+}
 
-    List all(6);
-    auto allByKey = [&](std::size_t a, std::size_t b) {
-        return keys[std::stoul(std::string(all.DataList[a].Name.substr(1)))] <
-               keys[std::stoul(std::string(all.DataList[b].Name.substr(1)))];
-    };
-    EXPECT_TRUE(SortEntries(all.Ref(), allByKey));
-    EXPECT_EQ(all.Order(), (Indices{4, 1, 3, 0, 2, 5}));  // a b c d x y
-
-    // Equal entries keep their order: all alike, nothing moves.
-    List same(4);
-    EXPECT_FALSE(SortEntries(same.Ref(), [](std::size_t, std::size_t) { return false; }));
-
-    List reversed(5, {1, 3, 4});
-    EXPECT_TRUE(ReverseEntries(reversed.Ref()));
-    EXPECT_EQ(reversed.Order(), (Indices{0, 4, 2, 3, 1}));
-    EXPECT_EQ(reversed.Selected(), (Indices{1, 3, 4}));
-    List one(3, {2});
-    EXPECT_FALSE(ReverseEntries(one.Ref())) << "one entry has no order to reverse";
+// A drag adds the rows from the pressed one to the pointer's to what the press left, and a drag
+// back takes off those it leaves, never the ones the press left.
+TEST(ListOps, DragRangeAddsThePassedRowsToTheSelectionThePressLeft)
+{
+    List list(8, {0});
+    const std::vector<bool> base = list.SelList;
+    DragRange(list.Ref(), base, 3, 6);
+    EXPECT_EQ(list.Selected(), (Indices{0, 3, 4, 5, 6}));
+    EXPECT_EQ(list.SelCount, 5);
+    DragRange(list.Ref(), base, 3, 1);
+    EXPECT_EQ(list.Selected(), (Indices{0, 1, 2, 3}));
+    EXPECT_EQ(list.SelCount, 4);
+    DragRange(list.Ref(), base, 3, 8);  // past the end: nothing changes
+    EXPECT_EQ(list.Selected(), (Indices{0, 1, 2, 3}));
 }
 
 // --- every command keeps the invariants, in any sequence

@@ -204,4 +204,30 @@ TEST_F(SettingsFile, ProgramOptionsHaveTheirOwnSection)
     EXPECT_EQ(ReadOptions(again), (ProgramOptions{.PerCategory = false, .WritePlaylist = true}));
 }
 
+// The window's place comes back as written; values a hand could have spoilt leave it unknown or
+// take the default, never a size no screen could show.
+TEST_F(SettingsFile, WindowPlacementComesBackAndSpoiltValuesAreLeftOut)
+{
+    const auto file = Dir / "sortena.ini";
+    const WindowPlacement placed{true, -20, 40, 900, 640, true, 70, 620};
+    {
+        TIniFile ini(file.string());
+        EXPECT_FALSE(ReadWindowPlacement(ini).Known);
+        WriteWindowPlacement(ini, placed);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(ReadWindowPlacement(TIniFile(file.string())), placed);
+
+    for (const char* spoilt : {"Width=0", "Width=wide", "Height=-5", "Width=900x", "Height=1000000"}) {
+        {
+            std::ofstream out(file);
+            out << "[MainWnd]\nLeft=1\nTop=2\nWidth=900\nHeight=640\n" << spoilt << "\nCateWidth=-3\nNameShare=1000\n";
+        }
+        const WindowPlacement read = ReadWindowPlacement(TIniFile(file.string()));
+        EXPECT_FALSE(read.Known) << spoilt;
+        EXPECT_EQ(read.CateWidth, 0) << spoilt;
+        EXPECT_EQ(read.NameShare, 450) << spoilt;
+    }
+}
+
 }  // namespace
