@@ -121,24 +121,19 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::TMainWnd</name>
     <message>
-        <location filename="../src/app/Unit1Edit.cpp" line="+99"/>
-        <source>プレイリスト (*.m3u *.m3u8 *.pls)</source>
-        <translation>Playlists (*.m3u *.m3u8 *.pls)</translation>
-    </message>
-    <message>
-        <location line="+51"/>
+        <location filename="../src/app/Unit1Edit.cpp" line="+151"/>
         <source>プレイリスト「%1」: %2</source>
         <translation>Playlist “%1”: %2</translation>
     </message>
     <message>
         <location line="-63"/>
-        <location line="+81"/>
-        <location line="+21"/>
+        <location line="+83"/>
+        <location line="+22"/>
         <source>ファイルの追加</source>
         <translation>Add Files</translation>
     </message>
     <message>
-        <location line="-99"/>
+        <location line="-102"/>
         <location filename="../src/app/Unit1File.cpp" line="+42"/>
         <location line="+7"/>
         <source>すべてのファイル (*)</source>
@@ -186,12 +181,17 @@ For copying from the command line, see sortena-copy --help.
         <translation>Text files (*.txt)</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+1"/>
+        <source>プレイリスト (*.m3u *.m3u8 *.pls *.xspf)</source>
+        <translation>Playlists (*.m3u *.m3u8 *.pls *.xspf)</translation>
+    </message>
+    <message>
+        <location line="+72"/>
         <source>プレイリストを読んでいます…</source>
         <translation>Reading the playlist…</translation>
     </message>
     <message numerus="yes">
-        <location line="+39"/>
+        <location line="+40"/>
         <source>プレイリストにある %n 個のファイルが見つからないため、リストに加えませんでした。</source>
         <translation>
             <numerusform>%n file in the playlist was not found and was not added to the list.</numerusform>
@@ -239,7 +239,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>Sortena</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+45"/>
         <source>ファイル(&amp;F)</source>
         <translation>&amp;File</translation>
     </message>
