@@ -9,6 +9,8 @@ PACKAGES=(
   # lupdate and lrelease for the English translation, and their CMake package
   qt6-l10n-tools qt6-tools-dev
   libsimpleini-dev libcli11-dev nlohmann-json3-dev libtag1-dev libexiv2-dev
+  # names in ASCII for devices (ICU), the read-back's hash, test media made as short tones
+  libicu-dev libxxhash-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   # the list reader's fuzz target: clang with libFuzzer and the sanitizers' runtimes
   clang libclang-rt-14-dev
