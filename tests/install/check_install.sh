@@ -127,7 +127,9 @@ completed=$(bash -c 'source "$1"; COMP_WORDS=(sortena-copy --dry); COMP_CWORD=1;
 
 # Nothing else.
 expected=$(printf '%s\n' "$bindir/sortena" "$bindir/sortena-copy" "$extrasdir/sortena-extras.so" "$datadir/lintian/overrides/sortena" "$datadir/sortena/Readme.htm" "$datadir/sortena/help.htm" \
-  "$datadir/sortena/Readme.en.htm" "$datadir/sortena/help.en.htm" "$docdir/Readme.en.htm" "$docdir/help.en.htm" \
+  "$datadir/sortena/Readme.en.htm" "$datadir/sortena/help.en.htm" \
+  "$datadir/sortena/devices/car-stereo.ini" "$datadir/sortena/devices/dfplayer.ini" \
+  "$datadir/sortena/devices/photo-frame.ini" "$datadir/sortena/devices/phone.ini" "$docdir/Readme.en.htm" "$docdir/help.en.htm" \
   "$docdir/Readme.htm" "$docdir/help.htm" "$docdir/changelog.gz" \
   "$datadir/applications/sortena.desktop" "$docdir/copyright" \
   "$datadir/icons/hicolor/16x16/apps/sortena.png" "$datadir/icons/hicolor/32x32/apps/sortena.png" \
