@@ -1,6 +1,7 @@
 // Tags written into copies of short tones that ffmpeg makes for the test, read back with TagLib;
 // the audio after the tag blocks is compared byte for byte and packet for packet.
 #include "CopyFixtures.h"
+#include "ToolRun.h"
 #include "core/CopyTags.h"
 
 #include <gtest/gtest.h>
@@ -26,36 +27,11 @@ namespace {
 
 const std::string Ffmpeg = "/usr/bin/ffmpeg";
 
-// Runs ffmpeg to its end; its standard output, or nothing when it failed.
-std::optional<std::string> RunFfmpeg(const std::vector<std::string>& args)
+// ffmpeg, quiet but for what is asked of it.
+std::optional<std::string> RunFfmpeg(std::vector<std::string> args)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return std::nullopt;
-    std::vector<char*> argv{const_cast<char*>(Ffmpeg.c_str()), const_cast<char*>("-nostdin"),
-                            const_cast<char*>("-v"), const_cast<char*>("error")};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execv(Ffmpeg.c_str(), argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return text;
+    args.insert(args.begin(), {"-nostdin", "-v", "error"});
+    return RunTool(Ffmpeg, args);
 }
 
 // The MD5 of the audio stream's packets as ffmpeg demuxes them, tags and container aside.
@@ -120,7 +96,7 @@ class CopyTagsTest : public ::testing::TestWithParam<Format> {
 protected:
     void SetUp() override
     {
-        if (access(Ffmpeg.c_str(), X_OK) != 0)
+        if (!HasTool(Ffmpeg))
             GTEST_SKIP() << "ffmpeg is not installed (scripts/deps.sh installs it)";
         const Format& f = GetParam();
         source_ = tmp_ / ("source-" + std::string(f.FileName));
@@ -202,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, CopyTagsTest, ::testing::ValuesIn(Formats),
 
 TEST(CopyTags, Id3v23WithNumbersGivesBothTagsTheNumbers)
 {
-    if (access(Ffmpeg.c_str(), X_OK) != 0)
+    if (!HasTool(Ffmpeg))
         GTEST_SKIP() << "ffmpeg is not installed (scripts/deps.sh installs it)";
     TempDir tmp;
     const std::string path = tmp / "tone.mp3";
