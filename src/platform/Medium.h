@@ -65,6 +65,12 @@ inline std::uint64_t RoundUpToBlock(std::uint64_t size, std::uint64_t blockSize)
     return (size + blockSize - 1) / blockSize * blockSize;
 }
 
+// The device or the image file that the FAT or exFAT volume holding the open folder is read from:
+// the mount's source for the kernel's drivers and for a FUSE program on a block device
+// (exfat-fuse), the image or device a fusefat process was given. Empty for other file systems, or
+// when the source cannot be told; the caller may still not be allowed to read it.
+std::string VolumeSource(int dirFd);
+
 namespace detail {
 // The family a mount's type and source tell, for a FUSE mount ("fuse.fusefat", "fuseblk", ...).
 // The boot sector is given when it could be read (empty otherwise). For tests.

@@ -1,0 +1,100 @@
+// The order of a folder's entries read from the volume below FAT32 (fusefat) and exFAT (exfat-fuse)
+// mounts, against the order the files were made in and the readdir of a fresh mount.
+#include "CopyFixtures.h"
+#include "MediaFs.h"
+#include "platform/FatDirectory.h"
+#include "platform/Medium.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sortena::testing {
+namespace {
+
+struct VolumeCase {
+    friend void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.Label; }
+    const char* Label;
+    FsKind Kind;
+    std::vector<std::string> Names;  // made in this order; fusefat takes ASCII names only
+};
+
+// The folder's names as readdir gives them, "." and ".." left out.
+std::vector<std::string> ReaddirOrder(const std::string& dir)
+{
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return names;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(d);
+    return names;
+}
+
+std::string SourceOf(const std::string& dir)
+{
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string source = fd >= 0 ? platform::VolumeSource(fd) : std::string();
+    if (fd >= 0)
+        close(fd);
+    return source;
+}
+
+class VolumeOrder : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(VolumeOrder, TheVolumeKeepsTheOrderTheFilesWereMadeIn)
+{
+    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
+        GTEST_SKIP() << why;
+    TempDir tmp;
+    tmp.MakeDir("fs");
+    MountedFs fs(GetParam().Kind, tmp / "fs");
+    ASSERT_TRUE(fs.Mount(MountedFs::DefaultSizeMiB(GetParam().Kind))) << fs.Error();
+    const std::string dir = fs.Dir() + "/Music";
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    for (const std::string& name : GetParam().Names)
+        WriteFile(dir + "/" + name, "bytes of " + name);
+
+    const std::string source = SourceOf(dir);
+    ASSERT_FALSE(source.empty()) << "the volume's device or image is not found";
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(syncfs(fd), 0);  // what the FUSE program keeps goes to the volume
+    close(fd);
+    const platform::FatDirectory read = platform::ReadFatDirectory(source, "Music");
+    ASSERT_EQ(read.Outcome, platform::FatReadOutcome::Read) << source << ": " << read.Error;
+    EXPECT_EQ(read.Names, GetParam().Names);
+
+    // Mounted again, readdir goes by the volume's order too: the reader agrees with it.
+    ASSERT_TRUE(fs.Remount()) << fs.Error();
+    EXPECT_EQ(ReaddirOrder(dir), GetParam().Names);
+    const std::string again = SourceOf(dir);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(platform::ReadFatDirectory(again, "/MUSIC").Names, GetParam().Names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, VolumeOrder,
+    ::testing::Values(VolumeCase{"fat32", FsKind::Fat32, {"c.mp3", "A Long Name.mp3", "b.MP3", "003_zz.flac", "001.m4a"}},
+                      VolumeCase{"exfat", FsKind::ExFat, {"c.mp3", "曲の名前.mp3", "b.MP3", "003_zz.flac", "001.m4a",
+                                                          "a name longer than fifteen characters.ogg"}}),
+    [](const ::testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.Label); });
+
+TEST(VolumeSource, NoneForAFileSystemThatIsNotFat)
+{
+    const int fd = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string source = platform::VolumeSource(fd);
+    close(fd);
+    // /tmp is a tmpfs or the root's disk here, never a FAT volume.
+    EXPECT_EQ(source, "");
+}
+
+}  // namespace
+}  // namespace sortena::testing
