@@ -12,7 +12,7 @@ namespace sortena::platform {
 
 namespace {
 
-constexpr std::size_t BufferBytes = 1 << 20;
+constexpr std::size_t BufferBytes = 128 << 10;
 
 std::mutex hookLock;
 std::function<void(const std::string&)> beforeReadBack;
@@ -55,7 +55,9 @@ ReadBackResult Failed(int error, int fd)
 
 }  // namespace
 
-ReadBackResult ReadBackPastCache(const std::string& path, const std::string& volumeSource)
+ReadBack::ReadBack(std::string volumeSource, bool flushed) : volumeSource_(std::move(volumeSource)), flushed_(flushed) {}
+
+ReadBackResult ReadBack::File(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
@@ -67,11 +69,13 @@ ReadBackResult ReadBackPastCache(const std::string& path, const std::string& vol
         return Failed(EINVAL, fd);
     // fsync on a read-only descriptor still writes the file out; EINVAL is a file system that
     // has nothing to write (some FUSE programs), which is no failure.
-    if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+    if (!flushed_ && fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
         return Failed(errno, fd);
     RunHook(path);
-    if (!volumeSource.empty())
-        DropVolume(volumeSource);
+    if (!volumeSource_.empty() && !volumeDropped_) {
+        DropVolume(volumeSource_);
+        volumeDropped_ = true;
+    }
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
@@ -95,6 +99,11 @@ ReadBackResult ReadBackPastCache(const std::string& path, const std::string& vol
     result.Read = true;
     result.Digest = hasher.Digest();
     return result;
+}
+
+ReadBackResult ReadBackPastCache(const std::string& path, const std::string& volumeSource)
+{
+    return ReadBack(volumeSource).File(path);
 }
 
 namespace testing {

@@ -20,8 +20,25 @@ struct ReadBackResult {
     ContentDigest Digest;
 };
 
-// Reads the regular file at path back past the caches. volumeSource, where not empty, is the
-// device or image a FUSE program serves the file's volume from (VolumeSource).
+// The read-back of a run's copies. volumeSource, where not empty, is the device or image a FUSE
+// program serves their volume from (VolumeSource): it is flushed and dropped once, before the first
+// copy is read, so that everything read after comes from the medium. flushed says the run's final
+// flush has written the volume out and told its FUSE program to flush (syncfs, an fsync of the
+// folder): each copy is then not flushed again, which costs a FUSE program a flush of its device
+// per file.
+class ReadBack {
+public:
+    explicit ReadBack(std::string volumeSource = {}, bool flushed = false);
+    // Reads the regular file at path back past the caches.
+    ReadBackResult File(const std::string& path);
+
+private:
+    std::string volumeSource_;
+    bool flushed_;
+    bool volumeDropped_ = false;
+};
+
+// One file, flushed and read back on its own.
 ReadBackResult ReadBackPastCache(const std::string& path, const std::string& volumeSource = {});
 
 namespace testing {

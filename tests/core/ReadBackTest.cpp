@@ -69,6 +69,24 @@ TEST_F(ReadBack, SeesACopyChangedBetweenTheWriteAndTheRead)
     EXPECT_EQ(read.Digest, HashOf(changed));
 }
 
+TEST_F(ReadBack, ARunsCopiesOneAfterAnother)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(tmp_ / ("copy" + std::to_string(i)));
+        WriteFile(paths.back(), std::string(70000 + i, static_cast<char>('a' + i)));
+    }
+    int hooked = 0;
+    platform::testing::SetBeforeReadBack([&](const std::string&) { ++hooked; });
+    platform::ReadBack run(tmp_ / "no-such-device", true);
+    for (int i = 0; i < 3; ++i) {
+        const ReadBackResult read = run.File(paths[i]);
+        ASSERT_TRUE(read.Read) << read.Error;
+        EXPECT_EQ(read.Digest, HashOf(std::string(70000 + i, static_cast<char>('a' + i))));
+    }
+    EXPECT_EQ(hooked, 3);
+}
+
 TEST_F(ReadBack, WhatIsNoRegularFileIsNotReadAndNothingBlocks)
 {
     EXPECT_EQ(ReadBackPastCache(tmp_ / "missing").Error, ENOENT);
