@@ -4,7 +4,7 @@
 <context>
     <name>CopyPlan</name>
     <message>
-        <location filename="../src/core/CopyPlan.cpp" line="+556"/>
+        <location filename="../src/core/CopyPlan.cpp" line="+505"/>
         <source>出力先ディレクトリが指定されていません。
 出力先を指定してから実行してください。</source>
         <translation>No output folder is set.
@@ -32,12 +32,12 @@ Choose an output folder that can be written to before copying.</translation>
 Check the output folder before copying.</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+41"/>
         <source>プレイリスト「%1」を作れませんでした: %2</source>
         <translation>Could not write the playlist “%1”: %2</translation>
     </message>
     <message>
-        <location line="+118"/>
+        <location line="+99"/>
         <source>同じ名前のファイルが出力先にあります</source>
         <translation>A file with the same name is already in the output folder</translation>
     </message>
@@ -123,7 +123,7 @@ Space free: %2
 Make room in the output folder or choose another output folder.</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+16"/>
         <source>コピーを中止しました。</source>
         <translation>The copy was cancelled.</translation>
     </message>
@@ -144,7 +144,7 @@ Make room in the output folder or choose another output folder.</translation>
         </translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>最初のファイル: %1
 コピー先: %2
 理由: %3</source>
@@ -452,7 +452,7 @@ Check the copied files before removing the medium.</translation>
 <context>
     <name>PlanText</name>
     <message>
-        <location filename="../src/core/PlanText.cpp" line="+33"/>
+        <location filename="../src/core/PlanText.cpp" line="+24"/>
         <source>上書きします</source>
         <translation>will be overwritten</translation>
     </message>
@@ -573,7 +573,7 @@ Check the copied files before removing the medium.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+398"/>
+        <location filename="../src/core/RunJournal.cpp" line="+480"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -603,8 +603,13 @@ Check the copied files before removing the medium.</translation>
             <numerusform>It overwrote %n files that were already there. Overwritten files cannot be restored; only the files the copy created will be deleted.</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
+    <message>
         <location line="+11"/>
+        <source>実行中のコピーは取り消せません。終わってから、もう一度取り消してください。</source>
+        <translation>A copy that is still running cannot be undone. Undo it again once it has finished.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
         <source>%n 件のファイルを削除しました。</source>
         <translation>
             <numerusform>Deleted %n file.</numerusform>
