@@ -135,7 +135,7 @@ void ReadBack(benchmark::State& state)
     // Written out as a run's final flush does it: the file system, its FUSE program through the
     // folder, and the device below.
     const int dir = open(files.Src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const std::string volume = sortena::platform::VolumeSource(dir);
+    const std::string volume = sortena::platform::LocateOnVolume(dir).Source;
     syncfs(dir);
     fsync(dir);
     close(dir);

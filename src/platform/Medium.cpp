@@ -90,6 +90,7 @@ void ForEachLine(std::string_view text, Take&& take)
 struct MountEntry {
     std::string Type;
     std::string Source;
+    std::string Root;   // the folder of the file system that is mounted, "/" for all of it
     std::string Point;  // where it is mounted
 };
 
@@ -119,8 +120,10 @@ bool FindMount(int dirFd, dev_t dev, MountEntry& entry)
             return false;
         const std::size_t rootEnd = line.find(' ', c + 1);
         const std::size_t pointEnd = rootEnd == std::string_view::npos ? rootEnd : line.find(' ', rootEnd + 1);
-        if (pointEnd != std::string_view::npos)
+        if (pointEnd != std::string_view::npos) {
+            entry.Root = Unescape(line.substr(c + 1, rootEnd - c - 1));
             entry.Point = Unescape(line.substr(rootEnd + 1, pointEnd - rootEnd - 1));
+        }
         const std::size_t typeEnd = line.find(' ', dash + 3);
         if (typeEnd == std::string_view::npos)
             return false;
@@ -381,17 +384,28 @@ std::string FusefatSource(const std::string& point)
 
 }  // namespace
 
-std::string VolumeSource(int dirFd)
+VolumeLocation LocateOnVolume(int dirFd)
 {
     struct stat st;
     MountEntry mount;
     if (fstat(dirFd, &st) != 0 || !FindMount(dirFd, st.st_dev, mount))
         return {};
+    char point[PATH_MAX];
+    char folder[PATH_MAX];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(dirFd)).c_str(), folder, sizeof folder - 1);
+    if (!realpath(mount.Point.c_str(), point) || n <= 0)
+        return {};
+    folder[n] = '\0';
+    const std::string mountPoint = point;
+    const std::string folderPath = folder;
+    const bool inside = folderPath == mountPoint ||
+                        (folderPath.starts_with(mountPoint) &&
+                         (mountPoint == "/" || folderPath[mountPoint.size()] == '/'));
+    if (!inside)
+        return {};
     std::string source = mount.Source;
-    if (mount.Type == "fuse.fusefat") {
-        char point[PATH_MAX];
-        source = realpath(mount.Point.c_str(), point) ? FusefatSource(point) : std::string();
-    }
+    if (mount.Type == "fuse.fusefat")
+        source = FusefatSource(mountPoint);
     struct stat device;
     if (source.empty() || source[0] != '/' || stat(source.c_str(), &device) != 0 ||
         !(S_ISBLK(device.st_mode) || S_ISREG(device.st_mode)))
@@ -404,7 +418,15 @@ std::string VolumeSource(int dirFd)
         const std::string boot = BootSector(source, &blockDevice);
         family = detail::FuseFamily(mount.Type, blockDevice ? UdevFsType(blockDevice) : std::string(), boot);
     }
-    return family == FsFamily::Fat || family == FsFamily::ExFat ? source : std::string();
+    if (family != FsFamily::Fat && family != FsFamily::ExFat)
+        return {};
+    VolumeLocation location;
+    location.Source = source;
+    std::string below = folderPath.substr(mountPoint == "/" ? 0 : mountPoint.size());
+    location.Path = mount.Root == "/" ? below : mount.Root + below;
+    if (location.Path.empty())
+        location.Path = "/";
+    return location;
 }
 
 }  // namespace sortena::platform

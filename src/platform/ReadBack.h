@@ -21,7 +21,7 @@ struct ReadBackResult {
 };
 
 // The read-back of a run's copies. volumeSource, where not empty, is the device or image a FUSE
-// program serves their volume from (VolumeSource): it is flushed and dropped once, before the first
+// program serves their volume from (LocateOnVolume): it is flushed and dropped once, before the first
 // copy is read, so that everything read after comes from the medium. flushed says the run's final
 // flush has written the volume out and told its FUSE program to flush (syncfs, an fsync of the
 // folder): each copy is then not flushed again, which costs a FUSE program a flush of its device

@@ -1,5 +1,6 @@
 #include "core/DeviceAscii.h"
 #include "core/DeviceNames.h"
+#include "core/EntryOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -115,5 +116,34 @@ INSTANTIATE_TEST_SUITE_P(
                       AsciiCase{"ControlCharacterDropped", "a\tb", "ab"},
                       AsciiCase{"NotUtf8Dropped", "a\xff" "b", "ab"}),
     [](const ::testing::TestParamInfo<AsciiCase>& info) { return std::string(info.param.Label); });
+
+}  // namespace
+
+namespace {
+
+using sortena::CheckEntryOrder;
+using sortena::EntryOrderVerdict;
+
+TEST(EntryOrder, TheCopiesInListOrderAmongOtherEntries)
+{
+    const std::vector<std::string> copies{"001_a.mp3", "002_b.mp3", "003_c.mp3"};
+    EXPECT_EQ(CheckEntryOrder({"001_a.mp3", "002_b.mp3", "003_c.mp3"}, copies).Verdict, EntryOrderVerdict::List);
+    // What was in the folder before, or a subfolder, sits anywhere.
+    EXPECT_EQ(CheckEntryOrder({"old.mp3", "001_a.mp3", "Live", "002_b.mp3", "003_c.mp3"}, copies).Verdict,
+              EntryOrderVerdict::List);
+    EXPECT_EQ(CheckEntryOrder({}, {}).Verdict, EntryOrderVerdict::List);
+
+    // exfat-fuse's first mount: newest first.
+    const auto reversed = CheckEntryOrder({"003_c.mp3", "002_b.mp3", "001_a.mp3"}, copies);
+    EXPECT_EQ(reversed.Verdict, EntryOrderVerdict::Differs);
+    EXPECT_EQ(reversed.FirstOutOfPlace, 1u);
+    const auto missing = CheckEntryOrder({"001_a.mp3", "003_c.mp3"}, copies);
+    EXPECT_EQ(missing.Verdict, EntryOrderVerdict::Differs);
+    EXPECT_EQ(missing.FirstOutOfPlace, 1u);
+    // A copy put in the room of one deleted before it.
+    const auto reused = CheckEntryOrder({"001_a.mp3", "003_c.mp3", "002_b.mp3"}, copies);
+    EXPECT_EQ(reused.FirstOutOfPlace, 2u);
+    EXPECT_EQ(sortena::EntryOrderName(EntryOrderVerdict::Differs), "differs");
+}
 
 }  // namespace

@@ -39,13 +39,18 @@ std::vector<std::string> ReaddirOrder(const std::string& dir)
     return names;
 }
 
-std::string SourceOf(const std::string& dir)
+platform::VolumeLocation Locate(const std::string& dir)
 {
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const std::string source = fd >= 0 ? platform::VolumeSource(fd) : std::string();
+    const platform::VolumeLocation location = fd >= 0 ? platform::LocateOnVolume(fd) : platform::VolumeLocation{};
     if (fd >= 0)
         close(fd);
-    return source;
+    return location;
+}
+
+std::string SourceOf(const std::string& dir)
+{
+    return Locate(dir).Source;
 }
 
 class VolumeOrder : public ::testing::TestWithParam<VolumeCase> {};
@@ -63,13 +68,15 @@ TEST_P(VolumeOrder, TheVolumeKeepsTheOrderTheFilesWereMadeIn)
     for (const std::string& name : GetParam().Names)
         WriteFile(dir + "/" + name, "bytes of " + name);
 
-    const std::string source = SourceOf(dir);
-    ASSERT_FALSE(source.empty()) << "the volume's device or image is not found";
+    const platform::VolumeLocation location = Locate(dir);
+    ASSERT_FALSE(location.Source.empty()) << "the volume's device or image is not found";
+    EXPECT_EQ(location.Path, "/Music");
+    EXPECT_EQ(Locate(fs.Dir()).Path, "/");
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(syncfs(fd), 0);  // what the FUSE program keeps goes to the volume
     close(fd);
-    const platform::FatDirectory read = platform::ReadFatDirectory(source, "Music");
-    ASSERT_EQ(read.Outcome, platform::FatReadOutcome::Read) << source << ": " << read.Error;
+    const platform::FatDirectory read = platform::ReadFatDirectory(location.Source, location.Path);
+    ASSERT_EQ(read.Outcome, platform::FatReadOutcome::Read) << location.Source << ": " << read.Error;
     EXPECT_EQ(read.Names, GetParam().Names);
 
     // Mounted again, readdir goes by the volume's order too: the reader agrees with it.
@@ -87,14 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                           "a name longer than fifteen characters.ogg"}}),
     [](const ::testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.Label); });
 
-TEST(VolumeSource, NoneForAFileSystemThatIsNotFat)
+TEST(LocateOnVolume, NothingForAFileSystemThatIsNotFat)
 {
-    const int fd = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const std::string source = platform::VolumeSource(fd);
-    close(fd);
     // /tmp is a tmpfs or the root's disk here, never a FAT volume.
-    EXPECT_EQ(source, "");
+    EXPECT_EQ(Locate("/tmp").Source, "");
 }
 
 }  // namespace
