@@ -19,6 +19,19 @@ add_custom_target(sortena_help_pages ALL
   VERBATIM)
 add_dependencies(sortena sortena_help_pages)
 
+# The device profiles: beside each executable in a build, in the data folder once installed.
+file(GLOB SORTENA_DEVICE_PROFILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/devices/*.ini)
+add_custom_target(sortena_device_profiles ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:sortena>/devices $<TARGET_FILE_DIR:sortena-copy>/devices
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${SORTENA_DEVICE_PROFILES} $<TARGET_FILE_DIR:sortena>/devices
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${SORTENA_DEVICE_PROFILES} $<TARGET_FILE_DIR:sortena-copy>/devices
+  DEPENDS ${SORTENA_DEVICE_PROFILES}
+  COMMENT "Copying the device profiles beside the executables"
+  VERBATIM)
+add_dependencies(sortena sortena_device_profiles)
+add_dependencies(sortena-copy sortena_device_profiles)
+install(FILES ${SORTENA_DEVICE_PROFILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/sortena/devices)
+
 # The icon is drawn by the same code that the about dialog shows, rendered once per size.
 add_executable(sortena_make_icons
   ${PROJECT_SOURCE_DIR}/resources/icons/MakeIcons.cpp

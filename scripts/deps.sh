@@ -14,10 +14,14 @@ PACKAGES=(
   libsimpleini-dev libcli11-dev nlohmann-json3-dev libtag1-dev libexiv2-dev
   # the Exif and XMP blocks of HEIC and AVIF photos, which Exiv2 parses
   libheif-dev
+  # names in ASCII for devices (ICU), the read-back's hash
+  libicu-dev libxxhash-dev
   fonts-noto-cjk
 )
 # The test suite and the benchmarks.
 TEST_PACKAGES=(
+  # test media made as short tones
+  ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   # the list reader's fuzz target: clang with libFuzzer and the sanitizers' runtimes
   clang libclang-rt-14-dev

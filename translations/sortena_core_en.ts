@@ -161,6 +161,49 @@ Check the copied files before removing the medium.</translation>
     </message>
 </context>
 <context>
+    <name>DeviceProfile</name>
+    <message>
+        <location filename="../src/core/DeviceProfile.cpp" line="+134"/>
+        <source>機器の設定「%1」の %2=%3 は読めません。</source>
+        <translation>Device profile “%1”: %2=%3 cannot be read.</translation>
+    </message>
+    <message>
+        <location line="+77"/>
+        <source>機器の設定「%1」がありません。</source>
+        <translation>Device profile “%1” does not exist.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>機器の設定「%1」は通常のファイルではありません。</source>
+        <translation>Device profile “%1” is not a regular file.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>機器の設定「%1」は 64 KiB を超えています。</source>
+        <translation>Device profile “%1” is larger than 64 KiB.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>機器の設定「%1」を読み込めませんでした (%2)。</source>
+        <translation>Could not read device profile “%1” (%2).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>機器の設定「%1」は INI ファイルとして読めません。</source>
+        <translation>Device profile “%1” cannot be read as an INI file.</translation>
+    </message>
+    <message>
+        <location line="+65"/>
+        <source>機器の名前「%1」には英数字と - _ . だけが使えます。</source>
+        <translation>A device name (“%1”) can only hold letters, digits and - _ .</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>機器「%1」の設定が見つかりません (--list-devices で一覧を表示します)。</source>
+        <translation>No profile for device “%1” was found (--list-devices lists them).</translation>
+    </message>
+</context>
+<context>
     <name>ErrorText</name>
     <message>
         <location filename="../src/core/ErrorText.cpp" line="+13"/>

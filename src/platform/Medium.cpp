@@ -3,11 +3,13 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <vector>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,6 +116,8 @@ void ForEachLine(std::string_view text, Take&& take)
 struct MountEntry {
     std::string Type;
     std::string Source;
+    std::string Root;   // the folder of the file system that is mounted, "/" for all of it
+    std::string Point;  // where it is mounted
 };
 
 // The folder's mount in /proc/self/mountinfo
@@ -140,6 +144,12 @@ bool FindMount(int dirFd, dev_t dev, const std::string* mountTable, MountEntry& 
         const std::size_t dash = line.find(" - ", c);
         if (dash == std::string_view::npos)
             return false;
+        const std::size_t rootEnd = line.find(' ', c + 1);
+        const std::size_t pointEnd = rootEnd == std::string_view::npos ? rootEnd : line.find(' ', rootEnd + 1);
+        if (pointEnd != std::string_view::npos) {
+            entry.Root = Unescape(line.substr(c + 1, rootEnd - c - 1));
+            entry.Point = Unescape(line.substr(rootEnd + 1, pointEnd - rootEnd - 1));
+        }
         const std::size_t typeEnd = line.find(' ', dash + 3);
         if (typeEnd == std::string_view::npos)
             return false;
@@ -388,6 +398,101 @@ FolderFacts DescribeFolder(const std::string& dir)
     facts.Space = QueryFreeSpace(fd);
     close(fd);
     return facts;
+}
+
+namespace {
+
+// The image or device a fusefat process serves the mount point from: its mount table entry names
+// only "fusefat", so the process is looked for by its command line ("fusefat [-o OPTS] IMAGE POINT").
+std::string FusefatSource(const std::string& point)
+{
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return {};
+    std::string source;
+    while (const dirent* entry = readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+            continue;
+        const std::string dir = std::string("/proc/") + entry->d_name;
+        const std::string cmdline = ReadSystemFile(dir + "/cmdline");
+        std::vector<std::string> args;
+        for (std::size_t at = 0; at < cmdline.size();) {
+            const std::size_t end = std::min(cmdline.find('\0', at), cmdline.size());
+            args.push_back(cmdline.substr(at, end - at));
+            at = end + 1;
+        }
+        if (args.size() < 3 || args[0].substr(args[0].rfind('/') + 1) != "fusefat")
+            continue;
+        // The last two words that are not options, or an option's value, are the image and the point.
+        std::vector<std::string> words;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "-o")
+                ++i;
+            else if (!args[i].starts_with('-'))
+                words.push_back(args[i]);
+        }
+        if (words.size() < 2)
+            continue;
+        const std::string cwd = dir + "/cwd/";
+        const auto resolve = [&](const std::string& path) {
+            char resolved[PATH_MAX];
+            const std::string full = path.starts_with('/') ? path : cwd + path;
+            return realpath(full.c_str(), resolved) ? std::string(resolved) : std::string();
+        };
+        if (resolve(words[words.size() - 1]) == point) {
+            source = resolve(words[words.size() - 2]);
+            break;
+        }
+    }
+    closedir(proc);
+    return source;
+}
+
+}  // namespace
+
+VolumeLocation LocateOnVolume(int dirFd)
+{
+    struct stat st;
+    MountEntry mount;
+    if (fstat(dirFd, &st) != 0 || !FindMount(dirFd, st.st_dev, nullptr, mount))
+        return {};
+    char point[PATH_MAX];
+    char folder[PATH_MAX];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(dirFd)).c_str(), folder, sizeof folder - 1);
+    if (!realpath(mount.Point.c_str(), point) || n <= 0)
+        return {};
+    folder[n] = '\0';
+    const std::string mountPoint = point;
+    const std::string folderPath = folder;
+    const bool inside = folderPath == mountPoint ||
+                        (folderPath.starts_with(mountPoint) &&
+                         (mountPoint == "/" || folderPath[mountPoint.size()] == '/'));
+    if (!inside)
+        return {};
+    std::string source = mount.Source;
+    if (mount.Type == "fuse.fusefat")
+        source = FusefatSource(mountPoint);
+    struct stat device;
+    if (source.empty() || source[0] != '/' || stat(source.c_str(), &device) != 0 ||
+        !(S_ISBLK(device.st_mode) || S_ISREG(device.st_mode)))
+        return {};
+    // Only a volume of a FAT or an exFAT is read below its file system; a FUSE block mount
+    // (fuseblk) may be NTFS as well, which its boot sector tells.
+    FsFamily family = FamilyOfTypeName(mount.Type);
+    if (mount.Type.starts_with("fuse")) {
+        dev_t blockDevice = 0;
+        const std::string boot = BootSector(source, &blockDevice);
+        family = detail::FuseFamily(mount.Type, blockDevice ? UdevFsType(blockDevice) : std::string(), boot);
+    }
+    if (family != FsFamily::Fat && family != FsFamily::ExFat)
+        return {};
+    VolumeLocation location;
+    location.Source = source;
+    std::string below = folderPath.substr(mountPoint == "/" ? 0 : mountPoint.size());
+    location.Path = mount.Root == "/" ? below : mount.Root + below;
+    if (location.Path.empty())
+        location.Path = "/";
+    return location;
 }
 
 }  // namespace sortena::platform

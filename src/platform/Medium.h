@@ -67,6 +67,17 @@ inline std::uint64_t RoundUpToBlock(std::uint64_t size, std::uint64_t blockSize)
     return (size + blockSize - 1) / blockSize * blockSize;
 }
 
+// Where the open folder is on the FAT or exFAT volume that holds it. Source is the device or the
+// image file the volume is read from: the mount's source for the kernel's drivers and for a FUSE
+// program on a block device (exfat-fuse), the image or device a fusefat process was given; empty for
+// other file systems, or when it cannot be told (the caller may still not be allowed to read it).
+// Path is the folder's path inside the volume, "/" for its root.
+struct VolumeLocation {
+    std::string Source;
+    std::string Path;
+};
+VolumeLocation LocateOnVolume(int dirFd);
+
 namespace detail {
 // The family a mount's type and source tell, for a FUSE mount ("fuse.fusefat", "fuseblk", ...).
 // The boot sector is given when it could be read (empty otherwise). For tests.

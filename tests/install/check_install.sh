@@ -137,7 +137,9 @@ done
 
 # Nothing else.
 expected=$(printf '%s\n' "$bindir/sortena" "$bindir/sortena-copy" "$extrasdir/sortena-extras.so" "$datadir/sortena/Readme.htm" "$datadir/sortena/help.htm" \
-  "$datadir/sortena/Readme.en.htm" "$datadir/sortena/help.en.htm" "$docdir/Readme.en.htm" \
+  "$datadir/sortena/Readme.en.htm" "$datadir/sortena/help.en.htm" \
+  "$datadir/sortena/devices/car-stereo.ini" "$datadir/sortena/devices/dfplayer.ini" \
+  "$datadir/sortena/devices/photo-frame.ini" "$datadir/sortena/devices/phone.ini" "$docdir/Readme.en.htm" \
   "$docdir/Readme.htm" "$docdir/changelog.gz" \
   "$datadir/applications/io.github.sortena.sortena.desktop" "$docdir/copyright" \
   "$datadir/icons/hicolor/16x16/apps/sortena.png" "$datadir/icons/hicolor/32x32/apps/sortena.png" \

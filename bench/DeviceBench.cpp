@@ -1,0 +1,175 @@
+// What the device options cost, side by side in one run.
+//
+// TagRewrite: copies of a 4 MiB MP3 (made once by ffmpeg, with an ID3v2.4 title and track number
+// and no padding, so that every new tag is larger than the old and TagLib must move the audio)
+// made into an empty folder, with the copy's track number, its numbered title and ID3v2.3 plus
+// ID3v1.1 written into each, against the same copies untagged. Both sides sync their folder inside
+// the timing: on a stick the written bytes are the cost. ratio = tagged / plain.
+//
+// ReadBack: the read-back of the copies past the caches, after a final flush as a run makes it,
+// against cat reading them, each side starting after the caches were dropped (echo 3 >
+// /proc/sys/vm/drop_caches, root only). Point $SORTENA_BENCH_DIR at a FUSE
+// medium (exfat-fuse, fusefat) to measure what a stick costs. ratio = read-back / cat.
+//
+// $SORTENA_BENCH_COUNT sets the number of files (200; the figure in the issue is 2,000).
+#include "CopyBenchFixture.h"
+#include "core/CopyTags.h"
+#include "platform/Medium.h"
+#include "platform/ReadBack.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using namespace sortena::bench;
+
+int FileCount()
+{
+    const char* count = std::getenv("SORTENA_BENCH_COUNT");
+    return count && std::atoi(count) > 0 ? std::atoi(count) : 200;
+}
+
+const SourceLayout Layout{
+    .RootPrefix = "sortena-device-bench-", .NameFormat = "t%05d.mp3", .Multiplier = 2654435761u, .Shift = 13};
+
+// The sources: count copies of one MP3 that ffmpeg makes; empty Root when ffmpeg cannot.
+SourceFiles MakeMp3s(int count)
+{
+    SourceFiles files = MakeSourceFiles(Layout, 0, 0);
+    if (files.Root.empty())
+        return files;
+    const std::string first = files.Src + "tone.mp3";
+    const Process made = Spawn({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=262",
+                                "-b:a", "128k", "-metadata", "title=Song", "-metadata", "track=3/12",
+                                "-id3v2_version", "4", first},
+                               true);
+    if (!made.Succeeded) {
+        files.Root.clear();
+        return files;
+    }
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, Layout.NameFormat, i);
+        std::filesystem::copy_file(first, files.Src + name);
+        files.Names.push_back(name);
+        files.Paths.push_back(files.Src + name);
+    }
+    std::filesystem::remove(first);
+    sync();
+    return files;
+}
+
+// Copies every source into out, each through a descriptor as a producer does; tags when asked.
+double CopyAll(const SourceFiles& files, const std::string& out, bool tagged)
+{
+    const auto start = Clock::now();
+    const std::size_t total = files.Paths.size();
+    for (std::size_t i = 0; i < total; ++i) {
+        const int in = open(files.Paths[i].c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = open((out + "/" + files.Names[i]).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (in < 0 || fd < 0)
+            return -1;
+        struct stat st;
+        fstat(in, &st);
+        for (off_t left = st.st_size; left > 0;) {
+            const ssize_t n = copy_file_range(in, nullptr, fd, nullptr, static_cast<std::size_t>(left), 0);
+            if (n <= 0)
+                return -1;
+            left -= n;
+        }
+        close(in);
+        if (tagged) {
+            sortena::CopyTagRequest request;
+            request.TrackNumber = i + 1;
+            request.TrackTotal = total;
+            request.TitleNumber = std::to_string(i + 1);
+            request.Id3v23 = true;
+            if (sortena::WriteCopyTags(fd, files.Names[i], request) != sortena::CopyTagOutcome::Written)
+                return -1;
+        }
+        close(fd);
+    }
+    SyncFolder(out);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void TagRewrite(benchmark::State& state)
+{
+    const SourceFiles files = MakeMp3s(FileCount());
+    if (files.Root.empty()) {
+        state.SkipWithError("ffmpeg could not make the MP3");
+        return;
+    }
+    Race(state, files, FileCount(), std::filesystem::file_size(files.Paths.front()),
+         {{"tagged", files.OutSortena, [&] { return CopyAll(files, files.OutSortena, true); }},
+          {"plain", files.OutCp, [&] { return CopyAll(files, files.OutCp, false); }}});
+}
+
+bool DropCaches()
+{
+    sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    drop << "3\n";
+    return static_cast<bool>(drop.flush());
+}
+
+void ReadBack(benchmark::State& state)
+{
+    if (geteuid() != 0) {
+        state.SkipWithError("dropping the caches for cat needs root");
+        return;
+    }
+    // The copies the sides read stay in Src; the sides' own folders are left empty.
+    const SourceFiles files = MakeMp3s(FileCount());
+    if (files.Root.empty()) {
+        state.SkipWithError("ffmpeg could not make the MP3");
+        return;
+    }
+    // Written out as a run's final flush does it: the file system, its FUSE program through the
+    // folder, and the device below.
+    const int dir = open(files.Src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string volume = sortena::platform::LocateOnVolume(dir).Source;
+    syncfs(dir);
+    fsync(dir);
+    close(dir);
+    sync();
+    std::vector<std::string> cat{"cat"};
+    cat.insert(cat.end(), files.Paths.begin(), files.Paths.end());
+    Race(state, files, FileCount(), std::filesystem::file_size(files.Paths.front()),
+         {{"readback", files.OutSortena,
+           [&] {
+               // From the state cat starts in: on an image behind a loop device the read-back
+               // would otherwise find the image's pages that the other side left.
+               if (!DropCaches())
+                   return -1.0;
+               const auto start = Clock::now();
+               sortena::platform::ReadBack readBack(volume, true);
+               for (const std::string& path : files.Paths) {
+                   if (!readBack.File(path).Read)
+                       return -1.0;
+               }
+               return std::chrono::duration<double>(Clock::now() - start).count();
+           }},
+          {"cat", files.OutCp, [&] {
+               if (!DropCaches())
+                   return -1.0;
+               std::vector<std::string> args = cat;
+               args.insert(args.begin(), {"sh", "-c", "exec \"$@\" >/dev/null", "sh"});
+               const Process run = Spawn(args, true);
+               return run.Succeeded ? run.Seconds : -1.0;
+           }}});
+}
+
+BENCHMARK(TagRewrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ReadBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

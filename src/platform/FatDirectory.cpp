@@ -1,0 +1,459 @@
+#include "platform/FatDirectory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+namespace sortena::platform {
+
+namespace {
+
+// A FAT folder holds at most 65,536 entries of 32 bytes; exFAT's may be 256 MiB. No folder a run
+// checks comes near either; anything larger is a damaged chain.
+constexpr std::uint64_t MaxDirectoryBytes = 256ull << 20;
+
+std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t Le32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+std::uint64_t Le64(const unsigned char* p) { return Le32(p) | (std::uint64_t(Le32(p + 4)) << 32); }
+
+void AppendUtf8(std::string& out, std::uint32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16LE code units to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const std::u16string& units)
+{
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        std::uint32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 'a' + 'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> PathSteps(std::string_view path)
+{
+    std::vector<std::string> steps;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        if (slash > at && path.substr(at, slash - at) != ".")
+            steps.emplace_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    return steps;
+}
+
+struct Entry {
+    std::string Name;
+    bool Folder = false;
+    std::uint32_t FirstCluster = 0;
+    std::uint64_t Size = 0;      // exFAT: the folder's data length
+    bool Contiguous = false;     // exFAT: NoFatChain, the clusters follow one another
+};
+
+// The volume, whichever kind, as clusters and a FAT.
+class Volume {
+public:
+    explicit Volume(int fd) : fd_(fd) {}
+
+    int Error() const { return error_; }
+    bool IsExFat() const { return exfat_; }
+
+    // False when the boot sector is neither FAT nor exFAT; Error() is set when it could not be read.
+    bool Open()
+    {
+        unsigned char boot[512];
+        if (!ReadAt(boot, sizeof boot, 0))
+            return false;
+        if (std::memcmp(boot + 3, "EXFAT   ", 8) == 0)
+            return OpenExFat(boot);
+        return OpenFat(boot);
+    }
+
+    // The root folder's entries.
+    std::optional<std::vector<Entry>> Root()
+    {
+        if (!exfat_ && fatBits_ != 32) {
+            std::vector<unsigned char> bytes(std::size_t(rootEntries_) * 32);
+            if (!ReadAt(bytes.data(), bytes.size(), rootOffset_))
+                return std::nullopt;
+            return ParseFat(bytes);
+        }
+        Entry root;
+        root.FirstCluster = rootCluster_;
+        return Entries(root);
+    }
+
+    // A folder's entries, from its entry in its parent.
+    std::optional<std::vector<Entry>> Entries(const Entry& folder)
+    {
+        std::vector<unsigned char> bytes;
+        if (!ReadClusters(folder, bytes))
+            return std::nullopt;
+        return exfat_ ? ParseExFat(bytes) : ParseFat(bytes);
+    }
+
+private:
+    bool ReadAt(void* into, std::size_t size, std::uint64_t offset)
+    {
+        auto* p = static_cast<unsigned char*>(into);
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = pread(fd_, p + done, size - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error_ = n < 0 ? errno : EIO;
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    bool OpenFat(const unsigned char* b)
+    {
+        const std::uint32_t bytesPerSector = Le16(b + 11);
+        const std::uint32_t sectorsPerCluster = b[13];
+        const std::uint32_t reserved = Le16(b + 14);
+        const std::uint32_t fats = b[16];
+        rootEntries_ = Le16(b + 17);
+        const std::uint32_t total = Le16(b + 19) ? Le16(b + 19) : Le32(b + 32);
+        const std::uint32_t fatSectors = Le16(b + 22) ? Le16(b + 22) : Le32(b + 36);
+        const auto power = [](std::uint32_t v) { return v && (v & (v - 1)) == 0; };
+        if (b[510] != 0x55 || b[511] != 0xAA || !power(bytesPerSector) || bytesPerSector < 512 ||
+            bytesPerSector > 4096 || !power(sectorsPerCluster) || reserved == 0 || fats == 0 || fatSectors == 0)
+            return false;
+        const std::uint32_t rootSectors = (rootEntries_ * 32 + bytesPerSector - 1) / bytesPerSector;
+        const std::uint64_t dataSector = reserved + std::uint64_t(fats) * fatSectors + rootSectors;
+        if (total <= dataSector)
+            return false;
+        clusterCount_ = static_cast<std::uint32_t>((total - dataSector) / sectorsPerCluster);
+        fatBits_ = clusterCount_ < 4085 ? 12 : clusterCount_ < 65525 ? 16 : 32;
+        if ((fatBits_ == 32) != (rootEntries_ == 0))
+            return false;
+        clusterBytes_ = bytesPerSector * sectorsPerCluster;
+        fatOffset_ = std::uint64_t(reserved) * bytesPerSector;
+        rootOffset_ = (reserved + std::uint64_t(fats) * fatSectors) * bytesPerSector;
+        heapOffset_ = dataSector * bytesPerSector;
+        rootCluster_ = fatBits_ == 32 ? Le32(b + 44) : 0;
+        return true;
+    }
+
+    bool OpenExFat(const unsigned char* b)
+    {
+        const unsigned sectorShift = b[108];
+        const unsigned clusterShift = b[109];
+        if (sectorShift < 9 || sectorShift > 12 || clusterShift > 25 - sectorShift)
+            return false;
+        exfat_ = true;
+        fatBits_ = 32;
+        const std::uint64_t sector = std::uint64_t(1) << sectorShift;
+        fatOffset_ = Le32(b + 80) * sector;
+        heapOffset_ = Le32(b + 88) * sector;
+        clusterCount_ = Le32(b + 92);
+        rootCluster_ = Le32(b + 96);
+        clusterBytes_ = static_cast<std::uint32_t>(sector << clusterShift);
+        return clusterCount_ > 0;
+    }
+
+    bool ValidCluster(std::uint32_t cluster) const { return cluster >= 2 && cluster < clusterCount_ + 2; }
+
+    // The cluster after this one in its chain; 0 at the chain's end or for a bad entry.
+    std::optional<std::uint32_t> Next(std::uint32_t cluster)
+    {
+        unsigned char e[4] = {};
+        if (fatBits_ == 12) {
+            const std::uint64_t at = fatOffset_ + cluster + cluster / 2;
+            if (!ReadAt(e, 2, at))
+                return std::nullopt;
+            const std::uint32_t v = Le16(e);
+            const std::uint32_t next = (cluster & 1) ? v >> 4 : v & 0xFFF;
+            return next >= 0xFF8 ? 0 : next;
+        }
+        if (fatBits_ == 16) {
+            if (!ReadAt(e, 2, fatOffset_ + std::uint64_t(cluster) * 2))
+                return std::nullopt;
+            const std::uint32_t next = Le16(e);
+            return next >= 0xFFF8 ? 0 : next;
+        }
+        if (!ReadAt(e, 4, fatOffset_ + std::uint64_t(cluster) * 4))
+            return std::nullopt;
+        const std::uint32_t next = exfat_ ? Le32(e) : Le32(e) & 0x0FFFFFFF;
+        return next >= (exfat_ ? 0xFFFFFFF8u : 0x0FFFFFF8u) ? 0 : next;
+    }
+
+    bool ReadClusters(const Entry& folder, std::vector<unsigned char>& bytes)
+    {
+        std::uint32_t cluster = folder.FirstCluster;
+        if (!ValidCluster(cluster))
+            return false;
+        if (folder.Contiguous && folder.Size > MaxDirectoryBytes)
+            return false;
+        for (std::uint64_t steps = 0; cluster != 0; ++steps) {
+            // A chain out of the volume, round in a loop or longer than any folder is damaged.
+            if (!ValidCluster(cluster) || steps > clusterCount_ || bytes.size() >= MaxDirectoryBytes)
+                return false;
+            const std::size_t at = bytes.size();
+            bytes.resize(at + clusterBytes_);
+            if (!ReadAt(bytes.data() + at, clusterBytes_, heapOffset_ + std::uint64_t(cluster - 2) * clusterBytes_))
+                return false;
+            if (folder.Contiguous) {
+                if (bytes.size() >= folder.Size)
+                    break;
+                ++cluster;
+                continue;
+            }
+            const std::optional<std::uint32_t> next = Next(cluster);
+            if (!next)
+                return false;
+            cluster = *next;
+        }
+        return true;
+    }
+
+    static std::uint8_t ShortNameChecksum(const unsigned char* name)
+    {
+        std::uint8_t sum = 0;
+        for (int i = 0; i < 11; ++i)
+            sum = static_cast<std::uint8_t>(((sum & 1) << 7) + (sum >> 1) + name[i]);
+        return sum;
+    }
+
+    // "README  TXT" as Windows shows it: trimmed, a dot before a non-empty extension, the base or
+    // the extension in lower case where the entry's case flags say so.
+    static std::string ShortName(const unsigned char* e)
+    {
+        const auto part = [](const unsigned char* p, int n, bool lower) {
+            std::string s(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+            while (!s.empty() && s.back() == ' ')
+                s.pop_back();
+            for (char& c : s) {
+                if (lower && c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            }
+            return s;
+        };
+        std::string name = part(e, 8, e[12] & 0x08);
+        if (!name.empty() && name[0] == '\x05')
+            name[0] = '\xE5';  // a name that starts with 0xE5 is stored as 0x05
+        const std::string extension = part(e + 8, 3, e[12] & 0x10);
+        if (!extension.empty())
+            name += "." + extension;
+        return name;
+    }
+
+    std::vector<Entry> ParseFat(const std::vector<unsigned char>& bytes) const
+    {
+        std::vector<Entry> entries;
+        std::u16string longName;
+        int longNext = 0;      // the sequence number the next long-name part must carry
+        std::uint8_t longSum = 0;
+        for (std::size_t at = 0; at + 32 <= bytes.size(); at += 32) {
+            const unsigned char* e = bytes.data() + at;
+            if (e[0] == 0x00)
+                break;  // no entry follows
+            if (e[0] == 0xE5) {
+                longName.clear();
+                longNext = 0;
+                continue;
+            }
+            if ((e[11] & 0x3F) == 0x0F) {
+                // A long-name part; the parts come last first, each 13 UTF-16 units.
+                const int sequence = e[0] & 0x1F;
+                if (e[0] & 0x40) {
+                    longName.assign(std::size_t(sequence) * 13, u'\0');
+                    longSum = e[13];
+                } else if (sequence != longNext || e[13] != longSum) {
+                    longName.clear();  // a part of a name that was overwritten: no name
+                    longNext = 0;
+                    continue;
+                }
+                if (sequence == 0) {
+                    longName.clear();
+                    longNext = 0;
+                    continue;
+                }
+                static constexpr int Offsets[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+                for (int i = 0; i < 13; ++i)
+                    longName[std::size_t(sequence - 1) * 13 + std::size_t(i)] = Le16(e + Offsets[i]);
+                longNext = sequence - 1;
+                continue;
+            }
+            const bool hasLong = longNext == 0 && !longName.empty() && longSum == ShortNameChecksum(e);
+            std::u16string units = hasLong ? longName : std::u16string();
+            longName.clear();
+            longNext = 0;
+            if (e[11] & 0x08)
+                continue;  // the volume label
+            Entry entry;
+            if (hasLong) {
+                const std::size_t end = units.find(u'\0');
+                if (end != std::u16string::npos)
+                    units.resize(end);
+                entry.Name = Utf16ToUtf8(units);
+            } else {
+                entry.Name = ShortName(e);
+            }
+            if (entry.Name == "." || entry.Name == "..")
+                continue;
+            entry.Folder = (e[11] & 0x10) != 0;
+            entry.FirstCluster = (std::uint32_t(Le16(e + 20)) << 16) | Le16(e + 26);
+            if (fatBits_ != 32)
+                entry.FirstCluster &= 0xFFFF;
+            entries.push_back(std::move(entry));
+        }
+        return entries;
+    }
+
+    static std::vector<Entry> ParseExFat(const std::vector<unsigned char>& bytes)
+    {
+        std::vector<Entry> entries;
+        for (std::size_t at = 0; at + 32 <= bytes.size(); at += 32) {
+            const unsigned char* e = bytes.data() + at;
+            if (e[0] == 0x00)
+                break;  // the end of the folder
+            if (e[0] != 0x85)
+                continue;  // a deleted set, the bitmap, the up-case table, the label, a GUID ...
+            const std::size_t secondaries = e[1];
+            if (secondaries < 2 || at + 32 * (secondaries + 1) > bytes.size())
+                continue;
+            const unsigned char* stream = e + 32;
+            if (stream[0] != 0xC0)
+                continue;
+            Entry entry;
+            entry.Folder = (Le16(e + 4) & 0x10) != 0;
+            entry.Contiguous = (stream[1] & 0x02) != 0;
+            entry.FirstCluster = Le32(stream + 20);
+            entry.Size = Le64(stream + 24);
+            const std::size_t length = stream[3];
+            std::u16string units;
+            for (std::size_t i = 2; i <= secondaries && units.size() < length; ++i) {
+                const unsigned char* part = e + 32 * i;
+                if (part[0] != 0xC1)
+                    break;
+                for (int c = 0; c < 15 && units.size() < length; ++c)
+                    units.push_back(Le16(part + 2 + 2 * c));
+            }
+            entry.Name = Utf16ToUtf8(units);
+            entries.push_back(std::move(entry));
+            at += 32 * secondaries;
+        }
+        return entries;
+    }
+
+    int fd_;
+    int error_ = 0;
+    bool exfat_ = false;
+    int fatBits_ = 0;
+    std::uint32_t clusterCount_ = 0;
+    std::uint32_t clusterBytes_ = 0;
+    std::uint32_t rootCluster_ = 0;
+    std::uint32_t rootEntries_ = 0;
+    std::uint64_t fatOffset_ = 0;
+    std::uint64_t rootOffset_ = 0;
+    std::uint64_t heapOffset_ = 0;
+};
+
+FatDirectory Failed(int error)
+{
+    FatDirectory read;
+    read.Outcome = FatReadOutcome::Failed;
+    read.Error = error;
+    return read;
+}
+
+}  // namespace
+
+FatDirectory ReadFatDirectory(const std::string& device, std::string_view path)
+{
+    // Never blocks on a FIFO or a device that is not one of storage.
+    const int fd = open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return Failed(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        close(fd);
+        return Failed(ENODEV);
+    }
+    Volume volume(fd);
+    FatDirectory read;
+    if (!volume.Open()) {
+        read = volume.Error() ? Failed(volume.Error()) : FatDirectory{FatReadOutcome::NotFat, {}, 0};
+        close(fd);
+        return read;
+    }
+    std::optional<std::vector<Entry>> entries = volume.Root();
+    for (const std::string& step : PathSteps(path)) {
+        if (!entries)
+            break;
+        const Entry* folder = nullptr;
+        for (const Entry& entry : *entries) {
+            if (SameName(entry.Name, step)) {
+                folder = &entry;
+                break;
+            }
+        }
+        if (!folder || !folder->Folder) {
+            close(fd);
+            return FatDirectory{FatReadOutcome::NotFound, {}, 0};
+        }
+        const Entry found = *folder;
+        entries = volume.Entries(found);
+    }
+    const int error = volume.Error();
+    close(fd);
+    if (!entries)
+        return Failed(error);
+    read.Outcome = FatReadOutcome::Read;
+    for (Entry& entry : *entries)
+        read.Names.push_back(std::move(entry.Name));
+    return read;
+}
+
+}  // namespace sortena::platform

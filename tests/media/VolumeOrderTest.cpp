@@ -1,0 +1,194 @@
+// The order of a folder's entries read from the volume below FAT32 (fusefat) and exFAT (exfat-fuse)
+// mounts, against the order the files were made in and the readdir of a fresh mount.
+#include "CopyFixtures.h"
+#include "MediaFs.h"
+#include "platform/FatDirectory.h"
+#include "platform/Medium.h"
+#include "platform/ReadBack.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sortena::testing {
+namespace {
+
+struct VolumeCase {
+    friend void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.Label; }
+    const char* Label;
+    FsKind Kind;
+    std::vector<std::string> Names;  // made in this order; fusefat takes ASCII names only
+};
+
+// The folder's names as readdir gives them, "." and ".." left out.
+std::vector<std::string> ReaddirOrder(const std::string& dir)
+{
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return names;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(d);
+    return names;
+}
+
+platform::VolumeLocation Locate(const std::string& dir)
+{
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const platform::VolumeLocation location = fd >= 0 ? platform::LocateOnVolume(fd) : platform::VolumeLocation{};
+    if (fd >= 0)
+        close(fd);
+    return location;
+}
+
+std::string SourceOf(const std::string& dir)
+{
+    return Locate(dir).Source;
+}
+
+class VolumeOrder : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(VolumeOrder, TheVolumeKeepsTheOrderTheFilesWereMadeIn)
+{
+    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
+        GTEST_SKIP() << why;
+    TempDir tmp;
+    tmp.MakeDir("fs");
+    MountedFs fs(GetParam().Kind, tmp / "fs");
+    ASSERT_TRUE(fs.Mount(MountedFs::DefaultSizeMiB(GetParam().Kind))) << fs.Error();
+    const std::string dir = fs.Dir() + "/Music";
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    for (const std::string& name : GetParam().Names)
+        WriteFile(dir + "/" + name, "bytes of " + name);
+
+    const platform::VolumeLocation location = Locate(dir);
+    ASSERT_FALSE(location.Source.empty()) << "the volume's device or image is not found";
+    EXPECT_EQ(location.Path, "/Music");
+    EXPECT_EQ(Locate(fs.Dir()).Path, "/");
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(syncfs(fd), 0);  // what the FUSE program keeps goes to the volume
+    close(fd);
+    const platform::FatDirectory read = platform::ReadFatDirectory(location.Source, location.Path);
+    ASSERT_EQ(read.Outcome, platform::FatReadOutcome::Read) << location.Source << ": " << read.Error;
+    EXPECT_EQ(read.Names, GetParam().Names);
+
+    // Mounted again, readdir goes by the volume's order too: the reader agrees with it.
+    ASSERT_TRUE(fs.Remount()) << fs.Error();
+    EXPECT_EQ(ReaddirOrder(dir), GetParam().Names);
+    const std::string again = SourceOf(dir);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(platform::ReadFatDirectory(again, "/MUSIC").Names, GetParam().Names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, VolumeOrder,
+    ::testing::Values(VolumeCase{"fat32", FsKind::Fat32, {"c.mp3", "A Long Name.mp3", "b.MP3", "003_zz.flac", "001.m4a"}},
+                      VolumeCase{"exfat", FsKind::ExFat, {"c.mp3", "曲の名前.mp3", "b.MP3", "003_zz.flac", "001.m4a",
+                                                          "a name longer than fifteen characters.ogg"}}),
+    [](const ::testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.Label); });
+
+TEST(LocateOnVolume, NothingForAFileSystemThatIsNotFat)
+{
+    // /tmp is a tmpfs or the root's disk here, never a FAT volume.
+    EXPECT_EQ(Locate("/tmp").Source, "");
+}
+
+}  // namespace
+}  // namespace sortena::testing
+
+namespace sortena::testing {
+namespace {
+
+// Bytes no other part of the volume holds, so the copy's place in the image can be found by them.
+std::string UniqueBytes(std::size_t size, std::uint64_t seed)
+{
+    std::string bytes(size, '\0');
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 7;
+    for (char& c : bytes) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        c = static_cast<char>(state);
+    }
+    return bytes;
+}
+
+struct ReadBackCase {
+    friend void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.Label; }
+    const char* Label;
+    FsKind Kind;
+    bool Fuse;
+};
+
+class ReadBackOnMedium : public ::testing::TestWithParam<ReadBackCase> {
+protected:
+    void TearDown() override { platform::testing::SetBeforeReadBack({}); }
+};
+
+// The medium fails silently: after the copy was written and flushed, one of its bytes changes in the
+// image under the file system. Only a read from the medium, not from a cache, sees it.
+TEST_P(ReadBackOnMedium, ReadsTheMediumNotTheCache)
+{
+    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
+        GTEST_SKIP() << why;
+    TempDir tmp;
+    tmp.MakeDir("fs");
+    MountedFs fs(GetParam().Kind, tmp / "fs");
+    ASSERT_TRUE(fs.Mount(MountedFs::DefaultSizeMiB(GetParam().Kind))) << fs.Error();
+    const std::string copy = fs.Dir() + "/copy.mp3";
+    const std::string bytes = UniqueBytes(256 << 10, 42);
+    WriteFile(copy, bytes);
+    const platform::ContentDigest written = platform::HashOf(bytes);
+
+    const std::string source = SourceOf(fs.Dir());
+    EXPECT_EQ(source.empty(), !GetParam().Fuse) << source;
+
+    constexpr std::size_t Changed = 100000;
+    std::string cachedRead;
+    platform::testing::SetBeforeReadBack([&](const std::string&) {
+        const std::string image = ReadFile(fs.Image());
+        const std::size_t at = image.find(bytes.substr(0, 4096));
+        ASSERT_NE(at, std::string::npos) << "the copy's bytes are not in the image";
+        const int fd = open(fs.Image().c_str(), O_WRONLY | O_CLOEXEC);
+        const char flipped = static_cast<char>(bytes[Changed] ^ 0x5A);
+        ASSERT_EQ(pwrite(fd, &flipped, 1, static_cast<off_t>(at + Changed)), 1);
+        fsync(fd);
+        close(fd);
+        cachedRead = ReadFile(copy);  // what a read right after the write sees
+    });
+    const platform::ReadBackResult read = platform::ReadBackPastCache(copy, source);
+    ASSERT_TRUE(read.Read) << read.Error;
+    EXPECT_EQ(read.Size, bytes.size());
+    EXPECT_NE(read.Digest, written) << "the read-back was served from a cache";
+    std::string onMedium = bytes;
+    onMedium[Changed] = static_cast<char>(bytes[Changed] ^ 0x5A);
+    EXPECT_EQ(read.Digest, platform::HashOf(onMedium));
+    // The kernel's own file system keeps the written pages: a plain read would have missed it.
+    if (!GetParam().Fuse) {
+        EXPECT_TRUE(cachedRead == bytes) << "a plain read saw the medium's bytes";
+    }
+
+    // A copy the medium keeps as written reads back as written.
+    platform::testing::SetBeforeReadBack({});
+    const std::string other = UniqueBytes(300000, 43);
+    WriteFile(fs.Dir() + "/intact.mp3", other);
+    const platform::ReadBackResult intact = platform::ReadBackPastCache(fs.Dir() + "/intact.mp3", source);
+    ASSERT_TRUE(intact.Read) << intact.Error;
+    EXPECT_EQ(intact.Digest, platform::HashOf(other));
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, ReadBackOnMedium,
+                         ::testing::Values(ReadBackCase{"ext4", FsKind::Ext4, false},
+                                           ReadBackCase{"fat32", FsKind::Fat32, true},
+                                           ReadBackCase{"exfat", FsKind::ExFat, true}),
+                         [](const ::testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.Label); });
+
+}  // namespace
+}  // namespace sortena::testing
