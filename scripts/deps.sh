@@ -15,6 +15,9 @@ PACKAGES=(
   fonts-noto-cjk desktop-file-utils dpkg-dev file
   # the package's checks: Debian's lint, the software centre's metadata, the MIME database, man
   lintian appstream shared-mime-info man-db
+  # conversions for a device (ffmpeg), the readers of WebP and TIFF pictures, and ImageMagick
+  # as the benchmarks' measure for fitting pictures
+  ffmpeg qt6-image-formats-plugins imagemagick
   # file systems the media tests make and mount, the FUSE ones and mtools to read a FAT image
   e2fsprogs xfsprogs btrfs-progs dosfstools exfatprogs fusefat exfat-fuse ntfs-3g fuse3 libfuse2 mtools
 )

@@ -2,9 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja_JP">
 <context>
+    <name>Conversion</name>
+    <message>
+        <location filename="../src/core/Conversion.cpp" line="+235"/>
+        <location line="+28"/>
+        <source>ffmpeg がインストールされていません</source>
+        <translation>ffmpeg is not installed</translation>
+    </message>
+    <message>
+        <location line="-14"/>
+        <source>ffmpeg が終了コード %1 で終わりました</source>
+        <translation>ffmpeg ended with exit code %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>ffmpeg がシグナル %1 で止まりました</source>
+        <translation>ffmpeg was stopped by signal %1</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>ffmpeg を起動できませんでした: %1</source>
+        <translation>ffmpeg could not be started: %1</translation>
+    </message>
+</context>
+<context>
     <name>CopyPlan</name>
     <message>
-        <location filename="../src/core/CopyPlan.cpp" line="+556"/>
+        <location filename="../src/core/CopyPlan.cpp" line="+505"/>
         <source>出力先ディレクトリが指定されていません。
 出力先を指定してから実行してください。</source>
         <translation>No output folder is set.
@@ -32,12 +56,12 @@ Choose an output folder that can be written to before copying.</translation>
 Check the output folder before copying.</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+41"/>
         <source>プレイリスト「%1」を作れませんでした: %2</source>
         <translation>Could not write the playlist “%1”: %2</translation>
     </message>
     <message>
-        <location line="+118"/>
+        <location line="+99"/>
         <source>同じ名前のファイルが出力先にあります</source>
         <translation>A file with the same name is already in the output folder</translation>
     </message>
@@ -123,7 +147,7 @@ Space free: %2
 Make room in the output folder or choose another output folder.</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+16"/>
         <source>コピーを中止しました。</source>
         <translation>The copy was cancelled.</translation>
     </message>
@@ -144,7 +168,7 @@ Make room in the output folder or choose another output folder.</translation>
         </translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>最初のファイル: %1
 コピー先: %2
 理由: %3</source>
@@ -409,7 +433,7 @@ Check the copied files before removing the medium.</translation>
 <context>
     <name>PlanText</name>
     <message>
-        <location filename="../src/core/PlanText.cpp" line="+33"/>
+        <location filename="../src/core/PlanText.cpp" line="+24"/>
         <source>上書きします</source>
         <translation>will be overwritten</translation>
     </message>
@@ -530,7 +554,7 @@ Check the copied files before removing the medium.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+398"/>
+        <location filename="../src/core/RunJournal.cpp" line="+435"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>

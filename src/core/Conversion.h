@@ -1,0 +1,98 @@
+// Copies a device can use: the formats it plays, the format the others are converted to and at
+// what quality, and the conversion itself, which ffmpeg makes as a child process from the source
+// into a file it is handed (a temporary of the output folder), with the song's tags and its
+// cover (made at most 500 px a side) carried over; and the size a photo frame's pictures are
+// fitted to (the fitting itself needs Qt: extras/PictureFit.h).
+#pragma once
+
+#include "platform/ChildProcess.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sortena {
+
+enum class AudioFormat { Mp3, M4a, Ogg, Opus };
+
+// "mp3", "m4a", "ogg", "opus", in any case; nothing for another name.
+std::optional<AudioFormat> ParseAudioFormat(std::string_view name);
+// The extension of a copy in the format, without the dot: also its name ("mp3", "m4a" ...).
+std::string_view FormatExtension(AudioFormat format);
+
+// The quality of a conversion: for MP3 a VBR level (0 best to 9), for the others a bitrate in
+// kbit/s. Written "V2" (or "2") and "192k" (or "192").
+int DefaultQuality(AudioFormat format);
+std::optional<int> ParseQuality(AudioFormat format, std::string_view text);
+std::string QualityText(AudioFormat format, int quality);
+
+// The formats a device plays, by extension; empty plays everything.
+struct PlayedFormats {
+    std::vector<std::string> Extensions;  // lower case, without the dot
+    bool PlaysEverything() const { return Extensions.empty(); }
+    bool Plays(std::string_view extension) const;
+};
+// "mp3,m4a,wma" (a dot before a name and spaces around it are allowed); nothing when a name is
+// empty or holds a character an extension cannot ("mp3,,m4a", "m p3", "mp3/").
+std::optional<PlayedFormats> ParsePlayedFormats(std::string_view text);
+
+// The lower-case extension of a file name, without the dot; empty when it has none.
+std::string LowerExtension(std::string_view name);
+// True for the extensions of sound files ffmpeg reads (flac, opus, m4a, wav, wma, ...).
+bool IsAudioExtension(std::string_view extension);
+// True when a copy of the file must be converted for a device that plays these formats: a sound
+// file in a format the device does not play.
+bool NeedsConversion(const PlayedFormats& plays, std::string_view name);
+
+// The tags a converted copy carries over, as the source's tags give them ("3/12" for a track).
+struct SongTags {
+    std::string Title, Artist, Album, Track, Disc, Date;
+};
+
+// How large a converted copy of a song of this length may become, with room for its tags and
+// cover: what the free-space check counts for it.
+std::uint64_t EstimatedConvertedSize(AudioFormat format, int quality, std::int64_t lengthMs);
+
+// Where ffmpeg writes the copy: a descriptor open for writing (given to it as its descriptor 3),
+// or else a path.
+struct ConversionTarget {
+    int Fd = -1;
+    std::string Path;
+};
+
+// ffmpeg's argument vector (argv[0] is "ffmpeg") for converting source into target.
+std::vector<std::string> ConversionArguments(const std::string& source, const ConversionTarget& target,
+                                             AudioFormat format, int quality, const SongTags& tags);
+
+enum class ConversionOutcome {
+    Converted,
+    Failed,       // Reason is ffmpeg's last line of error, or why it could not be run
+    Cancelled,    // ffmpeg was ended; what it wrote is the caller's to remove
+    NoConverter,  // ffmpeg is not there
+};
+
+struct ConversionResult {
+    ConversionOutcome Outcome = ConversionOutcome::Failed;
+    std::string Reason;
+};
+
+// The ffmpeg that conversions run: its full path from PATH, or empty when it is not installed.
+std::string FindConverter();
+
+// Converts source into target with the ffmpeg at converter; a raised cancel ends it at once.
+ConversionResult ConvertAudio(const std::string& converter, const std::string& source,
+                              const ConversionTarget& target, AudioFormat format, int quality,
+                              const SongTags& tags, const platform::CancelSignal* cancel = nullptr);
+
+// The box pictures are fitted into, "1920x1080" (or "1920×1080"); nothing for a size that is not
+// two whole numbers from 1 to 65535.
+struct PictureBox {
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const PictureBox&) const = default;
+};
+std::optional<PictureBox> ParsePictureBox(std::string_view text);
+
+}  // namespace sortena
