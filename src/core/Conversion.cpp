@@ -163,8 +163,80 @@ std::uint64_t EstimatedConvertedSize(AudioFormat format, int quality, std::int64
     return ms * static_cast<std::uint64_t>(kbits) / 8 + 256 * 1024;
 }
 
+namespace {
+
+// The scale filter of a cover: down (never up) to fit 500×500, keeping the aspect.
+const char* const kCoverScale = "scale=w='min(500,iw)':h='min(500,ih)':force_original_aspect_ratio=decrease";
+
+// Width and height from a JPEG's frame header.
+std::optional<std::pair<unsigned, unsigned>> JpegSize(std::string_view jpeg)
+{
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(jpeg[k]); };
+    if (jpeg.size() < 4 || at(0) != 0xFF || at(1) != 0xD8)
+        return std::nullopt;
+    for (std::size_t i = 2; i + 9 < jpeg.size();) {
+        if (at(i) != 0xFF)
+            return std::nullopt;
+        const unsigned char marker = at(i + 1);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return std::make_pair(static_cast<unsigned>(at(i + 7) << 8 | at(i + 8)),
+                                  static_cast<unsigned>(at(i + 5) << 8 | at(i + 6)));
+        i += 2 + (static_cast<std::size_t>(at(i + 2)) << 8 | at(i + 3));
+    }
+    return std::nullopt;
+}
+
+void PutBigEndian(std::string& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+std::string Base64(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k)
+            out.push_back(k <= n ? kDigits[(group >> (18 - 6 * k)) & 63] : '=');
+    }
+    return out;
+}
+
+// An argument may be at most 128 KiB long (the kernel's MAX_ARG_STRLEN); a cover that makes a
+// longer comment is left out rather than failing the conversion.
+constexpr std::size_t kLongestArgument = 120 * 1024;
+
+}  // namespace
+
+std::string CoverBlock(const std::string& jpeg)
+{
+    const auto size = JpegSize(jpeg);
+    if (!size)
+        return {};
+    const std::string mime = "image/jpeg";
+    std::string block;
+    PutBigEndian(block, 3);  // the front cover
+    PutBigEndian(block, static_cast<std::uint32_t>(mime.size()));
+    block += mime;
+    PutBigEndian(block, 0);  // no description
+    PutBigEndian(block, size->first);
+    PutBigEndian(block, size->second);
+    PutBigEndian(block, 24);  // bits per pixel
+    PutBigEndian(block, 0);   // not indexed
+    PutBigEndian(block, static_cast<std::uint32_t>(jpeg.size()));
+    block += jpeg;
+    return Base64(block);
+}
+
 std::vector<std::string> ConversionArguments(const std::string& source, const ConversionTarget& target,
-                                             AudioFormat format, int quality, const SongTags& tags)
+                                             AudioFormat format, int quality, const SongTags& tags,
+                                             const std::string& coverBlock)
 {
     // "file:" keeps a name with a colon or a leading dash from being read as a protocol or an option.
     std::vector<std::string> args = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
@@ -172,8 +244,7 @@ std::vector<std::string> ConversionArguments(const std::string& source, const Co
     // MP3 and M4A carry a cover: the source's first picture, scaled down (never up) to 500 px.
     const bool cover = format == AudioFormat::Mp3 || format == AudioFormat::M4a;
     if (cover) {
-        args.insert(args.end(), {"-map", "0:v:0?", "-c:v", "mjpeg", "-frames:v", "1", "-vf",
-                                 "scale=w='min(500,iw)':h='min(500,ih)':force_original_aspect_ratio=decrease",
+        args.insert(args.end(), {"-map", "0:v:0?", "-c:v", "mjpeg", "-frames:v", "1", "-vf", kCoverScale,
                                  "-disposition:v:0", "attached_pic"});
     }
     args.insert(args.end(), {"-map_metadata", "-1", "-map_chapters", "-1"});
@@ -184,6 +255,9 @@ std::vector<std::string> ConversionArguments(const std::string& source, const Co
         if (!value->empty())
             args.insert(args.end(), {"-metadata", std::string(key) + "=" + *value});
     }
+    const std::string picture = "METADATA_BLOCK_PICTURE=" + coverBlock;
+    if (!cover && !coverBlock.empty() && picture.size() <= kLongestArgument)
+        args.insert(args.end(), {"-metadata", picture});
     const std::string rate = std::to_string(quality) + "k";
     switch (format) {
     case AudioFormat::Mp3:
@@ -235,10 +309,27 @@ ConversionResult ConvertAudio(const std::string& converter, const std::string& s
         result.Reason = Tr("Conversion", "ffmpeg がインストールされていません");
         return result;
     }
+    // Ogg and Opus take no picture stream: the cover is made first, on its own, as a JPEG.
+    std::string coverBlock;
+    if (format == AudioFormat::Ogg || format == AudioFormat::Opus) {
+        platform::ChildOptions keep;
+        keep.KeepOutput = true;
+        const platform::ChildResult cover = platform::RunChild(
+            converter,
+            {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-i", "file:" + source, "-map", "0:v:0",
+             "-frames:v", "1", "-vf", kCoverScale, "-c:v", "mjpeg", "-f", "image2pipe", "pipe:1"},
+            keep, cancel);
+        if (cover.Outcome == platform::ChildOutcome::Cancelled) {
+            result.Outcome = ConversionOutcome::Cancelled;
+            return result;
+        }
+        if (cover.Succeeded())
+            coverBlock = CoverBlock(cover.Output);  // a song without a cover is converted without one
+    }
     platform::ChildOptions options;
     options.OutputFd = target.Fd;
-    const platform::ChildResult child =
-        platform::RunChild(converter, ConversionArguments(source, target, format, quality, tags), options, cancel);
+    const platform::ChildResult child = platform::RunChild(
+        converter, ConversionArguments(source, target, format, quality, tags, coverBlock), options, cancel);
     switch (child.Outcome) {
     case platform::ChildOutcome::Exited:
         if (child.ExitCode == 0) {

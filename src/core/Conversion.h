@@ -62,9 +62,16 @@ struct ConversionTarget {
     std::string Path;
 };
 
-// ffmpeg's argument vector (argv[0] is "ffmpeg") for converting source into target.
+// ffmpeg's argument vector (argv[0] is "ffmpeg") for converting source into target. MP3 and M4A
+// take the source's cover from its picture stream; Ogg and Opus carry it as a Vorbis comment,
+// coverBlock (a FLAC picture block, as CoverBlock makes it), when one is given.
 std::vector<std::string> ConversionArguments(const std::string& source, const ConversionTarget& target,
-                                             AudioFormat format, int quality, const SongTags& tags);
+                                             AudioFormat format, int quality, const SongTags& tags,
+                                             const std::string& coverBlock = {});
+
+// A FLAC picture block (a front cover) of a JPEG, base64-coded as a Vorbis comment holds it; empty
+// when the bytes are no JPEG.
+std::string CoverBlock(const std::string& jpeg);
 
 enum class ConversionOutcome {
     Converted,

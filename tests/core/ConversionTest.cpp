@@ -12,7 +12,10 @@
 #include <taglib/opusfile.h>
 #include <taglib/vorbisfile.h>
 
+#include <taglib/flacpicture.h>
+
 #include <dirent.h>
+#include <memory>
 #include <fcntl.h>
 #include <thread>
 
@@ -149,7 +152,24 @@ std::string CoverOf(const std::string& path, AudioFormat format)
         const auto list = file.tag()->item("covr").toCoverArtList();
         return list.isEmpty() ? std::string() : std::string(list.front().data().data(), list.front().data().size());
     }
-    return {};
+    std::unique_ptr<TagLib::Ogg::File> file;
+    TagLib::Ogg::XiphComment* comment = nullptr;
+    if (format == AudioFormat::Ogg) {
+        auto* vorbis = new TagLib::Ogg::Vorbis::File(path.c_str());
+        file.reset(vorbis);
+        comment = vorbis->tag();
+    } else {
+        auto* opus = new TagLib::Ogg::Opus::File(path.c_str());
+        file.reset(opus);
+        comment = opus->tag();
+    }
+    if (!comment || comment->pictureList().isEmpty())
+        return {};
+    const auto* picture = comment->pictureList().front();
+    EXPECT_EQ(picture->type(), TagLib::FLAC::Picture::FrontCover);
+    EXPECT_EQ(picture->mimeType(), "image/jpeg");
+    EXPECT_EQ(std::make_pair(picture->width(), picture->height()), JpegSize(std::string(picture->data().data(), picture->data().size())));
+    return std::string(picture->data().data(), picture->data().size());
 }
 
 // The file is of the format, as TagLib reads it (not merely named so).
@@ -225,7 +245,7 @@ TEST_P(Conversion, MakesTheTargetFormatWithTagsAndCover)
     const std::uint64_t estimate = EstimatedConvertedSize(c.Target, DefaultQuality(c.Target), *length);
     EXPECT_LE(std::filesystem::file_size(copy), estimate);
 
-    if (c.SourceHasCover && (c.Target == AudioFormat::Mp3 || c.Target == AudioFormat::M4a)) {
+    if (c.SourceHasCover) {
         const auto [w, h] = JpegSize(CoverOf(copy, c.Target));
         EXPECT_EQ(w, 500) << "an 800×600 cover is scaled down to 500 px";
         EXPECT_EQ(h, 375);
@@ -239,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"tone.m4a", AudioFormat::Mp3, true, "M4aToMp3"},
                       ConversionCase{"tone.flac", AudioFormat::M4a, true, "FlacToM4a"},
                       ConversionCase{"tone.flac", AudioFormat::Ogg, true, "FlacToOgg"},
-                      ConversionCase{"tone.mp3", AudioFormat::Opus, true, "Mp3ToOpus"}),
+                      ConversionCase{"tone.mp3", AudioFormat::Opus, true, "Mp3ToOpus"},
+                      ConversionCase{"tone.opus", AudioFormat::Ogg, false, "OpusToOgg"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ConversionFailure, ADamagedSourceGivesFfmpegsLastLine)
