@@ -4,8 +4,8 @@
 <context>
     <name>Conversion</name>
     <message>
-        <location filename="../src/core/Conversion.cpp" line="+235"/>
-        <location line="+28"/>
+        <location filename="../src/core/Conversion.cpp" line="+309"/>
+        <location line="+45"/>
         <source>ffmpeg がインストールされていません</source>
         <translation>ffmpeg is not installed</translation>
     </message>
@@ -28,7 +28,7 @@
 <context>
     <name>CopyPlan</name>
     <message>
-        <location filename="../src/core/CopyPlan.cpp" line="+505"/>
+        <location filename="../src/core/CopyPlan.cpp" line="+506"/>
         <source>出力先ディレクトリが指定されていません。
 出力先を指定してから実行してください。</source>
         <translation>No output folder is set.
@@ -554,7 +554,7 @@ Check the copied files before removing the medium.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+435"/>
+        <location filename="../src/core/RunJournal.cpp" line="+480"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -584,8 +584,13 @@ Check the copied files before removing the medium.</translation>
             <numerusform>It overwrote %n files that were already there. Overwritten files cannot be restored; only the files the copy created will be deleted.</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
+    <message>
         <location line="+11"/>
+        <source>実行中のコピーは取り消せません。終わってから、もう一度取り消してください。</source>
+        <translation>A copy that is still running cannot be undone. Undo it again once it has finished.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
         <source>%n 件のファイルを削除しました。</source>
         <translation>
             <numerusform>Deleted %n file.</numerusform>

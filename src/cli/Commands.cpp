@@ -15,7 +15,7 @@
 #include "core/Playlist.h"
 #include "core/RunJournal.h"
 #include "core/Translate.h"
-#include "platform/FileCopy.h"
+#include "platform/PlanProbe.h"
 #include "platform/System.h"
 
 #include <unistd.h>
@@ -466,10 +466,24 @@ int Undo(const UndoOptions& options)
     }
     const RunRecord& run = runs.front();
     const UndoResult result = UndoRun(run, options.DryRun);
+    if (result.Running) {
+        if (options.Json) {
+            nlohmann::json doc = {{"schema", JsonSchema}, {"dry_run", options.DryRun}, {"running", true}};
+            PutText(doc, "journal", run.JournalPath);
+            PutText(doc, "output_dir", run.OutputDir);
+            std::cout << doc.dump(2) << "\n";
+        }
+        std::string text = UndoResultText(result);
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        PrintError(text);
+        return ExitSomeNotCopied;
+    }
     const bool allRemoved = result.Changed.empty() && result.Replaced.empty() && result.Failed.empty();
     if (options.Json) {
         nlohmann::json doc = {{"schema", JsonSchema},
                               {"dry_run", options.DryRun},
+                              {"running", false},
                               {"started", RunTimeText(run.StartedNs)},
                               {"finished", run.Finished}};
         PutText(doc, "journal", run.JournalPath);

@@ -5,6 +5,7 @@
 #include "core/Playlist.h"
 #include "core/RunJournal.h"
 #include "core/Translate.h"
+#include "platform/PlanProbe.h"
 #include "platform/System.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "core/ListFile.h"
 #include "core/Translate.h"
 #include "core/Utf8.h"
-#include "platform/FileCopy.h"
+#include "platform/PlanProbe.h"
 #include "platform/System.h"
 
 #include <algorithm>

@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +121,31 @@ bool ReadJournal(const std::string& path, RunRecord& run)
     return true;
 }
 
+// The journal's lock, taken without waiting: -1 (errno EWOULDBLOCK) while its run still goes.
+int LockJournal(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+bool JournalInUse(const std::string& path)
+{
+    const int fd = LockJournal(path);
+    if (fd >= 0) {
+        close(fd);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
 std::vector<std::string> JournalFiles(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -162,6 +188,9 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped)
         path_.clear();
         return;
     }
+    // Held while the run goes, so that no undo takes back a run that is still making copies; the
+    // system lets it go when the process ends, however it ends.
+    flock(fd_, LOCK_EX | LOCK_NB);
     cwd_ = CurrentFolder();
     outputDir_ = Absolute(outputDir, cwd_);
     const std::string head = std::string(Magic) + "output " + Text(outputDir_) + "started " + std::to_string(now) + "\n";
@@ -344,8 +373,10 @@ std::vector<RunRecord> KnownRuns()
         return runs;
     for (const std::string& name : JournalFiles(folder)) {
         RunRecord run;
-        if (ReadJournal(folder + "/" + name, run))
+        if (ReadJournal(folder + "/" + name, run)) {
+            run.Running = JournalInUse(run.JournalPath);
             runs.push_back(std::move(run));
+        }
     }
     std::sort(runs.begin(), runs.end(), [](const RunRecord& a, const RunRecord& b) {
         return a.StartedNs != b.StartedNs ? a.StartedNs > b.StartedNs : a.JournalPath > b.JournalPath;
@@ -386,6 +417,20 @@ CopyIdentity IdentityOn(const std::string& outputDir)
 UndoResult UndoRun(const RunRecord& run, bool dryRun)
 {
     UndoResult result;
+    // Held to the end: a run that is still going is refused, and no second undo runs beside this one.
+    const int lock = LockJournal(run.JournalPath);
+    if (lock < 0 && errno == EWOULDBLOCK) {
+        result.Running = true;
+        return result;
+    }
+    struct Unlock {
+        int Fd;
+        ~Unlock()
+        {
+            if (Fd >= 0)
+                close(Fd);
+        }
+    } unlock{lock};
     const CopyIdentity identity = IdentityOn(run.OutputDir);
     for (const JournalEntry& e : run.Entries) {
         struct stat st;
@@ -449,6 +494,8 @@ std::string UndoConfirmText(const RunRecord& run)
 
 std::string UndoResultText(const UndoResult& result)
 {
+    if (result.Running)
+        return Tr("RunJournal", "実行中のコピーは取り消せません。終わってから、もう一度取り消してください。") + "\n";
     std::string text =
         Tr("RunJournal", "%n 件のファイルを削除しました。", nullptr, result.Removed.size()) + "\n";
     const std::size_t left = result.Changed.size() + result.Replaced.size() + result.Failed.size();

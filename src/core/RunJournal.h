@@ -33,6 +33,7 @@ struct RunRecord {
     std::string OutputDir;
     std::int64_t StartedNs = 0;  // wall clock, nanoseconds since the epoch
     bool Finished = false;       // false for a run that did not come to its end
+    bool Running = false;        // its run still goes (it holds its journal's lock)
     std::vector<JournalEntry> Entries;
 };
 
@@ -105,9 +106,11 @@ struct UndoResult {
     std::vector<std::string> Replaced;  // left: they took the place of a file the run cannot bring back
     std::vector<std::string> Gone;      // no longer there
     std::vector<std::string> Failed;    // could not be removed (with the system's reason)
+    bool Running = false;               // refused: the run still goes; nothing was touched
 };
 
-// Takes back the run: removes its unchanged copies; with dryRun only says what it would do.
+// Takes back the run: removes its unchanged copies; with dryRun only says what it would do. A run
+// that is still going is refused (Running), with nothing touched.
 // Unless dryRun, the run is forgotten afterwards (its journal removed).
 UndoResult UndoRun(const RunRecord& run, bool dryRun);
 

@@ -1,28 +1,23 @@
 #include "platform/FileCopy.h"
 
+#include "platform/FileHandle.h"
 #include "platform/System.h"
+#include "platform/Temporaries.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <linux/magic.h>
 #include <memory>
-#include <random>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <vector>
 
 namespace sortena::platform {
 
@@ -31,52 +26,6 @@ namespace {
 constexpr std::size_t CopyChunk = std::size_t(1) << 30;      // copy_file_range per call
 constexpr std::size_t BufferSize = std::size_t(256) << 10;   // read/write fallback
 constexpr std::uint64_t SmallFile = 16 << 10;                // copied by a read and a write
-constexpr std::string_view TemporaryPrefix = ".sortena-";
-constexpr std::string_view JournalSuffix = ".journal";           // a journal kept in the output folder
-constexpr std::string_view StateJournalPrefix = "journal-";       // one kept in the user's state folder
-constexpr std::string_view JournalMagicV1 = "sortena journal 1\n"; // one record, no folder line
-constexpr std::string_view JournalMagic = "sortena journal 2\n";   // folder line, then records
-constexpr std::uint64_t JournalRotateBytes = 1 << 20;
-constexpr std::size_t RandomPartLength = 6;
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd = -1) : fd_(fd) {}
-    ~FileHandle()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    FileHandle& operator=(FileHandle&& other) noexcept
-    {
-        if (this != &other) {
-            if (fd_ >= 0)
-                close(fd_);
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    void Close()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = -1;
-    }
-    int Release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 // The steps of a copy, for telling what an errno means.
 enum Step {
@@ -221,135 +170,6 @@ bool ProcFdUsable()
     return usable;
 }
 
-bool HasNul(std::string_view s)
-{
-    return s.find('\0') != std::string_view::npos;
-}
-
-bool IsPlainName(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos && !HasNul(name);
-}
-
-std::string RandomPart()
-{
-    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 gen(std::random_device{}() ^
-                                     static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                                     (static_cast<std::uint64_t>(getpid()) << 32));
-    std::string part(RandomPartLength, 'A');
-    for (char& c : part)
-        c = Letters[gen() % (sizeof Letters - 1)];
-    return part;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// A decimal number ended by a line feed, taken off the front of text.
-bool TakeNumber(std::string_view& text, std::uint64_t& value)
-{
-    const std::size_t end = text.find('\n');
-    if (end == 0 || end == std::string_view::npos || end > 20)
-        return false;
-    value = 0;
-    for (char c : text.substr(0, end)) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    text.remove_prefix(end + 1);
-    return true;
-}
-
-// "length\ntext\n" taken off the front of text (the last line feed may be missing: version 1).
-bool TakeText(std::string_view& text, std::string& out)
-{
-    std::uint64_t length = 0;
-    if (!TakeNumber(text, length) || text.size() < length)
-        return false;
-    out = std::string(text.substr(0, static_cast<std::size_t>(length)));
-    text.remove_prefix(static_cast<std::size_t>(length));
-    if (!text.empty() && text.front() == '\n')
-        text.remove_prefix(1);
-    return true;
-}
-
-struct JournalContent {
-    std::string Folder;  // empty in a version 1 journal
-    std::string Name;    // the last whole record's target
-    std::uint64_t Size = 0;
-    bool HasRecord = false;
-};
-
-// A journal: its first line, the folder it is about, then a record per copy ("size\nlength\nname\n")
-// appended one after another (appending is what every FUSE program gets right); the last whole
-// record names the copy that was being written.
-bool ParseJournal(std::string_view text, JournalContent& content)
-{
-    const bool v1 = text.starts_with(JournalMagicV1);
-    if (!v1 && !text.starts_with(JournalMagic))
-        return false;
-    text.remove_prefix(JournalMagic.size());
-    if (!v1 && !TakeText(text, content.Folder))
-        return false;
-    for (;;) {
-        std::uint64_t size = 0;
-        std::string name;
-        if (!TakeNumber(text, size) || !TakeText(text, name) || !IsPlainName(name))
-            return true;
-        content.Name = std::move(name);
-        content.Size = size;
-        content.HasRecord = true;
-    }
-}
-
-// Creates, locks and checks a file of ours named prefix + random + suffix in dirFd: a run cleaning
-// up leftovers that looked between our create and our lock could have removed the name, so the
-// name must lead to the file locked. Returns the open file, or -errno.
-int CreateLocked(int dirFd, std::string_view prefix, std::string_view suffix, std::string& name)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = std::string(prefix) + RandomPart() + std::string(suffix);
-        const int fd = openat(dirFd, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return -errno;
-        }
-        struct stat mine;
-        struct stat named;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 &&
-            fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(mine, named))
-            return fd;
-        close(fd);
-    }
-    return -EEXIST;
-}
-
-// Opens a file of ours for removal: only a regular file that no running copy holds locked, still
-// under its name. -1 when it is not one to remove.
-int OpenUnheld(int dirFd, const std::string& name)
-{
-    FileHandle fd(openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat mine;
-    struct stat named;
-    if (!fd.Valid() || fstat(fd.Get(), &mine) != 0 || !S_ISREG(mine.st_mode) || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
-        fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(mine, named))
-        return -1;
-    return fd.Release();
-}
-
-// The folder for journals outside the output folder: $XDG_STATE_HOME/sortena, else
-// ~/.local/state/sortena; made when missing. -1 when there is none to be had.
-int OpenStateFolder()
-{
-    const std::string dir = StateFolder();
-    return dir.empty() ? -1 : open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
 }  // namespace
 
 struct OutputFolder::Source {
@@ -384,30 +204,26 @@ CopyResult OpenSourceFile(const std::string& source, FileHandle& fd, struct stat
 
 }  // namespace
 
-OutputFolder::OutputFolder(const std::string& dir)
+namespace {
+
+int OpenFolder(const std::string& dir, int& error)
 {
     if (dir.empty() || HasNul(dir)) {
-        openError_ = ENOENT;
-        return;
+        error = ENOENT;
+        return -1;
     }
-    dirFd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd_ < 0) {
-        openError_ = errno;
-        return;
-    }
-    medium_ = DescribeMedium(dirFd_, false);
-    dir_ = dir;
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        error = errno;
+    return fd;
 }
 
-// Found when a journal first needs it: most runs never do, and resolving a path costs a look at
-// each of its folders.
-const std::string& OutputFolder::FolderPath()
+}  // namespace
+
+OutputFolder::OutputFolder(const std::string& dir) : dirFd_(OpenFolder(dir, openError_)), journal_(dirFd_, dir)
 {
-    if (folderPath_.empty()) {
-        char resolved[PATH_MAX];
-        folderPath_ = realpath(dir_.c_str(), resolved) ? std::string(resolved) : dir_;
-    }
-    return folderPath_;
+    if (dirFd_ >= 0)
+        medium_ = DescribeMedium(dirFd_, false);
 }
 
 OutputFolder::~OutputFolder()
@@ -419,16 +235,7 @@ OutputFolder::~OutputFolder()
 
 void OutputFolder::Finish()
 {
-    // Every copy the journal could name has ended, whole or removed. Closed before it is removed:
-    // a FUSE program keeps an open file that is removed under a hidden name instead.
-    if (journalFd_ >= 0) {
-        close(journalFd_);
-        journalFd_ = -1;
-        unlinkat(journalDirFd_, journalName_.c_str(), 0);
-    }
-    if (journalDirFd_ >= 0 && journalDirFd_ != dirFd_)
-        close(journalDirFd_);
-    journalDirFd_ = -1;
+    journal_.Finish();
 }
 
 CopyResult OutputFolder::OpenFailure() const
@@ -574,76 +381,6 @@ int OutputFolder::CopyData(int in, int out, const struct stat& st, std::uint64_t
     return 0;
 }
 
-// Tells a later run which file this one is writing under its final name, so that a run killed
-// part-way through it leaves no partial copy: the next run into the folder finds the journal
-// unlocked and removes the file if it is shorter than the size recorded. The record is written
-// after the file was created with O_EXCL, so it only ever names a file this run made. The journal
-// lives in the user's state folder, so that a FAT folder holds nothing but the copies (a file made
-// and removed there leaves a gap that later names fill, out of order); in the output folder only
-// where there is no state folder.
-void OutputFolder::Record(const std::string& name, std::uint64_t size)
-{
-    const std::string record = std::to_string(size) + "\n" + std::to_string(name.size()) + "\n" + name + "\n";
-    if (journalFd_ >= 0 && journalBytes_ + record.size() > JournalRotateBytes) {
-        // A long run starts a fresh journal rather than growing one without end.
-        close(journalFd_);
-        journalFd_ = -1;
-        unlinkat(journalDirFd_, journalName_.c_str(), 0);
-    }
-    if (journalFd_ < 0) {
-        if (journalDirFd_ < 0) {
-            journalDirFd_ = OpenStateFolder();
-            if (journalDirFd_ < 0)
-                journalDirFd_ = dirFd_;
-        }
-        const bool inFolder = journalDirFd_ == dirFd_;
-        int fd = CreateLocked(journalDirFd_, inFolder ? TemporaryPrefix : StateJournalPrefix,
-                              inFolder ? JournalSuffix : std::string_view(), journalName_);
-        if (fd < 0 && !inFolder) {
-            close(journalDirFd_);
-            journalDirFd_ = dirFd_;
-            fd = CreateLocked(dirFd_, TemporaryPrefix, JournalSuffix, journalName_);
-        }
-        if (fd < 0)
-            return;
-        journalFd_ = fd;
-        const std::string header =
-            std::string(JournalMagic) + std::to_string(FolderPath().size()) + "\n" + FolderPath() + "\n";
-        journalBytes_ = header.size();
-        (void)!write(journalFd_, header.data(), header.size());
-    }
-    if (write(journalFd_, record.data(), record.size()) == static_cast<ssize_t>(record.size()))
-        journalBytes_ += record.size();
-}
-
-// Removes what a killed run's journal names if it is shorter than it was to be. A journal in the
-// state folder is only this folder's when it names it: aboutThisFolder says so. Returns how many
-// files it removed (0 or 1).
-std::size_t OutputFolder::RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder)
-{
-    aboutThisFolder = !inStateFolder;
-    // As much as the journal holds, up to the most a journal grows to: a run that starts finds the
-    // journals of other folders in the state folder too, and reads each of them.
-    struct stat st;
-    const std::uint64_t most = JournalRotateBytes + 8192;
-    const std::uint64_t size = fstat(journalFd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : most;
-    std::string text(static_cast<std::size_t>(std::min(size, most)), '\0');
-    const ssize_t n = pread(journalFd, text.data(), text.size(), 0);
-    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    JournalContent content;
-    if (!ParseJournal(text, content))
-        return 0;
-    if (inStateFolder) {
-        aboutThisFolder = content.Folder == FolderPath();
-        if (!aboutThisFolder)
-            return 0;
-    }
-    struct stat partial;
-    const bool remove = content.HasRecord && fstatat(dirFd_, content.Name.c_str(), &partial, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        S_ISREG(partial.st_mode) && static_cast<std::uint64_t>(partial.st_size) < content.Size;
-    return remove && unlinkat(dirFd_, content.Name.c_str(), 0) == 0 ? 1 : 0;
-}
-
 // Decided once per folder: each way is the next one's fallback.
 CopyResult OutputFolder::DecideGuardedWay()
 {
@@ -674,8 +411,8 @@ CopyResult OutputFolder::DecideGuardedWay()
     // without opening it: some FUSE programs hide a removed file that is still open instead of
     // removing it.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::string first = std::string(TemporaryPrefix) + RandomPart();
-        std::string second = std::string(TemporaryPrefix) + RandomPart();
+        std::string first = TemporaryName();
+        std::string second = TemporaryName();
         if (mknodat(dirFd_, first.c_str(), S_IFREG | 0600, 0) != 0) {
             const int e = errno;
             if (e == EEXIST)
@@ -832,7 +569,7 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
         FileHandle out(openat(dirFd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!out.Valid())
             return refused(StepTarget, errno);
-        Record(name, static_cast<std::uint64_t>(src.St.st_size));
+        journal_.Record(name, static_cast<std::uint64_t>(src.St.st_size));
         if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied)) {
             out.Close();  // closed first: a FUSE program would hide an open file instead of removing it
             unlinkat(dirFd_, name.c_str(), 0);
@@ -888,7 +625,7 @@ CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name, Mad
         (void)flock(out.Get(), LOCK_EX | LOCK_NB);  // a run cleaning up leaves a locked temporary alone
         int e = EEXIST;
         for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
-            temp = std::string(TemporaryPrefix) + RandomPart();
+            temp = TemporaryName();
             e = LinkUnnamed(out.Get(), temp);
         }
         if (e) {
@@ -922,76 +659,9 @@ CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name, Mad
     return Result(CopyStatus::Copied, 0, copied);
 }
 
-namespace {
-
-// The names in a folder that pass the test.
-std::vector<std::string> NamesIn(int dirFd, bool (*wanted)(std::string_view))
-{
-    std::vector<std::string> names;
-    const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
-        return names;
-    DIR* dir = fdopendir(listFd);
-    if (!dir) {
-        close(listFd);
-        return names;
-    }
-    while (const dirent* e = readdir(dir)) {
-        if (wanted(e->d_name))
-            names.emplace_back(e->d_name);
-    }
-    closedir(dir);
-    return names;
-}
-
-bool IsStateJournalName(std::string_view name)
-{
-    if (!name.starts_with(StateJournalPrefix))
-        return false;
-    name.remove_prefix(StateJournalPrefix.size());
-    return name.size() == RandomPartLength &&
-           std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-}
-
-}  // namespace
-
 std::size_t OutputFolder::RemoveLeftovers()
 {
-    if (!IsOpen())
-        return 0;
-    std::size_t removed = 0;
-    // Each one is closed before it is removed: a FUSE program keeps an open file that is removed
-    // under a hidden name instead.
-    for (const std::string& name : NamesIn(dirFd_, IsTemporaryName)) {
-        if (journalDirFd_ == dirFd_ && name == journalName_)
-            continue;
-        const int fd = OpenUnheld(dirFd_, name);
-        if (fd < 0)
-            continue;
-        bool mine = true;
-        if (name.ends_with(JournalSuffix))
-            removed += RecoverFrom(fd, false, mine);
-        close(fd);
-        if (unlinkat(dirFd_, name.c_str(), 0) == 0)
-            ++removed;
-    }
-    const int stateFd = OpenStateFolder();
-    if (stateFd >= 0) {
-        for (const std::string& name : NamesIn(stateFd, IsStateJournalName)) {
-            if (journalDirFd_ >= 0 && journalDirFd_ != dirFd_ && name == journalName_)
-                continue;
-            const int fd = OpenUnheld(stateFd, name);
-            if (fd < 0)
-                continue;
-            bool aboutThisFolder = false;
-            removed += RecoverFrom(fd, true, aboutThisFolder);
-            close(fd);
-            if (aboutThisFolder)
-                unlinkat(stateFd, name.c_str(), 0);
-        }
-        close(stateFd);
-    }
-    return removed;
+    return IsOpen() ? platform::RemoveLeftovers(dirFd_, journal_) : 0;
 }
 
 int OutputFolder::Flush()
@@ -1020,274 +690,6 @@ CopyResult CopyFile(const std::string& source, const std::string& target, bool f
     if (!folder.IsOpen())
         return folder.OpenFailure();
     return folder.Copy(source, slash == std::string::npos ? target : target.substr(slash + 1), failIfExists);
-}
-
-bool IsTemporaryName(std::string_view name)
-{
-    if (!name.starts_with(TemporaryPrefix))
-        return false;
-    name.remove_prefix(TemporaryPrefix.size());
-    if (name.size() == RandomPartLength + JournalSuffix.size() && name.ends_with(JournalSuffix))
-        name.remove_suffix(JournalSuffix.size());
-    return name.size() == RandomPartLength &&
-           std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-}
-
-PathKind ProbePath(const std::string& path, std::uint64_t* size)
-{
-    if (size)
-        *size = 0;
-    if (HasNul(path))
-        return PathKind::Missing;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
-    if (!S_ISREG(st.st_mode))
-        return PathKind::NotRegular;
-    if (size)
-        *size = static_cast<std::uint64_t>(st.st_size);
-    return PathKind::Regular;
-}
-
-namespace {
-
-PathKind LookFailure(int error)
-{
-    return error == ENOENT || error == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
-}
-
-FileId IdOf(const struct stat& st)
-{
-    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-// The source name in the folder dirFd (AT_FDCWD: a path as it stands).
-SourceFacts ProbeSourceAt(int dirFd, const char* name)
-{
-    SourceFacts facts;
-    struct stat st;
-    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        facts.Kind = LookFailure(errno);
-        return facts;
-    }
-    facts.NameId = IdOf(st);
-    if (S_ISLNK(st.st_mode) && fstatat(dirFd, name, &st, 0) != 0) {
-        facts.Kind = LookFailure(errno);
-        return facts;
-    }
-    facts.Id = IdOf(st);
-    if (!S_ISREG(st.st_mode)) {
-        facts.Kind = PathKind::NotRegular;
-        return facts;
-    }
-    facts.Kind = PathKind::Regular;
-    facts.Size = static_cast<std::uint64_t>(st.st_size);
-    // For its owner a file's read permission is its owner bit alone (an ACL's owner entry is that
-    // bit too), so the usual case needs no further call; any other case asks the system.
-    static const uid_t us = geteuid();
-    facts.Readable = (st.st_uid == us && (st.st_mode & S_IRUSR)) ||
-                     faccessat(dirFd, name, R_OK, AT_EACCESS) == 0 || errno != EACCES;
-    return facts;
-}
-
-TargetFacts ProbeTargetAt(int dirFd, const char* name)
-{
-    TargetFacts facts;
-    struct stat st;
-    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return facts;
-    facts.Kind = S_ISDIR(st.st_mode) ? TargetKind::Folder : TargetKind::Taken;
-    facts.Size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-    facts.Id = IdOf(st);
-    return facts;
-}
-
-// Never 0, which marks an empty slot.
-std::uint64_t NameHash(std::string_view name)
-{
-    const std::uint64_t h = std::hash<std::string_view>()(name);
-    return h ? h : 1;
-}
-
-// File systems whose folders find a name only as it is written, unless the folder says otherwise
-// (ext4's, f2fs's and tmpfs's case-folding folders).
-bool NamesAreExact(int dirFd)
-{
-    struct statfs fs;
-    if (fstatfs(dirFd, &fs) != 0)
-        return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case EXT4_SUPER_MAGIC:
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case F2FS_SUPER_MAGIC:
-    case TMPFS_MAGIC: break;
-    default: return false;
-    }
-    int flags = 0;
-    return ioctl(dirFd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) == 0;
-}
-
-constexpr std::size_t HeldFolders = 8;
-
-}  // namespace
-
-SourceFacts ProbeSource(const std::string& path)
-{
-    if (HasNul(path))
-        return SourceFacts{};
-    return ProbeSourceAt(AT_FDCWD, path.c_str());
-}
-
-TargetFacts ProbeTarget(const std::string& path)
-{
-    if (HasNul(path))
-        return TargetFacts{};
-    return ProbeTargetAt(AT_FDCWD, path.c_str());
-}
-
-PlanProbe::PlanProbe(const std::string& outputDir)
-{
-    if (outputDir.empty() || HasNul(outputDir))
-        return;
-    outFd_ = open(outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (outFd_ >= 0 && NamesAreExact(outFd_))
-        ReadListing();
-}
-
-PlanProbe::~PlanProbe()
-{
-    if (outFd_ >= 0)
-        close(outFd_);
-    for (const Folder& f : folders_) {
-        if (f.Fd >= 0)
-            close(f.Fd);
-    }
-}
-
-void PlanProbe::ReadListing()
-{
-    const int listFd = openat(outFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
-        return;
-    DIR* dir = fdopendir(listFd);
-    if (!dir) {
-        close(listFd);
-        return;
-    }
-    std::vector<std::uint64_t> hashes;
-    std::string lettered;  // a listed name with an ASCII letter, for the check below
-    bool failed = false;
-    for (;;) {
-        errno = 0;
-        const dirent* e = readdir(dir);
-        if (!e) {
-            failed = errno != 0;
-            break;
-        }
-        const std::string_view name(e->d_name);
-        hashes.push_back(NameHash(name));
-        if (lettered.empty() && std::any_of(name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
-            lettered = name;
-    }
-    closedir(dir);
-    if (failed)
-        return;
-    std::size_t capacity = 16;
-    while (capacity < hashes.size() * 2)
-        capacity *= 2;
-    names_.assign(capacity, 0);
-    for (std::uint64_t h : hashes) {
-        for (std::size_t at = h & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
-            if (names_[at] == 0 || names_[at] == h) {
-                names_[at] = h;
-                break;
-            }
-        }
-    }
-    // A folder that finds a listed name under other letter cases (xfs made case-insensitive for
-    // ASCII, a flag this program does not read) lists names it would not be asked for by.
-    if (!lettered.empty()) {
-        std::string other = lettered;
-        for (char& c : other)
-            c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
-                                                            : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        struct stat st;
-        if (!Listed(other) && fstatat(outFd_, other.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            return;
-    }
-    listed_ = true;
-}
-
-bool PlanProbe::Listed(std::string_view name) const
-{
-    if (names_.empty())
-        return false;
-    const std::uint64_t h = NameHash(name);
-    const std::size_t mask = names_.size() - 1;
-    for (std::size_t at = h & mask;; at = (at + 1) & mask) {
-        if (names_[at] == h)
-            return true;
-        if (names_[at] == 0)
-            return false;
-    }
-}
-
-int PlanProbe::FolderFd(std::string_view folder)
-{
-    ++uses_;
-    for (Folder& f : folders_) {
-        if (f.Path == folder) {
-            f.LastUse = uses_;
-            return f.Fd;
-        }
-    }
-    Folder* slot = nullptr;
-    if (folders_.size() < HeldFolders) {
-        slot = &folders_.emplace_back();
-    } else {
-        slot = &*std::min_element(folders_.begin(), folders_.end(),
-                                  [](const Folder& a, const Folder& b) { return a.LastUse < b.LastUse; });
-        if (slot->Fd >= 0)
-            close(slot->Fd);
-    }
-    slot->Path.assign(folder);
-    slot->Fd = open(slot->Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    slot->LastUse = uses_;
-    return slot->Fd;
-}
-
-SourceFacts PlanProbe::Source(const std::string& path)
-{
-    if (HasNul(path))
-        return SourceFacts{};
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ProbeSourceAt(AT_FDCWD, path.c_str());
-    // A folder that cannot be opened is looked through by path, which meets the same fault.
-    const int dirFd = slash + 1 < path.size() ? FolderFd(std::string_view(path).substr(0, slash + 1)) : -1;
-    return dirFd >= 0 ? ProbeSourceAt(dirFd, path.c_str() + slash + 1) : ProbeSourceAt(AT_FDCWD, path.c_str());
-}
-
-TargetFacts PlanProbe::Target(const std::string& name, const std::string& path)
-{
-    if (HasNul(path))
-        return TargetFacts{};
-    if (listed_ && !Listed(name))
-        return TargetFacts{};
-    return outFd_ >= 0 ? ProbeTargetAt(outFd_, name.c_str()) : ProbeTargetAt(AT_FDCWD, path.c_str());
-}
-
-bool PathExists(const std::string& path)
-{
-    struct stat st;
-    return !HasNul(path) && lstat(path.c_str(), &st) == 0;
-}
-
-bool IsDirectory(const std::string& path)
-{
-    struct stat st;
-    return !HasNul(path) && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace sortena::platform

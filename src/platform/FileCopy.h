@@ -4,13 +4,14 @@
 // name that exists, or comes to exist while the copy runs, is never replaced.
 #pragma once
 
+#include "platform/CopyJournal.h"
+#include "platform/FileId.h"
 #include "platform/Medium.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct stat;
 
@@ -33,13 +34,6 @@ enum class CopyStatus {
     TargetDirMissing,       // the output folder does not exist
     WouldDestroySource,     // not copied: the target is the source of a later entry (set by the plan)
     Other,                  // anything else; Error holds the errno
-};
-
-// A file's identity: the same on every path that leads to it.
-struct FileId {
-    std::uint64_t Dev = 0;
-    std::uint64_t Ino = 0;
-    bool operator==(const FileId&) const = default;
 };
 
 // A copy as the copy left it, told by the file it had open: what an undo knows it again by.
@@ -124,17 +118,14 @@ private:
     bool RefuseUnnamed(Source& src, int linkError);
     int CreateTemporary(std::string& name);
     CopyResult CanWrite(std::string_view name, MadeFile* made) const;
-    std::size_t RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder);
-    const std::string& FolderPath();
     int OpenUnnamed(unsigned mode = 0600);
     int LinkUnnamed(int fd, const std::string& name);
     int CopyData(int in, int out, const struct stat& st, std::uint64_t& copied);
     void KeepAttributes(int out, const struct stat& st, bool madeWithMode);
-    void Record(const std::string& name, std::uint64_t size);
     CopyResult Fail(int step, int error) const;
 
+    int openError_ = 0;  // before dirFd_: the open that makes dirFd_ sets it
     int dirFd_ = -1;
-    int openError_ = 0;
     MediumInfo medium_;
     std::optional<PublishWay> guardedWay_;
     int unnamed_ = 0;        // O_TMPFILE here: 0 not known yet, 1 works, -1 refused
@@ -142,86 +133,11 @@ private:
     int linkDirect_ = 0;     // linking an open file without /proc: 0 not known yet, 1 works, -1 refused
     bool cloneMissed_ = false;
     std::uint64_t cloneMissDev_ = 0;
-    std::string dir_;         // as the caller named it
-    std::string folderPath_;  // the folder's own path, links resolved: what journals name it by; see FolderPath
-    int journalFd_ = -1;      // names the copy being written by ExclusiveCreate
-    int journalDirFd_ = -1;   // the folder that holds the journal: the state folder, or dirFd_
-    std::string journalName_;
-    std::uint64_t journalBytes_ = 0;
+    CopyJournal journal_;  // names the copy being written by ExclusiveCreate
 };
 
 // Copies source to target through an OutputFolder of the target's folder (for a single copy).
 // The data is not synced to disk.
 CopyResult CopyFile(const std::string& source, const std::string& target, bool failIfExists);
-
-// True when name is one of the temporaries this program makes in an output folder
-// (".sortena-XXXXXX", and the journal ".sortena-XXXXXX.journal" where there is no state folder).
-bool IsTemporaryName(std::string_view name);
-
-enum class PathKind {
-    Missing,     // nothing there (or a folder on the path is missing)
-    Regular,     // a regular file, or a link to one
-    NotRegular,  // a folder, FIFO, device, socket, or a link to one
-    Unknown,     // cannot be told (no permission to look); a copy would report why
-};
-
-// What is at the path, following symbolic links. size receives a regular file's size.
-PathKind ProbePath(const std::string& path, std::uint64_t* size = nullptr);
-
-// What a plan needs to know of a source.
-struct SourceFacts {
-    PathKind Kind = PathKind::Missing;
-    std::uint64_t Size = 0;
-    FileId Id;                 // of the file read (links followed)
-    FileId NameId;             // of the name itself (the link, where it is one)
-    bool Readable = true;      // false when opening it for reading would be refused
-};
-SourceFacts ProbeSource(const std::string& path);
-
-enum class TargetKind { Free, Taken, Folder };
-struct TargetFacts {
-    TargetKind Kind = TargetKind::Free;
-    FileId Id;              // of what has the name (a link itself, not what it points to)
-    std::uint64_t Size = 0; // the room a replacement gives back
-};
-TargetFacts ProbeTarget(const std::string& path);
-
-// What ProbeSource and ProbeTarget tell, for the many entries of a plan at a lower cost: a source is
-// looked at through its folder, a few of which are held open at a time (the entries of a folder
-// mostly come together), and a target is looked at only when one listing of the output folder, read
-// at the start, has its name (or where a listing cannot rule a name out: a case-insensitive folder).
-class PlanProbe {
-public:
-    explicit PlanProbe(const std::string& outputDir);
-    ~PlanProbe();
-    PlanProbe(const PlanProbe&) = delete;
-    PlanProbe& operator=(const PlanProbe&) = delete;
-
-    SourceFacts Source(const std::string& path);
-    // name in the output folder, whose path (the output folder's with the name) is path.
-    TargetFacts Target(const std::string& name, const std::string& path);
-
-private:
-    struct Folder {
-        std::string Path;
-        int Fd = -1;  // -1: it could not be opened, and its sources are looked at by path
-        std::uint64_t LastUse = 0;
-    };
-    int FolderFd(std::string_view folder);
-    void ReadListing();
-    bool Listed(std::string_view name) const;
-
-    int outFd_ = -1;
-    bool listed_ = false;                 // the listing rules out the names it lacks
-    std::vector<std::uint64_t> names_;    // the listing as a set of hashes (0: an empty slot)
-    std::vector<Folder> folders_;
-    std::uint64_t uses_ = 0;
-};
-
-// True when something, even a dangling symbolic link, has this name: the guard would keep it.
-bool PathExists(const std::string& path);
-
-// True when the path names a folder (following symbolic links).
-bool IsDirectory(const std::string& path);
 
 }  // namespace sortena::platform

@@ -64,6 +64,33 @@ TEST_F(Journals, UndoRemovesExactlyTheCopiesThatAreAsTheRunLeftThem)
     EXPECT_TRUE(KnownRuns().empty()) << "an undone run is forgotten";
 }
 
+// While a run still makes copies, its journal is locked: undo refuses it and touches nothing; once
+// the run has ended, the same undo takes it back.
+TEST_F(Journals, UndoRefusesARunThatIsStillGoing)
+{
+    WriteFile(Out + "AA001_a", "copy of a");
+    RunJournal journal(Out);
+    ASSERT_TRUE(journal.Active());
+    journal.Note(Out + "AA001_a", false);
+
+    std::vector<RunRecord> runs = KnownRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].Running);
+    const UndoResult refused = UndoRun(runs[0], false);
+    EXPECT_TRUE(refused.Running);
+    EXPECT_TRUE(refused.Removed.empty());
+    EXPECT_TRUE(Exists(Out + "AA001_a"));
+    EXPECT_NE(UndoResultText(refused).find("実行中のコピーは取り消せません"), std::string::npos);
+    EXPECT_EQ(KnownRuns().size(), 1u) << "the journal of a refused undo stays";
+
+    journal.Finish();
+    runs = KnownRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_FALSE(runs[0].Running);
+    EXPECT_EQ(UndoRun(runs[0], false).Removed, std::vector<std::string>{Out + "AA001_a"});
+    EXPECT_FALSE(Exists(Out + "AA001_a"));
+}
+
 // A run killed part-way leaves a journal without its end; its copies come back all the same. Its
 // records are in the file without a further record or the end, mapped or written as it goes.
 class KilledRunJournal : public Journals, public ::testing::WithParamInterface<bool> {};

@@ -1,0 +1,80 @@
+// What is at a path, and what a plan needs to know of its sources and targets, looked at for the
+// many entries of a plan at a low cost (PlanProbe).
+#pragma once
+
+#include "platform/FileId.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sortena::platform {
+
+enum class PathKind {
+    Missing,     // nothing there (or a folder on the path is missing)
+    Regular,     // a regular file, or a link to one
+    NotRegular,  // a folder, FIFO, device, socket, or a link to one
+    Unknown,     // cannot be told (no permission to look); a copy would report why
+};
+
+// What is at the path, following symbolic links. size receives a regular file's size.
+PathKind ProbePath(const std::string& path, std::uint64_t* size = nullptr);
+
+// What a plan needs to know of a source.
+struct SourceFacts {
+    PathKind Kind = PathKind::Missing;
+    std::uint64_t Size = 0;
+    FileId Id;                 // of the file read (links followed)
+    FileId NameId;             // of the name itself (the link, where it is one)
+    bool Readable = true;      // false when opening it for reading would be refused
+};
+SourceFacts ProbeSource(const std::string& path);
+
+enum class TargetKind { Free, Taken, Folder };
+struct TargetFacts {
+    TargetKind Kind = TargetKind::Free;
+    FileId Id;              // of what has the name (a link itself, not what it points to)
+    std::uint64_t Size = 0; // the room a replacement gives back
+};
+TargetFacts ProbeTarget(const std::string& path);
+
+// What ProbeSource and ProbeTarget tell, for the many entries of a plan at a lower cost: a source is
+// looked at through its folder, a few of which are held open at a time (the entries of a folder
+// mostly come together), and a target is looked at only when one listing of the output folder, read
+// at the start, has its name (or where a listing cannot rule a name out: a case-insensitive folder).
+class PlanProbe {
+public:
+    explicit PlanProbe(const std::string& outputDir);
+    ~PlanProbe();
+    PlanProbe(const PlanProbe&) = delete;
+    PlanProbe& operator=(const PlanProbe&) = delete;
+
+    SourceFacts Source(const std::string& path);
+    // name in the output folder, whose path (the output folder's with the name) is path.
+    TargetFacts Target(const std::string& name, const std::string& path);
+
+private:
+    struct Folder {
+        std::string Path;
+        int Fd = -1;  // -1: it could not be opened, and its sources are looked at by path
+        std::uint64_t LastUse = 0;
+    };
+    int FolderFd(std::string_view folder);
+    void ReadListing();
+    bool Listed(std::string_view name) const;
+
+    int outFd_ = -1;
+    bool listed_ = false;                 // the listing rules out the names it lacks
+    std::vector<std::uint64_t> names_;    // the listing as a set of hashes (0: an empty slot)
+    std::vector<Folder> folders_;
+    std::uint64_t uses_ = 0;
+};
+
+// True when something, even a dangling symbolic link, has this name: the guard would keep it.
+bool PathExists(const std::string& path);
+
+// True when the path names a folder (following symbolic links).
+bool IsDirectory(const std::string& path);
+
+}  // namespace sortena::platform
