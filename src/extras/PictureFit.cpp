@@ -36,6 +36,9 @@ public:
         }
         reader_.setDevice(&file_);
         reader_.setAutoTransform(true);
+        // Qt's default of 128 MB refuses a picture of 34 megapixels that is no JPEG (a JPEG is
+        // decoded at a fraction of its size); 512 MB takes 130, as panoramas and scans have.
+        reader_.setAllocationLimit(512);
     }
     bool IsOpen() const { return file_.isOpen(); }
     QImageReader& Reader() { return reader_; }

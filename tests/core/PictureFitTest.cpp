@@ -2,6 +2,7 @@
 // time of taking with Exiv2, a transparent PNG, a small picture, and files that are no picture.
 #include "CopyFixtures.h"
 #include "extras/PictureFit.h"
+#include "platform/ChildProcess.h"
 
 #include <QColor>
 #include <QImage>
@@ -153,6 +154,41 @@ TEST(PictureFit, APngBecomesAJpegWithWhiteForTransparency)
     EXPECT_GT(std::min({white.red(), white.green(), white.blue()}), 240);
     EXPECT_EQ(ExifValue(f.Copy, "Exif.Image.Orientation"), "1");
     EXPECT_EQ(ExifValue(f.Copy, "Exif.Photo.DateTimeOriginal"), "") << "a PNG has no time of taking to keep";
+}
+
+// Every format the system's Qt reads becomes a JPEG; of an animated GIF, its first frame.
+TEST(PictureFit, OtherFormatsBecomeJpegs)
+{
+    TempDir dir;
+    QImage red(640, 480, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    std::vector<std::string> names;
+    for (const char* format : {"webp", "tiff", "bmp"}) {
+        ASSERT_TRUE(QImageReader::supportedImageFormats().contains(format)) << "scripts/deps.sh installs the readers";
+        names.push_back(dir / (std::string("picture.") + format));
+        ASSERT_TRUE(red.save(QString::fromStdString(names.back()), format));
+    }
+    const std::string convert = platform::FindProgram("convert");
+    ASSERT_FALSE(convert.empty()) << "ImageMagick makes the animated GIF";
+    names.push_back(dir / "animated.gif");
+    const platform::ChildResult made = platform::RunChild(
+        convert, {"convert", "-size", "640x480", "xc:red", "xc:blue", "-loop", "0", names.back()});
+    ASSERT_TRUE(made.Succeeded()) << made.LastErrorLine;
+    // 16 bits a channel, as scans are: larger than Qt's own limit of 128 MB once decoded.
+    QImage big(6000, 6000, QImage::Format_RGBX64);
+    big.fill(Qt::red);
+    names.push_back(dir / "big.png");
+    ASSERT_TRUE(big.save(QString::fromStdString(names.back())));
+
+    for (const std::string& name : names) {
+        const Fitted f = Fit(dir, name, PictureBox{320, 320});
+        ASSERT_EQ(f.Result.Outcome, FitOutcome::Fitted) << name << ": " << f.Result.Reason;
+        QImageReader reader(QString::fromStdString(f.Copy));
+        EXPECT_EQ(reader.format(), "jpeg") << name;
+        const QImage copy = reader.read();
+        EXPECT_EQ(copy.width(), 320) << name;
+        EXPECT_TRUE(IsRed(Corner(copy, 3))) << name;
+    }
 }
 
 TEST(PictureFit, WhatIsNoPictureOrIsBroken)
