@@ -41,16 +41,19 @@ TEST(FindProgram, TakesOnlyAbsoluteFoldersOfPath)
     chmod((dir / "tool").c_str(), 0755);
     WriteFile(dir / "plain", "not executable");
 
-    setenv("PATH", ("relative:" + dir.Path() + "/:/bin").c_str(), 1);
-    EXPECT_EQ(FindProgram("tool"), dir / "tool");
-    EXPECT_EQ(FindProgram("plain"), "");
-    EXPECT_EQ(FindProgram("sh"), "/bin/sh");
-    EXPECT_EQ(FindProgram("../bin/sh"), "");  // a name with a folder is no program name
-
+    {
+        const ScopedVariable path("PATH", "relative:" + dir.Path() + "/:/bin");
+        EXPECT_EQ(FindProgram("tool"), dir / "tool");
+        EXPECT_EQ(FindProgram("plain"), "");
+        EXPECT_EQ(FindProgram("sh"), "/bin/sh");
+        EXPECT_EQ(FindProgram("../bin/sh"), "");  // a name with a folder is no program name
+    }
     // A program in the current folder is never found through an empty or relative entry.
     ASSERT_EQ(chdir(dir.Path().c_str()), 0);
-    setenv("PATH", ":.:/nonexistent", 1);
-    EXPECT_EQ(FindProgram("tool"), "");
+    {
+        const ScopedVariable path("PATH", ":.:/nonexistent");
+        EXPECT_EQ(FindProgram("tool"), "");
+    }
     ASSERT_EQ(chdir("/"), 0);
 }
 

@@ -281,7 +281,7 @@ TEST(ConversionFailure, ADamagedSourceGivesFfmpegsLastLine)
 TEST(ConversionFailure, NoFfmpeg)
 {
     TempDir dir;
-    setenv("PATH", dir.Path().c_str(), 1);
+    const ScopedVariable path("PATH", dir.Path());
     EXPECT_EQ(FindConverter(), "");
     const ConversionResult r = ConvertAudio("", dir / "a.flac", ConversionTarget{-1, dir / "a.mp3"}, AudioFormat::Mp3, 2, {});
     EXPECT_EQ(r.Outcome, ConversionOutcome::NoConverter);
