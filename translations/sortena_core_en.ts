@@ -4,7 +4,23 @@
 <context>
     <name>Conversion</name>
     <message>
-        <location filename="../src/core/Conversion.cpp" line="+309"/>
+        <location filename="../src/core/Conversion.cpp" line="+305"/>
+        <source>変換 (%1 → %2)</source>
+        <translation>Convert (%1 → %2)</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+5"/>
+        <source>%n 件のファイルを変換するには ffmpeg が必要ですが、インストールされていません。
+ffmpeg をインストールしてから実行してください (sudo apt install ffmpeg)。</source>
+        <translation>
+            <numerusform>Converting %n file needs ffmpeg, which is not installed.
+Install ffmpeg, then run again (sudo apt install ffmpeg).</numerusform>
+            <numerusform>Converting %n files needs ffmpeg, which is not installed.
+Install ffmpeg, then run again (sudo apt install ffmpeg).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+13"/>
         <location line="+45"/>
         <source>ffmpeg がインストールされていません</source>
         <translation>ffmpeg is not installed</translation>

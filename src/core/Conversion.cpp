@@ -299,6 +299,20 @@ std::optional<PictureBox> ParsePictureBox(std::string_view text)
 
 std::string FindConverter() { return platform::FindProgram("ffmpeg"); }
 
+std::string ConversionText(std::string_view fromExtension, AudioFormat to)
+{
+    const std::string from = LowerCopy(fromExtension);
+    return Substitute(Tr("Conversion", "変換 (%1 → %2)"), {from, FormatExtension(to)});
+}
+
+std::string MissingConverterText(long long count)
+{
+    return Tr("Conversion",
+              "%n 件のファイルを変換するには ffmpeg が必要ですが、インストールされていません。\n"
+              "ffmpeg をインストールしてから実行してください (sudo apt install ffmpeg)。",
+              nullptr, count);
+}
+
 ConversionResult ConvertAudio(const std::string& converter, const std::string& source,
                               const ConversionTarget& target, AudioFormat format, int quality,
                               const SongTags& tags, const platform::CancelSignal* cancel)

@@ -88,6 +88,12 @@ struct ConversionResult {
 // The ffmpeg that conversions run: its full path from PATH, or empty when it is not installed.
 std::string FindConverter();
 
+// What the plan shows for a converted copy: "変換 (flac → mp3)".
+std::string ConversionText(std::string_view fromExtension, AudioFormat to);
+
+// Why a run that would convert count songs does not start when ffmpeg is not installed.
+std::string MissingConverterText(long long count);
+
 // Converts source into target with the ffmpeg at converter; a raised cancel ends it at once.
 ConversionResult ConvertAudio(const std::string& converter, const std::string& source,
                               const ConversionTarget& target, AudioFormat format, int quality,

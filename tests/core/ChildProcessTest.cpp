@@ -146,3 +146,24 @@ TEST_P(RunChildCancel, KillsAndReapsTheChild)
 
 INSTANTIATE_TEST_SUITE_P(Pipes, RunChildCancel, ::testing::Values("true", "exec 1>&- 2>&-"),
                          [](const auto& info) { return info.index == 0 ? "Open" : "Closed"; });
+
+// The cancel raised by a signal handler, as sortena-copy's SIGINT and SIGTERM raise it.
+TEST(RunChild, CancelRaisedFromASignalHandler)
+{
+    static CancelSignal* target = nullptr;
+    CancelSignal cancel;
+    target = &cancel;
+    struct sigaction action {};
+    action.sa_handler = [](int) { target->Raise(); };
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+    const pid_t self = getpid();
+    std::thread signaller([self] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(self, SIGUSR1);
+    });
+    const ChildResult r = Shell("exec sleep 60", {}, &cancel);
+    signaller.join();
+    sigaction(SIGUSR1, &before, nullptr);
+    EXPECT_EQ(r.Outcome, ChildOutcome::Cancelled);
+}

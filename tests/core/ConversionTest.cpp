@@ -68,6 +68,13 @@ TEST(ConversionSettings, WhatTheDevicePlaysDecidesWhatIsConverted)
     EXPECT_FALSE(NeedsConversion(PlayedFormats{}, "song.flac")) << "a device that plays everything";
 }
 
+TEST(ConversionSettings, Texts)
+{
+    EXPECT_EQ(ConversionText("FLAC", AudioFormat::Mp3), "変換 (flac → mp3)");
+    EXPECT_NE(MissingConverterText(3).find("3 件"), std::string::npos);
+    EXPECT_NE(MissingConverterText(3).find("ffmpeg"), std::string::npos);
+}
+
 TEST(ConversionSettings, PictureBoxes)
 {
     EXPECT_EQ(ParsePictureBox("1920x1080"), (PictureBox{1920, 1080}));
@@ -222,13 +229,15 @@ TEST_P(Conversion, MakesTheTargetFormatWithTagsAndCover)
     MakeTone(dir, c.Source);
     const std::string before = ReadFile(source);
 
+    // Into an unnamed file, as the output folder's temporaries are, named once it is made.
     const std::string copy = dir / "copy";
-    const int fd = open(copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = open(dir.Path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
     const ConversionResult r = ConvertAudio(Ffmpeg(), source, ConversionTarget{fd, {}}, c.Target,
                                             DefaultQuality(c.Target), ReadSongTags(source));
-    close(fd);
     ASSERT_EQ(r.Outcome, ConversionOutcome::Converted) << r.Reason;
+    ASSERT_EQ(linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW), 0);
+    close(fd);
     EXPECT_EQ(ReadFile(source), before) << "the source is never touched";
 
     EXPECT_TRUE(IsOfFormat(copy, c.Target));
