@@ -4,7 +4,7 @@
 <context>
     <name>Conversion</name>
     <message>
-        <location filename="../src/core/Conversion.cpp" line="+305"/>
+        <location filename="../src/core/Conversion.cpp" line="+330"/>
         <source>変換 (%1 → %2)</source>
         <translation>Convert (%1 → %2)</translation>
     </message>
@@ -22,6 +22,7 @@ Install ffmpeg, then run again (sudo apt install ffmpeg).</numerusform>
     <message>
         <location line="+13"/>
         <location line="+45"/>
+        <location filename="../src/core/RunTexts.cpp" line="+52"/>
         <source>ffmpeg がインストールされていません</source>
         <translation>ffmpeg is not installed</translation>
     </message>
@@ -44,7 +45,7 @@ Install ffmpeg, then run again (sudo apt install ffmpeg).</numerusform>
 <context>
     <name>CopyPlan</name>
     <message>
-        <location filename="../src/core/CopyPlan.cpp" line="+506"/>
+        <location filename="../src/core/RunTexts.cpp" line="-36"/>
         <source>出力先ディレクトリが指定されていません。
 出力先を指定してから実行してください。</source>
         <translation>No output folder is set.
@@ -72,12 +73,12 @@ Choose an output folder that can be written to before copying.</translation>
 Check the output folder before copying.</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location filename="../src/core/RunEnd.cpp" line="+39"/>
         <source>プレイリスト「%1」を作れませんでした: %2</source>
         <translation>Could not write the playlist “%1”: %2</translation>
     </message>
     <message>
-        <location line="+99"/>
+        <location filename="../src/core/RunTexts.cpp" line="+12"/>
         <source>同じ名前のファイルが出力先にあります</source>
         <translation>A file with the same name is already in the output folder</translation>
     </message>
@@ -147,12 +148,17 @@ Check the output folder before copying.</translation>
         <translation>Not copied: it would overwrite the source of a later entry</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
+        <source>変換できませんでした: %1</source>
+        <translation>Could not be converted: %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>エラーが発生しました (%1)</source>
         <translation>An error occurred (%1)</translation>
     </message>
     <message>
-        <location line="+65"/>
+        <location line="+67"/>
         <source>出力先の空き容量が足りないため、コピーを始めませんでした。
 必要な容量: %1
 空き容量: %2

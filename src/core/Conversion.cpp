@@ -149,8 +149,26 @@ bool IsAudioExtension(std::string_view extension)
 
 bool NeedsConversion(const PlayedFormats& plays, std::string_view name)
 {
+    if (plays.PlaysEverything())
+        return false;  // before anything else: a plan asks this of every entry
     const std::string extension = LowerExtension(name);
-    return !plays.PlaysEverything() && IsAudioExtension(extension) && !plays.Plays(extension);
+    return IsAudioExtension(extension) && !plays.Plays(extension);
+}
+
+std::optional<AudioFormat> DeviceFormats::ConversionOf(std::string_view name) const
+{
+    if (!NeedsConversion(Plays, name))
+        return std::nullopt;
+    return ConvertTo ? *ConvertTo : AudioFormat::Mp3;
+}
+
+std::string WithExtension(std::string_view name, std::string_view extension)
+{
+    const std::size_t dot = name.rfind('.');
+    std::string renamed(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
+    renamed += '.';
+    renamed += extension;
+    return renamed;
 }
 
 std::uint64_t EstimatedConvertedSize(AudioFormat format, int quality, std::int64_t lengthMs)
@@ -247,7 +265,14 @@ std::vector<std::string> ConversionArguments(const std::string& source, const Co
         args.insert(args.end(), {"-map", "0:v:0?", "-c:v", "mjpeg", "-frames:v", "1", "-vf", kCoverScale,
                                  "-disposition:v:0", "attached_pic"});
     }
-    args.insert(args.end(), {"-map_metadata", "-1", "-map_chapters", "-1"});
+    if (tags.FromSource) {
+        // Ogg keeps its comments on the stream, the other containers for the whole file.
+        const std::string ext = LowerExtension(source);
+        const bool ogg = ext == "ogg" || ext == "oga" || ext == "opus";
+        args.insert(args.end(), {"-map_metadata:g", ogg ? "0:s:a:0" : "0:g", "-map_chapters", "-1"});
+    } else {
+        args.insert(args.end(), {"-map_metadata", "-1", "-map_chapters", "-1"});
+    }
     const std::pair<const char*, const std::string*> named[] = {
         {"title", &tags.Title}, {"artist", &tags.Artist}, {"album", &tags.Album},
         {"track", &tags.Track}, {"disc", &tags.Disc},     {"date", &tags.Date}};

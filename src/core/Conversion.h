@@ -46,9 +46,25 @@ bool IsAudioExtension(std::string_view extension);
 // file in a format the device does not play.
 bool NeedsConversion(const PlayedFormats& plays, std::string_view name);
 
+// What a device plays and what the rest becomes: a copy of a sound file in a format the device
+// does not play is converted to ConvertTo (MP3 when the formats are given and it is not).
+struct DeviceFormats {
+    PlayedFormats Plays;
+    std::optional<AudioFormat> ConvertTo;
+    std::optional<int> Quality;  // the format's default when not given
+    // The format a copy of the file named name is converted to; nothing when it is copied as it is.
+    std::optional<AudioFormat> ConversionOf(std::string_view name) const;
+    int QualityFor(AudioFormat format) const { return Quality ? *Quality : DefaultQuality(format); }
+};
+
+// The name with its extension (after the last dot) made extension: "01_a.flac" → "01_a.mp3".
+std::string WithExtension(std::string_view name, std::string_view extension);
+
 // The tags a converted copy carries over, as the source's tags give them ("3/12" for a track).
 struct SongTags {
     std::string Title, Artist, Album, Track, Disc, Date;
+    // Where nothing has read them (no TagLib): ffmpeg carries the source's own tags over.
+    bool FromSource = false;
 };
 
 // How large a converted copy of a song of this length may become, with room for its tags and

@@ -11,6 +11,7 @@
 // The window's run, the preview of a run and the command-line runner all go through these.
 #pragma once
 
+#include "core/Conversion.h"
 #include "core/Naming.h"
 #include "core/EntryList.h"
 #include "platform/FileCopy.h"
@@ -57,6 +58,8 @@ struct PlanEntry {
     std::size_t DuplicateOf = 0;  // with DuplicateTarget: the Index of the earlier entry
     std::size_t SourceOf = 0;     // with WouldDestroySource: the Index of the later entry whose source it is
     platform::CopyHints Hints;    // what probing saw of the source and the target, for the copy
+    std::optional<AudioFormat> Convert;  // the copy is converted to this format (its name has its extension)
+    int Quality = 0;                     // with Convert: the conversion's quality
 };
 
 // The facts of a plan beside its entries.
@@ -94,6 +97,11 @@ struct PlanRequest {
     bool Probe = true;
     // After the run, an M3U8 of its copies under this name in the output folder; empty for none.
     std::string PlaylistName;
+    // What the device plays: the other sound files are converted.
+    DeviceFormats Device;
+    // A song's length in milliseconds, for the room a converted copy takes; when not given or
+    // nothing is known, the source's size is counted.
+    std::function<std::optional<std::int64_t>(const std::string& path)> AudioLength;
 };
 
 // The playlist a run of this list file writes: its base name with ".m3u8", "playlist.m3u8" for a
@@ -136,6 +144,7 @@ private:
     friend CopyPlan MakeCopyPlan(const EntryList& list, const PlanRequest& request);
     const EntryList* list_ = nullptr;
     NamingFormat format_;
+    DeviceFormats device_;
     ListNumbering numbering_;
     std::vector<PlanItem> items_;
     std::vector<std::size_t> indices_;  // with a selection, the list index of each item

@@ -70,7 +70,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
         if (callbacks.OnResult)
             callbacks.OnResult(e, result);
     });
-    Producers producers(folder, publisher);
+    Producers producers(folder, publisher, PublishQueueDepth, callbacks.CancelRequested);
 
     Production next;
     std::size_t submitted = 0;
@@ -83,11 +83,17 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
         progress.Current = &next.Entry;
         if (callbacks.OnProgress)
             callbacks.OnProgress(progress);
-        if (!producers.Submit(k, next))
+        if (!producers.Submit(k, next)) {
+            run.Cancelled = producers.Cancelled();
             break;
+        }
         ++submitted;
         publisher.PublishReady();
     }
+    // Conversions still running are waited for; a cancel ends them, and only what was ready in
+    // list order before them is published.
+    if (producers.Finish())
+        run.Cancelled = true;
     // After a cancel, what was handed in is published: the entries reached are whole.
     publisher.PublishUpTo(submitted);
     publisher.Stop();

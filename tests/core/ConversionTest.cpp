@@ -1,7 +1,9 @@
 // The settings of a conversion, and conversions through the real ffmpeg of tones the tests make
 // with it (FLAC, Opus, M4A and MP3, tagged, most with a cover), read back with TagLib.
 #include "CopyFixtures.h"
+#include "PlanEntries.h"
 #include "core/Conversion.h"
+#include "core/CopyPlan.h"
 #include "core/MediaTags.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +19,12 @@
 #include <dirent.h>
 #include <memory>
 #include <fcntl.h>
+#include <atomic>
 #include <thread>
 
 using namespace sortena;
 using namespace sortena::testing;
+using platform::CopyStatus;
 
 TEST(ConversionSettings, FormatsAndQualities)
 {
@@ -320,4 +324,100 @@ TEST(ConversionCancel, EndsFfmpegAtOnce)
     EXPECT_EQ(ChildrenOfThisProcess(), std::vector<pid_t>{}) << "no ffmpeg is left running";
     const auto partial = ReadAudioLength(copy);
     EXPECT_TRUE(!partial || *partial < 100000) << "ended before it was done";
+}
+
+// Runs with a device that plays MP3 and M4A: the other songs converted in parallel, every copy
+// published in list order.
+class ConvertingRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(Ffmpeg().empty());
+        Src = Tmp.MakeDir("src");
+        Out = Tmp.MakeDir("out");
+        Request.OutDirText = Tmp / "out";
+        Request.Device.Plays = *ParsePlayedFormats("mp3,m4a");
+        Request.Device.ConvertTo = AudioFormat::Mp3;
+        Request.AudioLength = &ReadAudioLength;
+    }
+
+    TempDir Tmp;
+    std::string Src;
+    std::string Out;
+    PlanRequest Request;
+};
+
+TEST_F(ConvertingRun, ConvertsWhatTheDeviceDoesNotPlayAndKeepsListOrder)
+{
+    TempDir tones;
+    const std::vector<std::string> names = {"a.mp3", "b.flac", "c.opus", "d.m4a", "e.flac", "notes.txt"};
+    EntryList list;
+    for (const std::string& name : names) {
+        if (name == "notes.txt")
+            WriteFile(Src + name, "not a song");
+        else
+            MakeTone(tones, name), std::filesystem::copy_file(tones / name, Src + name);
+        list.Append(Src, name, "AA");
+    }
+    WriteFile(Src + "broken.flac", "fLaC" + std::string(3000, 'x'));
+    list.Append(Src, "broken.flac", "AA");
+
+    const CopyPlan plan = MakeCopyPlan(list, Request);
+    const std::vector<PlanEntry> entries = EntriesOf(plan);
+    EXPECT_EQ(entries[1].TargetName, "AA002_b.mp3");
+    EXPECT_EQ(entries[1].Convert, AudioFormat::Mp3);
+    EXPECT_FALSE(entries[0].Convert);
+    EXPECT_FALSE(entries[3].Convert);
+    EXPECT_FALSE(entries[5].Convert) << "what is not a song is copied as it is";
+    // The room a converted copy takes comes from its length, not from the FLAC's size.
+    EXPECT_EQ(entries[1].Size, EstimatedConvertedSize(AudioFormat::Mp3, 2, *ReadAudioLength(Src + "b.flac")));
+
+    std::vector<std::string> published;
+    RunCallbacks callbacks;
+    callbacks.OnResult = [&](const PlanEntry& e, const EntryResult&) { published.push_back(e.TargetName); };
+    const RunResult run = ExecutePlan(plan, callbacks);
+    EXPECT_EQ(published, (std::vector<std::string>{"AA001_a.mp3", "AA002_b.mp3", "AA003_c.mp3", "AA004_d.m4a",
+                                                   "AA005_e.mp3", "AA006_notes.txt", "AA007_broken.mp3"}));
+    ASSERT_EQ(run.Results.size(), 7u);
+    EXPECT_EQ(run.Copied, 6u);
+    EXPECT_EQ(run.Results[6].Status, CopyStatus::ConversionFailed);
+    EXPECT_NE(ResultText(run.Results[6]).find("broken.flac"), std::string::npos) << ResultText(run.Results[6]);
+    EXPECT_EQ(ReadFile(Out + "AA001_a.mp3"), ReadFile(Src + "a.mp3"));
+    EXPECT_EQ(ReadFile(Out + "AA004_d.m4a"), ReadFile(Src + "d.m4a"));
+    for (const char* converted : {"AA002_b.mp3", "AA003_c.mp3", "AA005_e.mp3"}) {
+        EXPECT_TRUE(IsOfFormat(Out + converted, AudioFormat::Mp3)) << converted;
+        EXPECT_EQ(ReadSongTags(Out + converted).Title, "春の歌") << converted;
+        EXPECT_NEAR(static_cast<double>(ReadAudioLength(Out + converted).value_or(0)), 3000.0, 150.0) << converted;
+    }
+    EXPECT_FALSE(Exists(Out + "AA007_broken.mp3"));
+    EXPECT_EQ(Listing(Out).size(), 6u) << "nothing but the copies";
+}
+
+TEST_F(ConvertingRun, ACancelEndsTheConversionsAndLeavesOnlyWholeCopies)
+{
+    EntryList list;
+    WriteFile(Src + "first.mp3", std::string(1000, 'm'));
+    list.Append(Src, "first.mp3", "AA");
+    Make({"-f", "lavfi", "-i", "anoisesrc=d=300:c=pink", "-ac", "2", Src + "long.flac"});
+    for (int i = 0; i < 4; ++i) {
+        std::filesystem::create_hard_link(Src + "long.flac", Src + "long" + std::to_string(i) + ".flac");
+        list.Append(Src, "long" + std::to_string(i) + ".flac", "AA");
+    }
+    const CopyPlan plan = MakeCopyPlan(list, Request);
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        // Once ffmpeg runs, as a user would press Cancel.
+        while (ChildrenOfThisProcess().empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    RunCallbacks callbacks;
+    callbacks.CancelRequested = [&] { return cancel.load(); };
+    const RunResult run = ExecutePlan(plan, callbacks);
+    canceller.join();
+    EXPECT_TRUE(run.Cancelled);
+    EXPECT_EQ(run.Copied, 1u);
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_first.mp3"}) << "no partial conversion";
+    EXPECT_EQ(ChildrenOfThisProcess(), std::vector<pid_t>{}) << "every ffmpeg was ended";
 }
