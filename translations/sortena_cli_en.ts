@@ -4,7 +4,7 @@
 <context>
     <name>Commands</name>
     <message>
-        <location filename="../src/cli/Commands.cpp" line="+83"/>
+        <location filename="../src/cli/Commands.cpp" line="+84"/>
         <source>%1 秒</source>
         <translation>%1 s</translation>
     </message>
@@ -15,7 +15,7 @@
         <translation>%1 %2</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+40"/>
         <source>標準入力を読み込めませんでした (%1)。リストは作りませんでした。</source>
         <translation>Could not read standard input (%1). No list was made.</translation>
     </message>
@@ -55,7 +55,7 @@
         <translation>stopped partway</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+27"/>
         <source>取り消せるコピーの記録はありません。</source>
         <translation>No copy to undo.</translation>
     </message>
@@ -79,7 +79,7 @@
         <translation>(You can also give the output folder with --out.)</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+33"/>
         <location line="+10"/>
         <source>(--dry-run: 何もコピーしていません)</source>
         <translation>(--dry-run: nothing was copied)</translation>
@@ -101,7 +101,7 @@
         <translation>Stopped.</translation>
     </message>
     <message numerus="yes">
-        <location line="-191"/>
+        <location line="-206"/>
         <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件</source>
         <translation>
             <numerusform>%n playlist entry was left out of the list because its file was not found: %1 and %2 more</numerusform>
@@ -122,7 +122,7 @@
         <translation>Could not load the module this sort needs (%1). No list was made.</translation>
     </message>
     <message numerus="yes">
-        <location line="+42"/>
+        <location line="+43"/>
         <source>%n 件</source>
         <translation>
             <numerusform>%n file</numerusform>
@@ -130,7 +130,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+59"/>
+        <location line="+73"/>
         <source>%n 件中 %1 件がコピーされます (%2)。</source>
         <translation>
             <numerusform>%1 of %n file would be copied (%2).</numerusform>
@@ -224,7 +224,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+38"/>
+        <location line="+57"/>
         <source>%n 件のファイルを削除します。(--dry-run: 何も削除していません)</source>
         <translation>
             <numerusform>%n file would be deleted. (--dry-run: nothing was deleted)</numerusform>
@@ -232,12 +232,12 @@
         </translation>
     </message>
     <message>
-        <location line="-25"/>
+        <location line="-44"/>
         <source>取り消せるコピーの記録がありません。</source>
         <translation>There is no copy to undo.</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+42"/>
         <source>%1 の「%2」へのコピーを取り消します。</source>
         <translation>Undoing the copy to “%2” (%1).</translation>
     </message>
@@ -255,7 +255,7 @@
 <context>
     <name>PlanJson</name>
     <message>
-        <location filename="../src/cli/PlanJson.cpp" line="+197"/>
+        <location filename="../src/cli/PlanJson.cpp" line="+220"/>
         <source>未実行 (中断したため、コピーしませんでした)</source>
         <translation>Not attempted (the run was stopped before it)</translation>
     </message>
@@ -468,6 +468,21 @@ only)</translation>
 name in the output folder</translation>
     </message>
     <message>
+        <location line="+4"/>
+        <source>機器で再生できる形式を拡張子で (mp3,m4a,wma)。ほかの形式の曲は変換します (既定はすべて)</source>
+        <translation>The formats the device plays, by extension (mp3,m4a,wma); songs in other formats are converted (default: all)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>変換先: mp3、m4a、ogg、opus (既定は mp3、ffmpeg を使います)</source>
+        <translation>What to convert to: mp3, m4a, ogg or opus (default mp3; uses ffmpeg)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>変換の品質: mp3 は VBR の V0 から V9 (既定は V2)、ほかはビットレート (既定は 192k)</source>
+        <translation>Conversion quality: for mp3 a VBR level V0 to V9 (default V2), for the others a bitrate (default 192k)</translation>
+    </message>
+    <message>
         <location line="+3"/>
         <source>直前のコピーで作ったファイルを削除します (--dry-run、--json も可)</source>
         <translation>Delete the files the last copy made (--dry-run
@@ -531,7 +546,27 @@ time, output folder, copies, how it ended
         <translation>give only one list file</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
+        <source>拡張子をコンマで区切って指定してください (mp3,m4a)</source>
+        <translation>give extensions separated by commas (mp3,m4a)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>mp3、m4a、ogg、opus のどれかを指定してください</source>
+        <translation>give one of mp3, m4a, ogg, opus</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>mp3 の品質は V0 から V9 で指定してください</source>
+        <translation>give the mp3 quality as V0 to V9</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ビットレートを 32k から 512k で指定してください (opus は 6k から)</source>
+        <translation>give a bitrate from 32k to 512k (for opus from 6k)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>プレイリストは出力先に作ります。名前に / は使えません</source>
         <translation>the playlist is written in the output folder; its name cannot contain /</translation>
     </message>

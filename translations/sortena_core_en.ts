@@ -4,7 +4,7 @@
 <context>
     <name>Conversion</name>
     <message>
-        <location filename="../src/core/Conversion.cpp" line="+330"/>
+        <location filename="../src/core/Conversion.cpp" line="+360"/>
         <source>変換 (%1 → %2)</source>
         <translation>Convert (%1 → %2)</translation>
     </message>

@@ -104,7 +104,10 @@ void PrintPlan(const CopyPlan& plan)
     PlanEntry e;
     for (std::size_t k = 0; k < plan.Size(); ++k) {
         plan.Fill(k, e);
-        out << e.NumberText << '\t' << e.Source << '\t' << e.Target << '\t' << PlanStatusText(plan, e) << '\n';
+        out << e.NumberText << '\t' << e.Source << '\t' << e.Target << '\t' << PlanStatusText(plan, e);
+        if (e.Convert)
+            out << " " << ConversionText(LowerExtension(e.Source), *e.Convert);
+        out << '\n';
     }
 }
 
@@ -292,7 +295,22 @@ int RunList(const RunOptions& options)
     // Probed: for the sizes the progress shows, the room the copies need, and a dry run's statuses.
     PlanRequest request = doc.Request(false, true);
     request.PlaylistName = options.PlaylistName;
+    request.Device = options.Device;
+    if (!options.Device.Plays.PlaysEverything()) {
+        request.AudioLength = [prober = FindProber()](const std::string& path) { return ProbeAudioLength(prober, path); };
+    }
     const CopyPlan plan = MakeCopyPlan(doc.DataList, request);
+    // Songs to convert and no ffmpeg: said before anything is copied; those songs get their own status.
+    if (!options.Device.Plays.PlaysEverything() && FindConverter().empty()) {
+        std::size_t converted = 0;
+        PlanEntry e;
+        for (std::size_t k = 0; k < plan.Size(); ++k) {
+            plan.Fill(k, e);
+            converted += e.Convert ? 1 : 0;
+        }
+        if (converted > 0)
+            PrintError(MissingConverterText(static_cast<long long>(converted)));
+    }
 
     if (options.DryRun) {
         const std::size_t copied = CountToBeCopied(plan);

@@ -151,6 +151,10 @@ void BeginEntry(JsonWriter& json, const PlanEntry& e)
     json.Text("category", e.Category);
     json.Text("source", e.Source);
     json.Text("target", e.Target);
+    if (e.Convert) {
+        json.Key("convert");
+        json.String(FormatExtension(*e.Convert));
+    }
 }
 
 void EndEntries(JsonWriter& json) { json.EndArray(); }

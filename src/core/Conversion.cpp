@@ -324,6 +324,36 @@ std::optional<PictureBox> ParsePictureBox(std::string_view text)
 
 std::string FindConverter() { return platform::FindProgram("ffmpeg"); }
 
+std::string FindProber() { return platform::FindProgram("ffprobe"); }
+
+std::optional<std::int64_t> ProbeAudioLength(const std::string& prober, const std::string& path)
+{
+    if (prober.empty())
+        return std::nullopt;
+    platform::ChildOptions options;
+    options.KeepOutput = true;
+    const platform::ChildResult r = platform::RunChild(
+        prober, {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                 "default=noprint_wrappers=1:nokey=1", "file:" + path},
+        options);
+    if (!r.Succeeded())
+        return std::nullopt;
+    // "180.026122": seconds, with the C locale's point.
+    const std::size_t point = r.Output.find('.');
+    const auto seconds = ParseWhole(Trim(std::string_view(r.Output).substr(0, point)));
+    if (!seconds || *seconds < 0)
+        return std::nullopt;
+    std::int64_t ms = static_cast<std::int64_t>(*seconds) * 1000;
+    if (point != std::string::npos) {
+        std::int64_t scale = 100;
+        for (std::size_t i = point + 1; i < r.Output.size() && scale > 0 && r.Output[i] >= '0' && r.Output[i] <= '9'; ++i) {
+            ms += (r.Output[i] - '0') * scale;
+            scale /= 10;
+        }
+    }
+    return ms;
+}
+
 std::string ConversionText(std::string_view fromExtension, AudioFormat to)
 {
     const std::string from = LowerCopy(fromExtension);

@@ -104,6 +104,11 @@ struct ConversionResult {
 // The ffmpeg that conversions run: its full path from PATH, or empty when it is not installed.
 std::string FindConverter();
 
+// A song's length in milliseconds as ffprobe (at prober, beside ffmpeg) tells it; nothing when
+// it cannot tell. For the front ends that read no tags themselves.
+std::optional<std::int64_t> ProbeAudioLength(const std::string& prober, const std::string& path);
+std::string FindProber();
+
 // What the plan shows for a converted copy: "変換 (flac → mp3)".
 std::string ConversionText(std::string_view fromExtension, AudioFormat to);
 

@@ -7,6 +7,7 @@
 #include "core/ListFile.h"
 #include "core/ListOps.h"
 #include "core/Version.h"
+#include "platform/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -990,6 +991,131 @@ TEST_F(CliWithoutModule, FindsTheModuleInTheInstalledFolder)
 
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(ReadFile(List), ListBytes("", "", "_", 3, 1, true, {{"AA", "b2.txt", Src}, {"AA", "b10.txt", Src}}));
+}
+
+}  // namespace
+}  // namespace sortena::testing
+
+// --- copies for a device: songs it does not play converted through ffmpeg
+
+namespace sortena::testing {
+namespace {
+
+void Ffmpeg(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"});
+    const platform::ChildResult r = platform::RunChild(platform::FindProgram("ffmpeg"), args);
+    ASSERT_TRUE(r.Succeeded()) << r.LastErrorLine;
+}
+
+// What ffprobe says of a file: "format_name=mp3", "TAG:title=...", one per line.
+std::string Probe(const std::string& path)
+{
+    platform::ChildOptions options;
+    options.KeepOutput = true;
+    return platform::RunChild(platform::FindProgram("ffprobe"),
+                              {"ffprobe", "-v", "error", "-show_entries", "format=format_name,duration:format_tags=title",
+                               "-of", "default=noprint_wrappers=1", "file:" + path},
+                              options)
+        .Output;
+}
+
+// The processes whose command line names the path: an ffmpeg still at work on it.
+std::vector<int> ProcessesOn(const std::string& path)
+{
+    std::vector<int> found;
+    std::error_code ec;
+    for (const auto& p : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = p.path().filename().string();
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0])))
+            continue;
+        std::string cmdline = ReadFile(p.path().string() + "/cmdline");
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        if (cmdline.find(path) != std::string::npos && cmdline.find("ffmpeg") != std::string::npos)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+TEST_F(Cli, ConvertsTheSongsTheDeviceDoesNotPlay)
+{
+    ASSERT_FALSE(platform::FindProgram("ffmpeg").empty()) << "scripts/deps.sh installs ffmpeg";
+    for (const char* name : {"a.mp3", "b.flac", "c.opus", "d.m4a"})
+        Ffmpeg({"-f", "lavfi", "-i", "sine=duration=2", "-metadata", std::string("title=曲 ") + name, Src + name});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true,
+                              {{"AA", "a.mp3", Src}, {"AA", "b.flac", Src}, {"AA", "c.opus", Src}, {"AA", "d.m4a", Src}}));
+
+    const ProcessResult plan = Run({"--dry-run", "--plays", "MP3,m4a", "--convert-to", "mp3", List});
+    EXPECT_EQ(plan.ExitCode, 0) << plan.Err;
+    EXPECT_NE(plan.Out.find(Out + "AA002_b.mp3\tコピーします 変換 (flac → mp3)\n"), std::string::npos) << plan.Out;
+    EXPECT_NE(plan.Out.find(Out + "AA004_d.m4a\tコピーします\n"), std::string::npos) << plan.Out;
+
+    const ProcessResult r = Run({"--json", "--plays", "mp3,m4a", "--convert-to", "mp3", "--quality", "V4", List});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    const json entries = json::parse(r.Out).at("entries");
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_FALSE(entries[0].contains("convert"));
+    EXPECT_EQ(entries[1].at("convert"), "mp3");
+    EXPECT_EQ(entries[2].at("convert"), "mp3");
+    EXPECT_FALSE(entries[3].contains("convert"));
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_a.mp3", "AA002_b.mp3", "AA003_c.mp3", "AA004_d.m4a"}));
+    EXPECT_EQ(ReadFile(Out + "AA004_d.m4a"), ReadFile(Src + "d.m4a"));
+    for (const char* name : {"b.flac", "c.opus"}) {
+        const std::string copy = Out + "AA00" + (name[0] == 'b' ? "2_b" : "3_c") + ".mp3";
+        const std::string probed = Probe(copy);
+        EXPECT_NE(probed.find("format_name=mp3"), std::string::npos) << probed;
+        EXPECT_NE(probed.find(std::string("TAG:title=曲 ") + name), std::string::npos) << probed;
+        EXPECT_NE(probed.find("duration=2."), std::string::npos) << probed;
+    }
+}
+
+TEST_F(Cli, RefusesConversionSettingsItDoesNotKnow)
+{
+    MakeSources({"a.txt"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.txt", Src}}));
+    struct Case {
+        std::vector<std::string> Args;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {{"--plays", "mp3,,m4a"}, "拡張子をコンマで区切って"},
+        {{"--plays", "mp3", "--convert-to", "wma"}, "mp3、m4a、ogg、opus のどれか"},
+        {{"--plays", "mp3", "--quality", "V10"}, "V0 から V9"},
+        {{"--plays", "mp3", "--convert-to", "opus", "--quality", "V2"}, "ビットレート"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.push_back(List);
+        const ProcessResult r = Run(args);
+        EXPECT_EQ(r.ExitCode, 2) << c.Says;
+        EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+    }
+    EXPECT_TRUE(Listing(Out).empty());
+}
+
+TEST_F(Cli, CtrlCEndsTheConversionsAndLeavesNoPartialFile)
+{
+    ASSERT_FALSE(platform::FindProgram("ffmpeg").empty());
+    MakeSources({"first.txt"});
+    Ffmpeg({"-f", "lavfi", "-i", "anoisesrc=d=300:c=pink", "-ac", "2", Src + "long.flac"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "first.txt", Src}, {"AA", "long.flac", Src}}));
+    bool sent = false;
+    ProcessOptions options;
+    options.WhileRunning = [&](int pid) {
+        for (int tries = 0; tries < 20000 && !sent; ++tries) {
+            if (!ProcessesOn(Src + "long.flac").empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                kill(pid, SIGINT);
+                sent = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const ProcessResult r = Run({"--plays", "mp3", List}, options);
+    ASSERT_TRUE(sent) << "ffmpeg was never seen at work";
+    EXPECT_EQ(r.ExitCode, 130) << r.Err;
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_first.txt"});
+    EXPECT_EQ(ProcessesOn(Src + "long.flac"), std::vector<int>{}) << "no ffmpeg is left running";
 }
 
 }  // namespace
