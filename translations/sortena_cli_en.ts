@@ -15,7 +15,7 @@
         <translation>%1 %2</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+42"/>
         <source>標準入力を読み込めませんでした (%1)。リストは作りませんでした。</source>
         <translation>Could not read standard input (%1). No list was made.</translation>
     </message>
@@ -90,7 +90,7 @@
         <translation>Writing to disk…</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+20"/>
         <source>コピーできませんでした: %1 -&gt; %2: %3</source>
         <translation>Could not copy %1 -&gt; %2: %3</translation>
     </message>
@@ -101,7 +101,7 @@
         <translation>Stopped.</translation>
     </message>
     <message numerus="yes">
-        <location line="-206"/>
+        <location line="-213"/>
         <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件</source>
         <translation>
             <numerusform>%n playlist entry was left out of the list because its file was not found: %1 and %2 more</numerusform>
@@ -145,8 +145,13 @@
             <numerusform>%n files would not be copied.</numerusform>
         </translation>
     </message>
+    <message>
+        <location line="+24"/>
+        <source>画像を扱う部品を読み込めないため、画像は合わせられません: %1</source>
+        <translation>The pictures cannot be fitted: the part that handles them could not be loaded: %1</translation>
+    </message>
     <message numerus="yes">
-        <location line="+54"/>
+        <location line="+37"/>
         <source>%n 件中 %1 件をコピーしました (%2、%3)。</source>
         <translation>
             <numerusform>Copied %1 of %n file (%2, %3).</numerusform>
@@ -255,7 +260,7 @@
 <context>
     <name>PlanJson</name>
     <message>
-        <location filename="../src/cli/PlanJson.cpp" line="+220"/>
+        <location filename="../src/cli/PlanJson.cpp" line="+224"/>
         <source>未実行 (中断したため、コピーしませんでした)</source>
         <translation>Not attempted (the run was stopped before it)</translation>
     </message>
@@ -483,6 +488,11 @@ name in the output folder</translation>
         <translation>Conversion quality: for mp3 a VBR level V0 to V9 (default V2), for the others a bitrate (default 192k)</translation>
     </message>
     <message>
+        <location line="+4"/>
+        <source>画像を合わせる大きさ: 写真などをこの中に縮小し、向きを正して JPEG にします (1920x1080)</source>
+        <translation>Fit pictures into this size: photos and other pictures are scaled down into it, turned upright and made JPEGs (1920x1080)</translation>
+    </message>
+    <message>
         <location line="+3"/>
         <source>直前のコピーで作ったファイルを削除します (--dry-run、--json も可)</source>
         <translation>Delete the files the last copy made (--dry-run
@@ -564,6 +574,11 @@ time, output folder, copies, how it ended
         <location line="+1"/>
         <source>ビットレートを 32k から 512k で指定してください (opus は 6k から)</source>
         <translation>give a bitrate from 32k to 512k (for opus from 6k)</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>幅x高さで指定してください (1920x1080)</source>
+        <translation>give width x height (1920x1080)</translation>
     </message>
     <message>
         <location line="+6"/>

@@ -4,9 +4,14 @@
 <context>
     <name>Conversion</name>
     <message>
-        <location filename="../src/core/Conversion.cpp" line="+360"/>
+        <location filename="../src/core/Conversion.cpp" line="+379"/>
         <source>変換 (%1 → %2)</source>
         <translation>Convert (%1 → %2)</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>画像を合わせる (%1×%2)</source>
+        <translation>Fit picture (%1×%2)</translation>
     </message>
     <message numerus="yes">
         <location line="+5"/>
@@ -40,6 +45,16 @@ Install ffmpeg, then run again (sudo apt install ffmpeg).</numerusform>
         <location line="+11"/>
         <source>ffmpeg を起動できませんでした: %1</source>
         <translation>ffmpeg could not be started: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/core/FittedPicture.cpp" line="+18"/>
+        <source>画像を扱う部品 (sortena-extras) を読み込めません</source>
+        <translation>the part that handles pictures (sortena-extras) could not be loaded</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>画像として読めないファイルです</source>
+        <translation>the file cannot be read as a picture</translation>
     </message>
 </context>
 <context>

@@ -107,6 +107,8 @@ void PrintPlan(const CopyPlan& plan)
         out << e.NumberText << '\t' << e.Source << '\t' << e.Target << '\t' << PlanStatusText(plan, e);
         if (e.Convert)
             out << " " << ConversionText(LowerExtension(e.Source), *e.Convert);
+        if (e.Fit)
+            out << " " << FitText(*e.Fit);
         out << '\n';
     }
 }
@@ -207,7 +209,7 @@ bool PutInOrder(ListDocument& doc, ListOrder order)
         return true;
     }
     std::string failure;
-    const ExtrasV1* extras = LoadExtras(&failure);
+    const ExtrasV2* extras = LoadExtras(&failure);
     if (!extras) {
         PrintError(Substitute(Tr("Commands", "並べ替えに要るモジュールを読み込めません (%1)。リストは作りませんでした。"), {failure}));
         return false;
@@ -347,6 +349,13 @@ int RunList(const RunOptions& options)
         };
     }
     callbacks.CancelRequested = [] { return interrupted != 0; };
+    if (options.Device.Fit) {
+        std::string failure;
+        if (const ExtrasV2* extras = LoadExtras(&failure))
+            callbacks.FitPicture = extras->FitPicture;
+        else
+            PrintError(Substitute(Tr("Commands", "画像を扱う部品を読み込めないため、画像は合わせられません: %1"), {failure}));
+    }
     // Failures are told as they happen, each on its own line above the bar.
     callbacks.OnResult = [&](const PlanEntry& e, const EntryResult& result) {
         if (result.Ok())

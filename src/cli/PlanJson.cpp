@@ -155,6 +155,10 @@ void BeginEntry(JsonWriter& json, const PlanEntry& e)
         json.Key("convert");
         json.String(FormatExtension(*e.Convert));
     }
+    if (e.Fit) {
+        json.Key("fit");
+        json.String(std::to_string(e.Fit->Width) + "x" + std::to_string(e.Fit->Height));
+    }
 }
 
 void EndEntries(JsonWriter& json) { json.EndArray(); }

@@ -81,7 +81,7 @@ int main(int argc, char** argv)
 {
     // The English texts come with the module; without it the program speaks Japanese.
     if (sortena::LanguageFromEnvironment() == sortena::Language::English) {
-        if (const sortena::ExtrasV1* extras = LoadExtras()) {
+        if (const sortena::ExtrasV2* extras = LoadExtras()) {
             if (const sortena::Translator english = extras->LoadEnglish())
                 sortena::InstallTranslator(sortena::Language::English, english);
         }
@@ -157,6 +157,10 @@ int main(int argc, char** argv)
         app.add_option("--quality", qualityText,
                        Tr("SortenaCopy", "変換の品質: mp3 は VBR の V0 から V9 (既定は V2)、ほかはビットレート (既定は 192k)"))
             ->type_name("Q");
+    std::string fitText;
+    CLI::Option* fit = app.add_option("--fit", fitText,
+                                      Tr("SortenaCopy", "画像を合わせる大きさ: 写真などをこの中に縮小し、向きを正して JPEG にします (1920x1080)"))
+                           ->type_name("WxH");
     bool undoLast = false;
     CLI::Option* undoOpt = app.add_flag("--undo", undoLast, Tr("SortenaCopy", "直前のコピーで作ったファイルを削除します (--dry-run、--json も可)"));
     CLI::Option* undoList =
@@ -169,14 +173,14 @@ int main(int argc, char** argv)
                 throw CLI::ValidationError("--undo", Tr("SortenaCopy", "--undo-list と一緒には使えません"));
             const std::string name = undoOpt->count() > 0 ? "--undo" : "--undo-list";
             for (CLI::Option* o : {out, makeOpt, prefix, suffix, digits, startNum, force, nul, playlists, sort,
-                                   perCategory, writePlaylist, plays, convertTo, quality}) {
+                                   perCategory, writePlaylist, plays, convertTo, quality, fit}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), sortena::Substitute(Tr("SortenaCopy", "%1 と一緒には使えません"), {name}));
             }
             if (!args.empty())
                 throw CLI::ValidationError(name, Tr("SortenaCopy", "リストファイルは指定できません"));
         } else if (makeOpt->count() > 0) {
-            for (CLI::Option* o : {dryRun, json, perCategory, writePlaylist, plays, convertTo, quality}) {
+            for (CLI::Option* o : {dryRun, json, perCategory, writePlaylist, plays, convertTo, quality, fit}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), Tr("SortenaCopy", "--make-list と一緒には使えません"));
             }
@@ -217,6 +221,11 @@ int main(int argc, char** argv)
                         "--quality", format == sortena::AudioFormat::Mp3
                                          ? Tr("SortenaCopy", "mp3 の品質は V0 から V9 で指定してください")
                                          : Tr("SortenaCopy", "ビットレートを 32k から 512k で指定してください (opus は 6k から)"));
+            }
+            if (fit->count() > 0) {
+                run.Device.Fit = sortena::ParsePictureBox(fitText);
+                if (!run.Device.Fit)
+                    throw CLI::ValidationError("--fit", Tr("SortenaCopy", "幅x高さで指定してください (1920x1080)"));
             }
             if (writePlaylist->count() > 0) {
                 const std::string& name = run.PlaylistName;

@@ -8,10 +8,7 @@
 
 namespace sortena {
 
-namespace {
-
-// An unnamed file in the system's temporary folder: nothing of it is left behind, even by a killed
-// run, and the medium gets only whole copies.
+// Nothing of it is left behind, even by a killed run, and the medium gets only whole copies.
 int UnnamedTemporary()
 {
     const char* env = std::getenv("TMPDIR");
@@ -25,6 +22,8 @@ int UnnamedTemporary()
         unlink(name.c_str());
     return named;
 }
+
+namespace {
 
 class ConvertedFile final : public MadeCopy {
 public:
@@ -45,6 +44,8 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<MadeCopy> MadeInto(int fd) { return std::make_unique<ConvertedFile>(fd); }
 
 AudioConversion::AudioConversion(std::string converter, const platform::CancelSignal& cancel)
     : converter_(std::move(converter)), cancel_(cancel)

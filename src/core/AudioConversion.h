@@ -10,6 +10,11 @@
 
 namespace sortena {
 
+// An unnamed file in the system's temporary folder, open for reading and writing; -1 with errno.
+int UnnamedTemporary();
+// A copy made into the unnamed file fd (which it closes): published as any copy, under the entry's name.
+std::unique_ptr<MadeCopy> MadeInto(int fd);
+
 class AudioConversion final : public CopyProducer {
 public:
     // converter: ffmpeg's path (FindConverter()); empty fails every entry as ConverterMissing.

@@ -162,6 +162,25 @@ std::optional<AudioFormat> DeviceFormats::ConversionOf(std::string_view name) co
     return ConvertTo ? *ConvertTo : AudioFormat::Mp3;
 }
 
+bool DeviceFormats::FitsPicture(std::string_view name) const
+{
+    return Fit && IsPictureExtension(LowerExtension(name));
+}
+
+bool IsJpegExtension(std::string_view extension)
+{
+    const std::string lower = LowerCopy(extension);
+    return lower == "jpg" || lower == "jpeg" || lower == "jpe";
+}
+
+bool IsPictureExtension(std::string_view extension)
+{
+    static constexpr std::array<std::string_view, 9> kPictures = {"png", "webp", "tif", "tiff", "bmp",
+                                                                   "gif", "heic", "heif", "avif"};
+    const std::string lower = LowerCopy(extension);
+    return IsJpegExtension(lower) || std::find(kPictures.begin(), kPictures.end(), lower) != kPictures.end();
+}
+
 std::string WithExtension(std::string_view name, std::string_view extension)
 {
     const std::size_t dot = name.rfind('.');
@@ -358,6 +377,11 @@ std::string ConversionText(std::string_view fromExtension, AudioFormat to)
 {
     const std::string from = LowerCopy(fromExtension);
     return Substitute(Tr("Conversion", "変換 (%1 → %2)"), {from, FormatExtension(to)});
+}
+
+std::string FitText(PictureBox box)
+{
+    return Substitute(Tr("Conversion", "画像を合わせる (%1×%2)"), {std::to_string(box.Width), std::to_string(box.Height)});
 }
 
 std::string MissingConverterText(long long count)

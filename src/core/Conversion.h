@@ -46,6 +46,15 @@ bool IsAudioExtension(std::string_view extension);
 // file in a format the device does not play.
 bool NeedsConversion(const PlayedFormats& plays, std::string_view name);
 
+// The box pictures are fitted into, "1920x1080" (or "1920×1080"); nothing for a size that is not
+// two whole numbers from 1 to 65535.
+struct PictureBox {
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const PictureBox&) const = default;
+};
+std::optional<PictureBox> ParsePictureBox(std::string_view text);
+
 // What a device plays and what the rest becomes: a copy of a sound file in a format the device
 // does not play is converted to ConvertTo (MP3 when the formats are given and it is not).
 struct DeviceFormats {
@@ -55,6 +64,10 @@ struct DeviceFormats {
     // The format a copy of the file named name is converted to; nothing when it is copied as it is.
     std::optional<AudioFormat> ConversionOf(std::string_view name) const;
     int QualityFor(AudioFormat format) const { return Quality ? *Quality : DefaultQuality(format); }
+    // Pictures are fitted into this box for a photo frame; none: copied as they are.
+    std::optional<PictureBox> Fit;
+    // True when the file is a picture that the box applies to.
+    bool FitsPicture(std::string_view name) const;
 };
 
 // The name with its extension (after the last dot) made extension: "01_a.flac" → "01_a.mp3".
@@ -112,6 +125,9 @@ std::string FindProber();
 // What the plan shows for a converted copy: "変換 (flac → mp3)".
 std::string ConversionText(std::string_view fromExtension, AudioFormat to);
 
+// What the plan shows for a picture fitted for a frame: "画像を合わせる (1920×1080)".
+std::string FitText(PictureBox box);
+
 // Why a run that would convert count songs does not start when ffmpeg is not installed.
 std::string MissingConverterText(long long count);
 
@@ -120,13 +136,29 @@ ConversionResult ConvertAudio(const std::string& converter, const std::string& s
                               const ConversionTarget& target, AudioFormat format, int quality,
                               const SongTags& tags, const platform::CancelSignal* cancel = nullptr);
 
-// The box pictures are fitted into, "1920x1080" (or "1920×1080"); nothing for a size that is not
-// two whole numbers from 1 to 65535.
-struct PictureBox {
-    int Width = 0;
-    int Height = 0;
-    bool operator==(const PictureBox&) const = default;
+
+// What fitting a picture did (extras/PictureFit.h does it; the run is handed it as a function).
+enum class FitOutcome {
+    AsItIs,      // an upright JPEG that fits: copied as it is
+    Fitted,      // made anew as a JPEG
+    NotPicture,  // nothing Qt reads: copied as it is
+    Failed,      // a picture that could not be read or written; Reason says why
 };
-std::optional<PictureBox> ParsePictureBox(std::string_view text);
+
+struct PictureFitResult {
+    FitOutcome Outcome = FitOutcome::NotPicture;
+    int Width = 0;   // the copy's size, upright
+    int Height = 0;
+    std::string Reason;
+    int Error = 0;  // the system's reason when writing the copy failed (ENOSPC ...)
+};
+
+// Fits the picture at source into box, writing the JPEG to outFd when Fitted.
+using PictureFitter = PictureFitResult (*)(const std::string& source, PictureBox box, int outFd);
+
+// True for the extensions of pictures a frame gets fitted: JPEG keeps its name, the others become
+// JPEGs named .jpg.
+bool IsPictureExtension(std::string_view extension);
+bool IsJpegExtension(std::string_view extension);
 
 }  // namespace sortena

@@ -176,11 +176,18 @@ private:
 };
 
 // A copy the device gets converted takes its format's extension; the format, or nothing.
-std::optional<AudioFormat> DeviceName(const DeviceFormats& device, std::string_view sourceName, std::string& targetName)
+// A picture fitted for a frame becomes a JPEG: one that was none is named .jpg.
+std::optional<AudioFormat> DeviceName(const DeviceFormats& device, std::string_view sourceName, std::string& targetName,
+                                      std::optional<PictureBox>* fit = nullptr)
 {
     const std::optional<AudioFormat> format = device.ConversionOf(sourceName);
     if (format)
         targetName = WithExtension(targetName, FormatExtension(*format));
+    const bool fitted = !format && device.FitsPicture(sourceName);
+    if (fitted && !IsJpegExtension(LowerExtension(sourceName)))
+        targetName = WithExtension(targetName, "jpg");
+    if (fit)
+        *fit = fitted ? device.Fit : std::nullopt;
     return format;
 }
 
@@ -193,7 +200,7 @@ void Planner::MakeEntry(std::size_t index, PlanEntry& e) const
     e.Category = data.Cate;
     Join(e.Source, data.Path, data.Name);
     e.TargetName = TargetName(request_.Format, data, e.NumberText);
-    e.Convert = DeviceName(request_.Device, data.Name, e.TargetName);
+    e.Convert = DeviceName(request_.Device, data.Name, e.TargetName, &e.Fit);
     e.Quality = e.Convert ? request_.Device.QualityFor(*e.Convert) : 0;
     Join(e.Target, plan_->OutputDir, e.TargetName);
     e.Status = PlanStatus::Ready;
@@ -472,7 +479,7 @@ void CopyPlan::Fill(std::size_t k, PlanEntry& e) const
     e.Category = data.Cate;
     Join(e.Source, data.Path, data.Name);
     e.TargetName = TargetName(format_, data, e.NumberText);
-    e.Convert = DeviceName(device_, data.Name, e.TargetName);
+    e.Convert = DeviceName(device_, data.Name, e.TargetName, &e.Fit);
     e.Quality = e.Convert ? device_.QualityFor(*e.Convert) : 0;
     Join(e.Target, Info.OutputDir, e.TargetName);
     e.Status = item.Status;

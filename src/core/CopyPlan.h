@@ -60,6 +60,7 @@ struct PlanEntry {
     platform::CopyHints Hints;    // what probing saw of the source and the target, for the copy
     std::optional<AudioFormat> Convert;  // the copy is converted to this format (its name has its extension)
     int Quality = 0;                     // with Convert: the conversion's quality
+    std::optional<PictureBox> Fit;       // the picture is fitted into this box (a JPEG, named .jpg unless it was one)
 };
 
 // The facts of a plan beside its entries.
@@ -179,6 +180,8 @@ struct RunCallbacks {
     std::function<bool()> CancelRequested;
     // Called after each entry with its result.
     std::function<void(const PlanEntry&, const EntryResult&)> OnResult;
+    // Fits a picture for a frame (extras/PictureFit.h): the entries with a Fit need it.
+    PictureFitter FitPicture = nullptr;
 };
 
 struct RunResult {

@@ -70,7 +70,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
         if (callbacks.OnResult)
             callbacks.OnResult(e, result);
     });
-    Producers producers(folder, publisher, PublishQueueDepth, callbacks.CancelRequested);
+    Producers producers(folder, publisher, PublishQueueDepth, callbacks.CancelRequested, callbacks.FitPicture);
 
     Production next;
     std::size_t submitted = 0;

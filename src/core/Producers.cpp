@@ -27,9 +27,9 @@ constexpr auto kCancelLook = std::chrono::milliseconds(20);
 }  // namespace
 
 Producers::Producers(platform::OutputFolder& folder, OrderedPublisher& publisher, std::size_t room,
-                     std::function<bool()> cancelRequested)
+                     std::function<bool()> cancelRequested, PictureFitter fitter)
     : folder_(folder), publisher_(publisher), room_(std::max<std::size_t>(room, 1)),
-      cancelRequested_(std::move(cancelRequested))
+      cancelRequested_(std::move(cancelRequested)), fitted_(fitter)
 {
 }
 
@@ -55,7 +55,7 @@ bool Producers::Submit(std::size_t pos, Production& production)
         production.Result.Status = *final;
     } else if (!platform::NameFitsMedium(e.TargetName, folder_.Medium().Family)) {  // also for an unprobed plan
         production.Result.Status = platform::CopyStatus::NameNotAllowedOnMedium;
-    } else if (e.Convert) {
+    } else if (e.Convert || e.Fit) {
         if (!conversion_)
             conversion_.emplace(FindConverter(), cancel_);
         if (!WaitForRoom(pos))
@@ -161,7 +161,8 @@ void Producers::Work()
             jobs_.pop_front();
             running_.push_back(job.Pos);
         }
-        job.Held.Copy = conversion_->Produce(job.Held.Entry, folder_, job.Held.Result);
+        CopyProducer& producer = job.Held.Entry.Convert ? static_cast<CopyProducer&>(*conversion_) : fitted_;
+        job.Held.Copy = producer.Produce(job.Held.Entry, folder_, job.Held.Result);
         const bool ended = cancel_.IsRaised();
         // Room was made for it when it was handed in: this never waits.
         if (!ended)

@@ -1,7 +1,8 @@
 // Which producer makes an entry's copy, and where it runs; what they make goes to the publisher.
 // An entry the plan or the output folder's medium rules out gets no copy, only its result, which
 // is published in its place all the same. A plain copy is made inline: the entry is ready for the
-// publisher at once. A converted copy (AudioConversion) takes a core: conversions run on threads
+// publisher at once. A converted copy (AudioConversion) or a fitted picture (FittedPicture) takes
+// a core: they run on threads
 // of their own, one per core, and are published in their places as they become ready, while the
 // entries after them are handed in up to the publisher's room. A new way of making a copy is a
 // producer in a file of its own, chosen here; one that runs on threads of its own runs here too,
@@ -10,6 +11,7 @@
 
 #include "core/AudioConversion.h"
 #include "core/CopyPlan.h"
+#include "core/FittedPicture.h"
 #include "core/OrderedPublisher.h"
 #include "core/PlainCopy.h"
 
@@ -27,7 +29,7 @@ public:
     // room: how many positions the publisher takes ahead of the next to publish. cancelRequested is
     // asked while the producers wait for conversions; true ends the running ones at once.
     Producers(platform::OutputFolder& folder, OrderedPublisher& publisher, std::size_t room = 64,
-              std::function<bool()> cancelRequested = {});
+              std::function<bool()> cancelRequested = {}, PictureFitter fitter = nullptr);
     ~Producers();
     Producers(const Producers&) = delete;
     Producers& operator=(const Producers&) = delete;
@@ -61,6 +63,7 @@ private:
     PlainCopy plain_;
     platform::CancelSignal cancel_;
     std::optional<AudioConversion> conversion_;  // made at the first entry that needs it
+    FittedPicture fitted_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -11,21 +11,6 @@
 
 namespace sortena {
 
-enum class FitOutcome {
-    AsItIs,      // an upright JPEG that fits: copied as it is
-    Fitted,      // made anew as a JPEG
-    NotPicture,  // nothing Qt reads: copied as it is
-    Failed,      // a picture that could not be read or written; Reason says why
-};
-
-struct PictureFitResult {
-    FitOutcome Outcome = FitOutcome::NotPicture;
-    int Width = 0;   // the copy's size, upright
-    int Height = 0;
-    std::string Reason;
-    int Error = 0;  // the system's reason when writing the copy failed (ENOSPC ...)
-};
-
 // What fitting would do with the file, from its header alone (for the plan and the preview).
 PictureFitResult PlanPictureFit(const std::string& source, PictureBox box);
 

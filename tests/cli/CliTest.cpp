@@ -1120,3 +1120,110 @@ TEST_F(Cli, CtrlCEndsTheConversionsAndLeavesNoPartialFile)
 
 }  // namespace
 }  // namespace sortena::testing
+
+// --- pictures fitted for a frame
+
+namespace sortena::testing {
+namespace {
+
+// A JPEG of one colour from ImageMagick, with an EXIF block holding only the orientation when
+// one is given.
+void Photo(const std::string& path, int w, int h, int orientation = 0, const char* colour = "red")
+{
+    const platform::ChildResult made = platform::RunChild(
+        platform::FindProgram("convert"),
+        {"convert", "-size", std::to_string(w) + "x" + std::to_string(h), std::string("xc:") + colour, path});
+    ASSERT_TRUE(made.Succeeded()) << made.LastErrorLine;
+    if (orientation == 0)
+        return;
+    // APP1: "Exif\0\0", a big-endian TIFF header, IFD0 with one entry: 0x0112 SHORT 1 = orientation.
+    const std::string exif = std::string("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 25) +
+                             static_cast<char>(orientation) + std::string("\0\0\0\0\0\0", 6);
+    const std::size_t length = exif.size() + 2;
+    std::string bytes = ReadFile(path);
+    bytes.insert(2, "\xFF\xE1" + std::string(1, static_cast<char>(length >> 8)) +
+                        std::string(1, static_cast<char>(length & 0xFF)) + exif);
+    WriteFile(path, bytes);
+}
+
+// Width and height from a JPEG's frame header, and the orientation of its EXIF block (0 for none).
+struct JpegFacts {
+    int Width = 0, Height = 0, Orientation = 0;
+};
+JpegFacts Facts(const std::string& bytes)
+{
+    JpegFacts facts;
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    for (std::size_t i = 2; i + 9 < bytes.size() && at(i) == 0xFF;) {
+        const unsigned char marker = at(i + 1);
+        const std::size_t length = at(i + 2) << 8 | at(i + 3);
+        if (marker == 0xE1 && bytes.compare(i + 4, 6, std::string("Exif\0\0", 6)) == 0) {
+            const std::size_t tiff = i + 10;
+            const bool big = bytes[tiff] == 'M';
+            const auto u16 = [&](std::size_t k) { return big ? at(k) << 8 | at(k + 1) : at(k + 1) << 8 | at(k); };
+            const auto u32 = [&](std::size_t k) {
+                return big ? (std::size_t(u16(k)) << 16 | u16(k + 2)) : (std::size_t(u16(k + 2)) << 16 | u16(k));
+            };
+            const std::size_t ifd = tiff + u32(tiff + 4);
+            for (int n = 0; n < u16(ifd); ++n) {
+                const std::size_t entry = ifd + 2 + 12 * static_cast<std::size_t>(n);
+                if (u16(entry) == 0x0112)
+                    facts.Orientation = u16(entry + 8);
+            }
+        }
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            facts.Height = at(i + 5) << 8 | at(i + 6);
+            facts.Width = at(i + 7) << 8 | at(i + 8);
+            return facts;
+        }
+        i += 2 + length;
+    }
+    return facts;
+}
+
+TEST_F(Cli, FitsPicturesForAFrame)
+{
+    ASSERT_FALSE(platform::FindProgram("convert").empty()) << "scripts/deps.sh installs ImageMagick";
+    Photo(Src + "big.jpg", 4000, 3000);
+    Photo(Src + "turned.jpg", 4000, 3000, 6, "blue");
+    Photo(Src + "small.jpg", 800, 600);
+    ASSERT_EQ(Facts(ReadFile(Src + "turned.jpg")).Orientation, 6);
+    const platform::ChildResult png = platform::RunChild(platform::FindProgram("convert"),
+                                                         {"convert", "-size", "640x480", "xc:green", Src + "drawing.png"});
+    ASSERT_TRUE(png.Succeeded()) << png.LastErrorLine;
+    MakeSources({"notes.txt"});
+    const std::vector<std::string> names = {"big.jpg", "turned.jpg", "small.jpg", "drawing.png", "notes.txt"};
+    std::map<std::string, std::string> before;
+    std::vector<Entry> entries;
+    for (const std::string& n : names) {
+        before[n] = ReadFile(Src + n);
+        entries.push_back({"AA", n, Src});
+    }
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, entries));
+
+    const ProcessResult plan = Run({"--dry-run", "--json", "--fit", "1920x1080", List});
+    ASSERT_EQ(plan.ExitCode, 0) << plan.Err;
+    const json planned = json::parse(plan.Out).at("entries");
+    EXPECT_EQ(planned[3].at("target"), Out + "AA004_drawing.jpg");
+    EXPECT_EQ(planned[3].at("fit"), "1920x1080");
+    EXPECT_FALSE(planned[4].contains("fit"));
+
+    const ProcessResult r = Run({"--fit", "1920x1080", List});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_big.jpg", "AA002_turned.jpg", "AA003_small.jpg",
+                                                      "AA004_drawing.jpg", "AA005_notes.txt"}));
+    const JpegFacts big = Facts(ReadFile(Out + "AA001_big.jpg"));
+    EXPECT_EQ(std::make_pair(big.Width, big.Height), std::make_pair(1440, 1080));
+    const JpegFacts turned = Facts(ReadFile(Out + "AA002_turned.jpg"));
+    EXPECT_EQ(std::make_pair(turned.Width, turned.Height), std::make_pair(810, 1080)) << "upright";
+    EXPECT_EQ(turned.Orientation, 1);
+    EXPECT_EQ(ReadFile(Out + "AA003_small.jpg"), before["small.jpg"]) << "a small upright JPEG as it is";
+    const JpegFacts drawing = Facts(ReadFile(Out + "AA004_drawing.jpg"));
+    EXPECT_EQ(std::make_pair(drawing.Width, drawing.Height), std::make_pair(640, 480));
+    EXPECT_EQ(ReadFile(Out + "AA005_notes.txt"), before["notes.txt"]);
+    for (const std::string& n : names)
+        EXPECT_EQ(ReadFile(Src + n), before[n]) << "the sources are unchanged: " << n;
+}
+
+}  // namespace
+}  // namespace sortena::testing
