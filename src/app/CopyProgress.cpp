@@ -1,5 +1,7 @@
 #include "app/CopyProgress.h"
 
+#include "extras/PictureFit.h"
+
 #include "app/AppSetup.h"
 #include "app/DialogPlace.h"
 
@@ -143,6 +145,7 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
     CopyRun run;
     RunCallbacks callbacks;
     callbacks.CancelRequested = [&shared] { return shared.Cancel.load(); };
+    callbacks.FitPicture = &FitPicture;
     callbacks.OnProgress = [&shared, &options](const RunProgress& p) {
         {
             std::lock_guard<std::mutex> lock(shared.Lock);

@@ -4,6 +4,7 @@
 #include "app/CopyProgress.h"
 #include "app/SetFmt.h"
 #include "core/CopyPlan.h"
+#include "core/MediaTags.h"
 #include "core/RunJournal.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@ void TMainWnd::MmiEditSetFmtClick()
     perCategory.PerCategory = true;
     dialog.SetEntryCount(Doc.DataList.size(), ListNumbering(perCategory, Doc.DataList).Span());
     dialog.SetWritePlaylist(Options.WritePlaylist);
+    dialog.SetDevice(Options);
     if (dialog.exec() != QDialog::Accepted)
         return;
     NamingFormat format = dialog.Values();
@@ -30,6 +32,7 @@ void TMainWnd::MmiEditSetFmtClick()
     // counter per category is the settings file's, and changes no list.
     Options.PerCategory = format.PerCategory;
     Options.WritePlaylist = dialog.WritePlaylist();
+    dialog.DeviceValues(Options);
     format.PerCategory = Doc.Format.PerCategory;
     if (format != Doc.Format)
         Doc.EditFlag = true;
@@ -80,9 +83,11 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     // the run: the plan makes its names from it, to the summary at the end.
     const std::string playlist = Options.WritePlaylist ? DefaultPlaylistName(Doc.ListFileName) : std::string();
     const ListDocument doc = Doc;
-    auto makePlan = [&doc, selectedOnly, playlist] {
+    auto makePlan = [&doc, selectedOnly, playlist, device = DeviceFormatsOf(Options)] {
         PlanRequest request = doc.Request(selectedOnly, true);
         request.PlaylistName = playlist;
+        request.Device = device;
+        request.AudioLength = &ReadAudioLength;
         return MakeCopyPlan(doc.DataList, request);
     };
 

@@ -105,10 +105,8 @@ void PrintPlan(const CopyPlan& plan)
     for (std::size_t k = 0; k < plan.Size(); ++k) {
         plan.Fill(k, e);
         out << e.NumberText << '\t' << e.Source << '\t' << e.Target << '\t' << PlanStatusText(plan, e);
-        if (e.Convert)
-            out << " " << ConversionText(LowerExtension(e.Source), *e.Convert);
-        if (e.Fit)
-            out << " " << FitText(*e.Fit);
+        if (const std::string device = DeviceText(e); !device.empty())
+            out << " " << device;
         out << '\n';
     }
 }
