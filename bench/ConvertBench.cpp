@@ -1,11 +1,13 @@
-// Converting 40 FLAC songs of 3 minutes to MP3 (V2): the pool running ConvertAudio on every core,
-// handing the copies out in list order, against the parallel floor, ffmpeg run over the same files
-// by `xargs -P <cores>`, and against ConvertAudio one song after another. ratio = sortena / xargs;
-// ratio_serial = sortena / one by one, to be read against 1 / cores. The song is a tone under
+// Converting 40 FLAC songs of 3 minutes to MP3 (V2): a run (ExecutePlan with a device that plays
+// MP3), which converts on every core and publishes in list order, against the parallel floor,
+// ffmpeg run over the same files by `xargs -P <cores>`, and against ConvertAudio one song after
+// another. ratio = sortena / xargs; ratio_serial = sortena / one by one, to be read against
+// 1 / cores; ratio_pool = sortena / the pool alone running ConvertAudio. The song is a tone under
 // noise, linked 40 times, so every side reads it from the page cache. The folders go under
 // $SORTENA_BENCH_DIR, else /tmp. Run: ./ConvertBench
 #include "CopyBenchFixture.h"
 #include "core/Conversion.h"
+#include "core/CopyPlan.h"
 #include "core/MediaTags.h"
 #include "core/OrderedPool.h"
 
@@ -28,14 +30,16 @@ const std::string& Converter()
 
 struct Songs : SourceFiles {
     std::string OutSerial;
+    std::string OutPool;
 };
 
 Songs MakeSongs()
 {
-    Songs songs{MakeSourceFiles({"sortena-convert-bench-", "unused%d", 1, 0}, 0, 0), {}};
+    Songs songs{MakeSourceFiles({"sortena-convert-bench-", "unused%d", 1, 0}, 0, 0), {}, {}};
     if (songs.Root.empty() || Converter().empty())
         return {};
     songs.OutSerial = songs.Root + "/out-serial";
+    songs.OutPool = songs.Root + "/out-pool";
     const std::string base = songs.Root + "/song.flac";
     const Process made = Spawn({Converter(), "-nostdin", "-y", "-f", "lavfi", "-i",
                                 "sine=frequency=440:duration=180", "-f", "lavfi", "-i",
@@ -71,12 +75,27 @@ double Pooled(const Songs& songs)
     const auto start = Clock::now();
     OrderedPool<bool> pool(songs.Paths.size(), Cores(), 2 * Cores(),
                            [&](std::size_t i, const platform::CancelSignal& cancel) {
-                               return ConvertOne(songs, i, songs.OutSortena, &cancel);
+                               return ConvertOne(songs, i, songs.OutPool, &cancel);
                            });
     bool ok = true;
     while (const auto r = pool.Next())
         ok = ok && *r;
     return ok ? std::chrono::duration<double>(Clock::now() - start).count() : -1;
+}
+
+double Run(const Songs& songs)
+{
+    EntryList list;
+    for (const std::string& name : songs.Names)
+        list.Append(songs.Src, name, "AA");
+    PlanRequest request;
+    request.OutDirText = songs.OutSortena;
+    request.Device.Plays = *ParsePlayedFormats("mp3");
+    request.AudioLength = &ReadAudioLength;
+    const auto start = Clock::now();
+    const RunResult run = ExecutePlan(MakeCopyPlan(list, request));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return run.Copied == songs.Names.size() ? seconds : -1;
 }
 
 double Serial(const Songs& songs)
@@ -105,9 +124,10 @@ void BM_ConvertSongs(benchmark::State& state)
         return;
     }
     Race(state, songs, kSongs, 0,
-         {{"sortena", songs.OutSortena, [&] { return Pooled(songs); }},
+         {{"sortena", songs.OutSortena, [&] { return Run(songs); }},
           {"xargs", songs.OutCp, [&] { return Xargs(songs); }},
-          {"serial", songs.OutSerial, [&] { return Serial(songs); }}});
+          {"serial", songs.OutSerial, [&] { return Serial(songs); }},
+          {"pool", songs.OutPool, [&] { return Pooled(songs); }}});
     state.counters["cores"] = Cores();
 }
 

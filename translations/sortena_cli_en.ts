@@ -15,7 +15,7 @@
         <translation>%1 %2</translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+40"/>
         <source>標準入力を読み込めませんでした (%1)。リストは作りませんでした。</source>
         <translation>Could not read standard input (%1). No list was made.</translation>
     </message>

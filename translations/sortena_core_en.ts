@@ -172,6 +172,14 @@ Check the output folder before copying.</translation>
         <source>エラーが発生しました (%1)</source>
         <translation>An error occurred (%1)</translation>
     </message>
+    <message numerus="yes">
+        <location line="+5"/>
+        <source>（変換中 %n 件）</source>
+        <translation>
+            <numerusform> (%n converting)</numerusform>
+            <numerusform> (%n converting)</numerusform>
+        </translation>
+    </message>
     <message>
         <location line="+67"/>
         <source>出力先の空き容量が足りないため、コピーを始めませんでした。

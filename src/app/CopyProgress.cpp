@@ -152,7 +152,7 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
             shared.At = p.Flushing ? Phase::Flushing : Phase::Copying;
             shared.Done = p.Done;
             shared.Total = p.Total;
-            shared.Current = p.Current ? p.Current->Source : std::string();
+            shared.Current = p.Current ? p.Current->Source + ConvertingText(p.Converting) : std::string();
         }
         if (p.Current && options.BeforeEntry)
             options.BeforeEntry(p.Done);  // the entries before it are done

@@ -341,8 +341,8 @@ int RunList(const RunOptions& options)
     RunCallbacks callbacks;
     if (showProgress) {
         callbacks.OnProgress = [&bar, writing = Tr("Commands", "書き込み中…")](const RunProgress& p) {
-            bar.Update(p.Done, p.Total, p.BytesDone, p.BytesTotal,
-                       p.Flushing ? writing : p.Current ? std::string_view(p.Current->TargetName) : "",
+            const std::string name = p.Current ? p.Current->TargetName + ConvertingText(p.Converting) : std::string();
+            bar.Update(p.Done, p.Total, p.BytesDone, p.BytesTotal, p.Flushing ? std::string_view(writing) : std::string_view(name),
                        p.Current == nullptr);
         };
     }

@@ -170,6 +170,7 @@ struct RunProgress {
     std::uint64_t BytesTotal = 0;  // the plan's TotalBytes (0 when not probed)
     const PlanEntry* Current = nullptr;  // the entry about to be copied; null in the last calls
     bool Flushing = false;         // the copies are being written out to a removable medium
+    std::size_t Converting = 0;    // conversions and fitted pictures under way on threads of their own
 };
 
 struct RunCallbacks {
@@ -216,6 +217,9 @@ std::string ResultText(const EntryResult& result);
 std::string_view ResultKey(platform::CopyStatus status);
 // "ready", "exists", "source-missing", "not-regular", "name-not-allowed", "duplicate-target", ...
 std::string_view PlanStatusKey(PlanStatus status);
+
+// What a progress shows beside the entry at hand while conversions run: "（変換中 3 件）"; empty for none.
+std::string ConvertingText(std::size_t converting);
 
 // "12.3 MiB", "512 B": a byte count for people.
 std::string FormatBytes(std::uint64_t bytes);

@@ -55,6 +55,11 @@ std::string ResultText(const EntryResult& result)
     return Substitute(Tr("CopyPlan", "エラーが発生しました (%1)"), {why});
 }
 
+std::string ConvertingText(std::size_t converting)
+{
+    return converting == 0 ? std::string() : Tr("CopyPlan", "（変換中 %n 件）", nullptr, converting);
+}
+
 std::string_view ResultKey(platform::CopyStatus status)
 {
     using platform::CopyStatus;

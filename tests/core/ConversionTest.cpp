@@ -414,8 +414,13 @@ TEST_F(ConvertingRun, ACancelEndsTheConversionsAndLeavesOnlyWholeCopies)
     });
     RunCallbacks callbacks;
     callbacks.CancelRequested = [&] { return cancel.load(); };
+    std::size_t mostConverting = 0;
+    callbacks.OnProgress = [&](const RunProgress& p) { mostConverting = std::max(mostConverting, p.Converting); };
     const RunResult run = ExecutePlan(plan, callbacks);
     canceller.join();
+    EXPECT_GE(mostConverting, 1u) << "the progress shows the conversions under way";
+    EXPECT_EQ(ConvertingText(0), "");
+    EXPECT_EQ(ConvertingText(3), "（変換中 3 件）");
     EXPECT_TRUE(run.Cancelled);
     EXPECT_EQ(run.Copied, 1u);
     EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_first.mp3"}) << "no partial conversion";
