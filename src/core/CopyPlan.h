@@ -170,7 +170,7 @@ struct RunProgress {
     std::uint64_t BytesTotal = 0;  // the plan's TotalBytes (0 when not probed)
     const PlanEntry* Current = nullptr;  // the entry about to be copied; null in the last calls
     bool Flushing = false;         // the copies are being written out to a removable medium
-    std::size_t Converting = 0;    // conversions and fitted pictures under way on threads of their own
+    std::size_t Converting = 0;    // conversions and fitted pictures handed in and not yet ready
 };
 
 struct RunCallbacks {

@@ -81,7 +81,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
         }
         plan.Fill(k, next.Entry);
         progress.Current = &next.Entry;
-        progress.Converting = producers.UnderWay().size();
+        progress.Converting = producers.Pending();
         if (callbacks.OnProgress)
             callbacks.OnProgress(progress);
         if (!producers.Submit(k, next)) {

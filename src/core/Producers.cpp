@@ -147,6 +147,12 @@ std::vector<std::size_t> Producers::UnderWay() const
     return running;
 }
 
+std::size_t Producers::Pending() const
+{
+    std::lock_guard lock(mutex_);
+    return pending_;
+}
+
 void Producers::Work()
 {
     for (;;) {

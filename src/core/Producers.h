@@ -45,6 +45,8 @@ public:
     bool Cancelled() const { return cancelled_; }
     // The entries being converted now, by their positions, lowest first (for the progress).
     std::vector<std::size_t> UnderWay() const;
+    // How many conversions and fitted pictures were handed in and are not ready yet (running or waiting for a thread).
+    std::size_t Pending() const;
 
 private:
     struct Job {
