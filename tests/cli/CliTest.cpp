@@ -1067,6 +1067,11 @@ TEST_F(Cli, ConvertsTheSongsTheDeviceDoesNotPlay)
         EXPECT_NE(probed.find(std::string("TAG:title=曲 ") + name), std::string::npos) << probed;
         EXPECT_NE(probed.find("duration=2."), std::string::npos) << probed;
     }
+    // The journal knows the converted copies as the run's own: undo takes them back.
+    const ProcessResult undo = Run({"--undo"});
+    EXPECT_EQ(undo.ExitCode, 0) << undo.Err;
+    EXPECT_TRUE(Listing(Out).empty());
+    EXPECT_EQ(ReadFile(Src + "b.flac").substr(0, 4), "fLaC") << "the sources stay";
 }
 
 TEST_F(Cli, RefusesConversionSettingsItDoesNotKnow)
