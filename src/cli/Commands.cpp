@@ -297,7 +297,11 @@ int RunList(const RunOptions& options)
     request.PlaylistName = options.PlaylistName;
     request.Device = options.Device;
     if (!options.Device.Plays.PlaysEverything()) {
-        request.AudioLength = [prober = FindProber()](const std::string& path) { return ProbeAudioLength(prober, path); };
+        // TagLib through the module reads a song's length in a fraction of what starting ffprobe costs.
+        if (const ExtrasV2* extras = LoadExtras())
+            request.AudioLength = extras->AudioLength;
+        else
+            request.AudioLength = [prober = FindProber()](const std::string& path) { return ProbeAudioLength(prober, path); };
     }
     const CopyPlan plan = MakeCopyPlan(doc.DataList, request);
     // Songs to convert and no ffmpeg: said before anything is copied; those songs get their own status.

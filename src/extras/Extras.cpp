@@ -1,5 +1,6 @@
 #include "extras/Extras.h"
 
+#include "core/MediaTags.h"
 #include "extras/NaturalOrder.h"
 #include "extras/PictureFit.h"
 #include "i18n/Translation.h"
@@ -40,6 +41,7 @@ const ExtrasV2 Table{
         return OrderByMedia(list, indices, order, progress);
     },
     [](const std::string& source, PictureBox box, int outFd) noexcept { return FitPicture(source, box, outFd); },
+    [](const std::string& path) noexcept { return ReadAudioLength(path); },
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/Translate.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ struct ExtrasV2 {
     decltype(&sortena::OrderByMedia) OrderByTags;
     // FitPicture (extras/PictureFit.h), for RunCallbacks::FitPicture.
     PictureFitter FitPicture;
+    // ReadAudioLength (core/MediaTags.h), for PlanRequest::AudioLength.
+    std::optional<std::int64_t> (*AudioLength)(const std::string& path);
 };
 
 inline constexpr const char* ExtrasEntryPoint = "sortena_extras_v2";
