@@ -135,8 +135,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic")
 # Qt's Japanese texts for the stock buttons and file dialogs; xdg-open for the help pages and the
 # output folder; libudev, which tells the file system of a stick mounted through FUSE (opened only
-# then).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, libudev1")
+# then); ffmpeg for the conversions for a device, Qt's readers of WebP and TIFF for fitting pictures.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, libudev1, ffmpeg, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Two packages made from the same sources are the same bytes: every time stamp in them is the last
 # commit's, unless the caller's SOURCE_DATE_EPOCH says otherwise.

@@ -17,17 +17,19 @@ PACKAGES=(
   # names in ASCII for devices (ICU), the read-back's hash
   libicu-dev libxxhash-dev
   fonts-noto-cjk
+  # conversions for a device (ffmpeg), the readers of WebP and TIFF pictures for fitting them
+  ffmpeg qt6-image-formats-plugins
 )
 # The test suite and the benchmarks.
 TEST_PACKAGES=(
-  # test media made as short tones
-  ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   # the list reader's fuzz target: clang with libFuzzer and the sanitizers' runtimes
   clang libclang-rt-14-dev
   # the package's checks: Debian's lint, the desktop entry, the software centre's metadata, the
   # MIME database, man; the shells whose completions are driven
   desktop-file-utils lintian appstream shared-mime-info man-db zsh fish
+  # ImageMagick, the benchmarks' measure for fitting pictures
+  imagemagick
   # file systems the media tests make and mount, the FUSE ones and mtools to read a FAT image
   e2fsprogs xfsprogs btrfs-progs dosfstools exfatprogs fusefat exfat-fuse ntfs-3g fuse3 libfuse2 mtools
 )

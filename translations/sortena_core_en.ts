@@ -2,9 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja_JP">
 <context>
+    <name>Conversion</name>
+    <message>
+        <location filename="../src/core/Conversion.cpp" line="+379"/>
+        <source>変換 (%1 → %2)</source>
+        <translation>Convert (%1 → %2)</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>画像を合わせる (%1×%2)</source>
+        <translation>Fit picture (%1×%2)</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+5"/>
+        <source>%n 件のファイルを変換するには ffmpeg が必要ですが、インストールされていません。
+ffmpeg をインストールしてから実行してください (sudo apt install ffmpeg)。</source>
+        <translation>
+            <numerusform>Converting %n file needs ffmpeg, which is not installed.
+Install ffmpeg, then run again (sudo apt install ffmpeg).</numerusform>
+            <numerusform>Converting %n files needs ffmpeg, which is not installed.
+Install ffmpeg, then run again (sudo apt install ffmpeg).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <location line="+45"/>
+        <location filename="../src/core/RunTexts.cpp" line="+52"/>
+        <source>ffmpeg がインストールされていません</source>
+        <translation>ffmpeg is not installed</translation>
+    </message>
+    <message>
+        <location line="-14"/>
+        <source>ffmpeg が終了コード %1 で終わりました</source>
+        <translation>ffmpeg ended with exit code %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>ffmpeg がシグナル %1 で止まりました</source>
+        <translation>ffmpeg was stopped by signal %1</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>ffmpeg を起動できませんでした: %1</source>
+        <translation>ffmpeg could not be started: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/core/FittedPicture.cpp" line="+18"/>
+        <source>画像を扱う部品 (sortena-extras) を読み込めません</source>
+        <translation>the part that handles pictures (sortena-extras) could not be loaded</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>画像として読めないファイルです</source>
+        <translation>the file cannot be read as a picture</translation>
+    </message>
+</context>
+<context>
     <name>CopyPlan</name>
     <message>
-        <location filename="../src/core/RunTexts.cpp" line="+16"/>
+        <location filename="../src/core/RunTexts.cpp" line="-36"/>
         <source>出力先ディレクトリが指定されていません。
 出力先を指定してから実行してください。</source>
         <translation>No output folder is set.
@@ -107,12 +163,25 @@ Check the output folder before copying.</translation>
         <translation>Not copied: it would overwrite the source of a later entry</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
+        <source>変換できませんでした: %1</source>
+        <translation>Could not be converted: %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>エラーが発生しました (%1)</source>
         <translation>An error occurred (%1)</translation>
     </message>
+    <message numerus="yes">
+        <location line="+5"/>
+        <source>（変換中 %n 件）</source>
+        <translation>
+            <numerusform> (%n converting)</numerusform>
+            <numerusform> (%n converting)</numerusform>
+        </translation>
+    </message>
     <message>
-        <location line="+65"/>
+        <location line="+67"/>
         <source>出力先の空き容量が足りないため、コピーを始めませんでした。
 必要な容量: %1
 空き容量: %2

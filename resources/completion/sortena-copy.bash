@@ -35,19 +35,23 @@ _sortena_copy()
             _sortena_copy_offer -d -- "$cur"
             return ;;
         --playlist)
-            _sortena_copy_offer -f -X '!*.@(m3u|m3u8|pls|M3U|M3U8|PLS)' -- "$cur"
+            _sortena_copy_offer -f -X '!*.@(m3u|m3u8|pls|xspf|M3U|M3U8|PLS|XSPF)' -- "$cur"
             _sortena_copy_offer -d -- "$cur"
             return ;;
         --sort)
             _sortena_copy_offer -W 'natural track taken mtime' -- "$cur"
             return ;;
+        --convert-to)
+            _sortena_copy_offer -W 'mp3 m4a ogg opus' -- "$cur"
+            return ;;
         # free text, a number, or a name in the output folder: nothing to offer
-        --prefix|--suffix|--digits|--start|--write-playlist)
+        --prefix|--suffix|--digits|--start|--write-playlist|--plays|--quality|--fit)
             return ;;
     esac
     if [[ $cur == -* ]]; then
         _sortena_copy_offer -W '-o --out -n --dry-run --json -q --quiet --make-list --prefix --suffix --digits
-            --start --force -0 --null --playlist --sort --per-category --write-playlist --undo --undo-list
+            --start --force -0 --null --playlist --sort --per-category --write-playlist --plays --convert-to --quality --fit
+            --undo --undo-list
             -h --help -V --version' -- "$cur"
         return
     fi

@@ -1,5 +1,9 @@
 #include "app/CopyProgress.h"
 
+#include "extras/PictureFit.h"
+
+#include "extras/PictureFit.h"
+
 #include "app/AppSetup.h"
 #include "app/DialogPlace.h"
 
@@ -167,12 +171,13 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
         std::string current;
         RunCallbacks callbacks;
         callbacks.CancelRequested = [&] { return !report(done, total, current); };
+        callbacks.FitPicture = &FitPicture;
         callbacks.OnProgress = [&](const RunProgress& p) {
             at = p.Flushing ? Phase::Flushing : Phase::Copying;
             // While the medium is written the bar only shows that the work goes on.
             done = p.Flushing ? 0 : p.Done;
             total = p.Flushing ? 0 : p.Total;
-            current = p.Current && !p.Flushing ? p.Current->Source : std::string();
+            current = p.Current && !p.Flushing ? p.Current->Source + ConvertingText(p.Converting) : std::string();
             report(done, total, current);
             if (p.Current && options.BeforeEntry)
                 options.BeforeEntry(p.Done);  // the entries before it are done

@@ -26,6 +26,13 @@ namespace {
 
 QString Text(const std::string& bytes) { return QString::fromStdString(bytes); }
 
+// The status, and what the copy becomes for the device when it is converted or fitted.
+std::string StatusWithDevice(const CopyPlan& plan, const PlanEntry& e)
+{
+    const std::string device = DeviceText(e);
+    return device.empty() ? PlanStatusText(plan, e) : PlanStatusText(plan, e) + " " + device;
+}
+
 // Wide enough for every status text beside its icon.
 int StatusColumnWidth(const QFontMetrics& metrics)
 {
@@ -50,7 +57,7 @@ int StatusColumnWidth(const QFontMetrics& metrics)
               PlanStatus::TargetIsFolder, PlanStatus::NameNotAllowedOnMedium, PlanStatus::TooLargeForMedium,
               PlanStatus::WouldDestroySource, PlanStatus::OutputNotWritable, PlanStatus::OrderWarning}) {
             e.Status = status;
-            widest = std::max(widest, metrics.horizontalAdvance(Text(PlanStatusText(plan, e))));
+            widest = std::max(widest, metrics.horizontalAdvance(Text(StatusWithDevice(plan, e))));
         }
     }
     return widest + metrics.height() + 24;  // the icon and the cell's margins
@@ -148,14 +155,14 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
         case NumberColumn: return Text(e.NumberText);
         case SourceColumn: return Text(e.Source);
         case TargetColumn: return Text(e.TargetName);
-        case StatusColumn: return Text(PlanStatusText(plan_, e));
+        case StatusColumn: return Text(StatusWithDevice(plan_, e));
         }
         break;
     case Qt::ToolTipRole:
         switch (index.column()) {
         case SourceColumn: return Text(e.Source);
         case TargetColumn: return Text(e.Target);
-        case StatusColumn: return Text(PlanStatusText(plan_, e));
+        case StatusColumn: return Text(StatusWithDevice(plan_, e));
         }
         break;
     case Qt::DecorationRole:

@@ -51,6 +51,10 @@ constexpr int WarningRoom = 36;
 constexpr int OptionsTop = 256;
 constexpr int OptionsHeight = 70;
 constexpr int OptionsRoom = OptionsHeight + 8;
+// The device's group, below the options.
+constexpr int DeviceTop = OptionsTop + OptionsRoom;
+constexpr int DeviceHeight = 92;
+constexpr int DeviceRoom = DeviceHeight + 8;
 // The smallest face the preview's text is shrunk to.
 constexpr int MinSampleSize = 10;
 
@@ -87,16 +91,16 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     setObjectName(QStringLiteral("SetFmtDlg"));
     setWindowTitle(tr("書式設定ダイアログ"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
-    setFixedSize(370, 300 + OptionsRoom);
+    setFixedSize(370, 300 + OptionsRoom + DeviceRoom);
     PlaceOverOwner(this);
 
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
-    OK->setGeometry(160, 264 + OptionsRoom, 75, 25);
+    OK->setGeometry(160, 264 + OptionsRoom + DeviceRoom, 75, 25);
     // In the language of the other dialogs (Qt's own say キャンセル in the Japanese face).
     Cancel = new QPushButton(tr("キャンセル"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
-    Cancel->setGeometry(256, 264 + OptionsRoom, 75, 25);
+    Cancel->setGeometry(256, 264 + OptionsRoom + DeviceRoom, 75, 25);
     // Enter is OK, which still checks the texts; Esc cancels (QDialog).
     OK->setDefault(true);
 
@@ -165,6 +169,29 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     PlaylistCheck->setObjectName(QStringLiteral("PlaylistCheck"));
     PlaylistCheck->setGeometry(16, 46, 297, 18);
 
+    // For a device that plays only some formats, and for a photo frame; the settings file keeps them.
+    GroupBox3 = new QGroupBox(tr("機器"), this);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    GroupBox3->setGeometry(24, DeviceTop, 321, DeviceHeight);
+    PlaysLabel = MakeLabel(GroupBox3, "PlaysLabel", tr("機器で再生できる形式"), QRect(16, 22, 150, 14));
+    PlaysEdit = new QLineEdit(GroupBox3);
+    PlaysEdit->setObjectName(QStringLiteral("PlaysEdit"));
+    PlaysEdit->setGeometry(176, 20, 129, 20);
+    PlaysEdit->setPlaceholderText(tr("すべて"));
+    PlaysEdit->setToolTip(tr("拡張子をコンマで区切って (mp3,m4a,wma)。ほかの形式の曲は変換します (ffmpeg)"));
+    ConvertLabel = MakeLabel(GroupBox3, "ConvertLabel", tr("変換先"), QRect(16, 44, 150, 14));
+    ConvertCmb = new QComboBox(GroupBox3);
+    ConvertCmb->setObjectName(QStringLiteral("ConvertCmb"));
+    ConvertCmb->setGeometry(176, 42, 129, 20);
+    for (const char* format : {"mp3", "m4a", "ogg", "opus"})
+        ConvertCmb->addItem(QString::fromLatin1(format));
+    FitLabel = MakeLabel(GroupBox3, "FitLabel", tr("画像を合わせる大きさ"), QRect(16, 66, 150, 14));
+    FitEdit = new QLineEdit(GroupBox3);
+    FitEdit->setObjectName(QStringLiteral("FitEdit"));
+    FitEdit->setGeometry(176, 64, 129, 20);
+    FitEdit->setPlaceholderText(tr("そのまま"));
+    FitEdit->setToolTip(tr("幅x高さ (1920x1080): 写真を向きを正して縮小し、JPEG にします"));
+
     setTabOrder(OK, Cancel);
     setTabOrder(Cancel, PreEdit);
     setTabOrder(PreEdit, PstEdit);
@@ -172,6 +199,9 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     setTabOrder(KetaCmb, InitNumEdit);
     setTabOrder(InitNumEdit, PerCategoryCheck);
     setTabOrder(PerCategoryCheck, PlaylistCheck);
+    setTabOrder(PlaylistCheck, PlaysEdit);
+    setTabOrder(PlaysEdit, ConvertCmb);
+    setTabOrder(ConvertCmb, FitEdit);
     PreEdit->setFocus();
 
     connect(OK, &QPushButton::clicked, this, &QDialog::accept);
@@ -211,7 +241,8 @@ void TSetFmtDlg::Refresh()
     if (grow != 0) {
         OrderWarning->resize(OrderWarning->width(), OrderWarning->height() + grow);
         GroupBox1->resize(GroupBox1->width(), GroupBox1->height() + grow);
-        for (QWidget* w : {static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(OK), static_cast<QWidget*>(Cancel)})
+        for (QWidget* w : {static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(GroupBox3), static_cast<QWidget*>(OK),
+                           static_cast<QWidget*>(Cancel)})
             w->move(w->x(), w->y() + grow);
         setFixedSize(width(), height() + grow);
     }
@@ -274,8 +305,38 @@ bool TSetFmtDlg::WritePlaylist() const
     return PlaylistCheck->isChecked();
 }
 
+void TSetFmtDlg::SetDevice(const ProgramOptions& options)
+{
+    PlaysEdit->setText(QString::fromStdString(options.Plays));
+    const int at = ConvertCmb->findText(QString::fromStdString(options.ConvertTo).toLower());
+    ConvertCmb->setCurrentIndex(at >= 0 ? at : 0);
+    FitEdit->setText(QString::fromStdString(options.Fit));
+}
+
+void TSetFmtDlg::DeviceValues(ProgramOptions& options) const
+{
+    options.Plays = PlaysEdit->text().trimmed().toStdString();
+    options.ConvertTo = ConvertCmb->currentText().toStdString();
+    options.Fit = FitEdit->text().trimmed().toStdString();
+}
+
 void TSetFmtDlg::accept()
 {
+    // The device's fields must say something the run can do.
+    if (!ParsePlayedFormats(PlaysEdit->text().toStdString())) {
+        Shell.MessageBox(this, tr("機器で再生できる形式は、拡張子をコンマで区切って入力して下さい (mp3,m4a,wma)。"),
+                         tr("書式設定"), MB_OK | MB_ICONWARNING);
+        PlaysEdit->setFocus();
+        PlaysEdit->selectAll();
+        return;
+    }
+    if (!FitEdit->text().trimmed().isEmpty() && !ParsePictureBox(FitEdit->text().toStdString())) {
+        Shell.MessageBox(this, tr("画像を合わせる大きさは、幅x高さで入力して下さい (1920x1080)。空にすると画像はそのままです。"),
+                         tr("書式設定"), MB_OK | MB_ICONWARNING);
+        FitEdit->setFocus();
+        FitEdit->selectAll();
+        return;
+    }
     // The prefix and the suffix go into the list file and into every copy's name, as a category
     // does: what a category may not hold, they may not either.
     for (QLineEdit* field : {PreEdit, PstEdit}) {

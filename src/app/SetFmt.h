@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <QFont>
+#include "core/Settings.h"
+
 #include <QLineEdit>
 #include <QRect>
 #include <QString>
@@ -56,6 +58,9 @@ public:
     // The box that has a run write a playlist of its copies.
     void SetWritePlaylist(bool on);
     bool WritePlaylist() const;
+    // The device's formats, as the settings file keeps them (ProgramOptions' Plays, ConvertTo, Fit).
+    void SetDevice(const ProgramOptions& options);
+    void DeviceValues(ProgramOptions& options) const;
 
     // OK: closes with Accepted only when the prefix and the suffix may stand in a list file and in
     // a file name; otherwise says why and stays open.
@@ -85,6 +90,13 @@ public:
     QGroupBox* GroupBox2;  // the program's options
     QCheckBox* PerCategoryCheck;
     QCheckBox* PlaylistCheck;
+    QGroupBox* GroupBox3;  // the device: the formats it plays, what the rest becomes, the pictures' size
+    QLabel* PlaysLabel;
+    QLineEdit* PlaysEdit;
+    QLabel* ConvertLabel;
+    QComboBox* ConvertCmb;
+    QLabel* FitLabel;
+    QLineEdit* FitEdit;
 
 protected:
     void changeEvent(QEvent* event) override;

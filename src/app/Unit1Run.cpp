@@ -4,6 +4,7 @@
 #include "app/CopyProgress.h"
 #include "app/SetFmt.h"
 #include "core/CopyPlan.h"
+#include "core/MediaTags.h"
 #include "core/RunJournal.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@ void TMainWnd::MmiEditSetFmtClick()
     perCategory.PerCategory = true;
     dialog.SetEntryCount(Doc.DataList.size(), ListNumbering(perCategory, Doc.DataList).Span());
     dialog.SetWritePlaylist(Options.WritePlaylist);
+    dialog.SetDevice(Options);
     if (dialog.exec() != QDialog::Accepted)
         return;
     NamingFormat format = dialog.Values();
@@ -33,6 +35,7 @@ void TMainWnd::MmiEditSetFmtClick()
     // counter per category is the settings file's, and changes no list.
     Options.PerCategory = format.PerCategory;
     Options.WritePlaylist = dialog.WritePlaylist();
+    dialog.DeviceValues(Options);
     Doc.SetFormat(format);
     Doc.Format.PerCategory = Options.PerCategory;
     ShowEditState();
@@ -70,9 +73,11 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     // from it, to the summary at the end.
     const std::string playlist = Options.WritePlaylist ? DefaultPlaylistName(Doc.ListFileName) : std::string();
     const ListDocument doc = Doc;
-    auto makePlan = [&doc, selectedOnly, playlist] {
+    auto makePlan = [&doc, selectedOnly, playlist, device = DeviceFormatsOf(Options)] {
         PlanRequest request = doc.Request(selectedOnly, true);
         request.PlaylistName = playlist;
+        request.Device = device;
+        request.AudioLength = &ReadAudioLength;
         return MakeCopyPlan(doc.DataList, request);
     };
 

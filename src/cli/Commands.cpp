@@ -154,7 +154,10 @@ void PrintPlan(const CopyPlan& plan)
     for (std::size_t k = 0; k < plan.Size(); ++k) {
         plan.Fill(k, e);
         out << e.NumberText << '\t' << Escaped(e.Source) << '\t' << Escaped(e.Target) << '\t'
-            << Escaped(PlanStatusText(plan, e)) << '\n';
+            << Escaped(PlanStatusText(plan, e));
+        if (const std::string device = DeviceText(e); !device.empty())
+            out << " " << Escaped(device);
+        out << '\n';
     }
 }
 
@@ -256,7 +259,7 @@ bool PutInOrder(ListDocument& doc, ListOrder order)
         return true;
     }
     std::string failure;
-    const ExtrasV1* extras = LoadExtras(&failure);
+    const ExtrasV2* extras = LoadExtras(&failure);
     if (!extras) {
         PrintError(Substitute(Tr("Commands", "並べ替えに要るモジュールを読み込めません (%1)。リストは作りませんでした。"), {failure}));
         return false;
@@ -370,7 +373,26 @@ int RunList(const RunOptions& options)
     // Probed: for the sizes the progress shows, the room the copies need, and a dry run's statuses.
     PlanRequest request = doc.Request(false, true);
     request.PlaylistName = options.PlaylistName;
+    request.Device = options.Device;
+    if (!options.Device.Plays.PlaysEverything()) {
+        // TagLib through the module reads a song's length in a fraction of what starting ffprobe costs.
+        if (const ExtrasV2* extras = LoadExtras())
+            request.AudioLength = extras->AudioLength;
+        else
+            request.AudioLength = [prober = FindProber()](const std::string& path) { return ProbeAudioLength(prober, path); };
+    }
     const CopyPlan plan = MakeCopyPlan(doc.DataList, request);
+    // Songs to convert and no ffmpeg: said before anything is copied; those songs get their own status.
+    if (!options.Device.Plays.PlaysEverything() && FindConverter().empty()) {
+        std::size_t converted = 0;
+        PlanEntry e;
+        for (std::size_t k = 0; k < plan.Size(); ++k) {
+            plan.Fill(k, e);
+            converted += e.Convert ? 1 : 0;
+        }
+        if (converted > 0)
+            PrintError(MissingConverterText(static_cast<long long>(converted)));
+    }
 
     if (options.DryRun) {
         const std::size_t copied = CountToBeCopied(plan);
@@ -401,12 +423,19 @@ int RunList(const RunOptions& options)
     RunCallbacks callbacks;
     if (showProgress) {
         callbacks.OnProgress = [&bar, writing = Tr("Commands", "書き込み中…")](const RunProgress& p) {
-            bar.Update(p.Done, p.Total, p.BytesDone, p.BytesTotal,
-                       p.Flushing ? writing : p.Current ? std::string_view(p.Current->TargetName) : "",
+            const std::string name = p.Current ? p.Current->TargetName + ConvertingText(p.Converting) : std::string();
+            bar.Update(p.Done, p.Total, p.BytesDone, p.BytesTotal, p.Flushing ? std::string_view(writing) : std::string_view(name),
                        p.Current == nullptr);
         };
     }
     callbacks.CancelRequested = [] { return interrupted != 0; };
+    if (options.Device.Fit) {
+        std::string failure;
+        if (const ExtrasV2* extras = LoadExtras(&failure))
+            callbacks.FitPicture = extras->FitPicture;
+        else
+            PrintError(Substitute(Tr("Commands", "画像を扱う部品を読み込めないため、画像は合わせられません: %1"), {failure}));
+    }
     // Failures are told as they happen, each on its own line above the bar.
     callbacks.OnResult = [&](const PlanEntry& e, const EntryResult& result) {
         if (result.Ok())

@@ -3,6 +3,8 @@
 // writes its own messages.
 #pragma once
 
+#include "core/Conversion.h"
+
 #include "core/Naming.h"
 
 #include <cstdint>
@@ -31,6 +33,7 @@ struct RunOptions {
     bool Quiet = false;
     bool PerCategory = false;   // each category counts on its own, for this run
     std::string PlaylistName;   // an M3U8 of the copies written into the output folder; empty for none
+    DeviceFormats Device;       // the formats the device plays, and what the other songs become
 };
 
 // The orders a made list can be put in.

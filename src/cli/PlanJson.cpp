@@ -150,6 +150,14 @@ void BeginEntry(JsonWriter& json, const PlanEntry& e)
     json.Text("category", e.Category);
     json.Text("source", e.Source);
     json.Text("target", e.Target);
+    if (e.Convert) {
+        json.Key("convert");
+        json.String(FormatExtension(*e.Convert));
+    }
+    if (e.Fit) {
+        json.Key("fit");
+        json.String(std::to_string(e.Fit->Width) + "x" + std::to_string(e.Fit->Height));
+    }
 }
 
 void EndEntries(JsonWriter& json) { json.EndArray(); }

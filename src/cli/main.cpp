@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     HoldStandardFiles();
     // The English texts come with the module; without it the program speaks Japanese.
     if (sortena::LanguageFromEnvironment() == sortena::Language::English) {
-        if (const sortena::ExtrasV1* extras = LoadExtras()) {
+        if (const sortena::ExtrasV2* extras = LoadExtras()) {
             if (const sortena::Translator english = extras->LoadEnglish())
                 sortena::InstallTranslator(sortena::Language::English, english);
         }
@@ -210,6 +210,21 @@ int main(int argc, char** argv)
         app.add_option("--write-playlist", run.PlaylistName,
                        Tr("SortenaCopy", "コピーしたファイルの M3U8 プレイリストを、この名前で出力先に作ります"))
             ->type_name("NAME.m3u8");
+    std::string playsText, convertText, qualityText;
+    CLI::Option* plays = app.add_option("--plays", playsText,
+                                        Tr("SortenaCopy", "機器で再生できる形式を拡張子で (mp3,m4a,wma)。ほかの形式の曲は変換します (既定はすべて)"))
+                             ->type_name("EXT,...");
+    CLI::Option* convertTo =
+        app.add_option("--convert-to", convertText, Tr("SortenaCopy", "変換先: mp3、m4a、ogg、opus (既定は mp3、ffmpeg を使います)"))
+            ->type_name("FORMAT");
+    CLI::Option* quality =
+        app.add_option("--quality", qualityText,
+                       Tr("SortenaCopy", "変換の品質: mp3 は VBR の V0 から V9 (既定は V2)、ほかはビットレート (既定は 192k)"))
+            ->type_name("Q");
+    std::string fitText;
+    CLI::Option* fit = app.add_option("--fit", fitText,
+                                      Tr("SortenaCopy", "画像を合わせる大きさ: 写真などをこの中に縮小し、向きを正して JPEG にします (1920x1080)"))
+                           ->type_name("WxH");
     bool undoLast = false;
     CLI::Option* undoOpt = app.add_flag("--undo", undoLast, Tr("SortenaCopy", "直前のコピーで作ったファイルを削除します (--dry-run、--json も可)"));
     CLI::Option* undoList =
@@ -234,14 +249,14 @@ int main(int argc, char** argv)
                 throw CLI::ValidationError("--undo", Tr("SortenaCopy", "--undo-list と一緒には使えません"));
             const std::string name = undoOpt->count() > 0 ? "--undo" : "--undo-list";
             for (CLI::Option* o : {out, makeOpt, prefix, suffix, digits, startNum, force, nul, playlists, sort,
-                                   perCategory, writePlaylist}) {
+                                   perCategory, writePlaylist, plays, convertTo, quality, fit}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), sortena::Substitute(Tr("SortenaCopy", "%1 と一緒には使えません"), {name}));
             }
             if (!args.empty())
                 throw CLI::ValidationError(name, Tr("SortenaCopy", "リストファイルは指定できません"));
         } else if (makeOpt->count() > 0) {
-            for (CLI::Option* o : {dryRun, json, perCategory, writePlaylist}) {
+            for (CLI::Option* o : {dryRun, json, perCategory, writePlaylist, plays, convertTo, quality, fit}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), Tr("SortenaCopy", "--make-list と一緒には使えません"));
             }
@@ -261,6 +276,31 @@ int main(int argc, char** argv)
             if (args.size() != 1)
                 throw CLI::ValidationError("LIST", args.empty() ? Tr("SortenaCopy", "リストファイルを指定してください")
                                                                 : Tr("SortenaCopy", "リストファイルは一つだけ指定してください"));
+            if (plays->count() > 0) {
+                const auto formats = sortena::ParsePlayedFormats(playsText);
+                if (!formats || formats->PlaysEverything())
+                    throw CLI::ValidationError("--plays", Tr("SortenaCopy", "拡張子をコンマで区切って指定してください (mp3,m4a)"));
+                run.Device.Plays = *formats;
+            }
+            if (convertTo->count() > 0) {
+                run.Device.ConvertTo = sortena::ParseAudioFormat(convertText);
+                if (!run.Device.ConvertTo)
+                    throw CLI::ValidationError("--convert-to", Tr("SortenaCopy", "mp3、m4a、ogg、opus のどれかを指定してください"));
+            }
+            if (quality->count() > 0) {
+                const sortena::AudioFormat format = run.Device.ConvertTo.value_or(sortena::AudioFormat::Mp3);
+                run.Device.Quality = sortena::ParseQuality(format, qualityText);
+                if (!run.Device.Quality)
+                    throw CLI::ValidationError(
+                        "--quality", format == sortena::AudioFormat::Mp3
+                                         ? Tr("SortenaCopy", "mp3 の品質は V0 から V9 で指定してください")
+                                         : Tr("SortenaCopy", "ビットレートを 32k から 512k で指定してください (opus は 6k から)"));
+            }
+            if (fit->count() > 0) {
+                run.Device.Fit = sortena::ParsePictureBox(fitText);
+                if (!run.Device.Fit)
+                    throw CLI::ValidationError("--fit", Tr("SortenaCopy", "幅x高さで指定してください (1920x1080)"));
+            }
             if (writePlaylist->count() > 0) {
                 const std::string& name = run.PlaylistName;
                 if (name.find('/') != std::string::npos)

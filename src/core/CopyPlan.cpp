@@ -168,6 +168,22 @@ private:
     std::string pathBuffer_;
 };
 
+// A copy the device gets converted takes its format's extension; the format, or nothing.
+// A picture fitted for a frame becomes a JPEG: one that was none is named .jpg.
+std::optional<AudioFormat> DeviceName(const DeviceFormats& device, std::string_view sourceName, std::string& targetName,
+                                      std::optional<PictureBox>* fit = nullptr)
+{
+    const std::optional<AudioFormat> format = device.ConversionOf(sourceName);
+    if (format)
+        targetName = WithExtension(targetName, FormatExtension(*format));
+    const bool fitted = !format && device.FitsPicture(sourceName);
+    if (fitted && !IsJpegExtension(LowerExtension(sourceName)))
+        targetName = WithExtension(targetName, "jpg");
+    if (fit)
+        *fit = fitted ? device.Fit : std::nullopt;
+    return format;
+}
+
 void Planner::MakeEntry(std::size_t index, PlanEntry& e) const
 {
     const EntryView data = list_[index];
@@ -177,6 +193,8 @@ void Planner::MakeEntry(std::size_t index, PlanEntry& e) const
     e.Category = data.Cate;
     Join(e.Source, data.Path, data.Name);
     e.TargetName = TargetName(request_.Format, data, e.NumberText);
+    e.Convert = DeviceName(request_.Device, data.Name, e.TargetName, &e.Fit);
+    e.Quality = e.Convert ? request_.Device.QualityFor(*e.Convert) : 0;
     Join(e.Target, plan_->OutputDir, e.TargetName);
     e.Status = PlanStatus::Ready;
     e.Size = 0;
@@ -190,6 +208,7 @@ std::string_view Planner::NameAt(std::size_t pos)
 {
     const std::size_t index = indices_->empty() ? pos : (*indices_)[pos];
     nameBuffer_ = TargetName(request_.Format, list_[index], NumberText(numbering_.Number(index), request_.Format.KetaNum));
+    DeviceName(request_.Device, list_[index].Name, nameBuffer_);
     return nameBuffer_;
 }
 
@@ -288,6 +307,11 @@ void Planner::Check(std::size_t pos, PlanEntry& e, PlanItem& item)
         }
         const platform::SourceFacts source = probe_->Source(e.Source);
         item.Size = source.Size;
+        // A converted copy takes the room its length at its bitrate gives, not the source's.
+        if (e.Convert && request_.AudioLength && source.Kind == platform::PathKind::Regular) {
+            if (const std::optional<std::int64_t> length = request_.AudioLength(e.Source))
+                item.Size = EstimatedConvertedSize(*e.Convert, e.Quality, *length);
+        }
         if (plan_->Overwrite && source.Kind == platform::PathKind::Regular)
             FindLaterReaders(pos, e, source);
         if (source.Kind == platform::PathKind::Missing) {
@@ -412,6 +436,7 @@ CopyPlan MakeCopyPlan(const EntryList& list, const PlanRequest& request)
     CopyPlan plan;
     plan.list_ = &list;
     plan.format_ = request.Format;
+    plan.device_ = request.Device;
     plan.numbering_ = ListNumbering(request.Format, list);
     Planner(list, request, plan.numbering_).Run(plan.Info, plan.items_, plan.indices_);
     return plan;
@@ -447,6 +472,8 @@ void CopyPlan::Fill(std::size_t k, PlanEntry& e) const
     e.Category = data.Cate;
     Join(e.Source, data.Path, data.Name);
     e.TargetName = TargetName(format_, data, e.NumberText);
+    e.Convert = DeviceName(device_, data.Name, e.TargetName, &e.Fit);
+    e.Quality = e.Convert ? device_.QualityFor(*e.Convert) : 0;
     Join(e.Target, Info.OutputDir, e.TargetName);
     e.Status = item.Status;
     e.Size = item.Size;

@@ -11,6 +11,7 @@
 // The window's run, the preview of a run and the command-line runner all go through these.
 #pragma once
 
+#include "core/Conversion.h"
 #include "core/Naming.h"
 #include "core/EntryList.h"
 #include "platform/FileCopy.h"
@@ -57,6 +58,9 @@ struct PlanEntry {
     std::size_t DuplicateOf = 0;  // with DuplicateTarget: the Index of the earlier entry
     std::size_t SourceOf = 0;     // with WouldDestroySource: the Index of the later entry whose source it is
     platform::CopyHints Hints;    // what probing saw of the source and the target, for the copy
+    std::optional<AudioFormat> Convert;  // the copy is converted to this format (its name has its extension)
+    int Quality = 0;                     // with Convert: the conversion's quality
+    std::optional<PictureBox> Fit;       // the picture is fitted into this box (a JPEG, named .jpg unless it was one)
 };
 
 // The facts of a plan beside its entries.
@@ -94,6 +98,11 @@ struct PlanRequest {
     bool Probe = true;
     // After the run, an M3U8 of its copies under this name in the output folder; empty for none.
     std::string PlaylistName;
+    // What the device plays: the other sound files are converted.
+    DeviceFormats Device;
+    // A song's length in milliseconds, for the room a converted copy takes; when not given or
+    // nothing is known, the source's size is counted.
+    std::function<std::optional<std::int64_t>(const std::string& path)> AudioLength;
 };
 
 // The playlist a run of this list file writes: its base name with ".m3u8", "playlist.m3u8" for a
@@ -136,6 +145,7 @@ private:
     friend CopyPlan MakeCopyPlan(const EntryList& list, const PlanRequest& request);
     const EntryList* list_ = nullptr;
     NamingFormat format_;
+    DeviceFormats device_;
     ListNumbering numbering_;
     std::vector<PlanItem> items_;
     std::vector<std::size_t> indices_;  // with a selection, the list index of each item
@@ -160,6 +170,7 @@ struct RunProgress {
     std::uint64_t BytesTotal = 0;  // the plan's TotalBytes (0 when not probed)
     const PlanEntry* Current = nullptr;  // the entry about to be copied; null in the last calls
     bool Flushing = false;         // the copies are being written out to a removable medium
+    std::size_t Converting = 0;    // conversions and fitted pictures handed in and not yet ready
 };
 
 struct RunCallbacks {
@@ -170,6 +181,8 @@ struct RunCallbacks {
     std::function<bool()> CancelRequested;
     // Called after each entry with its result.
     std::function<void(const PlanEntry&, const EntryResult&)> OnResult;
+    // Fits a picture for a frame (extras/PictureFit.h): the entries with a Fit need it.
+    PictureFitter FitPicture = nullptr;
 };
 
 struct RunResult {
@@ -204,6 +217,9 @@ std::string ResultText(const EntryResult& result);
 std::string_view ResultKey(platform::CopyStatus status);
 // "ready", "exists", "source-missing", "not-regular", "name-not-allowed", "duplicate-target", ...
 std::string_view PlanStatusKey(PlanStatus status);
+
+// What a progress shows beside the entry at hand while conversions run: "（変換中 3 件）"; empty for none.
+std::string ConvertingText(std::size_t converting);
 
 // "12.3 MiB", "512 B": a byte count for people.
 std::string FormatBytes(std::uint64_t bytes);

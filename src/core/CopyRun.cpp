@@ -70,7 +70,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
         if (callbacks.OnResult)
             callbacks.OnResult(e, result);
     });
-    Producers producers(folder, publisher);
+    Producers producers(folder, publisher, PublishQueueDepth, callbacks.CancelRequested, callbacks.FitPicture);
 
     Production next;
     std::size_t submitted = 0;
@@ -81,13 +81,20 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
         }
         plan.Fill(k, next.Entry);
         progress.Current = &next.Entry;
+        progress.Converting = producers.Pending();
         if (callbacks.OnProgress)
             callbacks.OnProgress(progress);
-        if (!producers.Submit(k, next))
+        if (!producers.Submit(k, next)) {
+            run.Cancelled = producers.Cancelled();
             break;
+        }
         ++submitted;
         publisher.PublishReady();
     }
+    // Conversions still running are waited for; a cancel ends them, and only what was ready in
+    // list order before them is published.
+    if (producers.Finish())
+        run.Cancelled = true;
     // After a cancel, what was handed in is published: the entries reached are whole.
     publisher.PublishUpTo(submitted);
     publisher.Stop();

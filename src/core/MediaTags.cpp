@@ -175,6 +175,51 @@ std::optional<TrackNumber> ReadTrackNumber(const std::string& path)
     return number;
 }
 
+namespace {
+
+std::string FirstValue(const TagLib::PropertyMap& properties, const char* key)
+{
+    const auto found = properties.find(key);
+    if (found == properties.end() || found->second.isEmpty())
+        return {};
+    return found->second.front().to8Bit(true);
+}
+
+// "3" and a total of "12" make "3/12"; a number that has its total already keeps it.
+std::string WithTotal(std::string number, const std::string& total)
+{
+    if (!number.empty() && !total.empty() && number.find('/') == std::string::npos)
+        number += "/" + total;
+    return number;
+}
+
+}  // namespace
+
+SongTags ReadSongTags(const std::string& path)
+{
+    SongTags tags;
+    const TagLib::FileRef file(path.c_str(), false);
+    if (file.isNull())
+        return tags;
+    const TagLib::PropertyMap properties = file.file()->properties();
+    tags.Title = FirstValue(properties, "TITLE");
+    tags.Artist = FirstValue(properties, "ARTIST");
+    tags.Album = FirstValue(properties, "ALBUM");
+    tags.Track = WithTotal(FirstValue(properties, "TRACKNUMBER"), FirstValue(properties, "TRACKTOTAL"));
+    tags.Disc = WithTotal(FirstValue(properties, "DISCNUMBER"), FirstValue(properties, "DISCTOTAL"));
+    tags.Date = FirstValue(properties, "DATE");
+    return tags;
+}
+
+std::optional<std::int64_t> ReadAudioLength(const std::string& path)
+{
+    const TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Average);
+    if (file.isNull() || !file.audioProperties())
+        return std::nullopt;
+    const int ms = file.audioProperties()->lengthInMilliseconds();
+    return ms > 0 ? std::optional<std::int64_t>(ms) : std::nullopt;
+}
+
 std::optional<std::int64_t> ReadTakenTime(const std::string& path)
 {
     static std::once_flag once;

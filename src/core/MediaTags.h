@@ -1,7 +1,10 @@
 // What audio files and photos say of themselves, for putting a list in their order: an album's
 // disc and track numbers (TagLib: ID3v2 and ID3v1, Vorbis comments, MP4, FLAC), the time a photo
-// was taken (Exiv2, and libheif for HEIF's blocks), and any file's modification time.
+// was taken (Exiv2, and libheif for HEIF's blocks), and any file's modification time; for a
+// conversion, a song's tags and its length.
 #pragma once
+
+#include "core/Conversion.h"
 
 #include <compare>
 #include <cstdint>
@@ -27,5 +30,12 @@ std::optional<std::int64_t> ReadTakenTime(const std::string& path);
 
 // The file's modification time in nanoseconds since the epoch; nothing when it cannot be looked at.
 std::optional<std::int64_t> ReadModifiedTime(const std::string& path);
+
+// The tags a converted copy carries over (title, artist, album, track and disc as "n" or "n/total",
+// date); all empty when the file has none TagLib reads.
+SongTags ReadSongTags(const std::string& path);
+
+// The song's length in milliseconds, from its audio properties; nothing when TagLib cannot tell.
+std::optional<std::int64_t> ReadAudioLength(const std::string& path);
 
 }  // namespace sortena

@@ -55,6 +55,15 @@ std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry)
     return {};
 }
 
+std::string DeviceText(const PlanEntry& entry)
+{
+    if (entry.Convert)
+        return ConversionText(LowerExtension(entry.Source), *entry.Convert);
+    if (entry.Fit)
+        return FitText(*entry.Fit);
+    return {};
+}
+
 std::size_t CountToBeCopied(const CopyPlan& plan)
 {
     std::size_t n = 0;

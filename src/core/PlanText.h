@@ -13,6 +13,10 @@ namespace sortena {
 // later entry's source that entry's number.
 std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry);
 
+// What becomes of the copy for the device: "変換 (flac → mp3)", "画像を合わせる (1920×1080)"; empty
+// for a copy made as it is.
+std::string DeviceText(const PlanEntry& entry);
+
 // How many of the plan's entries the run will write.
 std::size_t CountToBeCopied(const CopyPlan& plan);
 

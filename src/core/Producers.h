@@ -1,30 +1,81 @@
 // Which producer makes an entry's copy, and where it runs; what they make goes to the publisher.
 // An entry the plan or the output folder's medium rules out gets no copy, only its result, which
-// is published in its place all the same. Today every copy is the plain copy, made inline: the
-// entry is ready for the publisher at once. A new way of making a copy is a producer in a file of
-// its own, chosen here; one that runs on threads of its own runs here too, never in the executor.
+// is published in its place all the same. A plain copy is made inline: the entry is ready for the
+// publisher at once. A converted copy (AudioConversion) or a fitted picture (FittedPicture) takes
+// a core: they run on threads
+// of their own, one per core, and are published in their places as they become ready, while the
+// entries after them are handed in up to the publisher's room. A new way of making a copy is a
+// producer in a file of its own, chosen here; one that runs on threads of its own runs here too,
+// never in the executor.
 #pragma once
 
+#include "core/AudioConversion.h"
 #include "core/CopyPlan.h"
+#include "core/FittedPicture.h"
 #include "core/OrderedPublisher.h"
 #include "core/PlainCopy.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace sortena {
 
 class Producers {
 public:
-    Producers(platform::OutputFolder& folder, OrderedPublisher& publisher);
+    // room: how many positions the publisher takes ahead of the next to publish. cancelRequested is
+    // asked while the producers wait for conversions; true ends the running ones at once.
+    Producers(platform::OutputFolder& folder, OrderedPublisher& publisher, std::size_t room = 64,
+              std::function<bool()> cancelRequested = {}, PictureFitter fitter = nullptr);
+    ~Producers();
+    Producers(const Producers&) = delete;
+    Producers& operator=(const Producers&) = delete;
 
     // Has the copy of the plan's entry at pos made, and hands it to the publisher; production holds
-    // the entry, and gets back buffers to reuse. False when the publisher has stopped. Called on the
-    // publishing thread: where it has to wait for a busy producer, it publishes what is ready
-    // meanwhile, or the queue could never make room.
+    // the entry, and gets back buffers to reuse. False when the publisher has stopped or the run was
+    // cancelled while it waited. Called on the publishing thread: where it has to wait for a busy
+    // producer, it publishes what is ready meanwhile, or the queue could never make room.
     bool Submit(std::size_t pos, Production& production);
+    // Waits for the conversions handed in, publishing each entry as it becomes ready. After a
+    // cancel (then or before) the running conversions are ended, what is ready in list order is
+    // published and the publisher stops. True when the run was cancelled.
+    bool Finish();
+    bool Cancelled() const { return cancelled_; }
+    // The entries being converted now, by their positions, lowest first (for the progress).
+    std::vector<std::size_t> UnderWay() const;
+    // How many conversions and fitted pictures were handed in and are not ready yet (running or waiting for a thread).
+    std::size_t Pending() const;
 
 private:
+    struct Job {
+        std::size_t Pos = 0;
+        Production Held;
+    };
+    bool Put(std::size_t pos, Production& production);
+    bool WaitForRoom(std::size_t pos);
+    void Cancel();
+    void Work();
+
     platform::OutputFolder& folder_;
     OrderedPublisher& publisher_;
+    const std::size_t room_;
+    std::function<bool()> cancelRequested_;
     PlainCopy plain_;
+    platform::CancelSignal cancel_;
+    std::optional<AudioConversion> conversion_;  // made at the first entry that needs it
+    FittedPicture fitted_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    std::vector<std::size_t> running_;
+    std::size_t pending_ = 0;  // handed to the threads and not yet put to the publisher
+    bool stopping_ = false;
+    bool cancelled_ = false;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace sortena

@@ -48,9 +48,16 @@ std::string ResultText(const EntryResult& result)
         return Substitute(Tr("CopyPlan", "この出力先のファイルシステムでは、コピーに必要な操作ができません (%1)"), {why});
     case CopyStatus::TargetDirMissing: return Tr("CopyPlan", "出力先ディレクトリが見つかりません");
     case CopyStatus::WouldDestroySource: return Tr("CopyPlan", "後の項目のコピー元を上書きしてしまうため、コピーしませんでした");
+    case CopyStatus::ConversionFailed: return Substitute(Tr("CopyPlan", "変換できませんでした: %1"), {result.Detail});
+    case CopyStatus::ConverterMissing: return Tr("Conversion", "ffmpeg がインストールされていません");
     case CopyStatus::Other: break;
     }
     return Substitute(Tr("CopyPlan", "エラーが発生しました (%1)"), {why});
+}
+
+std::string ConvertingText(std::size_t converting)
+{
+    return converting == 0 ? std::string() : Tr("CopyPlan", "（変換中 %n 件）", nullptr, converting);
 }
 
 std::string_view ResultKey(platform::CopyStatus status)
@@ -72,6 +79,8 @@ std::string_view ResultKey(platform::CopyStatus status)
     case CopyStatus::NotSupported: return "not-supported";
     case CopyStatus::TargetDirMissing: return "output-missing";
     case CopyStatus::WouldDestroySource: return "would-destroy-source";
+    case CopyStatus::ConversionFailed: return "conversion-failed";
+    case CopyStatus::ConverterMissing: return "converter-missing";
     case CopyStatus::Other: break;
     }
     return "error";

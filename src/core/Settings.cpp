@@ -134,6 +134,9 @@ ProgramOptions ReadOptions(const TIniFile& ini)
     ProgramOptions options;
     options.PerCategory = ini.ReadBool(OptionsSection, "PerCategory", false);
     options.WritePlaylist = ini.ReadBool(OptionsSection, "WritePlaylist", false);
+    options.Plays = ini.ReadString(OptionsSection, "Plays", "");
+    options.ConvertTo = ini.ReadString(OptionsSection, "ConvertTo", "");
+    options.Fit = ini.ReadString(OptionsSection, "Fit", "");
     return options;
 }
 
@@ -141,6 +144,9 @@ void WriteOptions(TIniFile& ini, const ProgramOptions& options)
 {
     ini.WriteBool(OptionsSection, "PerCategory", options.PerCategory);
     ini.WriteBool(OptionsSection, "WritePlaylist", options.WritePlaylist);
+    ini.WriteString(OptionsSection, "Plays", options.Plays);
+    ini.WriteString(OptionsSection, "ConvertTo", options.ConvertTo);
+    ini.WriteString(OptionsSection, "Fit", options.Fit);
 }
 
 namespace {
@@ -231,6 +237,17 @@ std::string SettingsFilePath(std::string_view exeName)
     if (config.empty())
         return beside;
     return config + "/sortena/" + beside.substr(sep == std::string::npos ? 0 : sep + 1);
+}
+
+DeviceFormats DeviceFormatsOf(const ProgramOptions& options)
+{
+    DeviceFormats device;
+    if (const auto plays = ParsePlayedFormats(options.Plays))
+        device.Plays = *plays;
+    device.ConvertTo = ParseAudioFormat(options.ConvertTo);
+    if (!options.Fit.empty())
+        device.Fit = ParsePictureBox(options.Fit);
+    return device;
 }
 
 }  // namespace sortena

@@ -1,6 +1,8 @@
 // The settings file: an INI file named after the executable, read at start and written at exit.
 #pragma once
 
+#include "core/Conversion.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,10 +61,17 @@ std::vector<std::string> WithRecentFile(std::vector<std::string> files, const st
 struct ProgramOptions {
     bool PerCategory = false;    // each category counts its numbers on its own
     bool WritePlaylist = false;  // a run writes an M3U8 of its copies into the output folder
+    // For a device, as typed: the formats it plays ("mp3,m4a"; empty: all), what the other songs
+    // become ("mp3"), the size pictures are fitted to ("1920x1080"; empty: as they are).
+    std::string Plays;
+    std::string ConvertTo;
+    std::string Fit;
     bool operator==(const ProgramOptions&) const = default;
 };
 ProgramOptions ReadOptions(const TIniFile& ini);
 void WriteOptions(TIniFile& ini, const ProgramOptions& options);
+// The device's formats the options name; what does not parse counts as not given.
+DeviceFormats DeviceFormatsOf(const ProgramOptions& options);
 
 // Where the main window was and how its columns were split when it last closed, in the section
 // "MainWnd". Known is false when the file holds none (a first start) or values that make no sense.

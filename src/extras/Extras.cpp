@@ -1,6 +1,8 @@
 #include "extras/Extras.h"
 
+#include "core/MediaTags.h"
 #include "extras/NaturalOrder.h"
+#include "extras/PictureFit.h"
 #include "i18n/Translation.h"
 
 namespace sortena {
@@ -9,20 +11,22 @@ namespace {
 
 // Each entry is noexcept: the module's copy of the core is its own, and an exception (memory
 // running out) ends the program here rather than unwinding into sortena-copy's frames.
-const ExtrasV1 Table{
+const ExtrasV2 Table{
     []() noexcept { return LoadEnglishTranslator(); },
     [](const std::vector<std::string>& names) noexcept { return NaturalRanks(names); },
     [](const EntryList& list, const std::vector<std::size_t>& indices, FileOrder order,
        const std::function<bool(std::size_t, std::size_t)>& progress) noexcept {
         return OrderByMedia(list, indices, order, progress);
     },
+    [](const std::string& source, PictureBox box, int outFd) noexcept { return FitPicture(source, box, outFd); },
+    [](const std::string& path) noexcept { return ReadAudioLength(path); },
 };
 
 }  // namespace
 
 }  // namespace sortena
 
-extern "C" __attribute__((visibility("default"))) const sortena::ExtrasV1* sortena_extras_v1()
+extern "C" __attribute__((visibility("default"))) const sortena::ExtrasV2* sortena_extras_v2()
 {
     return &sortena::Table;
 }

@@ -1,12 +1,15 @@
 // sortena-copy's module: the parts that need Qt, TagLib or Exiv2 (the English translation, the
-// natural order of names, the order by tags), so that a plain copy loads none of them.
+// natural order of names, the order by tags, pictures fitted for a frame), so that a plain copy
+// loads none of them.
 #pragma once
 
+#include "core/Conversion.h"
 #include "core/EntryList.h"
 #include "core/MediaOrder.h"
 #include "core/Translate.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,7 +19,7 @@ namespace sortena {
 
 // What the module's entry point answers. A change of this table takes a new entry point name, so
 // that a module of another build is refused rather than called wrongly.
-struct ExtrasV1 {
+struct ExtrasV2 {
     // The English lookup to install with InstallTranslator; nullptr when no translation loaded.
     Translator (*LoadEnglish)();
     // Each name's place in the order people read them (the window's sort by name); names the
@@ -24,9 +27,13 @@ struct ExtrasV1 {
     std::vector<std::size_t> (*NaturalRanks)(const std::vector<std::string>& names);
     // OrderByMedia (core/MediaOrder.h).
     decltype(&sortena::OrderByMedia) OrderByTags;
+    // FitPicture (extras/PictureFit.h), for RunCallbacks::FitPicture.
+    PictureFitter FitPicture;
+    // ReadAudioLength (core/MediaTags.h), for PlanRequest::AudioLength.
+    std::optional<std::int64_t> (*AudioLength)(const std::string& path);
 };
 
-inline constexpr const char* ExtrasEntryPoint = "sortena_extras_v1";
-using ExtrasEntry = const ExtrasV1* (*)();
+inline constexpr const char* ExtrasEntryPoint = "sortena_extras_v2";
+using ExtrasEntry = const ExtrasV2* (*)();
 
 }  // namespace sortena

@@ -33,6 +33,8 @@ enum class CopyStatus {
     NotSupported,           // the file system refused an operation the copy needs
     TargetDirMissing,       // the output folder does not exist
     WouldDestroySource,     // not copied: the target is the source of a later entry (set by the plan)
+    ConversionFailed,       // the converter could not make the copy; Detail is its last line of error
+    ConverterMissing,       // the copy needs a converter that is not installed
     Other,                  // anything else; Error holds the errno
 };
 
@@ -45,9 +47,14 @@ struct MadeFile {
 };
 
 struct CopyResult {
+    CopyResult() = default;
+    // {status, error, bytes}, as the results are written everywhere.
+    CopyResult(CopyStatus status, int error = 0, std::uint64_t bytes = 0) : Status(status), Error(error), Bytes(bytes) {}
+
     CopyStatus Status = CopyStatus::Other;
     int Error = 0;             // errno of the step that failed; 0 when copied
     std::uint64_t Bytes = 0;   // bytes written when copied
+    std::string Detail;        // with ConversionFailed: what the converter said
 
     bool Ok() const { return Status == CopyStatus::Copied; }
 };

@@ -116,6 +116,7 @@ private slots:
     void sampleFollowsPerCategory();
     void orderWarningCountsTheLongestCategory();
     void optionsGoToTheSettingsNotTheListFile();
+    void deviceFieldsGoToTheSettings();
 };
 
 void TstSetFmt::form()
@@ -124,15 +125,17 @@ void TstSetFmt::form()
     TSetFmtDlg dlg(nullptr, desktop);
     QCOMPARE(dlg.objectName(), QStringLiteral("SetFmtDlg"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("書式設定ダイアログ"));
-    QCOMPARE(dlg.size(), QSize(370, 378));
+    QCOMPARE(dlg.size(), QSize(370, 478));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
     struct Expect {
         const char* Name;
         QRect Geometry;
     };
-    for (const Expect& e : {Expect{"OK", {160, 342, 75, 25}}, Expect{"Cancel", {256, 342, 75, 25}},
+    for (const Expect& e : {Expect{"OK", {160, 442, 75, 25}}, Expect{"Cancel", {256, 442, 75, 25}},
                             Expect{"GroupBox2", {24, 256, 321, 70}}, Expect{"PerCategoryCheck", {16, 24, 297, 18}},
-                            Expect{"PlaylistCheck", {16, 46, 297, 18}},
+                            Expect{"PlaylistCheck", {16, 46, 297, 18}}, Expect{"GroupBox3", {24, 334, 321, 92}},
+                            Expect{"PlaysEdit", {176, 20, 129, 20}}, Expect{"ConvertCmb", {176, 42, 129, 20}},
+                            Expect{"FitEdit", {176, 64, 129, 20}},
                             Expect{"GroupBox1", {24, 24, 321, 225}}, Expect{"PreLabel", {24, 24, 36, 12}},
                             Expect{"PstLabel", {168, 24, 36, 12}}, Expect{"PreEdit", {64, 24, 73, 20}},
                             Expect{"PstEdit", {208, 24, 73, 20}}, Expect{"KetaLabel", {24, 64, 48, 12}},
@@ -590,13 +593,14 @@ void TstSetFmt::orderWarningFits()
     // The room may have grown: everything below it still shows, and a short text gives it back.
     QVERIFY(dlg.GroupBox1->contentsRect().contains(w->geometry()));
     QVERIFY(dlg.GroupBox2->y() > dlg.GroupBox1->geometry().bottom());
-    QVERIFY(dlg.OK->y() > dlg.GroupBox2->geometry().bottom());
+    QVERIFY(dlg.GroupBox3->y() > dlg.GroupBox2->geometry().bottom());
+    QVERIFY(dlg.OK->y() > dlg.GroupBox3->geometry().bottom());
     QVERIFY(dlg.rect().contains(dlg.OK->geometry()));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
     dlg.SetEntryCount(0);
     QVERIFY(w->text().isEmpty());
-    QCOMPARE(dlg.size(), QSize(370, 378));
-    QCOMPARE(dlg.OK->geometry(), QRect(160, 342, 75, 25));
+    QCOMPARE(dlg.size(), QSize(370, 478));
+    QCOMPARE(dlg.OK->geometry(), QRect(160, 442, 75, 25));
     QVERIFY(dlg.GroupBox2->geometry().bottom() < dlg.OK->y());
     QCOMPARE(w->height(), 36);
 }
@@ -790,6 +794,47 @@ void TstSetFmt::longPerCategorySamplesStack()
     QVERIFY2(QRect(0, 0, 299, 43).contains(r), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
     QVERIFY(r.height() > 43 / 2);  // three lines, not one
     QCOMPARE(QAccessible::queryAccessibleInterface(dlg.SampleImg)->text(QAccessible::Description), dlg.SampleText());
+}
+
+// The device's fields: what a run cannot do is refused with a message, the rest kept in the
+// settings file and shown again at the next start.
+void TstSetFmt::deviceFieldsGoToTheSettings()
+{
+    Window win;
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QVERIFY(dlg->PlaysEdit->text().isEmpty());
+        QCOMPARE(dlg->ConvertCmb->currentText(), QStringLiteral("mp3"));
+        dlg->PlaysEdit->setText(QStringLiteral("mp3,,m4a"));
+        dlg->OK->click();
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->focusWidget(), dlg->PlaysEdit);
+        dlg->PlaysEdit->setText(QStringLiteral("mp3, m4a"));
+        dlg->FitEdit->setText(QStringLiteral("1920"));
+        dlg->OK->click();
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->focusWidget(), dlg->FitEdit);
+        dlg->FitEdit->setText(QStringLiteral("1920x1080"));
+        dlg->ConvertCmb->setCurrentIndex(dlg->ConvertCmb->findText(QStringLiteral("opus")));
+        dlg->OK->click();
+        QVERIFY(!dlg->isVisible());
+    });
+    QCOMPARE(win.Desktop.Messages.size(), 2);
+    QVERIFY2(win.Desktop.Messages[0].Text.contains(QStringLiteral("機器で再生できる形式")), qPrintable(win.Desktop.Messages[0].Text));
+    QVERIFY2(win.Desktop.Messages[1].Text.contains(QStringLiteral("画像を合わせる大きさ")), qPrintable(win.Desktop.Messages[1].Text));
+    QVERIFY(!win.Doc().EditFlag);
+
+    win.Close();
+    const QString ini = QString::fromUtf8(ReadBytes(win.Path(QStringLiteral("sortena.ini"))));
+    for (const char* line : {"Plays", "ConvertTo", "Fit"})
+        QVERIFY2(ini.contains(QString::fromLatin1(line)), qPrintable(ini));
+    win.Open();
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QCOMPARE(dlg->PlaysEdit->text(), QStringLiteral("mp3, m4a"));
+        QCOMPARE(dlg->ConvertCmb->currentText(), QStringLiteral("opus"));
+        QCOMPARE(dlg->FitEdit->text(), QStringLiteral("1920x1080"));
+        dlg->Cancel->click();
+    });
 }
 
 int main(int argc, char** argv)

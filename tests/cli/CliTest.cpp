@@ -7,6 +7,7 @@
 #include "core/ListFile.h"
 #include "core/ListOps.h"
 #include "core/Version.h"
+#include "platform/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -1312,6 +1313,243 @@ TEST_F(CliWithoutModule, FindsTheModuleInTheInstalledFolder)
 
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(ReadFile(List), ListBytes("", "", "_", 3, 1, true, {{"AA", "b2.txt", Src}, {"AA", "b10.txt", Src}}));
+}
+
+}  // namespace
+}  // namespace sortena::testing
+
+// --- copies for a device: songs it does not play converted through ffmpeg
+
+namespace sortena::testing {
+namespace {
+
+void Ffmpeg(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"});
+    const platform::ChildResult r = platform::RunChild(platform::FindProgram("ffmpeg"), args);
+    ASSERT_TRUE(r.Succeeded()) << r.LastErrorLine;
+}
+
+// What ffprobe says of a file: "format_name=mp3", "TAG:title=...", one per line.
+std::string Probe(const std::string& path)
+{
+    platform::ChildOptions options;
+    options.KeepOutput = true;
+    return platform::RunChild(platform::FindProgram("ffprobe"),
+                              {"ffprobe", "-v", "error", "-show_entries", "format=format_name,duration:format_tags=title",
+                               "-of", "default=noprint_wrappers=1", "file:" + path},
+                              options)
+        .Output;
+}
+
+// The processes whose command line names the path: an ffmpeg still at work on it.
+std::vector<int> ProcessesOn(const std::string& path)
+{
+    std::vector<int> found;
+    std::error_code ec;
+    for (const auto& p : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = p.path().filename().string();
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0])))
+            continue;
+        std::string cmdline = ReadFile(p.path().string() + "/cmdline");
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        if (cmdline.find(path) != std::string::npos && cmdline.find("ffmpeg") != std::string::npos)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+TEST_F(Cli, ConvertsTheSongsTheDeviceDoesNotPlay)
+{
+    ASSERT_FALSE(platform::FindProgram("ffmpeg").empty()) << "scripts/deps.sh installs ffmpeg";
+    for (const char* name : {"a.mp3", "b.flac", "c.opus", "d.m4a"})
+        Ffmpeg({"-f", "lavfi", "-i", "sine=duration=2", "-metadata", std::string("title=曲 ") + name, Src + name});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true,
+                              {{"AA", "a.mp3", Src}, {"AA", "b.flac", Src}, {"AA", "c.opus", Src}, {"AA", "d.m4a", Src}}));
+
+    const ProcessResult plan = Run({"--dry-run", "--plays", "MP3,m4a", "--convert-to", "mp3", List});
+    EXPECT_EQ(plan.ExitCode, 0) << plan.Err;
+    EXPECT_NE(plan.Out.find(Out + "AA002_b.mp3\tコピーします 変換 (flac → mp3)\n"), std::string::npos) << plan.Out;
+    EXPECT_NE(plan.Out.find(Out + "AA004_d.m4a\tコピーします\n"), std::string::npos) << plan.Out;
+
+    const ProcessResult r = Run({"--json", "--plays", "mp3,m4a", "--convert-to", "mp3", "--quality", "V4", List});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    const json entries = json::parse(r.Out).at("entries");
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_FALSE(entries[0].contains("convert"));
+    EXPECT_EQ(entries[1].at("convert"), "mp3");
+    EXPECT_EQ(entries[2].at("convert"), "mp3");
+    EXPECT_FALSE(entries[3].contains("convert"));
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_a.mp3", "AA002_b.mp3", "AA003_c.mp3", "AA004_d.m4a"}));
+    EXPECT_EQ(ReadFile(Out + "AA004_d.m4a"), ReadFile(Src + "d.m4a"));
+    for (const char* name : {"b.flac", "c.opus"}) {
+        const std::string copy = Out + "AA00" + (name[0] == 'b' ? "2_b" : "3_c") + ".mp3";
+        const std::string probed = Probe(copy);
+        EXPECT_NE(probed.find("format_name=mp3"), std::string::npos) << probed;
+        EXPECT_NE(probed.find(std::string("TAG:title=曲 ") + name), std::string::npos) << probed;
+        EXPECT_NE(probed.find("duration=2."), std::string::npos) << probed;
+    }
+    // The journal knows the converted copies as the run's own: undo takes them back.
+    const ProcessResult undo = Run({"--undo"});
+    EXPECT_EQ(undo.ExitCode, 0) << undo.Err;
+    EXPECT_TRUE(Listing(Out).empty());
+    EXPECT_EQ(ReadFile(Src + "b.flac").substr(0, 4), "fLaC") << "the sources stay";
+}
+
+TEST_F(Cli, RefusesConversionSettingsItDoesNotKnow)
+{
+    MakeSources({"a.txt"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.txt", Src}}));
+    struct Case {
+        std::vector<std::string> Args;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {{"--plays", "mp3,,m4a"}, "拡張子をコンマで区切って"},
+        {{"--plays", "mp3", "--convert-to", "wma"}, "mp3、m4a、ogg、opus のどれか"},
+        {{"--plays", "mp3", "--quality", "V10"}, "V0 から V9"},
+        {{"--plays", "mp3", "--convert-to", "opus", "--quality", "V2"}, "ビットレート"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.push_back(List);
+        const ProcessResult r = Run(args);
+        EXPECT_EQ(r.ExitCode, 2) << c.Says;
+        EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+    }
+    EXPECT_TRUE(Listing(Out).empty());
+}
+
+TEST_F(Cli, CtrlCEndsTheConversionsAndLeavesNoPartialFile)
+{
+    ASSERT_FALSE(platform::FindProgram("ffmpeg").empty());
+    MakeSources({"first.txt"});
+    Ffmpeg({"-f", "lavfi", "-i", "anoisesrc=d=300:c=pink", "-ac", "2", Src + "long.flac"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "first.txt", Src}, {"AA", "long.flac", Src}}));
+    bool sent = false;
+    ProcessOptions options;
+    options.WhileRunning = [&](int pid) {
+        for (int tries = 0; tries < 20000 && !sent; ++tries) {
+            if (!ProcessesOn(Src + "long.flac").empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                kill(pid, SIGINT);
+                sent = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const ProcessResult r = Run({"--plays", "mp3", List}, options);
+    ASSERT_TRUE(sent) << "ffmpeg was never seen at work";
+    EXPECT_EQ(r.Signal, SIGINT) << "exit " << r.ExitCode << ": " << r.Err;
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_first.txt"});
+    EXPECT_EQ(ProcessesOn(Src + "long.flac"), std::vector<int>{}) << "no ffmpeg is left running";
+}
+
+}  // namespace
+}  // namespace sortena::testing
+
+// --- pictures fitted for a frame
+
+namespace sortena::testing {
+namespace {
+
+// A JPEG of one colour from ImageMagick, with an EXIF block holding only the orientation when
+// one is given.
+void Photo(const std::string& path, int w, int h, int orientation = 0, const char* colour = "red")
+{
+    const platform::ChildResult made = platform::RunChild(
+        platform::FindProgram("convert"),
+        {"convert", "-size", std::to_string(w) + "x" + std::to_string(h), std::string("xc:") + colour, path});
+    ASSERT_TRUE(made.Succeeded()) << made.LastErrorLine;
+    if (orientation == 0)
+        return;
+    // APP1: "Exif\0\0", a big-endian TIFF header, IFD0 with one entry: 0x0112 SHORT 1 = orientation.
+    const std::string exif = std::string("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 25) +
+                             static_cast<char>(orientation) + std::string("\0\0\0\0\0\0", 6);
+    const std::size_t length = exif.size() + 2;
+    std::string bytes = ReadFile(path);
+    bytes.insert(2, "\xFF\xE1" + std::string(1, static_cast<char>(length >> 8)) +
+                        std::string(1, static_cast<char>(length & 0xFF)) + exif);
+    WriteFile(path, bytes);
+}
+
+// Width and height from a JPEG's frame header, and the orientation of its EXIF block (0 for none).
+struct JpegFacts {
+    int Width = 0, Height = 0, Orientation = 0;
+};
+JpegFacts Facts(const std::string& bytes)
+{
+    JpegFacts facts;
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    for (std::size_t i = 2; i + 9 < bytes.size() && at(i) == 0xFF;) {
+        const unsigned char marker = at(i + 1);
+        const std::size_t length = at(i + 2) << 8 | at(i + 3);
+        if (marker == 0xE1 && bytes.compare(i + 4, 6, std::string("Exif\0\0", 6)) == 0) {
+            const std::size_t tiff = i + 10;
+            const bool big = bytes[tiff] == 'M';
+            const auto u16 = [&](std::size_t k) { return big ? at(k) << 8 | at(k + 1) : at(k + 1) << 8 | at(k); };
+            const auto u32 = [&](std::size_t k) {
+                return big ? (std::size_t(u16(k)) << 16 | u16(k + 2)) : (std::size_t(u16(k + 2)) << 16 | u16(k));
+            };
+            const std::size_t ifd = tiff + u32(tiff + 4);
+            for (int n = 0; n < u16(ifd); ++n) {
+                const std::size_t entry = ifd + 2 + 12 * static_cast<std::size_t>(n);
+                if (u16(entry) == 0x0112)
+                    facts.Orientation = u16(entry + 8);
+            }
+        }
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            facts.Height = at(i + 5) << 8 | at(i + 6);
+            facts.Width = at(i + 7) << 8 | at(i + 8);
+            return facts;
+        }
+        i += 2 + length;
+    }
+    return facts;
+}
+
+TEST_F(Cli, FitsPicturesForAFrame)
+{
+    ASSERT_FALSE(platform::FindProgram("convert").empty()) << "scripts/deps.sh installs ImageMagick";
+    Photo(Src + "big.jpg", 4000, 3000);
+    Photo(Src + "turned.jpg", 4000, 3000, 6, "blue");
+    Photo(Src + "small.jpg", 800, 600);
+    ASSERT_EQ(Facts(ReadFile(Src + "turned.jpg")).Orientation, 6);
+    const platform::ChildResult png = platform::RunChild(platform::FindProgram("convert"),
+                                                         {"convert", "-size", "640x480", "xc:green", Src + "drawing.png"});
+    ASSERT_TRUE(png.Succeeded()) << png.LastErrorLine;
+    MakeSources({"notes.txt"});
+    const std::vector<std::string> names = {"big.jpg", "turned.jpg", "small.jpg", "drawing.png", "notes.txt"};
+    std::map<std::string, std::string> before;
+    std::vector<Entry> entries;
+    for (const std::string& n : names) {
+        before[n] = ReadFile(Src + n);
+        entries.push_back({"AA", n, Src});
+    }
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, entries));
+
+    const ProcessResult plan = Run({"--dry-run", "--json", "--fit", "1920x1080", List});
+    ASSERT_EQ(plan.ExitCode, 0) << plan.Err;
+    const json planned = json::parse(plan.Out).at("entries");
+    EXPECT_EQ(planned[3].at("target"), Out + "AA004_drawing.jpg");
+    EXPECT_EQ(planned[3].at("fit"), "1920x1080");
+    EXPECT_FALSE(planned[4].contains("fit"));
+
+    const ProcessResult r = Run({"--fit", "1920x1080", List});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_big.jpg", "AA002_turned.jpg", "AA003_small.jpg",
+                                                      "AA004_drawing.jpg", "AA005_notes.txt"}));
+    const JpegFacts big = Facts(ReadFile(Out + "AA001_big.jpg"));
+    EXPECT_EQ(std::make_pair(big.Width, big.Height), std::make_pair(1440, 1080));
+    const JpegFacts turned = Facts(ReadFile(Out + "AA002_turned.jpg"));
+    EXPECT_EQ(std::make_pair(turned.Width, turned.Height), std::make_pair(810, 1080)) << "upright";
+    EXPECT_EQ(turned.Orientation, 1);
+    EXPECT_EQ(ReadFile(Out + "AA003_small.jpg"), before["small.jpg"]) << "a small upright JPEG as it is";
+    const JpegFacts drawing = Facts(ReadFile(Out + "AA004_drawing.jpg"));
+    EXPECT_EQ(std::make_pair(drawing.Width, drawing.Height), std::make_pair(640, 480));
+    EXPECT_EQ(ReadFile(Out + "AA005_notes.txt"), before["notes.txt"]);
+    for (const std::string& n : names)
+        EXPECT_EQ(ReadFile(Src + n), before[n]) << "the sources are unchanged: " << n;
 }
 
 }  // namespace

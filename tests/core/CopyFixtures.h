@@ -107,6 +107,32 @@ private:
     bool hadSaved_ = false;
 };
 
+// Sets an environment variable while it lives, and puts back what it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name)
+    {
+        const char* saved = std::getenv(name);
+        hadSaved_ = saved != nullptr;
+        saved_ = saved ? saved : "";
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (hadSaved_)
+            setenv(name_, saved_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::string saved_;
+    bool hadSaved_ = false;
+};
+
 // Runs body in a forked child and returns its exit code (or 128 + signal).
 template <typename F>
 int InChild(F&& body)

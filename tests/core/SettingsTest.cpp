@@ -192,16 +192,28 @@ TEST_F(SettingsFile, ProgramOptionsHaveTheirOwnSection)
     {
         TIniFile ini(file.string());
         EXPECT_EQ(ReadOptions(ini), ProgramOptions{});
-        WriteOptions(ini, ProgramOptions{.PerCategory = true, .WritePlaylist = false});
+        WriteOptions(ini, ProgramOptions{.PerCategory = true, .WritePlaylist = false, .Plays = "mp3,m4a",
+                                         .ConvertTo = "mp3", .Fit = "1920x1080"});
         ASSERT_TRUE(ini.UpdateFile());
     }
     const std::string text = Slurp(file);
-    EXPECT_NE(text.find("[Options]\nPerCategory=1\nWritePlaylist=0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Options]\nPerCategory=1\nWritePlaylist=0\nPlays=mp3,m4a\nConvertTo=mp3\nFit=1920x1080\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("[OUT]\nOutDr=/media/stick\n"), std::string::npos) << text;
     TIniFile again(file.string());
-    EXPECT_EQ(ReadOptions(again), (ProgramOptions{.PerCategory = true, .WritePlaylist = false}));
-    WriteOptions(again, ProgramOptions{.PerCategory = false, .WritePlaylist = true});
-    EXPECT_EQ(ReadOptions(again), (ProgramOptions{.PerCategory = false, .WritePlaylist = true}));
+    const ProgramOptions device{.PerCategory = true, .WritePlaylist = false, .Plays = "mp3,m4a", .ConvertTo = "mp3",
+                                .Fit = "1920x1080"};
+    EXPECT_EQ(ReadOptions(again), device);
+    const DeviceFormats formats = DeviceFormatsOf(device);
+    EXPECT_EQ(formats.Plays.Extensions, (std::vector<std::string>{"mp3", "m4a"}));
+    EXPECT_EQ(formats.ConvertTo, AudioFormat::Mp3);
+    EXPECT_EQ(formats.Fit, (PictureBox{1920, 1080}));
+    const ProgramOptions plain{.PerCategory = false, .WritePlaylist = true, .Plays = "", .ConvertTo = "", .Fit = ""};
+    WriteOptions(again, plain);
+    EXPECT_EQ(ReadOptions(again), plain);
+    EXPECT_TRUE(DeviceFormatsOf(plain).Plays.PlaysEverything());
+    EXPECT_FALSE(DeviceFormatsOf(plain).Fit);
 }
 
 // The window's place comes back as written; values a hand could have spoilt leave it unknown or

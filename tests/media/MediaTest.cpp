@@ -584,5 +584,67 @@ TEST_F(FatOnly, UndoTakesBackTheCopiesAfterTheStickWasPutBack)
     EXPECT_EQ(Listing(out), std::vector<std::string>{"AA002_b.mp3"});
 }
 
+
+// Songs the device does not play are converted on every core, yet reach the stick in list order:
+// read after the stick was put back, exFAT's folder lists them as the list has them, the slow
+// conversion before the quick ones after it.
+class ExFatOnly : public MediaTest {
+protected:
+    void SetUp() override { MountFs(FsKind::ExFat, MountedFs::DefaultSizeMiB(FsKind::ExFat)); }
+
+    void Tone(const std::string& name, int seconds)
+    {
+        std::string error;
+        ASSERT_TRUE(RunTool("ffmpeg",
+                            {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                             "sine=frequency=440:duration=" + std::to_string(seconds), "-metadata", "title=曲 " + name,
+                             Src + name},
+                            nullptr, &error))
+            << error;
+    }
+};
+
+TEST_F(ExFatOnly, ConvertedCopiesAreWrittenInListOrder)
+{
+    if (FindTool("ffmpeg").empty())
+        GTEST_FAIL() << "scripts/deps.sh installs ffmpeg";
+    const std::vector<std::pair<std::string, int>> songs = {
+        {"a.mp3", 2}, {"b.flac", 60}, {"c.opus", 2}, {"d.m4a", 2}, {"e.flac", 2}, {"f.ogg", 2}};
+    std::vector<std::string> names;
+    for (const auto& [name, seconds] : songs) {
+        Tone(name, seconds);
+        names.push_back(name);
+    }
+    const std::string out = MakeOutDir("out");
+    const std::string list = MakeList("run.lst", out, names, true);
+
+    const ProcessResult run = Run({"--quiet", "--plays", "mp3,m4a", "--convert-to", "mp3", list});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::vector<std::string> expected = {"AA001_a.mp3", "AA002_b.mp3", "AA003_c.mp3",
+                                               "AA004_d.m4a", "AA005_e.mp3", "AA006_f.mp3"};
+    ASSERT_TRUE(Fs->Remount()) << Fs->Error();
+    std::vector<std::string> order;
+    DIR* dir = opendir(out.c_str());
+    ASSERT_NE(dir, nullptr);
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] != '.')
+            order.push_back(e->d_name);
+    }
+    closedir(dir);
+    EXPECT_EQ(order, expected) << "the medium's own order, after a new mount";
+    EXPECT_EQ(ReadFile(out + "/AA001_a.mp3"), ReadFile(Src + "a.mp3"));
+    EXPECT_EQ(ReadFile(out + "/AA004_d.m4a"), ReadFile(Src + "d.m4a"));
+    for (const char* copy : {"AA002_b.mp3", "AA003_c.mp3", "AA005_e.mp3", "AA006_f.mp3"}) {
+        std::string probed, error;
+        ASSERT_TRUE(RunTool("ffprobe",
+                            {"-v", "error", "-show_entries", "format=format_name:format_tags=title", "-of",
+                             "default=noprint_wrappers=1", out + "/" + copy},
+                            &probed, &error))
+            << error;
+        EXPECT_NE(probed.find("format_name=mp3"), std::string::npos) << copy << ": " << probed;
+        EXPECT_NE(probed.find("TAG:title=曲 "), std::string::npos) << copy << ": " << probed;
+    }
+}
+
 }  // namespace
 }  // namespace sortena::testing

@@ -1,0 +1,100 @@
+#include "core/AudioConversion.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sortena {
+
+// Nothing of it is left behind, even by a killed run, and the medium gets only whole copies.
+int UnnamedTemporary()
+{
+    const char* env = std::getenv("TMPDIR");
+    const std::string dir = env && *env == '/' ? env : "/tmp";
+    const int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    std::string name = dir + "/sortena-convert-XXXXXX";
+    const int named = mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        unlink(name.c_str());
+    return named;
+}
+
+namespace {
+
+class ConvertedFile final : public MadeCopy {
+public:
+    explicit ConvertedFile(int fd) : fd_(fd) {}
+    ~ConvertedFile() override { close(fd_); }
+
+    EntryResult Publish(platform::OutputFolder& folder, const PlanEntry& entry, bool failIfExists,
+                        platform::MadeFile* made) override
+    {
+        platform::CopyHints hints;
+        hints.SourceRegular = true;
+        hints.TargetFree = entry.Hints.TargetFree;
+        return folder.Copy("/proc/self/fd/" + std::to_string(fd_), entry.TargetName, failIfExists, hints, made);
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<MadeCopy> MadeInto(int fd) { return std::make_unique<ConvertedFile>(fd); }
+
+AudioConversion::AudioConversion(std::string converter, const platform::CancelSignal& cancel)
+    : converter_(std::move(converter)), cancel_(cancel)
+{
+}
+
+std::unique_ptr<MadeCopy> AudioConversion::Produce(const PlanEntry& entry, platform::OutputFolder&,
+                                                   EntryResult& failure)
+{
+    struct stat st {};
+    if (stat(entry.Source.c_str(), &st) != 0) {
+        failure.Status = errno == ENOENT ? platform::CopyStatus::SourceMissing : platform::CopyStatus::Other;
+        failure.Error = errno;
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        failure.Status = platform::CopyStatus::NotRegular;
+        return nullptr;
+    }
+    const int fd = UnnamedTemporary();
+    if (fd < 0) {
+        failure.Status = errno == ENOSPC ? platform::CopyStatus::DiskFull : platform::CopyStatus::Other;
+        failure.Error = errno;
+        return nullptr;
+    }
+    auto copy = std::make_unique<ConvertedFile>(fd);
+    SongTags tags;
+    tags.FromSource = true;
+    const ConversionResult r =
+        ConvertAudio(converter_, entry.Source, ConversionTarget{fd, {}}, *entry.Convert, entry.Quality, tags, &cancel_);
+    switch (r.Outcome) {
+    case ConversionOutcome::Converted: break;
+    case ConversionOutcome::NoConverter:
+        failure.Status = platform::CopyStatus::ConverterMissing;
+        return nullptr;
+    case ConversionOutcome::Cancelled:
+        failure.Status = platform::CopyStatus::Other;
+        failure.Error = ECANCELED;
+        return nullptr;
+    case ConversionOutcome::Failed:
+        failure.Status = platform::CopyStatus::ConversionFailed;
+        failure.Detail = r.Reason;
+        return nullptr;
+    }
+    // The copy keeps the source's permission bits and times, as a plain copy does.
+    fchmod(fd, st.st_mode & 07777);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    futimens(fd, times);
+    return copy;
+}
+
+}  // namespace sortena
