@@ -3,6 +3,7 @@
 #include "platform/FileHandle.h"
 #include "platform/Temporaries.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -499,7 +500,11 @@ std::vector<RenameResult> RenameAll(int dirFd, const std::vector<RenameRequest>&
         for (;;) {
             std::string name = TemporaryName();
             struct stat any;
-            if (fstatat(dirFd, name.c_str(), &any, AT_SYMLINK_NOFOLLOW) != 0 && usedTemporaries.insert(name).second) {
+            // Distinct under case folding too: FAT takes two names that differ in case for one.
+            std::string folded = name;
+            for (char& c : folded)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (fstatat(dirFd, name.c_str(), &any, AT_SYMLINK_NOFOLLOW) != 0 && usedTemporaries.insert(folded).second) {
                 temporary[i] = name;
                 return;
             }

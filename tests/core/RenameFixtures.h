@@ -58,7 +58,9 @@ inline FolderState ReadFolder(const std::string& dir)
         return state;
     while (const dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name == "." || name == "..")
+        // A FUSE program's name for a removed file that a killed process had open, gone once the
+        // program hears of the close.
+        if (name == "." || name == ".." || name.starts_with(".fuse_hidden"))
             continue;
         if (platform::IsRenamesJournalName(name)) {
             state.Journals.push_back(name);
