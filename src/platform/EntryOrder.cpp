@@ -1,0 +1,196 @@
+#include "platform/EntryOrder.h"
+
+#include "platform/FileHandle.h"
+#include "platform/Temporaries.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace sortena::platform {
+
+namespace {
+
+void Call(const OrderStepHook& hook)
+{
+    if (hook)
+        hook();
+}
+
+// Into a name nothing has: the medium is FAT or exFAT, which have no rename that refuses to replace.
+int MoveChecked(int fromFd, const std::string& name, int toFd)
+{
+    struct stat there;
+    if (fstatat(toFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    if (renameat2(fromFd, name.c_str(), toFd, name.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    return renameat(fromFd, name.c_str(), toFd, name.c_str()) == 0 ? 0 : errno;
+}
+
+void Flush(int dirFd)
+{
+    fsync(dirFd);
+}
+
+// Opens a folder of ours in dirFd and locks it, so that no FinishOrder empties it meanwhile. -1
+// when it is not one, or another holds it.
+int OpenOrderFolder(int dirFd, const std::string& name)
+{
+    FileHandle fd(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat mine;
+    struct stat named;
+    if (!fd.Valid() || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || fstat(fd.Get(), &mine) != 0 ||
+        fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || mine.st_ino != named.st_ino ||
+        mine.st_dev != named.st_dev)
+        return -1;
+    return fd.Release();
+}
+
+}  // namespace
+
+bool IsOrderFolderName(std::string_view name)
+{
+    if (!name.ends_with(OrderFolderSuffix))
+        return false;
+    name.remove_suffix(OrderFolderSuffix.size());
+    return IsTemporaryName(name) && !name.ends_with(JournalSuffix);
+}
+
+bool KeepsEntryOrder(const MediumInfo& medium)
+{
+    return medium.Family == FsFamily::Fat || medium.Family == FsFamily::ExFat;
+}
+
+std::vector<std::string> EntryNames(int dirFd)
+{
+    return NamesIn(dirFd, [](std::string_view name) { return name != "." && name != ".."; });
+}
+
+bool InWantedOrder(const std::vector<std::string>& entries, const std::vector<std::string>& wanted)
+{
+    std::unordered_map<std::string_view, std::size_t> rank;
+    rank.reserve(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        rank.emplace(wanted[i], i);
+    std::size_t last = 0;
+    bool first = true;
+    for (const std::string& e : entries) {
+        const auto it = rank.find(e);
+        if (it == rank.end())
+            continue;
+        if (!first && it->second < last)
+            return false;
+        last = it->second;
+        first = false;
+    }
+    return true;
+}
+
+OrderResult PutInOrder(int dirFd, const std::vector<std::string>& wanted, bool force, const OrderStepHook& beforeStep)
+{
+    OrderResult result;
+    const std::vector<std::string> entries = EntryNames(dirFd);
+    if (!force && InWantedOrder(entries, wanted))
+        return result;
+    const std::unordered_set<std::string_view> present(entries.begin(), entries.end());
+    std::vector<std::string> moving;
+    for (const std::string& w : wanted) {
+        struct stat st;
+        if (IsPlainName(w) && present.contains(w) && fstatat(dirFd, w.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            moving.push_back(w);
+    }
+    if (moving.empty())
+        return result;
+
+    std::string name;
+    FileHandle sub;
+    for (int attempt = 0; attempt < 100 && !sub.Valid(); ++attempt) {
+        name = TemporaryName() + std::string(OrderFolderSuffix);
+        Call(beforeStep);
+        if (mkdirat(dirFd, name.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            result.Error = errno;
+            return result;
+        }
+        sub = FileHandle(OpenOrderFolder(dirFd, name));
+    }
+    if (!sub.Valid()) {
+        result.Error = EEXIST;
+        return result;
+    }
+    result.Reordered = true;
+
+    std::vector<std::string> out;
+    out.reserve(moving.size());
+    for (const std::string& m : moving) {
+        Call(beforeStep);
+        if (const int e = MoveChecked(dirFd, m, sub.Get())) {
+            if (e != ENOENT) {
+                result.Error = e;
+                break;
+            }
+        } else {
+            out.push_back(m);
+        }
+    }
+    // Their entries are free now: back in order, each takes the first free one.
+    Flush(sub.Get());
+    for (const std::string& m : out) {
+        Call(beforeStep);
+        if (const int e = MoveChecked(sub.Get(), m, dirFd)) {
+            if (!result.Error)
+                result.Error = e;
+        } else {
+            ++result.Moved;
+        }
+    }
+    Flush(dirFd);
+    if (result.Moved == out.size()) {
+        sub.Close();
+        Call(beforeStep);
+        if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0)
+            Flush(dirFd);
+    }
+    if (result.Error)
+        result.Left = name;
+    return result;
+}
+
+std::size_t FinishOrder(int dirFd, const OrderStepHook& beforeStep)
+{
+    std::size_t moved = 0;
+    for (const std::string& name : NamesIn(dirFd, IsOrderFolderName)) {
+        FileHandle sub(OpenOrderFolder(dirFd, name));
+        if (!sub.Valid())
+            continue;
+        bool allBack = true;
+        for (const std::string& file : EntryNames(sub.Get())) {
+            Call(beforeStep);
+            if (MoveChecked(sub.Get(), file, dirFd) == 0)
+                ++moved;
+            else
+                allBack = false;
+        }
+        Flush(dirFd);
+        if (allBack) {
+            sub.Close();
+            Call(beforeStep);
+            unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
+        }
+    }
+    return moved;
+}
+
+}  // namespace sortena::platform
