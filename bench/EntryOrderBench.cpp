@@ -1,7 +1,8 @@
 // What putting a stick's folder in the list's order costs, and renaming all of its copies at once:
 // 1,000 files of 4 KiB on a FAT32 medium through fusefat and an exFAT one through exfat-fuse, made
 // and mounted here (as root, with the tools scripts/deps.sh installs). PutInOrder moves every file
-// into a folder of ours and back, in the order each iteration reverses; RenameAll shifts every file
+// into a folder of ours and back, in the order each iteration reverses, and on FAT, where readdir
+// shows the medium's order, the last two files swapped; RenameAll shifts every file
 // to its neighbour's name, one cycle through the whole folder. Each iteration's time includes the
 // flush of the folder; the time column is per iteration.
 //
@@ -97,9 +98,28 @@ void PutInOrder(benchmark::State& state, FsKind kind)
     std::vector<std::string> wanted = m.Names;
     for (auto _ : state) {
         std::reverse(wanted.begin(), wanted.end());
-        const platform::OrderResult r = platform::PutInOrder(dirFd.Get(), wanted, true);
+        const platform::OrderResult r = platform::PutInOrder(dirFd.Get(), wanted, false);
         if (r.Error || r.Moved != wanted.size())
             state.SkipWithError("not every file was put in order");
+    }
+}
+
+// Where readdir shows the medium's order (FAT), two files out of place at the end move alone.
+void PutInOrderLastTwo(benchmark::State& state, FsKind kind)
+{
+    Medium& m = MediumOf(kind);
+    if (!m.Why.empty()) {
+        state.SkipWithError(m.Why.c_str());
+        return;
+    }
+    const platform::FileHandle dirFd(open(m.Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<std::string> wanted = platform::EntryNames(dirFd.Get());
+    std::erase_if(wanted, [](const std::string& n) { return !n.ends_with(".mp3"); });
+    for (auto _ : state) {
+        std::swap(wanted[wanted.size() - 1], wanted[wanted.size() - 2]);
+        const platform::OrderResult r = platform::PutInOrder(dirFd.Get(), wanted, true);
+        if (r.Error || r.Moved != 2)
+            state.SkipWithError("not the two files alone were put in order");
     }
 }
 
@@ -127,6 +147,7 @@ void RenameAll(benchmark::State& state, FsKind kind)
 // fusefat takes tens of milliseconds for a rename in a folder of 1,000: one iteration there.
 BENCHMARK_CAPTURE(PutInOrder, fat32_fusefat, FsKind::Fat32)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(PutInOrder, exfat_fuse, FsKind::ExFat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK_CAPTURE(PutInOrderLastTwo, fat32_fusefat, FsKind::Fat32)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(RenameAll, fat32_fusefat, FsKind::Fat32)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(RenameAll, exfat_fuse, FsKind::ExFat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 

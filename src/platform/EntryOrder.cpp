@@ -71,6 +71,11 @@ bool KeepsEntryOrder(const MediumInfo& medium)
     return medium.Family == FsFamily::Fat || medium.Family == FsFamily::ExFat;
 }
 
+bool ShowsEntryOrderNow(const MediumInfo& medium)
+{
+    return KeepsEntryOrder(medium) && !(medium.Family == FsFamily::ExFat && medium.Fuse);
+}
+
 std::vector<std::string> EntryNames(int dirFd)
 {
     return NamesIn(dirFd, [](std::string_view name) { return name != "." && name != ".."; });
@@ -96,23 +101,13 @@ bool InWantedOrder(const std::vector<std::string>& entries, const std::vector<st
     return true;
 }
 
-OrderResult PutInOrder(int dirFd, const std::vector<std::string>& wanted, bool force, const OrderStepHook& beforeStep)
-{
-    OrderResult result;
-    const std::vector<std::string> entries = EntryNames(dirFd);
-    if (!force && InWantedOrder(entries, wanted))
-        return result;
-    const std::unordered_set<std::string_view> present(entries.begin(), entries.end());
-    std::vector<std::string> moving;
-    for (const std::string& w : wanted) {
-        struct stat st;
-        if (IsPlainName(w) && present.contains(w) && fstatat(dirFd, w.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode))
-            moving.push_back(w);
-    }
-    if (moving.empty())
-        return result;
+namespace {
 
+// Moves the files into a new folder of ours and back in this order; their entries are free while
+// they are out, and each takes the first free one back.
+void MoveThrough(int dirFd, const std::vector<std::string>& moving, const OrderStepHook& beforeStep,
+                 OrderResult& result)
+{
     std::string name;
     FileHandle sub;
     for (int attempt = 0; attempt < 100 && !sub.Valid(); ++attempt) {
@@ -122,13 +117,13 @@ OrderResult PutInOrder(int dirFd, const std::vector<std::string>& wanted, bool f
             if (errno == EEXIST)
                 continue;
             result.Error = errno;
-            return result;
+            return;
         }
         sub = FileHandle(OpenOrderFolder(dirFd, name));
     }
     if (!sub.Valid()) {
         result.Error = EEXIST;
-        return result;
+        return;
     }
     result.Reordered = true;
 
@@ -145,19 +140,20 @@ OrderResult PutInOrder(int dirFd, const std::vector<std::string>& wanted, bool f
             out.push_back(m);
         }
     }
-    // Their entries are free now: back in order, each takes the first free one.
     Flush(sub.Get());
+    std::size_t back = 0;
     for (const std::string& m : out) {
         Call(beforeStep);
         if (const int e = MoveChecked(sub.Get(), m, dirFd)) {
             if (!result.Error)
                 result.Error = e;
         } else {
-            ++result.Moved;
+            ++back;
         }
     }
+    result.Moved += back;
     Flush(dirFd);
-    if (result.Moved == out.size()) {
+    if (back == out.size()) {
         sub.Close();
         Call(beforeStep);
         if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0)
@@ -165,6 +161,46 @@ OrderResult PutInOrder(int dirFd, const std::vector<std::string>& wanted, bool f
     }
     if (result.Error)
         result.Left = name;
+}
+
+}  // namespace
+
+OrderResult PutInOrder(int dirFd, const std::vector<std::string>& wanted, bool shown, const OrderStepHook& beforeStep)
+{
+    OrderResult result;
+    const std::vector<std::string> entries = EntryNames(dirFd);
+    const std::unordered_set<std::string_view> present(entries.begin(), entries.end());
+    std::vector<std::string> moving;
+    for (const std::string& w : wanted) {
+        struct stat st;
+        if (IsPlainName(w) && present.contains(w) && fstatat(dirFd, w.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            moving.push_back(w);
+    }
+    if (moving.empty())
+        return result;
+    if (!shown) {
+        MoveThrough(dirFd, moving, beforeStep, result);
+        return result;
+    }
+
+    // The files as readdir has them; those before the first out of place stay.
+    std::vector<std::string_view> now;
+    const std::unordered_set<std::string_view> wantedHere(moving.begin(), moving.end());
+    for (const std::string& e : entries) {
+        if (wantedHere.contains(e))
+            now.push_back(e);
+    }
+    std::size_t inPlace = 0;
+    while (inPlace < now.size() && now[inPlace] == moving[inPlace])
+        ++inPlace;
+    if (inPlace == moving.size())
+        return result;
+    MoveThrough(dirFd, std::vector<std::string>(moving.begin() + static_cast<std::ptrdiff_t>(inPlace), moving.end()),
+                beforeStep, result);
+    // A free entry before one that stayed takes a file back out of place: then all of them go.
+    if (!result.Error && inPlace > 0 && !InWantedOrder(EntryNames(dirFd), moving))
+        MoveThrough(dirFd, moving, beforeStep, result);
     return result;
 }
 

@@ -23,12 +23,14 @@ bool IsOrderFolderName(std::string_view name);
 // True where readdir gives the entries in the order they have on the medium, the order players use.
 bool KeepsEntryOrder(const MediumInfo& medium);
 
+// True where readdir tells that order in the current mount too: not exFAT through FUSE, which lists
+// the files made in the current mount newest first, so that only a new mount tells it.
+bool ShowsEntryOrderNow(const MediumInfo& medium);
+
 // The folder's names as readdir gives them, without "." and "..".
 std::vector<std::string> EntryNames(int dirFd);
 
-// True when the wanted names that are in the folder come in readdir's order as in wanted. Through
-// FUSE, exFAT lists the files made in the current mount newest first, so there only a new mount
-// tells the medium's order.
+// True when the wanted names that are in the folder come in readdir's order as in wanted.
 bool InWantedOrder(const std::vector<std::string>& entries, const std::vector<std::string>& wanted);
 
 struct OrderResult {
@@ -42,10 +44,11 @@ struct OrderResult {
 using OrderStepHook = std::function<void()>;
 
 // Puts the wanted files of the folder dirFd in this order at the free entries, the first first:
-// moves them all into a new folder of ours, then back in order, then flushes. Names not in the
-// folder are passed over; other files stay. With force false, nothing is done when readdir already
-// gives the wanted order (pass force where readdir does not tell the medium's order).
-OrderResult PutInOrder(int dirFd, const std::vector<std::string>& wanted, bool force,
+// moves them into a new folder of ours, then back in order, then flushes. Names not in the folder
+// are passed over; other files stay. Where readdir shows the medium's order (shown), nothing is done
+// when it is right, only the files after the longest part in order are moved, and all of them when
+// that did not do; elsewhere all are moved.
+OrderResult PutInOrder(int dirFd, const std::vector<std::string>& wanted, bool shown,
                        const OrderStepHook& beforeStep = {});
 
 // Moves back the files that a killed PutInOrder left in a folder of ours, and removes the folder;

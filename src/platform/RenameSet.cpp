@@ -265,9 +265,9 @@ private:
         const int e = MoveOne(m.Src, m.Dst);
         if (e == 0) {
             States[k] = MoveState::Done;
-            if (!Record('D', k) && toTemporary) {
+            if (!Record('D', k) && toTemporary && MoveOne(m.Dst, m.Src) == 0) {
                 // Unrecorded, it must not stay under our name: a rerun would take it for not moved.
-                MoveOne(m.Dst, m.Src);
+                States[k] = MoveState::Pending;
             }
             if (!toTemporary)
                 Release(k);
@@ -444,7 +444,7 @@ std::vector<RenameResult> RenameAll(int dirFd, const std::vector<RenameRequest>&
     std::vector<struct stat> st(n);
     for (std::size_t i = 0; i < n; ++i) {
         const RenameRequest& r = requests[i];
-        if (!IsPlainName(r.From) || !IsPlainName(r.To) || IsTemporaryName(r.To) || !byFrom.emplace(r.From, i).second ||
+        if (!IsPlainName(r.From) || !IsPlainName(r.To) || IsTemporaryName(r.From) || IsTemporaryName(r.To) || !byFrom.emplace(r.From, i).second ||
             !tos.insert(r.To).second) {
             settle(i, RenameOutcome::Failed, EINVAL);
             continue;

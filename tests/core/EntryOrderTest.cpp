@@ -39,7 +39,7 @@ TEST(EntryOrder, ANameTakenWhileItsFileIsOutKeepsTheFileInOurFolderAndReplacesNo
         WriteFile(dir + name, std::string("file ") + name);
     const FileHandle dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     int step = 0;
-    const OrderResult r = PutInOrder(dirFd.Get(), {"1", "2", "gone"}, true, [&] {
+    const OrderResult r = PutInOrder(dirFd.Get(), {"1", "2", "gone"}, false, [&] {
         if (step++ == 3)  // both are out
             WriteFile(dir + "2", "made meanwhile");
     });

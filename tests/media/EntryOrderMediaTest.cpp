@@ -5,6 +5,7 @@
 #include "RenameFixtures.h"
 #include "platform/EntryOrder.h"
 #include "platform/FileHandle.h"
+#include "platform/Medium.h"
 
 #include <gtest/gtest.h>
 
@@ -77,21 +78,38 @@ protected:
 
 TEST_P(EntryOrderOnMedia, FilesOutOfOrderAreInTheListsOrderOnTheMediumAndTheUsersFileStays)
 {
+    bool shown = false;
     {
         const FileHandle dirFd = OpenDir();
-        const std::vector<std::string> before = EntryNames(dirFd.Get());
-        ASSERT_FALSE(InWantedOrder(before, Copies)) << "made out of order, read in order";
-        const platform::OrderResult r = platform::PutInOrder(dirFd.Get(), Copies, false);
+        shown = platform::ShowsEntryOrderNow(platform::DescribeMedium(dirFd.Get()));
+        EXPECT_EQ(shown, GetParam().Kind == FsKind::Fat32);
+        ASSERT_FALSE(InWantedOrder(EntryNames(dirFd.Get()), Copies)) << "made out of order, read in order";
+        const platform::OrderResult r = platform::PutInOrder(dirFd.Get(), Copies, shown);
         EXPECT_TRUE(r.Reordered);
         EXPECT_EQ(r.Moved, Copies.size());
         EXPECT_EQ(r.Error, 0);
+        if (shown) {
+            EXPECT_EQ(CopiesIn(EntryNames(dirFd.Get())), Copies) << "as the medium will have them";
+        }
+    }
+    ASSERT_TRUE(Fs->Remount()) << Fs->Error();
+    EXPECT_EQ(CopiesIn(EntryNames(OpenDir().Get())), Copies);
+    EXPECT_EQ(AllThere(), "");
+
+    // One removed, one added in its entry: where readdir shows the order, only the files from the
+    // first out of place on are moved.
+    std::remove((Dir + "/002.mp3").c_str());
+    MakeFiles(Dir, {"007.mp3"});
+    const std::vector<std::string> wanted = {"001.mp3", "003.mp3", "004.mp3", "005.mp3", "007.mp3"};
+    {
+        const FileHandle dirFd = OpenDir();
+        EXPECT_EQ(platform::PutInOrder(dirFd.Get(), wanted, shown).Moved, shown ? 4u : 5u);
     }
     ASSERT_TRUE(Fs->Remount()) << Fs->Error();
     const FileHandle dirFd = OpenDir();
-    const std::vector<std::string> after = EntryNames(dirFd.Get());
-    EXPECT_EQ(CopiesIn(after), Copies);
-    EXPECT_EQ(AllThere(), "");
-    EXPECT_FALSE(platform::PutInOrder(dirFd.Get(), Copies, false).Reordered) << "in order already";
+    EXPECT_EQ(CopiesIn(EntryNames(dirFd.Get())), wanted);
+    EXPECT_EQ(ReadFile(Dir + "/notes.txt"), ContentOf("notes.txt"));
+    EXPECT_EQ(platform::PutInOrder(dirFd.Get(), wanted, shown).Reordered, !shown) << "in order already";
 }
 
 TEST_P(EntryOrderOnMedia, KilledAtAnyStepEveryFileIsBackInTheFolderAfterFinishOrder)
@@ -100,7 +118,7 @@ TEST_P(EntryOrderOnMedia, KilledAtAnyStepEveryFileIsBackInTheFolderAfterFinishOr
     {
         // Counted on a whole run, which leaves every file there.
         const FileHandle dirFd = OpenDir();
-        platform::PutInOrder(dirFd.Get(), Copies, true, [&] { ++steps; });
+        platform::PutInOrder(dirFd.Get(), Copies, false, [&] { ++steps; });
         ASSERT_EQ(AllThere(), "");
     }
     std::mt19937 random(std::random_device{}());
@@ -111,7 +129,7 @@ TEST_P(EntryOrderOnMedia, KilledAtAnyStepEveryFileIsBackInTheFolderAfterFinishOr
         if (pid == 0) {
             const int dirFd = open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             int count = 0;
-            platform::PutInOrder(dirFd, Copies, true, [&] {
+            platform::PutInOrder(dirFd, Copies, false, [&] {
                 if (count++ == step)
                     raise(SIGKILL);
             });
