@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   # lupdate and lrelease for the English translation, and their CMake package
   qt6-l10n-tools qt6-tools-dev
-  libsimpleini-dev libcli11-dev nlohmann-json3-dev libtag1-dev libexiv2-dev
+  libsimpleini-dev libcli11-dev libxxhash-dev nlohmann-json3-dev libtag1-dev libexiv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # the list reader's fuzz target: clang with libFuzzer and the sanitizers' runtimes
   clang libclang-rt-14-dev

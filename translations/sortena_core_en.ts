@@ -159,6 +159,10 @@ Reason: %3</translation>
         <translation>Could not finish writing to the output folder (%1).
 Check the copied files before removing the medium.</translation>
     </message>
+    <message>
+        <source>コピー中にコピー元が変更されました</source>
+        <translation>The source changed while it was being copied</translation>
+    </message>
 </context>
 <context>
     <name>ErrorText</name>
@@ -602,6 +606,29 @@ Check the copied files before removing the medium.</translation>
         <translation>
             <numerusform>%n file was already gone.</numerusform>
             <numerusform>%n files were already gone.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 (コピーした出力先フォルダの外にあります)</source>
+        <translation>%1 (outside the folder the run copied into)</translation>
+    </message>
+    <message>
+        <source>%1 (古い形式の記録のため、コピーしたときのままか確かめられません)</source>
+        <translation>%1 (recorded in an older format, so it cannot be confirmed to be unchanged since the copy)</translation>
+    </message>
+    <message>
+        <source>出力先「%1」はコピーの後でシンボリックリンクに置き換わっています。何も削除しませんでした。</source>
+        <translation>The output folder "%1" has been replaced by a symbolic link since the copy. Nothing was deleted.</translation>
+    </message>
+    <message>
+        <source>出力先には、コピーしたときとは別の媒体があります。何も削除しませんでした。</source>
+        <translation>The output folder is now on a different medium than at the time of the copy. Nothing was deleted.</translation>
+    </message>
+    <message numerus="yes">
+        <source>途中で止まったコピーの書きかけのファイル %n 件も削除しました。</source>
+        <translation>
+            <numerusform>Also deleted %n partly written file left by the interrupted copy.</numerusform>
+            <numerusform>Also deleted %n partly written files left by the interrupted copy.</numerusform>
         </translation>
     </message>
 </context>

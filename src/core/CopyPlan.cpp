@@ -564,7 +564,10 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
     RunResult run;
     platform::OutputFolder folder(info.OutputDir);
     if (folder.IsOpen()) {
-        run.LeftoversRemoved = folder.RemoveLeftovers();
+        platform::Leftovers leftovers = folder.RemoveLeftovers();
+        run.LeftoversRemoved = leftovers.Removed;
+        for (const std::string& name : leftovers.Kept)
+            run.LeftoversKept.push_back(info.OutputDir + name);
         // Measured again: the leftovers are gone, and time has passed since the plan was made.
         const platform::FreeSpace space = folder.Space();
         if (NeedsMoreSpace(info, space)) {
@@ -621,6 +624,11 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
         progress.BytesDone += result.Ok() ? result.Bytes : e.Size;
         if (callbacks.OnResult)
             callbacks.OnResult(e, result);
+        // The folder itself is gone: every later copy would fail the same way.
+        if (result.Status == platform::CopyStatus::TargetDirMissing) {
+            run.FolderGone = true;
+            break;
+        }
     }
     progress.Current = nullptr;
     if (!listed.empty())
@@ -666,6 +674,7 @@ std::string ResultText(const EntryResult& result)
         return Substitute(Tr("CopyPlan", "この出力先のファイルシステムでは、コピーに必要な操作ができません (%1)"), {why});
     case CopyStatus::TargetDirMissing: return Tr("CopyPlan", "出力先ディレクトリが見つかりません");
     case CopyStatus::WouldDestroySource: return Tr("CopyPlan", "後の項目のコピー元を上書きしてしまうため、コピーしませんでした");
+    case CopyStatus::SourceChanged: return Tr("CopyPlan", "コピー中にコピー元が変更されました");
     case CopyStatus::Other: break;
     }
     return Substitute(Tr("CopyPlan", "エラーが発生しました (%1)"), {why});
@@ -690,6 +699,7 @@ std::string_view ResultKey(platform::CopyStatus status)
     case CopyStatus::NotSupported: return "not-supported";
     case CopyStatus::TargetDirMissing: return "output-missing";
     case CopyStatus::WouldDestroySource: return "would-destroy-source";
+    case CopyStatus::SourceChanged: return "source-changed";
     case CopyStatus::Other: break;
     }
     return "error";

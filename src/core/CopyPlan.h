@@ -175,7 +175,10 @@ struct RunResult {
     // Why the run did not start (the copies do not fit); empty when it ran.
     std::string Refusal;
     int FlushError = 0;            // errno of the final flush to a removable medium; 0 when it worked
-    std::size_t LeftoversRemoved = 0;  // temporaries of a killed run removed before copying
+    std::size_t LeftoversRemoved = 0;  // temporaries and partial copies of a killed run removed before copying
+    // Files a killed run's journal named that are not provably its partial copies: left as the user's.
+    std::vector<std::string> LeftoversKept;
+    bool FolderGone = false;       // the output folder was removed during the run, which stopped there
     // Why the plan's playlist was not written, in the user's language; empty when it was, or none was asked for
     // (or the run made no copy to list).
     std::string PlaylistError;

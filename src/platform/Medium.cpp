@@ -198,6 +198,76 @@ bool RemovableDevice(dev_t dev)
     return false;
 }
 
+// The volume serial or UUID a boot sector or an ext2/3/4 super block holds, written as blkid
+// writes it; empty when the first bytes of the volume are none of these.
+std::string VolumeSerial(std::string_view head)
+{
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(head[at]); };
+    auto le32 = [&](std::size_t at) {
+        return std::uint32_t(byte(at)) | std::uint32_t(byte(at + 1)) << 8 | std::uint32_t(byte(at + 2)) << 16 |
+               std::uint32_t(byte(at + 3)) << 24;
+    };
+    char text[48];
+    if (head.size() >= 512) {
+        const bool signature = byte(510) == 0x55 && byte(511) == 0xAA;
+        std::uint32_t serial = 0;
+        bool found = true;
+        if (head.substr(3, 8) == "EXFAT   ")
+            serial = le32(100);
+        else if (head.substr(3, 8) == "NTFS    ") {
+            std::snprintf(text, sizeof text, "%08X%08X", le32(76), le32(72));
+            return text;
+        } else if (signature && head.substr(82, 5) == "FAT32")
+            serial = le32(67);
+        else if (signature && head.substr(54, 3) == "FAT")
+            serial = le32(39);
+        else
+            found = false;
+        if (found) {
+            std::snprintf(text, sizeof text, "%04X-%04X", serial >> 16, serial & 0xFFFF);
+            return text;
+        }
+    }
+    // ext2/3/4: the super block at 1024, its magic 0xEF53 at 0x38, the UUID at 0x68.
+    if (head.size() >= 1024 + 0x78 && byte(1024 + 0x38) == 0x53 && byte(1024 + 0x39) == 0xEF) {
+        std::string uuid;
+        for (std::size_t i = 0; i < 16; ++i) {
+            std::snprintf(text, sizeof text, "%02x", byte(1024 + 0x68 + i));
+            uuid += text;
+            if (i == 3 || i == 5 || i == 7 || i == 9)
+                uuid += '-';
+        }
+        return uuid;
+    }
+    return {};
+}
+
+// The first 2 KiB of a device or an image, where this user may read it.
+std::string VolumeHead(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string head(2048, '\0');
+    const ssize_t n = pread(fd, head.data(), head.size(), 0);
+    close(fd);
+    head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return head;
+}
+
+std::string UdevFsUuid(dev_t device)
+{
+    const std::string path = "/run/udev/data/b" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    std::string uuid;
+    ForEachLine(ReadSystemFile(path), [&](std::string_view line) {
+        if (!line.starts_with("E:ID_FS_UUID="))
+            return false;
+        uuid = std::string(line.substr(13));
+        return true;
+    });
+    return uuid;
+}
+
 }  // namespace
 
 namespace detail {
@@ -322,6 +392,48 @@ FolderFacts DescribeFolder(const std::string& dir)
     facts.Space = QueryFreeSpace(fd);
     close(fd);
     return facts;
+}
+
+std::string MediumIdentity(int dirFd)
+{
+    struct stat st;
+    struct statfs fs;
+    if (fstat(dirFd, &st) != 0 || fstatfs(dirFd, &fs) != 0)
+        return {};
+    // A kernel mount's device is the folder's own; a FUSE mount's is the source in the mount table.
+    std::string volume;
+    dev_t device = 0;
+    if (major(st.st_dev) != 0) {
+        device = st.st_dev;
+        volume = "/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    }
+    std::string serial = volume.empty() ? std::string() : VolumeSerial(VolumeHead(volume));
+    if (MountEntry mount; serial.empty() && FindMount(dirFd, st.st_dev, mount) && mount.Source.starts_with('/')) {
+        struct stat source;
+        if (stat(mount.Source.c_str(), &source) == 0 && (S_ISBLK(source.st_mode) || S_ISREG(source.st_mode))) {
+            serial = VolumeSerial(VolumeHead(mount.Source));
+            if (S_ISBLK(source.st_mode))
+                device = source.st_rdev;
+        }
+    }
+    if (serial.empty() && device != 0)
+        serial = UdevFsUuid(device);
+    if (!serial.empty())
+        return "uuid:" + serial;
+    int fsid[2];
+    static_assert(sizeof fsid == sizeof fs.f_fsid);
+    std::memcpy(fsid, &fs.f_fsid, sizeof fsid);
+    char text[64];
+    if (fsid[0] != 0 || fsid[1] != 0)
+        std::snprintf(text, sizeof text, "fsid:%08x%08x", static_cast<unsigned>(fsid[0]), static_cast<unsigned>(fsid[1]));
+    else
+        std::snprintf(text, sizeof text, "dev:%llu", static_cast<unsigned long long>(st.st_dev));
+    return text;
+}
+
+bool SameMedium(std::string_view a, std::string_view b)
+{
+    return a == b || a.starts_with("dev:") || b.starts_with("dev:");
 }
 
 }  // namespace sortena::platform

@@ -29,6 +29,17 @@ struct MediumInfo {
 // Without named, TypeName is left empty where statfs alone tells the rest (a copy needs no name).
 MediumInfo DescribeMedium(int dirFd, bool named = true);
 
+// Who the medium is, the same each time it is mounted, on any machine: the file system's UUID or
+// volume serial ("uuid:1234-ABCD"), from its super block or FAT/exFAT/NTFS boot sector where the
+// device can be read, else from the udev database; else its statfs f_fsid ("fsid:..."), else its
+// device number ("dev:...", which lasts only as long as the mount: FUSE programs that read an image
+// the system does not name). Empty when the folder cannot be looked at.
+std::string MediumIdentity(int dirFd);
+
+// False when two identities name different media; true when they are the same, or when either lasts
+// only for its mount (and so cannot tell).
+bool SameMedium(std::string_view a, std::string_view b);
+
 // A short name of the family for messages: "FAT", "exFAT", "NTFS"; empty for Other.
 std::string_view FamilyName(FsFamily family);
 

@@ -698,10 +698,12 @@ TEST_F(JournaledRun, AKilledRunIsUndoneToo)
     for (const JournalEntry& e : runs[0].Entries) {  // each copy as it is on disk
         struct stat st;
         ASSERT_EQ(lstat(e.Target.c_str(), &st), 0) << e.Target;
-        EXPECT_EQ((std::vector<std::uint64_t>{e.Dev, e.Ino, e.Size}),
+        EXPECT_EQ((std::vector<std::uint64_t>{e.Made.Id.Dev, e.Made.Id.Ino, e.Made.Size}),
                   (std::vector<std::uint64_t>{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                                               static_cast<std::uint64_t>(st.st_size)}));
-        EXPECT_EQ(e.MtimeNs, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+        EXPECT_EQ(e.Made.MtimeNs, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+        EXPECT_EQ(e.Made.CtimeNs, static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
+        EXPECT_EQ(e.Made.Kind, platform::HashKind::Whole);
     }
     EXPECT_NE(UndoConfirmText(runs[0]).find("最後まで終わっていません"), std::string::npos);
     const UndoResult undone = UndoRun(runs[0], false);

@@ -206,12 +206,12 @@ TEST_F(Journals, RecordsTheCopyAsTheCopyToldIt)
     ASSERT_EQ(runs[0].Entries.size(), 2u);
     const JournalEntry& t = runs[0].Entries[0];
     EXPECT_EQ(t.Target, Out + "told");
-    EXPECT_EQ((std::vector<std::uint64_t>{t.Dev, t.Ino, t.Size}), (std::vector<std::uint64_t>{7, 11, 13}));
-    EXPECT_EQ(t.MtimeNs, made.MtimeNs);
+    EXPECT_EQ((std::vector<std::uint64_t>{t.Made.Id.Dev, t.Made.Id.Ino, t.Made.Size}), (std::vector<std::uint64_t>{7, 11, 13}));
+    EXPECT_EQ(t.Made.MtimeNs, made.MtimeNs);
     const JournalEntry& u = runs[0].Entries[1];
-    EXPECT_EQ((std::vector<std::uint64_t>{u.Dev, u.Ino, u.Size}),
+    EXPECT_EQ((std::vector<std::uint64_t>{u.Made.Id.Dev, u.Made.Id.Ino, u.Made.Size}),
               (std::vector<std::uint64_t>{static_cast<std::uint64_t>(untold.st_dev), static_cast<std::uint64_t>(untold.st_ino), 3}));
-    EXPECT_EQ(u.MtimeNs, static_cast<std::int64_t>(untold.st_mtim.tv_sec) * 1000000000 + untold.st_mtim.tv_nsec);
+    EXPECT_EQ(u.Made.MtimeNs, static_cast<std::int64_t>(untold.st_mtim.tv_sec) * 1000000000 + untold.st_mtim.tv_nsec);
 }
 
 // A long run's journal outgrows the room mapped at the start (a megabyte) twice over, and reads whole.
@@ -222,14 +222,14 @@ TEST_F(Journals, AJournalGrowsBeyondItsFirstRoom)
     {
         RunJournal journal(Out);
         for (std::uint64_t i = 0; i < notes; ++i)
-            journal.Note(name + std::to_string(i), false, platform::MadeFile{{1, i + 1}, 1, 1, true});
+            journal.Note(name + std::to_string(i), false, platform::MadeFile{{1, i + 1}, 1, 1, 1, 1, platform::HashKind::Whole, true});
         journal.Finish();
     }
     const std::vector<RunRecord> runs = KnownRuns();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_TRUE(runs[0].Finished);
     ASSERT_EQ(runs[0].Entries.size(), notes);
-    EXPECT_EQ(runs[0].Entries.back().Ino, notes);
+    EXPECT_EQ(runs[0].Entries.back().Made.Id.Ino, notes);
     EXPECT_EQ(runs[0].Entries.back().Target, name + std::to_string(notes - 1));
 }
 
