@@ -163,6 +163,17 @@ Check the copied files before removing the medium.</translation>
         <source>コピー中にコピー元が変更されました</source>
         <translation>The source changed while it was being copied</translation>
     </message>
+    <message>
+        <source>コピーの途中で出力先ディレクトリがなくなったため、コピーを止めました。</source>
+        <translation>The output folder disappeared during the copy, so the copy was stopped.</translation>
+    </message>
+    <message numerus="yes">
+        <source>途中で止まった前回のコピーの記録にある次の %n 件は、書きかけのコピーと確かめられないため、そのまま残しました:</source>
+        <translation>
+            <numerusform>The record of an interrupted earlier copy names the following %n file, which could not be confirmed to be its partly written copy, so it was left as it is:</numerusform>
+            <numerusform>The record of an interrupted earlier copy names the following %n files, which could not be confirmed to be its partly written copies, so they were left as they are:</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ErrorText</name>

@@ -375,6 +375,8 @@ int RunList(const RunOptions& options)
                                 Tr("Commands", "%n 件は未実行です。", nullptr, notRun)})
                   << "\n";
     }
+    if (const std::string warnings = RunWarningsText(run); !warnings.empty())
+        PrintError(warnings);
     if (!run.PlaylistError.empty())
         PrintError(run.PlaylistError);
     else if (!options.PlaylistName.empty() && run.Copied > 0 && !options.Quiet)

@@ -750,14 +750,28 @@ std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available)
                       {FormatBytes(needed), FormatBytes(available)});
 }
 
+std::string RunWarningsText(const RunResult& result)
+{
+    std::string text;
+    if (result.FolderGone)
+        text += Tr("CopyPlan", "コピーの途中で出力先ディレクトリがなくなったため、コピーを止めました。") + "\n";
+    if (!result.LeftoversKept.empty()) {
+        text += Tr("CopyPlan", "途中で止まった前回のコピーの記録にある次の %n 件は、書きかけのコピーと確かめられないため、"
+                               "そのまま残しました:", nullptr, result.LeftoversKept.size()) + "\n";
+        for (const std::string& path : result.LeftoversKept)
+            text += path + "\n";
+    }
+    return text;
+}
+
 std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
 {
     const std::size_t total = plan.Size();
     if (!result.Refusal.empty())
         return result.Refusal;
+    std::string text = RunWarningsText(result);
     if (result.Failed == 0 && !result.Cancelled && result.FlushError == 0)
-        return {};
-    std::string text;
+        return text;
     if (result.Cancelled) {
         text += Tr("CopyPlan", "コピーを中止しました。") + "\n";
         text += Substitute(Tr("CopyPlan", "%n 件中 %1 件をコピーしました。", nullptr, total), {std::to_string(result.Copied)}) +

@@ -208,6 +208,10 @@ std::string FormatBytes(std::uint64_t bytes);
 // how much is free.
 std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available);
 
+// What a run met besides its entries: the output folder gone mid-run, and the files a killed run's
+// journal named that were left as the user's. Empty when neither.
+std::string RunWarningsText(const RunResult& result);
+
 // The message that closes a run in the window: empty when every entry was copied and the run was
 // not cancelled; otherwise how many of how many were not copied, the first of them with its
 // reason, and after a cancel how many were copied.

@@ -469,6 +469,44 @@ TEST_F(FileCopyPermissions, UnreadableSourceAndReadOnlyFolderAreReported)
 
 namespace {
 
+// A source written to while it is copied (here shrunk and grown back again and again, so that every
+// moment of the copy meets a change) has a copy that matches neither version: the entry fails and
+// nothing of the copy stays, under its name or any other; the copy records the hash of what it wrote.
+TEST_P(FileCopy, ASourceChangedWhileItIsCopiedFailsAndLeavesNothing)
+{
+    const std::string content = RandomBytes(8 << 20, 5);
+    WriteFile(Src + "growing", content);
+    for (const bool guard : {true, false}) {
+        SCOPED_TRACE(guard ? "guarded" : "replacing");
+        const int fd = open((Src + "growing").c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        std::atomic<bool> stop = false;
+        std::thread writer([&] {
+            while (!stop) {
+                (void)!ftruncate(fd, static_cast<off_t>(content.size() / 2));
+                (void)!ftruncate(fd, static_cast<off_t>(content.size()));
+            }
+        });
+        platform::MadeFile made;
+        const CopyResult r = Copy(GetParam(), Src + "growing", Out + "AA001_growing", guard, {}, &made);
+        stop = true;
+        writer.join();
+        close(fd);
+        EXPECT_EQ(r.Status, CopyStatus::SourceChanged);
+        EXPECT_FALSE(made.Known);
+        EXPECT_TRUE(Listing(Out).empty());
+    }
+    WriteFile(Src + "still", "still");
+    platform::MadeFile made;
+    ASSERT_EQ(Copy(GetParam(), Src + "still", Out + "AA002_still", true, {}, &made).Status, CopyStatus::Copied);
+    const int copy = open((Out + "AA002_still").c_str(), O_RDONLY);
+    std::uint64_t hash = 0;
+    EXPECT_TRUE(platform::HashOfFile(copy, 5, made.Kind, hash));
+    close(copy);
+    EXPECT_NE(made.Kind, platform::HashKind::None);
+    EXPECT_EQ(hash, made.Hash);
+}
+
 // A copy killed part-way through (here by SIGXFSZ, whose default action ends the process at the
 // write that passes the file size limit, as a crash would) leaves at most files that the next
 // run's clean-up recognises as ours; after it, the folder holds only whole copies.
