@@ -251,9 +251,10 @@ void CopyJournal::RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThis
     text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     JournalContent content;
     // Another folder's, another medium's (a stick used elsewhere, or another one at the same place),
-    // or not a journal of ours at all: passed over.
+    // or not a journal of ours at all: passed over. Nothing is removed on a guess: a medium known
+    // only for as long as it is mounted is this one only while that mount lasts.
     if (!ParseJournal(text, content) || (inStateFolder && content.Folder != FolderPath()) ||
-        !SameMedium(content.Medium, MediumId()))
+        content.Medium != MediumId())
         return;
     aboutThisFolder = true;
     for (const Intent& intent : content.Open) {

@@ -37,7 +37,8 @@ MediumInfo DescribeMedium(int dirFd, bool named = true);
 std::string MediumIdentity(int dirFd);
 
 // False when two identities name different media; true when they are the same, or when either lasts
-// only for its mount (and so cannot tell).
+// only for its mount (and so cannot tell). For what asks more proof of each file (an undo); what
+// removes on the journal's word alone compares the identities themselves.
 bool SameMedium(std::string_view a, std::string_view b);
 
 // A short name of the family for messages: "FAT", "exFAT", "NTFS"; empty for Other.
