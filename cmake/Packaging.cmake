@@ -38,15 +38,17 @@ add_custom_command(OUTPUT ${sortena_icon_files}
   VERBATIM)
 add_custom_target(sortena_icons ALL DEPENDS ${sortena_icon_files})
 
-# The help pages are documentation: they live in the documentation folder, and the folder where
-# the program looks for them beside its executable's data names them.
-install(FILES ${SORTENA_HELP_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-file(RELATIVE_PATH sortena_doc_from_data ${CMAKE_INSTALL_FULL_DATADIR}/sortena ${CMAKE_INSTALL_FULL_DOCDIR})
-foreach(page IN LISTS SORTENA_HELP_PAGE_NAMES)
-  install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/sortena\")
-    file(CREATE_LINK ${sortena_doc_from_data}/${page} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/sortena/${page}\" SYMBOLIC)")
+# The help pages are the program's data: it opens them, so they stay where a system that leaves
+# out /usr/share/doc (minimal and container images) keeps them. The documentation folder links
+# to the two read-me pages.
+install(FILES ${SORTENA_HELP_PAGES} DESTINATION ${CMAKE_INSTALL_DATADIR}/sortena)
+file(RELATIVE_PATH sortena_data_from_doc ${CMAKE_INSTALL_FULL_DOCDIR} ${CMAKE_INSTALL_FULL_DATADIR}/sortena)
+foreach(page IN ITEMS Readme.htm Readme.en.htm)
+  install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")
+    file(CREATE_LINK ${sortena_data_from_doc}/${page} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/${page}\" SYMBOLIC)")
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/resources/sortena.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# One id for the menu entry and the software centre's entry, which a software centre matches.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/io.github.sortena.sortena.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # A list file opens from the file manager: its type, the desktop entry that takes it, the entry
 # for software centres.
@@ -56,8 +58,13 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/sortena.metainfo.xml
                ${PROJECT_BINARY_DIR}/metainfo/io.github.sortena.sortena.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/metainfo/io.github.sortena.sortena.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/sortena-copy.bash-completion
+# sortena-copy's completions, where Debian's bash, zsh and fish look for them.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/sortena-copy.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME sortena-copy)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/_sortena-copy
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/sortena-copy.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # Manual pages in English and Japanese, and the Debian changelog: made with the version, then
 # compressed as Debian keeps them (gzip -9n: no name or time stamp inside).
@@ -114,9 +121,28 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic")
 # Qt's Japanese texts for the stock buttons and file dialogs; xdg-open for the help pages and the
-# output folder.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+# output folder; libudev, which tells the file system of a stick mounted through FUSE (opened only
+# then).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, libudev1")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Two packages made from the same sources are the same bytes: every time stamp in them is the last
+# commit's, unless the caller's SOURCE_DATE_EPOCH says otherwise.
+find_package(Git QUIET)
+set(SORTENA_SOURCE_DATE_EPOCH "")
+if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+  execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+                  OUTPUT_VARIABLE SORTENA_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE git_result ERROR_QUIET)
+  if(NOT git_result EQUAL 0)
+    set(SORTENA_SOURCE_DATE_EPOCH "")
+  endif()
+endif()
+if(NOT SORTENA_SOURCE_DATE_EPOCH)
+  # A tarball without history: the time of the top file of its sources.
+  file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CMakeLists.txt SORTENA_SOURCE_DATE_EPOCH "%s" UTC)
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/CPackProject.cmake.in ${PROJECT_BINARY_DIR}/CPackProject.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProject.cmake)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/\\\\.cache/")
 include(CPack)

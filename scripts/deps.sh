@@ -1,23 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running sortena need, when any is missing.
+# Installs the Debian packages that building and running sortena need, and with --tests those its
+# test suite needs besides, when any is missing.
 # As root it runs apt-get; otherwise it prints the exact command and stops.
+#   deps.sh [--tests]
 set -euo pipefail
 
+# Building the program and its package, and what it needs at run time.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config dpkg-dev file
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   # lupdate and lrelease for the English translation, and their CMake package
   qt6-l10n-tools qt6-tools-dev
   libsimpleini-dev libcli11-dev libxxhash-dev nlohmann-json3-dev libtag1-dev libexiv2-dev
+  # the Exif and XMP blocks of HEIC and AVIF photos, which Exiv2 parses
+  libheif-dev
+  fonts-noto-cjk
+)
+# The test suite and the benchmarks.
+TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the list reader's fuzz target: clang with libFuzzer and the sanitizers' runtimes
   clang libclang-rt-14-dev
-  fonts-noto-cjk desktop-file-utils dpkg-dev file
-  # the package's checks: Debian's lint, the software centre's metadata, the MIME database, man
-  lintian appstream shared-mime-info man-db
+  # the package's checks: Debian's lint, the desktop entry, the software centre's metadata, the
+  # MIME database, man; the shells whose completions are driven
+  desktop-file-utils lintian appstream shared-mime-info man-db zsh fish
   # file systems the media tests make and mount, the FUSE ones and mtools to read a FAT image
   e2fsprogs xfsprogs btrfs-progs dosfstools exfatprogs fusefat exfat-fuse ntfs-3g fuse3 libfuse2 mtools
 )
+case "${1:-}" in
+  --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,8 +3,8 @@
 # The window tests run on Qt's offscreen platform, so no display is needed.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/deps.sh" --tests
+"$root/scripts/build.sh" -DSORTENA_BUILD_TESTS=ON -DSORTENA_BUILD_BENCH=ON
 cd "${SORTENA_BUILD_DIR:-$root/build}"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
 # The list reader's fuzz target must keep building with the compiler its README names.

@@ -54,7 +54,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::PreviewModel</name>
     <message>
-        <location filename="../src/app/Preview.cpp" line="+164"/>
+        <location filename="../src/app/Preview.cpp" line="+182"/>
         <source>番号</source>
         <translation>No.</translation>
     </message>
@@ -119,23 +119,18 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::TMainWnd</name>
     <message>
-        <location filename="../src/app/Unit1Edit.cpp" line="+98"/>
-        <source>プレイリスト (*.m3u *.m3u8 *.pls)</source>
-        <translation>Playlists (*.m3u *.m3u8 *.pls)</translation>
-    </message>
-    <message>
-        <location line="+27"/>
+        <location filename="../src/app/Unit1Edit.cpp" line="+126"/>
         <source>プレイリスト「%1」: %2</source>
         <translation>Playlist “%1”: %2</translation>
     </message>
     <message>
         <location line="-39"/>
-        <location line="+56"/>
+        <location line="+59"/>
         <source>ファイルの追加</source>
         <translation>Add Files</translation>
     </message>
     <message>
-        <location line="-53"/>
+        <location line="-56"/>
         <location filename="../src/app/Unit1File.cpp" line="+42"/>
         <location line="+7"/>
         <source>すべてのファイル (*)</source>
@@ -182,8 +177,13 @@ For copying from the command line, see sortena-copy --help.
         <source>テキストファイル (*.txt)</source>
         <translation>Text files (*.txt)</translation>
     </message>
+    <message>
+        <location line="+1"/>
+        <source>プレイリスト (*.m3u *.m3u8 *.pls *.xspf)</source>
+        <translation>Playlists (*.m3u *.m3u8 *.pls *.xspf)</translation>
+    </message>
     <message numerus="yes">
-        <location line="+64"/>
+        <location line="+66"/>
         <source>プレイリストにある %n 個のファイルが見つからないため、リストに加えませんでした。</source>
         <translation>
             <numerusform>%n file in the playlist was not found and was not added to the list.</numerusform>
@@ -549,12 +549,12 @@ It has been taken off the recent files.</translation>
     </message>
     <message>
         <location line="+16"/>
-        <location line="+50"/>
+        <location line="+52"/>
         <source>連番を付加してコピー</source>
         <translation>Copy with Numbers</translation>
     </message>
     <message>
-        <location line="-46"/>
+        <location line="-48"/>
         <source>「連番を付加してコピー」
 この処理は、ファイルの個数やサイズにより、非常に時間がかかる場合があります。
 </source>
@@ -593,7 +593,7 @@ This can take a long time, depending on the number and size of the files.
         <translation>Confirm Copy</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+32"/>
         <source>プレイリストを作りました: %1</source>
         <translation>Playlist written: %1</translation>
     </message>
@@ -641,7 +641,7 @@ This can take a long time, depending on the number and size of the files.
         <translation>Close</translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+79"/>
         <source>出力先: %1</source>
         <translation>Output folder: %1</translation>
     </message>

@@ -46,8 +46,8 @@ void SetUpApplication(QApplication& app)
     for (int size : {16, 32, 48, 256})
         icon.addPixmap(QPixmap::fromImage(PaintAppIcon(size)));
     QApplication::setWindowIcon(icon);
-    // Ties the window to the menu entry sortena.desktop.
-    QGuiApplication::setDesktopFileName(QStringLiteral("sortena"));
+    // Ties the window to its menu entry, io.github.sortena.sortena.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.sortena.sortena"));
 
     SetUpLanguage(app);
 }

@@ -6,6 +6,7 @@
 #include "extras/NaturalOrder.h"
 #include "app/SetCate.h"
 #include "core/ListOps.h"
+#include "core/ListPath.h"
 #include "core/Playlist.h"
 #include "platform/System.h"
 
@@ -95,7 +96,7 @@ void TMainWnd::InitEditDialogs()
         tr("GIFファイル (*.gif)"),
         tr("画像ファイル (*.bmp *.jpg *.jpeg *.gif *.png *.tiff)"),
         tr("テキストファイル (*.txt)"),
-        tr("プレイリスト (*.m3u *.m3u8 *.pls)"),
+        tr("プレイリスト (*.m3u *.m3u8 *.pls *.xspf)"),
     };
     ItemOpenDlg.FilterIndex = 2;
     ItemOpenDlg.MultiSelect = true;
@@ -127,11 +128,14 @@ bool TMainWnd::AppendPaths(const QStringList& paths, bool tellLater)
                          std::make_move_iterator(playlist.Paths.end()));
             missing.insert(missing.end(), std::make_move_iterator(playlist.Missing.begin()),
                            std::make_move_iterator(playlist.Missing.end()));
+            for (const std::string& note : PlaylistNotes(playlist))
+                refused.append(QString::fromStdString(note));
         } else {
             bytes.push_back(path.toStdString());
         }
     }
     if (!bytes.empty()) {
+        ResolveListPaths(bytes);
         Doc.Add(bytes);
         DrawList();
         QScrollBar* bar = ListScrollBox->verticalScrollBar();

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/Escape.h"
 #include "cli/ExtrasModule.h"
 #include "cli/JsonText.h"
 #include "cli/PlanJson.h"
@@ -10,14 +11,18 @@
 #include "core/ListDocument.h"
 #include "core/ListFile.h"
 #include "core/ListOps.h"
+#include "core/ListPath.h"
 #include "core/MediaOrder.h"
 #include "core/PlanText.h"
 #include "core/Playlist.h"
 #include "core/RunJournal.h"
 #include "core/Translate.h"
+#include "core/Utf8.h"
 #include "platform/PlanProbe.h"
 #include "platform/System.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,10 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace sortena::cli {
 
@@ -39,28 +41,75 @@ volatile std::sig_atomic_t interrupted = 0;  // the signal that asked the run to
 
 void OnInterrupt(int signal) { interrupted = signal; }
 
-// The first Ctrl-C stops the run after the file being copied; a second one ends the program.
+// The first Ctrl-C stops the run after the file being copied; a second one ends the program. A
+// signal the program was started with ignored (a job started in the background) stays ignored.
 class InterruptGuard {
 public:
     InterruptGuard()
     {
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &old_);
-        sigaction(SIGTERM, &action, &oldTerm_);
+        for (Caught& c : caught_) {
+            struct sigaction action {};
+            action.sa_handler = OnInterrupt;
+            action.sa_flags = SA_RESETHAND;
+            sigemptyset(&action.sa_mask);
+            if (sigaction(c.Signal, nullptr, &c.Old) == 0 && c.Old.sa_handler != SIG_IGN)
+                c.Installed = sigaction(c.Signal, &action, nullptr) == 0;
+        }
     }
     ~InterruptGuard()
     {
-        sigaction(SIGINT, &old_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
+        for (const Caught& c : caught_) {
+            if (c.Installed)
+                sigaction(c.Signal, &c.Old, nullptr);
+        }
     }
 
 private:
-    struct sigaction old_ {};
-    struct sigaction oldTerm_ {};
+    struct Caught {
+        int Signal;
+        struct sigaction Old {};
+        bool Installed = false;
+    };
+    Caught caught_[2] = {{SIGINT}, {SIGTERM}};
 };
+
+// Reads a stream to its end into bytes, up to what a list file may hold: 0 when read, else the
+// errno (EFBIG for too much).
+int ReadStream(int fd, std::string& bytes)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        if (bytes.size() + static_cast<std::size_t>(n) > MaxListFileBytes)
+            return EFBIG;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// A path that names a pipe (a FIFO, or a process substitution's /dev/fd/N) is read as a stream, as
+// ReadStream does; -1 for any other path, which the list file reader opens itself. A FIFO no one
+// writes to reads as empty rather than waiting for a writer.
+int ReadIfStream(const std::string& path, std::string& bytes)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode))
+        return -1;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int flags = fcntl(fd, F_GETFL);
+    int result = flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? errno : 0;
+    if (result == 0)
+        result = ReadStream(fd, bytes);
+    close(fd);
+    return result;
+}
 
 // An absolute path, cleaned of "." and ".." the way a path chosen in the window would be.
 std::string Absolute(const std::string& path)
@@ -100,11 +149,12 @@ std::string Sentences(std::initializer_list<std::string> sentences)
 // Writes the plan as lines of number, source, target and status, separated by tabs.
 void PrintPlan(const CopyPlan& plan)
 {
-    TextOut out(stdout);
+    TextOut out;
     PlanEntry e;
     for (std::size_t k = 0; k < plan.Size(); ++k) {
         plan.Fill(k, e);
-        out << e.NumberText << '\t' << e.Source << '\t' << e.Target << '\t' << PlanStatusText(plan, e) << '\n';
+        out << e.NumberText << '\t' << Escaped(e.Source) << '\t' << Escaped(e.Target) << '\t'
+            << Escaped(PlanStatusText(plan, e)) << '\n';
     }
 }
 
@@ -167,9 +217,11 @@ bool ReadPlaylists(const std::vector<std::string>& playlists, std::vector<std::s
     for (const std::string& playlist : playlists) {
         PlaylistEntries read = ReadPlaylist(playlist);
         if (!read.Refusal.empty()) {
-            PrintError(Substitute(Tr("Commands", "プレイリスト「%1」: %2リストは作りませんでした。"), {playlist, read.Refusal}));
+            PrintError(Substitute(Tr("Commands", "プレイリスト「%1」: %2リストは作りませんでした。"), {Escaped(playlist), read.Refusal}));
             return false;
         }
+        for (const std::string& note : PlaylistNotes(read))
+            PrintError(note);
         files.insert(files.end(), std::make_move_iterator(read.Paths.begin()), std::make_move_iterator(read.Paths.end()));
         missing.insert(missing.end(), read.Missing.begin(), read.Missing.end());
     }
@@ -177,7 +229,7 @@ bool ReadPlaylists(const std::vector<std::string>& playlists, std::vector<std::s
         constexpr std::size_t Named = 3;
         std::string names;
         for (std::size_t i = 0; i < std::min(missing.size(), Named); ++i)
-            names += (i > 0 ? Tr("Commands", "、") : std::string()) + missing[i];
+            names += (i > 0 ? Tr("Commands", "、") : std::string()) + Escaped(missing[i]);
         const std::size_t count = missing.size();
         if (missing.size() > Named)
             PrintError(Substitute(Tr("Commands", "プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件",
@@ -244,38 +296,66 @@ int ListRuns(const UndoOptions& options)
             PutText(entry, "output_dir", run.OutputDir);
             doc["runs"].push_back(std::move(entry));
         }
-        std::cout << doc.dump(2) << "\n";
+        TextOut() << doc.dump(2) << '\n';
     } else {
-        TextOut out(stdout);
+        TextOut out;
         for (const RunRecord& run : runs) {
-            out << RunTimeText(run.StartedNs) << '\t' << run.OutputDir << '\t'
+            out << RunTimeText(run.StartedNs) << '\t' << Escaped(run.OutputDir) << '\t'
                 << Tr("Commands", "%n 件", nullptr, run.Entries.size()) << '\t' << RunEndText(run)
                 << '\n';
         }
     }
     if (runs.empty() && !options.Quiet && !options.Json)
-        std::cerr << Tr("Commands", "取り消せるコピーの記録はありません。") << "\n";
+        Tell(Tr("Commands", "取り消せるコピーの記録はありません。"));
     return ExitAllCopied;
 }
 
 }  // namespace
 
+void Tell(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size() + 1);
+    line.append(text).push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 void PrintError(const std::string& text)
 {
-    std::cerr << "sortena-copy: " << text << "\n";
+    Tell("sortena-copy: " + text);
+}
+
+int StopSignal()
+{
+    return interrupted;
 }
 
 int RunList(const RunOptions& options)
 {
     ListDocument doc;
-    if (const std::optional<ListFileRefusal> refusal = doc.Open(options.ListFile)) {
+    // "-", a pipe or a process substitution (/dev/fd/63) is read as a stream; a file by its path.
+    const bool fromStdin = options.ListFile == "-";
+    const std::string shownName = fromStdin ? Tr("Commands", "標準入力") : Escaped(options.ListFile);
+    std::optional<ListFileRefusal> refusal;
+    std::string bytes;
+    if (const int streamed = fromStdin ? ReadStream(STDIN_FILENO, bytes) : ReadIfStream(options.ListFile, bytes); streamed == 0)
+        refusal = doc.OpenBytes(bytes, fromStdin ? std::string() : options.ListFile);
+    else if (streamed == EFBIG)
+        refusal = ListFileRefusal{ListFileRefusal::Reason::TooLarge, 0, 0, Tr("Commands", "1 GiB を超えるリストは読み込めません。")};
+    else if (streamed > 0)
+        refusal = ListFileRefusal{ListFileRefusal::Reason::Unreadable, 0, streamed,
+                                  Substitute(Tr("Commands", "読み込めませんでした。\n（%1）"), {ErrorText(streamed)})};
+    else
+        refusal = doc.Open(options.ListFile);
+    std::string().swap(bytes);  // a big list's bytes are not held through the run
+    if (refusal) {
         using Reason = ListFileRefusal::Reason;
         const Reason why = refusal->What;
         const bool opened = why != Reason::Missing && why != Reason::NotRegular && why != Reason::TooLarge &&
                             why != Reason::Unreadable;
         PrintError(Substitute(opened ? Tr("Commands", "リストファイル「%1」を読み込めませんでした。\n%2")
                                      : Tr("Commands", "リストファイル「%1」を開けませんでした。\n%2"),
-                              {options.ListFile, refusal->Message}));
+                              {shownName, refusal->Message}));
         return ExitBadInput;
     }
     if (options.OutDir)
@@ -297,7 +377,7 @@ int RunList(const RunOptions& options)
     if (options.DryRun) {
         const std::size_t copied = CountToBeCopied(plan);
         if (options.Json)
-            WritePlanJson(stdout, plan);
+            WritePlanJson(plan);
         else
             PrintPlan(plan);
         // The run would refuse to start: the dry run says so in the same words and with the same code.
@@ -313,13 +393,13 @@ int RunList(const RunOptions& options)
                      ? Tr("Commands", "%n 件はコピーされません。", nullptr, plan.Size() - copied)
                      : std::string(),
                  Tr("Commands", "(--dry-run: 何もコピーしていません)")});
-            std::cerr << summary << "\n";
+            Tell(summary);
         }
         return copied == plan.Size() ? ExitAllCopied : ExitSomeNotCopied;
     }
 
     const bool showProgress = !options.Quiet && isatty(STDERR_FILENO);
-    ProgressBar bar(STDERR_FILENO);
+    ProgressBar bar(STDERR_FILENO, TerminalTakesEscapes());
     RunCallbacks callbacks;
     if (showProgress) {
         callbacks.OnProgress = [&bar, writing = Tr("Commands", "書き込み中…")](const RunProgress& p) {
@@ -335,8 +415,8 @@ int RunList(const RunOptions& options)
             return;
         if (showProgress)
             bar.Clear();
-        std::cerr << Substitute(Tr("Commands", "コピーできませんでした: %1 -> %2: %3"), {e.Source, e.Target, ResultText(result)})
-                  << "\n";
+        Tell(Substitute(Tr("Commands", "コピーできませんでした: %1 -> %2: %3"),
+                        {Escaped(e.Source), Escaped(e.Target), ResultText(result)}));
     };
 
     const std::int64_t start = platform::Clock();
@@ -355,8 +435,7 @@ int RunList(const RunOptions& options)
     }
 
     if (options.Json)
-        WriteRunJson(stdout, plan, run);
-    std::fflush(stdout);
+        WriteRunJson(plan, run);
     const std::size_t total = plan.Size();
     const std::size_t notCopied = total - run.Copied;
     // The entries a stop never reached did not fail: they were not tried.
@@ -369,19 +448,16 @@ int RunList(const RunOptions& options)
              run.Failed > 0 ? Tr("Commands", "%n 件はコピーできませんでした。", nullptr, run.Failed)
                             : std::string(),
              notRun > 0 ? Tr("Commands", "%n 件は未実行です。", nullptr, notRun) : std::string()});
-        std::cerr << summary << "\n";
+        Tell(summary);
     } else if (run.Cancelled) {
-        std::cerr << Sentences({Tr("Commands", "中断しました。"),
-                                Tr("Commands", "%n 件は未実行です。", nullptr, notRun)})
-                  << "\n";
+        Tell(Sentences({Tr("Commands", "中断しました。"), Tr("Commands", "%n 件は未実行です。", nullptr, notRun)}));
     }
     if (const std::string warnings = RunWarningsText(run); !warnings.empty())
         PrintError(warnings);
     if (!run.PlaylistError.empty())
         PrintError(run.PlaylistError);
     else if (!options.PlaylistName.empty() && run.Copied > 0 && !options.Quiet)
-        std::cerr << Substitute(Tr("Commands", "プレイリスト「%1」を作りました。"), {plan.Info.OutputDir + options.PlaylistName})
-                  << "\n";
+        Tell(Substitute(Tr("Commands", "プレイリスト「%1」を作りました。"), {Escaped(plan.Info.OutputDir + options.PlaylistName)}));
     if (run.FlushError != 0) {
         PrintError(Substitute(Tr("Commands", "出力先への書き込みを最後まで終えられませんでした (%1)。"
                                              "取り外す前に、コピーしたファイルを確かめてください。"),
@@ -395,9 +471,16 @@ int RunList(const RunOptions& options)
 
 int MakeList(const MakeListOptions& options)
 {
-    for (const std::string* text : {&options.OutDir, &options.Format.PreStr, &options.Format.PstStr}) {
+    // A list file is UTF-8 text of one field to a line: what it cannot hold is refused, as it would
+    // be when read back.
+    const std::string outDir = options.OutDir.empty() ? std::string() : Absolute(options.OutDir);
+    for (const std::string* text : {&outDir, &options.Format.PreStr, &options.Format.PstStr}) {
         if (HasLineBreak(*text)) {
             PrintError(Tr("Commands", "出力先、接頭語、接尾語には改行を含められません。"));
+            return ExitBadInput;
+        }
+        if (!IsUtf8(*text)) {
+            PrintError(Substitute(Tr("Commands", "出力先、接頭語、接尾語は UTF-8 でなければリストに書けません: %1"), {Escaped(*text)}));
             return ExitBadInput;
         }
     }
@@ -411,50 +494,56 @@ int MakeList(const MakeListOptions& options)
             return ExitBadInput;
         }
     }
-    if (files.empty()) {
-        PrintError(Tr("Commands", "リストに入れるファイルがありません。リストは作りませんでした。"));
-        return ExitBadInput;
-    }
     std::vector<std::string> paths;
     paths.reserve(files.size());
+    // A file whose path the list cannot hold is left out and told; the others make the list.
+    std::size_t leftOut = 0;
     for (const std::string& file : files) {
-        if (HasLineBreak(file)) {
-            PrintError(Substitute(Tr("Commands", "改行を含むファイル名「%1」はリストに入れられません。"), {file}));
-            return ExitBadInput;
-        }
         const platform::PathKind kind = platform::ProbePath(file);
         if (kind == platform::PathKind::Missing) {
-            PrintError(Substitute(Tr("Commands", "ファイル「%1」が見つかりません。リストは作りませんでした。"), {file}));
+            PrintError(Substitute(Tr("Commands", "ファイル「%1」が見つかりません。リストは作りませんでした。"), {Escaped(file)}));
             return ExitBadInput;
         }
         if (kind == platform::PathKind::NotRegular) {
-            PrintError(Substitute(Tr("Commands", "「%1」は通常のファイルではありません。リストは作りませんでした。"), {file}));
+            PrintError(Substitute(Tr("Commands", "「%1」は通常のファイルではありません。リストは作りませんでした。"), {Escaped(file)}));
             return ExitBadInput;
         }
-        paths.push_back(Absolute(file));
+        std::string path = file;  // made absolute and resolved with the rest below
+        if (HasLineBreak(path)) {
+            PrintError(Substitute(Tr("Commands", "改行を含むファイル名「%1」はリストに入れられません。"), {Escaped(path)}));
+            ++leftOut;
+        } else if (!IsUtf8(path)) {
+            PrintError(Substitute(Tr("Commands", "「%1」は名前が UTF-8 でないため、リストに入れられません。"), {Escaped(path)}));
+            ++leftOut;
+        } else {
+            paths.push_back(std::move(path));
+        }
     }
+    if (paths.empty()) {
+        PrintError(Tr("Commands", "リストに入れるファイルがありません。リストは作りませんでした。"));
+        return ExitBadInput;
+    }
+    ResolveListPaths(paths);
     if (!options.Force && platform::PathExists(options.ListFile)) {
         PrintError(Substitute(Tr("Commands", "リストファイル「%1」はすでにあります。置き換えるときは --force を付けてください。"),
-                              {options.ListFile}));
+                              {Escaped(options.ListFile)}));
         return ExitBadInput;
     }
 
     ListDocument doc;
-    doc.OutDir = options.OutDir.empty() ? std::string() : Absolute(options.OutDir);
+    doc.OutDir = outDir;
     doc.Format = options.Format;
     doc.Add(paths);
     if (!PutInOrder(doc, options.Order))
         return ExitBadInput;  // nothing was copied nor written
     if (const std::string failure = doc.Save(options.ListFile); !failure.empty()) {
-        PrintError(Substitute(Tr("Commands", "リストファイル「%1」: %2"), {options.ListFile, failure}));
+        PrintError(Substitute(Tr("Commands", "リストファイル「%1」: %2"), {Escaped(options.ListFile), failure}));
         return ExitBadInput;  // nothing was copied, and the list asked for is not there
     }
     if (!options.Quiet)
-        std::cerr << Substitute(Tr("Commands", "リストファイル「%1」に %n 件を書き込みました。", nullptr,
-                                   doc.DataList.size()),
-                                {options.ListFile})
-                  << "\n";
-    return ExitAllCopied;
+        Tell(Substitute(Tr("Commands", "リストファイル「%1」に %n 件を書き込みました。", nullptr, doc.DataList.size()),
+                        {Escaped(options.ListFile)}));
+    return leftOut == 0 ? ExitAllCopied : ExitSomeNotCopied;
 }
 
 int Undo(const UndoOptions& options)
@@ -473,7 +562,7 @@ int Undo(const UndoOptions& options)
             nlohmann::json doc = {{"schema", JsonSchema}, {"dry_run", options.DryRun}, {"running", true}};
             PutText(doc, "journal", run.JournalPath);
             PutText(doc, "output_dir", run.OutputDir);
-            std::cout << doc.dump(2) << "\n";
+            TextOut() << doc.dump(2) << '\n';
         }
         std::string text = UndoResultText(result);
         while (!text.empty() && text.back() == '\n')
@@ -495,28 +584,27 @@ int Undo(const UndoOptions& options)
         PutTexts(doc, "replaced", result.Replaced);
         PutTexts(doc, "gone", result.Gone);
         PutTexts(doc, "failed", result.Failed);
-        std::cout << doc.dump(2) << "\n";
+        TextOut() << doc.dump(2) << '\n';
     } else {
-        TextOut out(stdout);
+        TextOut out;
         for (const std::string& path : result.Removed)
-            out << path << '\n';
+            out << Escaped(path) << '\n';
     }
-    std::fflush(stdout);
     if (options.Quiet && allRemoved)
         return ExitAllCopied;
     std::string text =
-        Substitute(Tr("Commands", "%1 の「%2」へのコピーを取り消します。"), {RunTimeText(run.StartedNs), run.OutputDir}) + "\n";
+        Substitute(Tr("Commands", "%1 の「%2」へのコピーを取り消します。"), {RunTimeText(run.StartedNs), Escaped(run.OutputDir)}) + "\n";
     if (options.DryRun) {
         text += Tr("Commands", "%n 件のファイルを削除します。(--dry-run: 何も削除していません)", nullptr,
                    result.Removed.size()) + "\n";
         for (const std::string& path : result.Changed)
-            text += Substitute(Tr("Commands", "残します: %1 (コピーの後で変更されたか、別のファイルに置き換わっています)"), {path}) + "\n";
+            text += Substitute(Tr("Commands", "残します: %1 (コピーの後で変更されたか、別のファイルに置き換わっています)"), {Escaped(path)}) + "\n";
         for (const std::string& path : result.Replaced)
-            text += Substitute(Tr("Commands", "残します: %1 (既にあったファイルを上書きしたもので、元のファイルは戻せません)"), {path}) + "\n";
+            text += Substitute(Tr("Commands", "残します: %1 (既にあったファイルを上書きしたもので、元のファイルは戻せません)"), {Escaped(path)}) + "\n";
     } else {
         text += UndoResultText(result);
     }
-    std::cerr << text;
+    std::fputs(text.c_str(), stderr);
     return allRemoved ? ExitAllCopied : ExitSomeNotCopied;
 }
 

@@ -8,21 +8,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sortena::cli {
 
 enum ExitCode : int {
     ExitAllCopied = 0,    // every entry was copied (a dry run: every entry would be)
-    ExitSomeNotCopied = 1,
-    ExitBadInput = 2,     // bad arguments, a list file that cannot be read, a refused output folder
-    // A run stopped by a signal exits with 128 + its number, as shells report it: 130 for SIGINT
-    // (Ctrl-C), 143 for SIGTERM.
+    ExitSomeNotCopied = 1,  // or a made list left out a file it cannot hold
+    ExitBadInput = 2,     // bad arguments, a list file that cannot be read, a refused output folder,
+                          // output that could not be written
+    // RunList's answer for a run stopped by a signal: 128 + its number. main ends the program by
+    // the signal itself (StopSignal), so that a shell's loop stops too.
     ExitBySignal = 128,
 };
 
 struct RunOptions {
-    std::string ListFile;
+    std::string ListFile;  // "-" for standard input
     std::optional<std::string> OutDir;  // in place of the list file's
     bool DryRun = false;
     bool Json = false;
@@ -54,10 +56,14 @@ struct UndoOptions {
 };
 
 int RunList(const RunOptions& options);
+// The signal (SIGINT, SIGTERM) that stopped the run, or 0.
+int StopSignal();
 int MakeList(const MakeListOptions& options);
 int Undo(const UndoOptions& options);
 
 // "sortena-copy: " + text + "\n" on standard error.
 void PrintError(const std::string& text);
+// text + "\n" on standard error, in one write.
+void Tell(std::string_view text);
 
 }  // namespace sortena::cli

@@ -20,7 +20,6 @@ namespace {
 // each level indented by two more spaces, an empty array as [].
 class JsonWriter {
 public:
-    explicit JsonWriter(std::FILE* file) : out_(file) {}
 
     void BeginObject() { Open('{'); }
     void EndObject() { Close('}'); }
@@ -173,9 +172,9 @@ void NullOr(JsonWriter& json, std::string_view key, const std::string& text)
 
 }  // namespace
 
-void WritePlanJson(std::FILE* out, const CopyPlan& plan)
+void WritePlanJson(const CopyPlan& plan)
 {
-    JsonWriter json(out);
+    JsonWriter json;
     Begin(json, plan.Info);
     PlanEntry e;
     for (std::size_t k = 0; k < plan.Size(); ++k) {
@@ -201,9 +200,9 @@ void WritePlanJson(std::FILE* out, const CopyPlan& plan)
     End(json);
 }
 
-void WriteRunJson(std::FILE* out, const CopyPlan& plan, const RunResult& run)
+void WriteRunJson(const CopyPlan& plan, const RunResult& run)
 {
-    JsonWriter json(out);
+    JsonWriter json;
     Begin(json, plan.Info);
     PlanEntry e;
     for (std::size_t k = 0; k < plan.Size(); ++k) {

@@ -6,8 +6,6 @@
 
 #include "core/CopyPlan.h"
 
-#include <cstdio>
-
 namespace sortena::cli {
 
 // The version of the documents' shape; it grows when a key changes meaning or goes away.
@@ -17,10 +15,10 @@ inline constexpr int JsonSchema = 1;
 // ready has "message", the status in Japanese; a duplicate has "duplicate_of", the index of the
 // entry that takes the name first, a conflict "source_of", the index of the later entry whose
 // source it would replace.
-void WritePlanJson(std::FILE* out, const CopyPlan& plan);
+void WritePlanJson(const CopyPlan& plan);  // on standard output
 
 // "status" is copied, failed or not-run; a failed entry has "reason" (ResultKey) and "message" (in
 // Japanese). Entries a stop kept the run from reaching are not-run.
-void WriteRunJson(std::FILE* out, const CopyPlan& plan, const RunResult& run);
+void WriteRunJson(const CopyPlan& plan, const RunResult& run);  // on standard output
 
 }  // namespace sortena::cli

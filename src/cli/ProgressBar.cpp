@@ -1,5 +1,6 @@
 #include "cli/ProgressBar.h"
 
+#include "cli/Escape.h"
 #include "core/CopyPlan.h"
 #include "core/Translate.h"
 
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace sortena::cli {
@@ -76,16 +79,6 @@ void WriteAll(int fd, const std::string& text)
     }
 }
 
-// Control characters in a file name would move the cursor; they are shown as '?'.
-std::string Printable(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    return out;
-}
-
 // The start of the text, at most width columns of it.
 std::string KeepStart(std::string_view text, std::size_t width)
 {
@@ -138,7 +131,13 @@ std::string FitToWidth(std::string_view text, std::size_t width)
     return "…" + std::string(text.substr(start));
 }
 
-ProgressBar::ProgressBar(int fd) : fd_(fd) {}
+bool TerminalTakesEscapes()
+{
+    const char* term = std::getenv("TERM");
+    return term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+ProgressBar::ProgressBar(int fd, bool escapes) : fd_(fd), escapes_(escapes) {}
 
 void ProgressBar::Update(std::size_t done, std::size_t total, std::uint64_t bytesDone, std::uint64_t bytesTotal,
                          std::string_view current, bool force)
@@ -162,19 +161,25 @@ void ProgressBar::Update(std::size_t done, std::size_t total, std::uint64_t byte
     const auto columns = static_cast<std::size_t>(TerminalColumns(fd_));
     // One column is left free: writing into the last one makes some terminals wrap.
     if (!current.empty() && used + 3 < columns)
-        line += "  " + FitToWidth(Printable(current), columns - used - 3);
+        line += "  " + FitToWidth(Escaped(current), columns - used - 3);
     else if (used + 1 > columns)
         line = "\r" + KeepStart(line.substr(1), columns > 1 ? columns - 1 : 0);
-    line += "\x1b[K";
+    const std::size_t width = DisplayWidth(line) - 1;
+    if (escapes_)
+        line += "\x1b[K";
+    else if (drawnWidth_ > width)
+        line.append(drawnWidth_ - width, ' ');  // over what is left of the longer line before
     WriteAll(fd_, line);
     drawn_ = true;
+    drawnWidth_ = std::max(width, drawnWidth_);
 }
 
 void ProgressBar::Clear()
 {
     if (drawn_)
-        WriteAll(fd_, "\r\x1b[K");
+        WriteAll(fd_, escapes_ ? std::string("\r\x1b[K") : "\r" + std::string(drawnWidth_, ' ') + "\r");
     drawn_ = false;
+    drawnWidth_ = 0;
 }
 
 }  // namespace sortena::cli

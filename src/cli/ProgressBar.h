@@ -11,8 +11,9 @@ namespace sortena::cli {
 
 class ProgressBar {
 public:
-    // Draws on the file descriptor, which should be a terminal.
-    explicit ProgressBar(int fd);
+    // Draws on the file descriptor, which should be a terminal. Without escapes (TERM=dumb), a
+    // shorter line is cleared with blanks instead of the terminal's erase.
+    ProgressBar(int fd, bool escapes);
 
     // Redraws at most every few tenths of a second; force draws at once.
     void Update(std::size_t done, std::size_t total, std::uint64_t bytesDone, std::uint64_t bytesTotal,
@@ -22,9 +23,14 @@ public:
 
 private:
     int fd_;
+    bool escapes_;
     std::int64_t lastDraw_ = -1;
     bool drawn_ = false;
+    std::size_t drawnWidth_ = 0;  // the columns of the line drawn last
 };
+
+// Whether the terminal named by TERM takes escape codes: not when it is "dumb" or unset.
+bool TerminalTakesEscapes();
 
 // The columns a UTF-8 text takes on a terminal (East Asian wide characters take two).
 std::size_t DisplayWidth(std::string_view text);

@@ -1,8 +1,8 @@
-// Text for an output stream, handed to it in blocks of some kilobytes as it is made: a long
-// document is never held whole.
+// Text for standard output, handed on in blocks of some kilobytes as it is made: a long document
+// is never held whole. Every block is written with write(2), so that the first failure is known
+// with its reason (stdio keeps only that one happened): main reports it when the program ends.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -10,7 +10,7 @@ namespace sortena::cli {
 
 class TextOut {
 public:
-    explicit TextOut(std::FILE* file) : file_(file) { text_.reserve(BlockSize + 4096); }
+    TextOut() { text_.reserve(BlockSize + 4096); }
     ~TextOut() { Flush(); }
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
@@ -36,17 +36,15 @@ public:
             Flush();
     }
 
-    void Flush()
-    {
-        if (!text_.empty())
-            std::fwrite(text_.data(), 1, text_.size(), file_);
-        text_.clear();
-    }
+    void Flush();
 
 private:
     static constexpr std::size_t BlockSize = 64 << 10;
-    std::FILE* file_;
     std::string text_;
 };
+
+// The errno of the first write to standard output that failed, or 0. After one, nothing more is
+// written there.
+int OutputError();
 
 }  // namespace sortena::cli

@@ -1,18 +1,30 @@
 // sortena-copy: the numbered copy of a list file without the window, lists made from paths and
 // playlists, and the undo of a run.
 #include "cli/Commands.h"
+#include "cli/Escape.h"
 #include "cli/ExtrasModule.h"
+#include "cli/HelpText.h"
+#include "cli/TextOut.h"
+#include "core/ErrorText.h"
 #include "core/Version.h"
 #include "core/ListFile.h"
 #include "core/Translate.h"
 
 #include <CLI/CLI.hpp>
 
-#include <iostream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 
 using namespace sortena::cli;
+using sortena::ErrorText;
 using sortena::Substitute;
 using sortena::Tr;
 using sortena::TrNoop;
@@ -34,51 +46,99 @@ constexpr const char* Footer = TrNoop("SortenaCopy", R"(使い方の例:
 
 終了コード:
   0  すべての項目をコピーしました (--dry-run では、すべてコピーされる見込みです)
-  1  コピーできなかった項目があります (標準エラーに理由を表示します)
-  2  引数またはリストファイルが正しくないか、出力先が使えないか、リストを書き込めません
-  130, 143  Ctrl-C (SIGINT)、SIGTERM で中断しました (残りは未実行です))");
+  1  コピーできなかった項目があります (標準エラーに理由を表示します)。--make-list では、リストに書けない名前のファイルを除きました
+  2  引数またはリストファイルが正しくないか、出力先が使えないか、リストか標準出力に書き込めません
 
-// What after the given text follows in the parser's message ("...: --foo" gives "--foo").
-std::string After(const std::string& text, const std::string& marker)
+Ctrl-C (SIGINT) か SIGTERM で中断すると、コピー中のファイルを終えて集計を表示してから、そのシグナルで終了します (シェルには 130、143 と見えます)。)");
+
+constexpr const char* Copyright = "Copyright (c) 2026 the sortena developers";
+
+// The option named on the command line as the user wrote it, for a message: "--out", "-o".
+std::string OptionWord(std::string_view word)
 {
-    const std::size_t at = text.find(marker);
-    return at == std::string::npos ? std::string() : text.substr(at + marker.size());
+    return std::string(word.substr(0, word.find('=')));
 }
 
-// The argument parser's failures in the words the rest of the tool speaks. Its own messages are
-// fixed English; ours (ValidationError) are in the user's language already.
-std::string ParseErrorText(const CLI::ParseError& e)
+// The argument parser's failures in the words the rest of the tool speaks, told from the kind of
+// failure and the arguments, not from the parser's own (English) message. Ours (ValidationError)
+// are in the user's language already.
+std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& e, const std::vector<std::string>& words)
 {
-    const std::string what = e.what();
     if (dynamic_cast<const CLI::ValidationError*>(&e))
-        return what;
-    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
-        std::string extra = After(what, "expected: ");
-        return Substitute(Tr("SortenaCopy", "使えない引数があります: %1"), {extra.empty() ? what : extra});
-    }
-    if (dynamic_cast<const CLI::ConversionError*>(&e)) {
-        if (std::string rest = After(what, "Could not convert: "); !rest.empty()) {
-            const std::size_t eq = rest.find(" = ");
-            if (eq != std::string::npos)
-                return Substitute(Tr("SortenaCopy", "%1 の値「%2」を数として読めません"), {rest.substr(0, eq), rest.substr(eq + 3)});
+        return e.what();
+    const bool mismatch = dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr;
+    if (mismatch || dynamic_cast<const CLI::ConversionError*>(&e)) {
+        // A flag given a value other than one for on or off (--json=maybe).
+        for (const std::string& word : words) {
+            if (!word.starts_with("--") || word.find('=') == std::string::npos)
+                continue;
+            const CLI::Option* option = app.get_option_no_throw(OptionWord(word));
+            if (option && option->get_expected_max() == 0)
+                return Substitute(Tr("SortenaCopy", "%1 は値を取りません"), {Escaped(OptionWord(word))});
         }
-        return Substitute(Tr("SortenaCopy", "値を読み取れません (%1)"), {what});
     }
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
-        const std::size_t colon = what.find(':');
-        const std::string name = colon == std::string::npos ? After(what, "arguments to ") : what.substr(0, colon);
-        return name.empty() ? Tr("SortenaCopy", "オプションに値を付けてください")
-                            : Substitute(Tr("SortenaCopy", "%1 に値を付けてください"), {name});
+    if (mismatch) {
+        // An option whose value is missing: the last word.
+        if (!words.empty())
+            return Substitute(Tr("SortenaCopy", "%1 に値を付けてください"), {Escaped(OptionWord(words.back()))});
+        return Tr("SortenaCopy", "オプションに値を付けてください");
     }
-    if (dynamic_cast<const CLI::RequiredError*>(&e))
-        return Substitute(Tr("SortenaCopy", "%1 を指定してください"), {what.substr(0, what.find(" is required"))});
-    return Substitute(Tr("SortenaCopy", "引数を読み取れません (%1)"), {what});
+    return Substitute(Tr("SortenaCopy", "引数を読み取れません (%1)"), {e.what()});
+}
+
+// A whole number in [low, high] for the option, or a refusal naming it.
+template <class Number>
+Number NumberOption(const std::string& name, const std::string& text, Number low, Number high)
+{
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data() + (text.starts_with('+') ? 1 : 0), end, value);
+    if (ec == std::errc::result_out_of_range)
+        value = text.starts_with('-') ? low : high;
+    else if (ec != std::errc() || ptr != end || text.empty())
+        throw CLI::ValidationError(Substitute(Tr("SortenaCopy", "%1 の値「%2」を数として読めません"), {name, Escaped(text)}));
+    if (ec == std::errc::result_out_of_range || value < low || value > high)
+        throw CLI::ValidationError(name, Substitute(Tr("SortenaCopy", "%1 から %2 までの数を指定してください"),
+                                                    {std::to_string(low), std::to_string(high)}));
+    return value;
+}
+
+// Standard input, output and error closed when the program starts: each gets /dev/null, so that no
+// file the program opens takes its number. Standard output's is opened for reading only, so that
+// what the program writes there still fails and is told.
+void HoldStandardFiles()
+{
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
+// The program's answer, once everything it wrote has been handed on: a failed write to standard
+// output is told and ends it with 2 (a reader that went away ends it quietly); a run stopped by a
+// signal ends by that signal.
+int Finish(int code)
+{
+    const int error = OutputError();
+    if (error != 0 && error != EPIPE)
+        PrintError(Substitute(Tr("SortenaCopy", "標準出力に書き込めませんでした (%1)。"), {ErrorText(error)}));
+    if (const int signal = StopSignal(); signal != 0 && code == ExitBySignal + signal) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+    return error != 0 ? ExitBadInput : code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    HoldStandardFiles();
     // The English texts come with the module; without it the program speaks Japanese.
     if (sortena::LanguageFromEnvironment() == sortena::Language::English) {
         if (const sortena::ExtrasV1* extras = LoadExtras()) {
@@ -95,7 +155,9 @@ int main(int argc, char** argv)
     app.get_formatter()->label("Positionals", arguments);
     app.get_formatter()->column_width(30);
     app.set_help_flag("-h,--help", Tr("SortenaCopy", "この説明を表示して終了します"));
-    app.set_version_flag("--version", "sortena-copy " SORTENA_VERSION, Tr("SortenaCopy", "版を表示して終了します"));
+    app.set_version_flag("-V,--version", std::string(), Tr("SortenaCopy", "版を表示して終了します"));
+    // Unknown options and arguments are told by this program, in its words.
+    app.allow_extras();
     app.footer(Tr("SortenaCopy", Footer));
 
     std::vector<std::string> args;
@@ -118,10 +180,12 @@ int main(int argc, char** argv)
             ->type_name("OUT.lst");
     CLI::Option* prefix = app.add_option("--prefix", make.Format.PreStr, Tr("SortenaCopy", "接頭語 (--make-list)"))->type_name("P");
     CLI::Option* suffix = app.add_option("--suffix", make.Format.PstStr, Tr("SortenaCopy", "接尾語 (--make-list、既定は _)"))->type_name("S");
+    std::string digitsText;
+    std::string startText;
     CLI::Option* digits =
-        app.add_option("--digits", make.Format.KetaNum, Tr("SortenaCopy", "連番桁数 0 から 19 (--make-list、既定は 3)"))->type_name("N");
+        app.add_option("--digits", digitsText, Tr("SortenaCopy", "連番桁数 0 から 19 (--make-list、既定は 3)"))->type_name("N");
     CLI::Option* startNum =
-        app.add_option("--start", make.Format.InitNum, Tr("SortenaCopy", "連番初期値 (--make-list、既定は 1)"))->type_name("N");
+        app.add_option("--start", startText, Tr("SortenaCopy", "連番初期値 (--make-list、既定は 1)"))->type_name("N");
     CLI::Option* force = app.add_flag("--force", make.Force, Tr("SortenaCopy", "同じ名前のリストファイルを置き換えます (--make-list)"));
     CLI::Option* nul = app.add_flag("-0,--null", make.NulSeparated,
                                     Tr("SortenaCopy", "FILE の - で読む標準入力のパスを NUL 区切りにします (find -print0 と組み合わせて)"));
@@ -151,8 +215,20 @@ int main(int argc, char** argv)
     CLI::Option* undoList =
         app.add_flag("--undo-list", undo.List, Tr("SortenaCopy", "取り消せるコピーを新しい順に表示します: 日時、出力先、件数、終わり方 (--json も可)"));
 
+    std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
     try {
         app.parse(argc, argv);
+        if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
+            std::string named;
+            for (const std::string& word : extra)
+                named += (named.empty() ? "" : " ") + Escaped(word);
+            throw CLI::ValidationError(Substitute(Tr("SortenaCopy", "使えないオプションです: %1"), {named}));
+        }
+        if (digits->count() > 0)
+            make.Format.KetaNum = NumberOption<int>("--digits", digitsText, 0, sortena::MaxKetaNum);
+        if (startNum->count() > 0)
+            make.Format.InitNum = NumberOption<decltype(make.Format.InitNum)>(
+                "--start", startText, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
         if (undoOpt->count() > 0 || undoList->count() > 0) {
             if (undoOpt->count() > 0 && undoList->count() > 0)
                 throw CLI::ValidationError("--undo", Tr("SortenaCopy", "--undo-list と一緒には使えません"));
@@ -169,8 +245,6 @@ int main(int argc, char** argv)
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), Tr("SortenaCopy", "--make-list と一緒には使えません"));
             }
-            if (make.Format.KetaNum < 0 || make.Format.KetaNum > sortena::MaxKetaNum)
-                throw CLI::ValidationError("--digits", Tr("SortenaCopy", "0 から 19 までの数を指定してください"));
             if (sort->count() > 0) {
                 const auto order = orders.find(sortName);
                 if (order == orders.end())
@@ -199,13 +273,16 @@ int main(int argc, char** argv)
                     throw CLI::ValidationError("--write-playlist", Tr("SortenaCopy", "名前は .m3u8 か .m3u で終えてください"));
             }
         }
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+    } catch (const CLI::CallForHelp&) {
+        TextOut() << WrapHelp(app.help(), HelpWidth());
+        return Finish(ExitAllCopied);
+    } catch (const CLI::CallForVersion&) {
+        TextOut() << "sortena-copy " SORTENA_VERSION "\n" << Copyright << "\n"
+                  << Tr("SortenaCopy", "ライセンス: MIT ライセンス (無保証です)。全文は /usr/share/doc/sortena/copyright にあります。") << "\n";
+        return Finish(ExitAllCopied);
     } catch (const CLI::ParseError& e) {
         PrintError(Substitute(Tr("SortenaCopy", "引数が正しくありません: %1\n使い方は sortena-copy --help で確かめてください。"),
-                              {ParseErrorText(e)}));
+                              {ParseErrorText(app, e, words)}));
         return ExitBadInput;
     }
 
@@ -213,17 +290,17 @@ int main(int argc, char** argv)
         undo.DryRun = run.DryRun;
         undo.Json = run.Json;
         undo.Quiet = run.Quiet;
-        return Undo(undo);
+        return Finish(Undo(undo));
     }
     if (makeOpt->count() > 0) {
         make.ListFile = makeList;
         make.Files = args;
         make.OutDir = outDir;
         make.Quiet = run.Quiet;
-        return MakeList(make);
+        return Finish(MakeList(make));
     }
     run.ListFile = args.front();
     if (out->count() > 0)
         run.OutDir = outDir;
-    return RunList(run);
+    return Finish(RunList(run));
 }

@@ -1,7 +1,14 @@
-// The numbered copy run as a plan and an executor. MakeCopyPlan turns the list, the naming format
-// and the output directory into one planned entry per file to copy (its number, source, target and
-// what the file system says about them); ExecutePlan copies the planned entries one by one in list
-// order. The window's run, the preview of a run and the command-line runner all go through these.
+// The numbered copy run, for its callers: the plan and its entries, ExecutePlan and the texts of
+// its results. MakeCopyPlan turns the list, the naming format and the output directory into one
+// planned entry per file to copy (its number, source, target and what the file system says about
+// them); ExecutePlan runs the plan in stages, each in a file of its own:
+//   the plan             CopyPlan.cpp        names, folders, statuses, room
+//   making the copies    Producers, CopyProducer, PlainCopy   each entry's copy, by its producer
+//   publishing           OrderedPublisher    the copies named strictly in list order
+//   the executor         CopyRun.cpp         the stages in order, counting and journalling each entry
+//   the end              RunEnd              the playlist, the journals closed, the final flush
+//   the texts            RunTexts.cpp        results, refusals and the run's summary for people
+// The window's run, the preview of a run and the command-line runner all go through these.
 #pragma once
 
 #include "core/Naming.h"

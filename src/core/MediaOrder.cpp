@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <unordered_set>
 #include <sys/stat.h>
 
 namespace sortena {
@@ -25,7 +27,6 @@ struct SortKey {
 
 SortKey ReadKey(const std::string& path, FileOrder order, const TagReaders& readers)
 {
-    constexpr std::int64_t NsPerSecond = 1000000000;
     switch (order) {
     case FileOrder::Track:
         if (const std::optional<TrackNumber> number = readers.Track ? readers.Track(path) : std::nullopt)
@@ -33,7 +34,7 @@ SortKey ReadKey(const std::string& path, FileOrder order, const TagReaders& read
         break;
     case FileOrder::Taken:
         if (const std::optional<std::int64_t> taken = readers.Taken ? readers.Taken(path) : std::nullopt)
-            return {true, *taken * NsPerSecond, 0};
+            return {true, *taken, 0};
         [[fallthrough]];
     case FileOrder::Modified:
         if (const std::optional<std::int64_t> mtime = ReadModifiedTime(path))
@@ -56,6 +57,27 @@ std::optional<std::vector<std::size_t>> OrderByFiles(
         if (progress && !progress(k + 1, indices.size()))
             return std::nullopt;
     }
+    std::vector<std::size_t> ranks;  // of the names, for tracks of the same number
+    if (order == FileOrder::Track) {
+        // A disc's bonus track often has no disc number where the album's other files have one:
+        // it belongs with disc 1, not before the album.
+        std::unordered_set<std::string_view> withDiscs;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (keys[k].Known && keys[k].Major > 0)
+                withDiscs.insert(list[indices[k]].Path);
+        }
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (keys[k].Known && keys[k].Major == 0 && withDiscs.contains(list[indices[k]].Path))
+                keys[k].Major = 1;
+        }
+        if (readers.NameRanks) {
+            std::vector<std::string> names;
+            names.reserve(indices.size());
+            for (const std::size_t i : indices)
+                names.emplace_back(list[i].Name);
+            ranks = readers.NameRanks(names);
+        }
+    }
     std::vector<std::size_t> positions(indices.size());
     for (std::size_t k = 0; k < positions.size(); ++k)
         positions[k] = k;
@@ -70,7 +92,11 @@ std::optional<std::vector<std::size_t>> OrderByFiles(
             return x.Major < y.Major;
         if (x.Minor != y.Minor)
             return x.Minor < y.Minor;
-        return order == FileOrder::Track && list[indices[a]].Name < list[indices[b]].Name;
+        if (order != FileOrder::Track)
+            return false;
+        if (!ranks.empty() && ranks[a] != ranks[b])
+            return ranks[a] < ranks[b];
+        return list[indices[a]].Name < list[indices[b]].Name;
     });
     std::vector<std::size_t> sorted;
     sorted.reserve(positions.size());

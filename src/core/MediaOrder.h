@@ -11,13 +11,15 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sortena {
 
 enum class FileOrder {
-    Track,     // disc, then track number, then name
-    Taken,     // EXIF DateTimeOriginal, else the file's modification time
+    Track,     // disc, then track number, then name (a file with no disc is on disc 1 where others
+               // of its folder have discs)
+    Taken,     // the time the photo was taken (ReadTakenTime), else the file's modification time
     Modified,  // the file's modification time
 };
 
@@ -28,12 +30,14 @@ std::optional<std::vector<std::size_t>> OrderByMedia(
     const EntryList& list, const std::vector<std::size_t>& indices, FileOrder order,
     const std::function<bool(std::size_t done, std::size_t total)>& progress);
 
-// Where the tags come from: OrderByMedia (in sortena_media) passes TagLib's and Exiv2's readers.
-// Without a reader, no file has that datum (Taken then falls back to the modification time), so
-// FileOrder::Modified needs none and the core can sort by it alone.
+// Where the tags come from: OrderByMedia (in sortena_media) passes TagLib's and Exiv2's readers,
+// and the natural order of names for tracks of the same number. Without a reader, no file has that
+// datum (Taken then falls back to the modification time), so FileOrder::Modified needs none and the
+// core can sort by it alone; without NameRanks, such tracks are in the names' byte order.
 struct TagReaders {
     std::optional<TrackNumber> (*Track)(const std::string& path) = nullptr;
-    std::optional<std::int64_t> (*Taken)(const std::string& path) = nullptr;
+    std::optional<std::int64_t> (*Taken)(const std::string& path) = nullptr;  // nanoseconds
+    std::vector<std::size_t> (*NameRanks)(const std::vector<std::string>& names) = nullptr;
 };
 std::optional<std::vector<std::size_t>> OrderByFiles(
     const EntryList& list, const std::vector<std::size_t>& indices, FileOrder order, const TagReaders& readers,

@@ -35,6 +35,22 @@ std::vector<QCollatorSortKey> NaturalSortKeys(const std::vector<std::string>& te
     return keys;
 }
 
+std::vector<std::size_t> NaturalRanks(const std::vector<std::string>& names)
+{
+    const std::vector<QCollatorSortKey> keys = NaturalSortKeys(names);
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<std::size_t> ranks(names.size());
+    std::size_t rank = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && keys[order[k - 1]].compare(keys[order[k]]) != 0)
+            rank = k;
+        ranks[order[k]] = rank;
+    }
+    return ranks;
+}
+
 void SortNatural(std::vector<std::string>& names)
 {
     const std::vector<QCollatorSortKey> keys = NaturalSortKeys(names);

@@ -4,6 +4,7 @@
 
 #include <QCollatorSortKey>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace sortena {
 
 // One sort key per text, to compare many times cheaply.
 std::vector<QCollatorSortKey> NaturalSortKeys(const std::vector<std::string>& texts);
+
+// Each name's place in natural order; names the collation takes as equal get the same place.
+std::vector<std::size_t> NaturalRanks(const std::vector<std::string>& names);
 
 // The names in natural order.
 void SortNatural(std::vector<std::string>& names);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -25,6 +26,31 @@ constexpr unsigned long ExfatMagic = 0x2011BAB0;
 constexpr unsigned long NtfsMagic = 0x5346544e;
 constexpr unsigned long Ntfs3Magic = 0x7366746e;
 constexpr unsigned long FuseMagic = 0x65735546;
+
+// The name of a file system the mount table does not list (in a chroot, the file system of its
+// root is mounted outside it), from statfs' magic number. ext2, ext3 and ext4 share theirs; the
+// ext4 driver serves all three.
+std::string_view TypeNameOfMagic(unsigned long magic)
+{
+    struct Known {
+        unsigned long Magic;
+        std::string_view Name;
+    };
+    static constexpr Known Names[] = {
+        {0xEF53, "ext4"},          {0x58465342, "xfs"},      {0x9123683E, "btrfs"},   {0x01021994, "tmpfs"},
+        {MsdosMagic, "vfat"},      {ExfatMagic, "exfat"},    {NtfsMagic, "ntfs"},     {Ntfs3Magic, "ntfs3"},
+        {FuseMagic, "fuse"},       {0x794C7630, "overlay"},  {0x6969, "nfs"},         {0xFE534D42, "smb3"},
+        {0xFF534D42, "cifs"},      {0xF2F52010, "f2fs"},     {0x2FC12FC1, "zfs"},     {0x73717368, "squashfs"},
+        {0x9660, "iso9660"},       {0x15013346, "udf"},      {0x858458F6, "ramfs"},   {0x01021997, "9p"},
+        {0xCA451A4E, "bcachefs"},  {0x52654973, "reiserfs"}, {0x3153464A, "jfs"},     {0x482B, "hfsplus"},
+        {0xF15F, "ecryptfs"},      {0x62656572, "sysfs"},    {0x9FA0, "proc"},        {0x1373, "devtmpfs"},
+    };
+    for (const Known& k : Names) {
+        if (k.Magic == magic)
+            return k.Name;
+    }
+    return {};
+}
 
 std::string Lower(std::string_view s)
 {
@@ -93,14 +119,14 @@ struct MountEntry {
 // The folder's mount in /proc/self/mountinfo
 // ("ID PARENT MAJ:MIN ROOT POINT OPTIONS [TAGS...] - TYPE SOURCE SUPEROPTIONS"): by the mount's id
 // where statx tells it, else by the device number (which btrfs, for one, reports otherwise in stat).
-bool FindMount(int dirFd, dev_t dev, MountEntry& entry)
+bool FindMount(int dirFd, dev_t dev, const std::string* mountTable, MountEntry& entry)
 {
     std::string wantedId;
     struct statx stx {};
     if (statx(dirFd, "", AT_EMPTY_PATH, STATX_MNT_ID, &stx) == 0 && (stx.stx_mask & STATX_MNT_ID))
         wantedId = std::to_string(stx.stx_mnt_id);
     const std::string wantedDev = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-    const std::string mounts = ReadSystemFile("/proc/self/mountinfo");
+    const std::string mounts = mountTable ? *mountTable : ReadSystemFile("/proc/self/mountinfo");
     bool found = false;
     ForEachLine(mounts, [&](std::string_view line) {
         const std::size_t a = line.find(' ');
@@ -128,18 +154,45 @@ bool FindMount(int dirFd, dev_t dev, MountEntry& entry)
     return found;
 }
 
-// What udev found on the block device: the ID_FS_TYPE it recorded, readable by every user.
-std::string UdevFsType(dev_t device)
+// What udev found on the block device (ID_FS_TYPE, ID_FS_UUID), asked through libudev, udev's stable interface;
+// it is readable by every user where the device itself is not. libudev is opened only here, for a
+// FUSE mount of a device whose first sector could not be read, so that no other run loads it.
+std::string UdevProperty(dev_t device, const char* key)
 {
-    const std::string path = "/run/udev/data/b" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    const std::string data = ReadSystemFile(path);
+    struct Udev;
+    struct UdevDevice;
+    struct Api {
+        void* Handle = nullptr;
+        Udev* (*New)() = nullptr;
+        Udev* (*Unref)(Udev*) = nullptr;
+        UdevDevice* (*FromDevnum)(Udev*, char, dev_t) = nullptr;
+        UdevDevice* (*DeviceUnref)(UdevDevice*) = nullptr;
+        const char* (*Property)(UdevDevice*, const char*) = nullptr;
+    };
+    static const Api api = [] {
+        Api a;
+        a.Handle = dlopen("libudev.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!a.Handle)
+            return a;
+        a.New = reinterpret_cast<decltype(a.New)>(dlsym(a.Handle, "udev_new"));
+        a.Unref = reinterpret_cast<decltype(a.Unref)>(dlsym(a.Handle, "udev_unref"));
+        a.FromDevnum = reinterpret_cast<decltype(a.FromDevnum)>(dlsym(a.Handle, "udev_device_new_from_devnum"));
+        a.DeviceUnref = reinterpret_cast<decltype(a.DeviceUnref)>(dlsym(a.Handle, "udev_device_unref"));
+        a.Property = reinterpret_cast<decltype(a.Property)>(dlsym(a.Handle, "udev_device_get_property_value"));
+        return a;
+    }();
+    if (!api.New || !api.Unref || !api.FromDevnum || !api.DeviceUnref || !api.Property)
+        return {};
+    Udev* udev = api.New();
+    if (!udev)
+        return {};
     std::string type;
-    ForEachLine(data, [&](std::string_view line) {
-        if (!line.starts_with("E:ID_FS_TYPE="))
-            return false;
-        type = std::string(line.substr(13));
-        return true;
-    });
+    if (UdevDevice* d = api.FromDevnum(udev, 'b', device)) {
+        if (const char* value = api.Property(d, key))
+            type = value;
+        api.DeviceUnref(d);
+    }
+    api.Unref(udev);
     return type;
 }
 
@@ -167,8 +220,20 @@ bool ReadsOne(const std::string& path)
     return ReadSystemFile(path).starts_with('1');
 }
 
+// Whether the sysfs folder of a block device is a partition: its uevent says DEVTYPE=partition.
+bool IsPartition(const std::string& folder)
+{
+    bool partition = false;
+    ForEachLine(ReadSystemFile(folder + "/uevent"), [&](std::string_view line) {
+        partition = line == "DEVTYPE=partition";
+        return partition;
+    });
+    return partition;
+}
+
 // A block device that says it is removable, or hangs off a USB or memory-card bus. Its folder in
-// /sys is where /sys/dev/block/MAJOR:MINOR links to, relative to /sys/dev/block.
+// /sys is where /sys/dev/block/MAJOR:MINOR links to, relative to /sys/dev/block; a partition's
+// disk, which says whether it is removable, is the folder above it.
 bool RemovableDevice(dev_t dev)
 {
     char link[64];
@@ -189,13 +254,9 @@ bool RemovableDevice(dev_t dev)
     }
     if (path.find("/usb") != std::string::npos || path.find("/mmc") != std::string::npos)
         return true;
-    // A partition's own folder has no "removable"; its disk, one folder up, has.
-    for (int depth = 0; depth < 2 && path.size() > 1; ++depth) {
-        if (ReadsOne(path + "/removable"))
-            return true;
+    if (IsPartition(path))
         path.erase(path.rfind('/'));
-    }
-    return false;
+    return ReadsOne(path + "/removable");
 }
 
 // The volume serial or UUID a boot sector or an ext2/3/4 super block holds, written as blkid
@@ -255,19 +316,6 @@ std::string VolumeHead(const std::string& path)
     return head;
 }
 
-std::string UdevFsUuid(dev_t device)
-{
-    const std::string path = "/run/udev/data/b" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    std::string uuid;
-    ForEachLine(ReadSystemFile(path), [&](std::string_view line) {
-        if (!line.starts_with("E:ID_FS_UUID="))
-            return false;
-        uuid = std::string(line.substr(13));
-        return true;
-    });
-    return uuid;
-}
-
 }  // namespace
 
 namespace detail {
@@ -298,6 +346,11 @@ FsFamily FuseFamily(std::string_view fsType, std::string_view udevFsType, std::s
 
 MediumInfo DescribeMedium(int dirFd, bool named)
 {
+    return detail::DescribeMedium(dirFd, named, nullptr);
+}
+
+MediumInfo detail::DescribeMedium(int dirFd, bool named, const std::string* mountTable)
+{
     MediumInfo info;
     struct statfs fs;
     struct stat st;
@@ -307,9 +360,9 @@ MediumInfo DescribeMedium(int dirFd, bool named)
     // The mount table is read only where it tells more than statfs, or for the name: it is one
     // line per mount, and a desktop may have hundreds.
     MountEntry mount;
-    const bool found = (named || type == FuseMagic) && FindMount(dirFd, st.st_dev, mount);
+    const bool found = (named || type == FuseMagic) && FindMount(dirFd, st.st_dev, mountTable, mount);
     if (named)
-        info.TypeName = mount.Type;
+        info.TypeName = found ? mount.Type : std::string(TypeNameOfMagic(type));
     if (type == MsdosMagic)
         info.Family = FsFamily::Fat;
     else if (type == ExfatMagic)
@@ -323,7 +376,7 @@ MediumInfo DescribeMedium(int dirFd, bool named)
         if (found) {
             dev_t device = 0;
             const std::string boot = BootSector(mount.Source, &device);
-            info.Family = detail::FuseFamily(mount.Type, device ? UdevFsType(device) : std::string(), boot);
+            info.Family = detail::FuseFamily(mount.Type, device ? UdevProperty(device, "ID_FS_TYPE") : std::string(), boot);
         }
     }
     info.Removable = info.Fuse || info.Family == FsFamily::Fat || info.Family == FsFamily::ExFat ||
@@ -408,7 +461,7 @@ std::string MediumIdentity(int dirFd)
         volume = "/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
     }
     std::string serial = volume.empty() ? std::string() : VolumeSerial(VolumeHead(volume));
-    if (MountEntry mount; serial.empty() && FindMount(dirFd, st.st_dev, mount) && mount.Source.starts_with('/')) {
+    if (MountEntry mount; serial.empty() && FindMount(dirFd, st.st_dev, nullptr, mount) && mount.Source.starts_with('/')) {
         struct stat source;
         if (stat(mount.Source.c_str(), &source) == 0 && (S_ISBLK(source.st_mode) || S_ISREG(source.st_mode))) {
             serial = VolumeSerial(VolumeHead(mount.Source));
@@ -416,15 +469,20 @@ std::string MediumIdentity(int dirFd)
                 device = source.st_rdev;
         }
     }
-    if (serial.empty() && device != 0)
-        serial = UdevFsUuid(device);
-    if (!serial.empty())
-        return "uuid:" + serial;
     int fsid[2];
     static_assert(sizeof fsid == sizeof fs.f_fsid);
     std::memcpy(fsid, &fs.f_fsid, sizeof fsid);
+    const bool fsidLasts = fsid[0] != 0 || fsid[1] != 0;
+    // The disk's own file systems (ext4, xfs, btrfs) make f_fsid of their UUID: udev is asked only
+    // where it says nothing lasting (FAT and exFAT make it of the device number, FUSE leaves it 0).
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    const bool fsidOfDevice = type == MsdosMagic || type == ExfatMagic || type == FuseMagic;
+    if (serial.empty() && device != 0 && (fsidOfDevice || !fsidLasts))
+        serial = UdevProperty(device, "ID_FS_UUID");
+    if (!serial.empty())
+        return "uuid:" + serial;
     char text[64];
-    if (fsid[0] != 0 || fsid[1] != 0)
+    if (fsidLasts)
         std::snprintf(text, sizeof text, "fsid:%08x%08x", static_cast<unsigned>(fsid[0]), static_cast<unsigned>(fsid[1]));
     else
         std::snprintf(text, sizeof text, "dev:%llu", static_cast<unsigned long long>(st.st_dev));

@@ -25,8 +25,10 @@ struct MediumInfo {
 };
 
 // The medium of the open folder. Looks at statfs first, and for a FUSE mount at its entry in
-// /proc/self/mountinfo, the udev database and, where it can be read, the volume's boot sector.
-// Without named, TypeName is left empty where statfs alone tells the rest (a copy needs no name).
+// /proc/self/mountinfo, what udev found on the device and, where it can be read, the volume's boot
+// sector. The name is the mount table's, or where it lists no mount for the folder (a chroot),
+// statfs' for its magic number. Without named, TypeName is left empty where statfs alone tells the
+// rest (a copy needs no name).
 MediumInfo DescribeMedium(int dirFd, bool named = true);
 
 // Who the medium is, the same each time it is mounted, on any machine: the file system's UUID or
@@ -81,6 +83,9 @@ namespace detail {
 // The family a mount's type and source tell, for a FUSE mount ("fuse.fusefat", "fuseblk", ...).
 // The boot sector is given when it could be read (empty otherwise). For tests.
 FsFamily FuseFamily(std::string_view fsType, std::string_view udevFsType, std::string_view bootSector);
+// DescribeMedium with the mount table given as text in place of /proc/self/mountinfo (nullptr: that
+// file). For tests.
+MediumInfo DescribeMedium(int dirFd, bool named, const std::string* mountTable);
 }  // namespace detail
 
 }  // namespace sortena::platform

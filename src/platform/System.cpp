@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
@@ -22,6 +23,32 @@ std::string ExecutablePath()
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : p.string();
+}
+
+std::string RealFolderPath(const std::string& dir)
+{
+    char resolved[PATH_MAX];
+    return realpath(dir.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+bool IsDirectoryNotLink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> FolderNames(const std::string& dir)
+{
+    std::vector<std::string> names;
+    DIR* folder = opendir(dir.c_str());
+    if (!folder)
+        return names;
+    while (const dirent* e = readdir(folder)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    }
+    closedir(folder);
+    return names;
 }
 
 std::string ConfigHome()

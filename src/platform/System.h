@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 namespace sortena::platform {
@@ -26,6 +27,16 @@ bool IsDirectoryWritable(const std::string& dir);
 int DirectoryWriteError(const std::string& dir);
 
 bool CreateDirectories(const std::string& dir);
+
+// The folder's path as the kernel resolves it: absolute, with no symbolic link, "." or "..";
+// empty when it cannot be resolved (a part is missing or cannot be looked at).
+std::string RealFolderPath(const std::string& dir);
+
+// True when the path names a folder that is not a symbolic link (to one).
+bool IsDirectoryNotLink(const std::string& path);
+
+// The names in the folder, "." and ".." left out; empty when it cannot be read.
+std::vector<std::string> FolderNames(const std::string& dir);
 
 // Monotonic milliseconds: the unit in which auto-scroll steps are timed.
 std::int64_t Clock();

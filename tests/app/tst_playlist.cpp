@@ -68,7 +68,7 @@ void TstPlaylist::addDialogOffersPlaylists()
 {
     Window win;
     const QStringList filters = win.P().ItemOpenDlg().Filters;
-    QCOMPARE(filters.last(), QStringLiteral("プレイリスト (*.m3u *.m3u8 *.pls)"));
+    QCOMPARE(filters.last(), QStringLiteral("プレイリスト (*.m3u *.m3u8 *.pls *.xspf)"));
     QCOMPARE(filters.first(), QStringLiteral("すべてのファイル (*)"));
 }
 
@@ -131,11 +131,11 @@ void TstPlaylist::missingEntriesAreToldOnce()
 void TstPlaylist::playlistThatCannotBeRead()
 {
     Window win;
-    // Neither UTF-8 nor Shift-JIS: a lead byte with no trail byte at the end.
-    WriteBytes(win.Src + "bad.m3u", "a.mp3\n\x81");
+    // An M3U8 is UTF-8 only.
+    WriteBytes(win.Src + "bad.m3u8", "a.mp3\nCaf\xE9.mp3\n");
     WriteBytes(win.Src + "ok.m3u", "zz.mp3\nd.mp3\n");
     const QString absent = win.Src + "absent.m3u8";
-    win.Desktop.FileAnswers.push_back(QStringList{win.Src + "bad.m3u", absent, win.Src + "ok.m3u"});
+    win.Desktop.FileAnswers.push_back(QStringList{win.Src + "bad.m3u8", absent, win.Src + "ok.m3u"});
     win.Desktop.MessageAnswers.push_back(IDOK);
     win.Run("MmiEditAdd");
 
@@ -144,8 +144,8 @@ void TstPlaylist::playlistThatCannotBeRead()
     QCOMPARE(win.Desktop.Messages.size(), 1);
     const QStringList lines = win.Desktop.Messages[0].Text.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 5);
-    QCOMPARE(lines[0], QStringLiteral("プレイリスト「%1」: UTF-8 でも Shift-JIS でもない文字があるため、プレイリストを読めませんでした。")
-                           .arg(win.Src + "bad.m3u"));
+    QCOMPARE(lines[0], QStringLiteral("プレイリスト「%1」: UTF-8 ではない文字があるため、プレイリストを読めませんでした。")
+                           .arg(win.Src + "bad.m3u8"));
     QVERIFY2(lines[1].startsWith(QStringLiteral("プレイリスト「%1」: プレイリストを読み込めませんでした (").arg(absent)),
              qPrintable(lines[1]));
     QCOMPARE(lines[2], QString());
@@ -170,14 +170,18 @@ void TstPlaylist::droppedMixKeepsTheDroppedOrder()
     WriteBytes(album + "/t10.mp3", "x");
     // A playlist inside a dropped folder is a file of that folder, not read.
     WriteBytes(album + "/t.m3u", "t10.mp3\n");
-    WriteBytes(win.Src + "p.m3u", "e.mp3\nlost.mp3\nd.mp3\n");
+    // A relative entry's folder is the one the file is in, with no "src/../" left in it.
+    WriteBytes(win.Src + "p.m3u", "e.mp3\nlost.mp3\n../src/d.mp3\n");
+    WriteBytes(win.Src + "v.xspf", "<?xml version=\"1.0\"?><playlist version=\"1\"><trackList>"
+                                   "<track><location>b.mp3</location></track></trackList></playlist>");
     win.Desktop.MessageAnswers.push_back(IDOK);
-    win.Drop({win.Src + "c.mp3", win.Src + "p.m3u", album, win.Src + "a.mp3"});
+    win.Drop({win.Src + "c.mp3", win.Src + "p.m3u", win.Src + "v.xspf", album, win.Src + "a.mp3"});
 
     const std::string dir = album.toStdString() + "/";
     QCOMPARE(Paths(win.Doc()), (std::vector<std::string>{win.At("c.mp3"), win.At("e.mp3"), win.At("d.mp3"),
-                                                         dir + "t.m3u", dir + "t2.mp3", dir + "t10.mp3",
-                                                         win.At("a.mp3")}));
+                                                         win.At("b.mp3"), dir + "t.m3u", dir + "t2.mp3",
+                                                         dir + "t10.mp3", win.At("a.mp3")}));
+    QCOMPARE(win.Doc().DataList[2].Path, win.Src.toStdString());
     // Told once the drop is over.
     QVERIFY(win.Desktop.Messages.isEmpty());
     QTRY_COMPARE(win.Desktop.Messages.size(), 1);

@@ -13,11 +13,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -54,6 +56,17 @@ std::size_t CountOf(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++n;
     return n;
+}
+
+// Whether the machine gives pseudo-terminals: a chroot without /dev/pts mounted gives none.
+bool HasPseudoTerminals()
+{
+    const int fd = posix_openpt(O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const bool usable = grantpt(fd) == 0 && unlockpt(fd) == 0 && ptsname(fd) != nullptr && access(ptsname(fd), F_OK) == 0;
+    close(fd);
+    return usable;
 }
 
 ProcessOptions OnTerminal()
@@ -396,10 +409,12 @@ const std::string GoodHeader = "{out}\r\n\r\n_\r\n3\r\n1\r\n1\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliBadInput,
     ::testing::Values(
-        BadInputCase{"UnknownOption", "", {"--bogus", "x.lst"}, 2, "引数が正しくありません: 使えない引数があります: --bogus"},
+        BadInputCase{"UnknownOption", "", {"--bogus", "x.lst"}, 2, "引数が正しくありません: 使えないオプションです: --bogus"},
         BadInputCase{"DigitsNotANumber", "", {"--make-list", "x.lst", "--digits", "abc", "a"}, 2,
                      "--digits の値「abc」を数として読めません"},
         BadInputCase{"OptionWithoutItsValue", "", {"x.lst", "--out"}, 2, "--out に値を付けてください"},
+        BadInputCase{"FlagGivenAValue", "", {"--json=maybe", "x.lst"}, 2, "--json は値を取りません"},
+        BadInputCase{"StartOutOfRange", "", {"--make-list", "x.lst", "--start", "4294967296", "a"}, 2, "--start: "},
         BadInputCase{"ListFileIsADevice", "", {"/dev/zero"}, 2, "通常のファイルではないため"},
         BadInputCase{"ListToMakeCannotBeWritten", GoodHeader, {"--make-list", "{list}.d/x.lst", "{list}"}, 2,
                      "保存できませんでした。\n（ファイルまたはフォルダがありません）"},
@@ -456,15 +471,62 @@ TEST_F(Cli, BadListFileMessageNamesTheReadersReason)
 
 TEST_F(Cli, VersionAndHelpGoToStandardOutput)
 {
-    ProcessResult version = Run({"--version"});
-    EXPECT_EQ(version.ExitCode, 0);
-    EXPECT_EQ(version.Out, std::string("sortena-copy ") + SORTENA_VERSION + "\n");
+    for (const char* flag : {"--version", "-V"}) {
+        ProcessResult version = Run({flag});
+        EXPECT_EQ(version.ExitCode, 0);
+        EXPECT_TRUE(version.Out.starts_with(std::string("sortena-copy ") + SORTENA_VERSION + "\n"
+                                            "Copyright (c) 2026 the sortena developers\nライセンス: MIT"))
+            << version.Out;
+    }
     ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     for (const char* option : {"--out", "--dry-run", "--json", "--quiet", "--make-list", "--prefix", "--suffix",
                                "--digits", "--start", "--force", "--null", "--playlist", "--sort", "--per-category",
                                "--write-playlist", "--undo", "--undo-list"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+}
+
+// The columns a line of the help takes: a Japanese character two, anything else one.
+std::size_t Columns(const std::string& line)
+{
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto b = static_cast<unsigned char>(line[i]);
+        if ((b & 0xc0) == 0x80)
+            continue;
+        columns += b >= 0xe3 && b <= 0xe9 ? 2 : b == 0xef && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) <= 0xbd ? 2 : 1;
+    }
+    return columns;
+}
+
+// The help fits COLUMNS (or 80) in both faces, Japanese broken between characters, English between
+// words, continued under the description.
+TEST_F(Cli, HelpIsWrappedToTheTerminalsWidthInBothFaces)
+{
+    for (const char* locale : {"C.UTF-8", "en_US.UTF-8"}) {
+        for (const char* columns : {"", "COLUMNS=60", "COLUMNS=100"}) {
+            SCOPED_TRACE(std::string(locale) + " " + columns);
+            std::vector<std::string> args{"-u", "COLUMNS", std::string("LC_ALL=") + locale};
+            if (*columns)
+                args.push_back(columns);
+            args.insert(args.end(), {Exe, "--help"});
+            const ProcessResult r = RunProcess("/usr/bin/env", args);
+            ASSERT_EQ(r.ExitCode, 0) << r.Err;
+            const std::size_t width = *columns ? std::stoul(std::string(columns).substr(8)) : 80;
+            std::istringstream lines(r.Out);
+            std::size_t continued = 0;
+            for (std::string line; std::getline(lines, line);) {
+                EXPECT_LE(Columns(line), width) << line;
+                if (line.starts_with(std::string(30, ' ')))
+                    ++continued;
+            }
+            EXPECT_GT(continued, 0u) << r.Out;  // some descriptions were long enough to go on
+            EXPECT_NE(r.Out.find("--write-playlist"), std::string::npos);  // no word is cut
+            if (std::string(locale) == "en_US.UTF-8") {
+                EXPECT_NE(r.Out.find("Usage"), std::string::npos);
+            }
+        }
+    }
 }
 
 // The flags in the option column of --help: "  -o,--out DIR   ..." gives -o and --out.
@@ -494,33 +556,109 @@ bool HasFlag(const std::string& text, const std::string& word)
     return false;
 }
 
-// What the completion offers for the words typed so far, the last one being completed.
-std::vector<std::string> Completions(const std::string& words)
+std::vector<std::string> SortedLines(const std::string& text)
 {
-    const std::string script = "shopt -s extglob; source '" SORTENA_SOURCE_DIR "/resources/sortena-copy.bash-completion'; "
-                               "COMP_WORDS=(sortena-copy " + words + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
-                               "_sortena_copy; printf '%s\\n' \"${COMPREPLY[@]}\"";
-    const ProcessResult r = RunProcess("/bin/bash", {"-c", script});
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
-    std::vector<std::string> offered;
-    std::istringstream lines(r.Out);
-    for (std::string line; std::getline(lines, line);)
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
         if (!line.empty())
-            offered.push_back(line);
+            lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+const std::string CompletionDir = SORTENA_SOURCE_DIR "/resources/completion";
+
+// What bash's completion offers for the words typed so far, the last one being completed, with
+// bash's own split of the line into words (as readline breaks it, "=" a word of its own).
+std::vector<std::string> Completions(const std::string& words, const std::string& workDir = ".")
+{
+    const std::string script = "shopt -s extglob; source '" + CompletionDir + "/sortena-copy.bash'; cd \"$1\"; "
+                               "line=\"sortena-copy $2\"; COMP_LINE=$line; COMP_POINT=${#line}; "
+                               "COMP_WORDS=(sortena-copy); w=; "
+                               // Splits as readline does: blanks end a word (a backslash keeps
+                               // one), and "=" stands alone.
+                               "for ((i = 13; i < ${#line}; i++)); do c=${line:i:1}; "
+                               "  if [[ $c == '\\' ]]; then w+=${line:i:2}; ((i++)); "
+                               "  elif [[ $c == ' ' ]]; then [[ -n $w ]] && COMP_WORDS+=(\"$w\"); w=; "
+                               "  elif [[ $c == = ]]; then [[ -n $w ]] && COMP_WORDS+=(\"$w\"); COMP_WORDS+=(=); w=; "
+                               "  else w+=$c; fi; done; "
+                               "[[ -n $w || ${line: -1} == ' ' ]] && COMP_WORDS+=(\"$w\"); "
+                               "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                               "_sortena_copy; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    const ProcessResult r = RunProcess("/bin/bash", {"-c", script, "bash", workDir, words});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    return SortedLines(r.Out);
+}
+
+// What zsh's or fish's completion offers, as plain words: zsh's escapes and fish's descriptions
+// taken off, and fish's "--sort=" before a value too (it offers the whole word).
+std::vector<std::string> ShellCompletions(const std::string& shell, const std::string& words, const std::string& workDir)
+{
+    if (shell == "bash")
+        return Completions(words, workDir);
+    ProcessResult r;
+    if (shell == "zsh") {
+        r = RunProcess("/usr/bin/zsh", {"-f", SORTENA_SOURCE_DIR "/tests/cli/complete.zsh", CompletionDir, workDir,
+                                        "sortena-copy " + words});
+    } else {
+        r = RunProcess("/usr/bin/fish", {"--no-config", "-c", "source $argv[1]; cd $argv[2]; complete -C $argv[3]",
+                                         CompletionDir + "/sortena-copy.fish", workDir, "sortena-copy " + words});
+    }
+    EXPECT_EQ(r.ExitCode, 0) << shell << ": " << r.Err;
+    std::vector<std::string> offered;
+    for (std::string word : SortedLines(r.Out)) {
+        if (shell == "zsh") {
+            for (std::size_t at = word.find('\\'); at != std::string::npos; at = word.find('\\', at + 1))
+                word.erase(at, 1);
+        } else {
+            word = word.substr(0, word.find('\t'));
+            if (const std::size_t eq = word.find('='); word.starts_with("--") && eq != std::string::npos)
+                word.erase(0, eq + 1);
+        }
+        offered.push_back(word);
+    }
     std::sort(offered.begin(), offered.end());
     return offered;
 }
 
-// Every flag --help lists is in both man pages and is completed, and --sort completes the values
+class Completion : public Cli, public ::testing::WithParamInterface<const char*> {};
+
+// Each shell's completion: a name with a space is one word, both forms of an option's value, and
+// every flag of the help.
+TEST_P(Completion, OffersNamesWholeAndTheValuesOfBothOptionForms)
+{
+    const std::string shell = GetParam();
+    if (shell == "zsh" && !HasPseudoTerminals())
+        GTEST_SKIP() << "zsh completes only on a terminal, and there are no pseudo-terminals here";
+    const std::string dir = Tmp.MakeDir("names");
+    WriteFile(dir + "a b.lst", "");
+    WriteFile(dir + "c.lst", "");
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(ShellCompletions(shell, "a", dir), Words{"a b.lst"});
+    EXPECT_EQ(ShellCompletions(shell, "--sort=", dir), (Words{"mtime", "natural", "taken", "track"}));
+    EXPECT_EQ(ShellCompletions(shell, "--make-list new.lst --sort t", dir), (Words{"taken", "track"}));
+    EXPECT_EQ(ShellCompletions(shell, "--sort=t", dir), (Words{"taken", "track"}));
+
+    const Words offered = ShellCompletions(shell, "-", dir);
+    const std::vector<std::string> flags = HelpFlags(Run({"--help"}).Out);
+    ASSERT_GE(flags.size(), 20u);
+    for (const std::string& flag : flags)
+        EXPECT_TRUE(std::binary_search(offered.begin(), offered.end(), flag)) << flag << " not completed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, Completion, ::testing::Values("bash", "zsh", "fish"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Every flag --help lists is in both man pages, and the values --sort completes are the ones
 // sortena-copy takes.
-TEST_F(Cli, ManPagesAndCompletionKnowEveryFlagOfTheHelp)
+TEST_F(Cli, ManPagesKnowEveryFlagOfTheHelp)
 {
     const std::vector<std::string> flags = HelpFlags(Run({"--help"}).Out);
     ASSERT_GE(flags.size(), 20u);
     ASSERT_TRUE(std::find(flags.begin(), flags.end(), "--undo-list") != flags.end());
     ASSERT_TRUE(std::find(flags.begin(), flags.end(), "-0") != flags.end());
 
-    const std::vector<std::string> offered = Completions("-");
     for (const char* page : {"/resources/man/sortena-copy.1.in", "/resources/man/ja/sortena-copy.1.in"}) {
         std::string roff = ReadFile(std::string(SORTENA_SOURCE_DIR) + page);
         for (std::size_t at = roff.find("\\-"); at != std::string::npos; at = roff.find("\\-", at))
@@ -528,12 +666,6 @@ TEST_F(Cli, ManPagesAndCompletionKnowEveryFlagOfTheHelp)
         for (const std::string& flag : flags)
             EXPECT_TRUE(HasFlag(roff, flag)) << flag << " not in " << page;
     }
-    for (const std::string& flag : flags)
-        EXPECT_TRUE(std::binary_search(offered.begin(), offered.end(), flag)) << flag << " not completed";
-
-    EXPECT_EQ(Completions("--make-list new.lst --sort ''"),
-              (std::vector<std::string>{"mtime", "natural", "taken", "track"}));
-    EXPECT_EQ(Completions("--make-list new.lst --sort t"), (std::vector<std::string>{"taken", "track"}));
     MakeSources({"a.txt"});
     for (const char* order : {"natural", "track", "taken", "mtime"}) {
         const ProcessResult made = Run({"--make-list", Tmp / (std::string(order) + ".lst"), "--sort", order, Src + "a.txt"});
@@ -545,10 +677,12 @@ TEST_F(Cli, ManPagesAndCompletionKnowEveryFlagOfTheHelp)
 
 TEST_F(Cli, ProgressBarOnlyOnATerminal)
 {
+    if (!HasPseudoTerminals())
+        GTEST_SKIP() << "no pseudo-terminals here (/dev/pts is not mounted)";
     MakeSources({"a.txt", "b.txt"});
     WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.txt", Src}, {"AA", "b.txt", Src}}));
 
-    ProcessResult onTerminal = Run({List}, OnTerminal());
+    ProcessResult onTerminal = RunProcess("/usr/bin/env", {"TERM=xterm-256color", Exe, List}, OnTerminal());
     EXPECT_EQ(onTerminal.ExitCode, 0) << onTerminal.Err;
     EXPECT_NE(onTerminal.Err.find("\r["), std::string::npos) << onTerminal.Err;
     EXPECT_NE(onTerminal.Err.find("/2 件"), std::string::npos) << onTerminal.Err;
@@ -557,6 +691,17 @@ TEST_F(Cli, ProgressBarOnlyOnATerminal)
     const std::size_t summary = onTerminal.Err.find("2 件中 2 件をコピーしました");
     ASSERT_NE(summary, std::string::npos);
     EXPECT_NE(onTerminal.Err.rfind("\r\x1b[K", summary), std::string::npos);
+
+    // A terminal that takes no escape codes gets the bar all the same, cleared with blanks.
+    for (const char* term : {"TERM=dumb", "-uTERM"}) {
+        std::filesystem::remove_all(Out);
+        std::filesystem::create_directory(Out);
+        ProcessResult dumb = RunProcess("/usr/bin/env", {term, Exe, List}, OnTerminal());
+        EXPECT_EQ(dumb.ExitCode, 0) << dumb.Err;
+        EXPECT_NE(dumb.Err.find("\r["), std::string::npos) << term << ": " << dumb.Err;
+        EXPECT_EQ(dumb.Err.find('\x1b'), std::string::npos) << term << ": " << dumb.Err;
+        EXPECT_NE(dumb.Err.find("2 件中 2 件をコピーしました"), std::string::npos) << dumb.Err;
+    }
 
     std::filesystem::remove_all(Out);
     std::filesystem::create_directory(Out);
@@ -689,9 +834,10 @@ TEST_F(Cli, MakeListThroughASymbolicLinkUpdatesTheListItNames)
     EXPECT_TRUE(std::filesystem::is_fifo(Tmp / "fifo.lst"));
 }
 
-// Ctrl-C or SIGTERM during a run: the file at hand is finished, the rest is not tried, and the
-// program ends with 128 + the signal, as a shell reports a program the signal ended.
-TEST_F(Cli, StopBySignalExitsWith128PlusItAndReportsTheRestAsNotRun)
+// Ctrl-C or SIGTERM during a run: the file at hand is finished, the rest is not tried, the summary
+// and the JSON are written, and the program then dies by the signal, so that a shell's loop stops
+// too. Started with the signal ignored (a background job), it runs to its end.
+TEST_F(Cli, StopBySignalDiesByItAfterItsReportAndAnIgnoredOneIsIgnored)
 {
     // The first file is big enough to be caught in the middle of its copy.
     {
@@ -705,11 +851,18 @@ TEST_F(Cli, StopBySignalExitsWith128PlusItAndReportsTheRestAsNotRun)
     MakeSources({"b.txt", "c.txt"});
     WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "big.bin", Src}, {"AA", "b.txt", Src}, {"AA", "c.txt", Src}}));
 
-    for (const int signal : {SIGINT, SIGTERM}) {
+    struct Case {
+        int Signal;
+        bool Ignored;
+    };
+    for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGINT, true}, Case{SIGTERM, true}}) {
+        SCOPED_TRACE(std::to_string(c.Signal) + (c.Ignored ? " ignored" : ""));
         std::filesystem::remove_all(Out);
         std::filesystem::create_directory(Out);
         bool sent = false;
         ProcessOptions options;
+        if (c.Ignored)
+            options.IgnoredSignals = {c.Signal};
         // Sent once the copy has an open file in the output folder.
         options.WhileRunning = [&](int pid) {
             const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
@@ -718,7 +871,7 @@ TEST_F(Cli, StopBySignalExitsWith128PlusItAndReportsTheRestAsNotRun)
                 for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
                     const std::string to = std::filesystem::read_symlink(fd.path(), ec).string();
                     if (!ec && to.rfind(Out, 0) == 0) {
-                        kill(pid, signal);
+                        kill(pid, c.Signal);
                         sent = true;
                         break;
                     }
@@ -728,9 +881,16 @@ TEST_F(Cli, StopBySignalExitsWith128PlusItAndReportsTheRestAsNotRun)
         };
         ProcessResult r = Run({"--json", List}, options);
         ASSERT_TRUE(sent) << "the copy was never seen at work";
-        EXPECT_EQ(r.ExitCode, 128 + signal) << r.Err;
         const json entries = json::parse(r.Out).at("entries");
         EXPECT_EQ(entries[0].at("status"), "copied");
+        if (c.Ignored) {
+            EXPECT_EQ(r.ExitCode, 0) << r.Err;
+            EXPECT_EQ(entries[2].at("status"), "copied");
+            EXPECT_NE(r.Err.find("3 件中 3 件をコピーしました"), std::string::npos) << r.Err;
+            EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_big.bin", "AA002_b.txt", "AA003_c.txt"}));
+            continue;
+        }
+        EXPECT_EQ(r.Signal, c.Signal) << "exit " << r.ExitCode << ": " << r.Err;
         EXPECT_EQ(entries[1].at("status"), "not-run");
         EXPECT_EQ(entries[2].at("status"), "not-run");
         EXPECT_NE(r.Err.find("中断しました。3 件中 1 件をコピーしました"), std::string::npos) << r.Err;
@@ -738,6 +898,121 @@ TEST_F(Cli, StopBySignalExitsWith128PlusItAndReportsTheRestAsNotRun)
         EXPECT_EQ(r.Err.find("コピーできませんでした"), std::string::npos) << r.Err;
         EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_big.bin"});
     }
+}
+
+// Output that does not arrive is told and ends the program with 2: a full disk, a closed standard
+// output. A reader that went away (a pipe into head) ends it as quietly.
+TEST_F(Cli, FailedWriteToStandardOutputIsToldAndExitsTwo)
+{
+    MakeSources({"a.txt"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.txt", Src}}));
+    struct Case {
+        const char* OutputTo;
+        const char* Told;  // nullptr: nothing
+    };
+    for (const Case c : {Case{"/dev/full", "標準出力に書き込めませんでした"}, Case{"closed", "標準出力に書き込めませんでした"},
+                         Case{"gone", nullptr}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--json", "--dry-run", List}, {"-n", List}, {"--help"}, {"--version"}, {"--undo-list", "--json"}}) {
+            SCOPED_TRACE(std::string(c.OutputTo) + " " + args.front());
+            ProcessOptions options;
+            options.OutputTo = c.OutputTo;
+            options.IgnoredSignals = {SIGPIPE};  // else the pipe's signal ends it before it can tell
+            const ProcessResult r = Run(args, options);
+            EXPECT_EQ(r.ExitCode, 2) << r.Err;
+            if (c.Told)
+                EXPECT_NE(r.Err.find(c.Told), std::string::npos) << r.Err;
+            else
+                EXPECT_EQ(r.Err.find("標準出力"), std::string::npos) << r.Err;
+        }
+    }
+    // The run itself still happened: its copies are there, with the JSON that was lost.
+    ProcessOptions full;
+    full.OutputTo = "/dev/full";
+    EXPECT_EQ(Run({"--json", List}, full).ExitCode, 2);
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_a.txt"});
+}
+
+// "-" reads the list from standard input, and a pipe or a process substitution is read as one; a
+// FIFO no one writes to reads as empty rather than waiting.
+TEST_F(Cli, ListFromStandardInputAPipeOrAProcessSubstitution)
+{
+    MakeSources({"a.txt", "b.txt"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.txt", Src}, {"AA", "b.txt", Src}}));
+    const std::string quotedExe = "'" + Exe + "'";
+    const std::string quotedList = "'" + List + "'";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> ways{
+        {Exe, {"-n", "-"}},
+        {"/bin/sh", {"-c", "cat " + quotedList + " | " + quotedExe + " -n -"}},
+        {"/bin/bash", {"-c", quotedExe + " -n <(cat " + quotedList + ")"}},
+    };
+    for (const auto& [program, args] : ways) {
+        SCOPED_TRACE(args.back());
+        ProcessOptions options = Reading(List);
+        options.WorkDir = Tmp.Path();
+        const ProcessResult r = RunProcess(program, args, options);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_NE(r.Out.find(Out + "AA001_a.txt"), std::string::npos) << r.Out;
+        EXPECT_NE(r.Out.find(Out + "AA002_b.txt"), std::string::npos) << r.Out;
+    }
+    ProcessResult copied = Run({"-"}, Reading(List));
+    EXPECT_EQ(copied.ExitCode, 0) << copied.Err;
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_a.txt", "AA002_b.txt"}));
+
+    ASSERT_EQ(mkfifo((Tmp / "nobody.lst").c_str(), 0644), 0);
+    const ProcessResult unwritten = Run({"-n", Tmp / "nobody.lst"});
+    EXPECT_EQ(unwritten.ExitCode, 2);
+    EXPECT_NE(unwritten.Err.find("を読み込めませんでした"), std::string::npos) << unwritten.Err;
+    const ProcessResult empty = Run({"-n", "-"});
+    EXPECT_EQ(empty.ExitCode, 2);
+    EXPECT_NE(empty.Err.find("リストファイル「標準入力」を読み込めませんでした"), std::string::npos) << empty.Err;
+}
+
+// --make-list writes only what it can read back: a name that is not UTF-8 (from an old Latin-1
+// disk) or has a line break is left out and told with escapes, and the rest make the list.
+TEST_F(Cli, MakeListLeavesOutNamesTheListCannotHold)
+{
+    MakeSources({"ok.mp3", "caf\xe9.mp3", "two\nlines.mp3"});
+    const ProcessResult r = Run({"--make-list", List, Src + "caf\xe9.mp3", Src + "ok.mp3", Src + "two\nlines.mp3"});
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_NE(r.Err.find("「" + Src + "caf\\xe9.mp3」は名前が UTF-8 でないため"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(Src + "two\\nlines.mp3"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find('\xe9'), std::string::npos) << "the raw byte reached the terminal";
+    const ListFileReadResult read = OpenListFile(List);
+    ASSERT_TRUE(read) << read.Refusal.Message;
+    ASSERT_EQ(read.State->Entries.size(), 1u);
+    EXPECT_EQ(read.State->Entries[0].Name, "ok.mp3");
+    EXPECT_FALSE(read.FromCp932);
+
+    const ProcessResult none = Run({"--make-list", Tmp / "none.lst", Src + "caf\xe9.mp3"});
+    EXPECT_EQ(none.ExitCode, 2);
+    EXPECT_FALSE(std::filesystem::exists(Tmp / "none.lst"));
+}
+
+// Control characters in a name are shown escaped, as ls shows them: the dry run keeps its four
+// columns and the terminal its state.
+TEST_F(Cli, NamesAreShownWithControlCharactersEscaped)
+{
+    MakeSources({"tab\there.txt", "esc\x1b[31mred.txt"});
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true,
+                              {{"AA", "tab\there.txt", Src}, {"AA", "esc\x1b[31mred.txt", Src}, {"AA", "gone\r.txt", Src}}));
+    const ProcessResult plan = Run({"-n", List});
+    std::istringstream lines(plan.Out);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
+    EXPECT_EQ(count, 3u);
+    EXPECT_NE(plan.Out.find("tab\\there.txt"), std::string::npos) << plan.Out;
+    EXPECT_NE(plan.Out.find("esc\\x1b[31mred.txt"), std::string::npos) << plan.Out;
+    EXPECT_EQ(plan.Out.find('\x1b'), std::string::npos);
+
+    const ProcessResult run = Run({List});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("gone\\r.txt"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find('\r'), std::string::npos) << run.Err;
+    // The JSON carries the names as they are.
+    const ProcessResult doc = Run({"-n", "--json", List});
+    EXPECT_EQ(json::parse(doc.Out).at("entries")[0].at("source"), Src + "tab\there.txt");
 }
 
 // --- playlists, orders, the counter per category and undo
@@ -762,6 +1037,29 @@ TEST_F(Cli, MakeListTakesThePlaylistsEntriesInTheirOrderThenTheFiles)
                          "../src/gone1.mp3、../src/gone3.mp3、gone2.mp3 ほか 1 件"),
               std::string::npos)
         << r.Err;
+}
+
+// A folder reached through a symbolic link: "link/../x" is the x beside the link's target, where
+// the kernel finds it. The list holds that path, so the run finds every source.
+TEST_F(Cli, MakeListThroughALinkedFolderListsThePathsThatExist)
+{
+    const std::string album = Tmp.MakeDir("real/album");
+    WriteFile(Tmp / "real/x.mp3", "x");
+    WriteFile(album + "y.mp3", "y");
+    WriteFile(album + "list.m3u", "../x.mp3\n");
+    std::filesystem::create_directory_symlink(album, Src + "link");
+
+    ProcessResult made = Run({"--make-list", List, "--out", OutDir, "--playlist", "src/link/list.m3u",
+                              "src/link/../album/y.mp3"});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const std::string real = std::filesystem::canonical(Tmp / "real").string() + "/";
+    EXPECT_EQ(ReadFile(List), ListBytes(OutDir, "", "_", 3, 1, true,
+                                        {{"AA", "x.mp3", real}, {"AA", "y.mp3", real + "album/"}}));
+
+    ProcessResult r = Run({List});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(ReadFile(Out + "AA001_x.mp3"), "x");
+    EXPECT_EQ(ReadFile(Out + "AA002_y.mp3"), "y");
 }
 
 struct SortCase {
@@ -922,8 +1220,10 @@ TEST_F(Cli, JournalsWithNamesThatAreNotUtf8AndAFifoAmongThem)
     EXPECT_FALSE(Exists(latin + "/AA001_a"));
 }
 
-// A plain copy must not pay for loading Qt, TagLib or Exiv2: they come with the module.
-TEST(CliProgram, LinksNoneOfTheLibrariesItsModuleBrings)
+// A plain copy must not pay for loading Qt, TagLib or Exiv2: they come with the module. The C++
+// runtime is the system's, the one the module uses too, so that one runtime is in the process and
+// its security updates reach the program.
+TEST(CliProgram, LinksTheSystemsCxxRuntimeAndNoneOfTheLibrariesItsModuleBrings)
 {
     const ProcessResult elf = RunProcess("/usr/bin/readelf", {"-d", Exe});
     ASSERT_EQ(elf.ExitCode, 0) << elf.Err;
@@ -934,16 +1234,23 @@ TEST(CliProgram, LinksNoneOfTheLibrariesItsModuleBrings)
             needed.push_back(line.substr(line.find('[')));
     }
     ASSERT_FALSE(needed.empty()) << elf.Out;  // the C library at least: the lines were read
+    EXPECT_TRUE(std::find(needed.begin(), needed.end(), "[libstdc++.so.6]") != needed.end()) << elf.Out;
     for (const std::string& library : needed) {
         for (const char* heavy : {"libQt6", "libtag", "libexiv2", "libicu"})
             EXPECT_EQ(library.find(heavy), std::string::npos) << library;
     }
 }
 
-// sortena-copy copied where no module is: beside it nor in ../lib/sortena.
+// sortena-copy copied where no module is: beside it nor in the installed folder.
 class CliWithoutModule : public Cli {
 protected:
     std::string Alone = Tmp.MakeDir("bin") + "sortena-copy";
+
+    // Where the installed program looks for its module.
+    std::string InstalledModule() const
+    {
+        return (std::filesystem::path(Tmp / "bin") / SORTENA_EXTRAS_FROM_BIN / "sortena-extras.so").lexically_normal();
+    }
 
     void SetUp() override
     {
@@ -961,7 +1268,7 @@ TEST_F(CliWithoutModule, SortThatNeedsItFailsAndNamesTheModule)
         EXPECT_EQ(r.ExitCode, 2) << r.Err;
         EXPECT_NE(r.Err.find("並べ替えに要るモジュールを読み込めません"), std::string::npos) << r.Err;
         EXPECT_NE(r.Err.find(Tmp / "bin/sortena-extras.so: cannot open shared object file"), std::string::npos) << r.Err;
-        EXPECT_NE(r.Err.find(Tmp / "lib/sortena/sortena-extras.so"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find(InstalledModule()), std::string::npos) << r.Err;
         EXPECT_FALSE(std::filesystem::exists(List));
     }
 }
@@ -980,11 +1287,11 @@ TEST_F(CliWithoutModule, MtimeSortAndTheJapaneseFaceNeedNothing)
     EXPECT_NE(built.Out.find("Usage"), std::string::npos) << built.Out;  // where the module is, English
 }
 
-// The installed layout: the module in ../lib/sortena from the program's folder.
+// The installed layout: the module in ../lib/ARCH/sortena from the program's folder.
 TEST_F(CliWithoutModule, FindsTheModuleInTheInstalledFolder)
 {
-    std::filesystem::create_directories(Tmp / "lib/sortena");
-    std::filesystem::copy_file(SORTENA_EXTRAS_MODULE, Tmp / "lib/sortena/sortena-extras.so");
+    std::filesystem::create_directories(std::filesystem::path(InstalledModule()).parent_path());
+    std::filesystem::copy_file(SORTENA_EXTRAS_MODULE, InstalledModule());
 
     const ProcessResult r = RunProcess(Alone, {"--make-list", List, "--sort", "natural", Src + "b10.txt", Src + "b2.txt"});
 

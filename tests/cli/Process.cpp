@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <thread>
 
 namespace sortena::testing {
@@ -57,10 +58,31 @@ ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>&
             _exit(127);
         const int in = open(options.InputFile.empty() ? "/dev/null" : options.InputFile.c_str(), O_RDONLY);
         dup2(in, STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
+        if (options.OutputTo == "closed") {
+            close(STDOUT_FILENO);
+        } else if (options.OutputTo == "gone") {
+            int gone[2];
+            if (pipe(gone) != 0)
+                _exit(127);
+            close(gone[0]);
+            dup2(gone[1], STDOUT_FILENO);
+            close(gone[1]);
+        } else if (!options.OutputTo.empty()) {
+            const int file = open(options.OutputTo.c_str(), O_WRONLY);
+            if (file < 0)
+                _exit(127);
+            dup2(file, STDOUT_FILENO);
+            close(file);
+        } else {
+            dup2(out[1], STDOUT_FILENO);
+        }
         close(out[0]);
+        close(out[1]);
         close(err[0]);
+        close(err[1]);
+        for (const int signal : options.IgnoredSignals)
+            std::signal(signal, SIG_IGN);
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
@@ -87,8 +109,12 @@ ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>&
         watcher.join();
 
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.ExitCode = WEXITSTATUS(status);
+    if (waitpid(pid, &status, 0) == pid) {
+        if (WIFEXITED(status))
+            result.ExitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            result.Signal = WTERMSIG(status);
+    }
     return result;
 }
 

@@ -86,4 +86,29 @@ TEST(DescribeMedium, NamesTheFileSystemOfAFolder)
     EXPECT_EQ(DisplayName(MediumInfo{FsFamily::Fat, "fuse.fusefat", true, true, 0}), "FAT (FUSE)");
 }
 
+// In a chroot the mount table lists no mount for the root's file system: the name then comes from
+// statfs, the same as the table's for the common ones.
+TEST(DescribeMedium, NamesTheFileSystemWhereTheMountTableListsNoMount)
+{
+    const std::string empty;
+    const std::string unrelated = "26 32 0:24 / /proc rw,relatime - proc proc rw\n";
+    for (const char* folder : {"/tmp", "/proc", "/dev/shm"}) {
+        SCOPED_TRACE(folder);
+        const int fd = open(folder, O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            continue;
+        const MediumInfo listed = DescribeMedium(fd);
+        for (const std::string* table : {&empty, &unrelated}) {
+            const MediumInfo unlisted = detail::DescribeMedium(fd, true, table);
+            EXPECT_FALSE(unlisted.TypeName.empty());
+            const std::string& name = listed.TypeName;
+            if (name == "ext4" || name == "xfs" || name == "btrfs" || name == "tmpfs" || name == "overlay" || name == "proc") {
+                EXPECT_EQ(unlisted.TypeName, name);
+            }
+            EXPECT_EQ(unlisted.Family, listed.Family);
+        }
+        close(fd);
+    }
+}
+
 }  // namespace

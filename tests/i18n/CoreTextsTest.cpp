@@ -154,9 +154,9 @@ const CoreText Texts[] = {
     {"ListFileDigits", [] { return ReadListFile("/out/\r\n\r\n_\r\n25\r\n1\r\n1\r\n").Refusal.Message; },
      "4 行目の連番桁数「25」が 0 から 19 の範囲にないため、リストファイルを開けませんでした。",
      "Could not open the list file: the number of digits “25” on line 4 is not between 0 and 19."},
-    {"PlaylistUndecodable", [] { return ParsePlaylist("\xFF\xFF\n", PlaylistKind::M3u, "/", false).Refusal; },
-     "UTF-8 でも Shift-JIS でもない文字があるため、プレイリストを読めませんでした。",
-     "Could not read the playlist: it has characters that are neither UTF-8 nor Shift-JIS."},
+    {"PlaylistNotUtf8", [] { return ParsePlaylist("\xFF\xFF\n", PlaylistKind::M3u8, "/", false).Refusal; },
+     "UTF-8 ではない文字があるため、プレイリストを読めませんでした。",
+     "Could not read the playlist: it has characters that are not UTF-8."},
     {"SettingsNotAFile", [] { return TIniFile("/").Problem(); },
      "設定ファイル「/」は通常のファイルではないため、既定の設定で始め、このファイルは書き換えません。",
      "The settings file “/” is not a regular file. Starting with the default settings; the file will not be "

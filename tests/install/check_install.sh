@@ -33,12 +33,10 @@ rm -f "$prefix/b10" "$prefix/b2" "$prefix/sorted.lst"
 version=$(sed -n 's/^#define SORTENA_VERSION "\(.*\)"$/\1/p' "$build/generated/core/Version.h")
 [ -n "$version" ] || fail "no version in the configured header"
 for page in Readme.htm help.htm Readme.en.htm help.en.htm; do
-  file="$prefix/$docdir/$page"
-  # The program looks beside its data; the pages themselves are documentation.
-  [ "$(readlink -f "$prefix/$datadir/sortena/$page")" = "$(readlink -f "$file")" ] ||
-    fail "$datadir/sortena/$page does not lead to $docdir/$page"
-  if ! cmp -s <(sed "s/@PROJECT_VERSION@/$version/g" "$src/resources/$page") "$file"; then
-    fail "$docdir/$page missing or not the source's"
+  # The program opens them from its data folder, which a system without /usr/share/doc keeps.
+  file="$prefix/$datadir/sortena/$page"
+  if [ -L "$file" ] || ! cmp -s <(sed "s/@PROJECT_VERSION@/$version/g" "$src/resources/$page") "$file"; then
+    fail "$datadir/sortena/$page missing, a link, or not the source's"
     continue
   fi
   grep -q "version $version" "$file" || fail "$page does not say its version"
@@ -47,9 +45,15 @@ for page in Readme.htm help.htm Readme.en.htm help.en.htm; do
     fail "$page loads something from outside"
   fi
 done
+# The documentation folder links to the read-me pages.
+for page in Readme.htm Readme.en.htm; do
+  [ "$(readlink -f "$prefix/$docdir/$page")" = "$(readlink -f "$prefix/$datadir/sortena/$page")" ] ||
+    fail "$docdir/$page does not lead to $datadir/sortena/$page"
+done
 
-# The desktop entry: valid, naming the installed executable and icon.
-desktop="$prefix/$datadir/applications/sortena.desktop"
+# The desktop entry: valid, naming the installed executable and icon, its id the software
+# centre's.
+desktop="$prefix/$datadir/applications/io.github.sortena.sortena.desktop"
 if [ -f "$desktop" ]; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate rejects sortena.desktop"
   exec_cmd=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
@@ -58,10 +62,11 @@ if [ -f "$desktop" ]; then
   grep -qx 'MimeType=application/x-sortena-list;' "$desktop" || fail "the entry takes no list files"
   grep -q '^Keywords=.*sortena;' "$desktop" || fail "the entry's keywords lack sortena"
   grep -qx 'Name=ソルテナ' "$desktop" || fail "the entry's name is not ソルテナ"
+  grep -qx 'Name\[en\]=Sortena' "$desktop" || fail "the entry has no English name"
   grep -qx 'Icon=sortena' "$desktop" || fail "the entry names another icon"
   grep -q '^Comment=[A-Za-z]' "$desktop" || fail "the entry has no English comment"
 else
-  fail "no $datadir/applications/sortena.desktop"
+  fail "no $datadir/applications/io.github.sortena.sortena.desktop"
 fi
 
 # The icons: a PNG of the right size in each hicolor folder.
@@ -116,25 +121,31 @@ fi
 rm -f "$prefix/mime.err"
 find "$mime" -mindepth 1 -maxdepth 1 ! -name packages -exec rm -rf {} +
 
-# The software centre's entry.
-appstreamcli validate --no-net "$prefix/$datadir/metainfo/io.github.sortena.sortena.metainfo.xml" >/dev/null ||
-  fail "appstreamcli rejects the metainfo"
+# The software centre's entry, launching the desktop entry of its own id.
+metainfo="$prefix/$datadir/metainfo/io.github.sortena.sortena.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli rejects the metainfo"
+id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$metainfo")
+launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+[ "$launchable" = "$id.desktop" ] && [ -f "$prefix/$datadir/applications/$launchable" ] ||
+  fail "the metainfo's id $id launches '$launchable', not the installed desktop entry $id.desktop"
 
-# Completion of sortena-copy's options in bash.
-completed=$(bash -c 'source "$1"; COMP_WORDS=(sortena-copy --dry); COMP_CWORD=1; _sortena_copy; echo "${COMPREPLY[*]}"' _ \
-  "$prefix/$datadir/bash-completion/completions/sortena-copy")
-[ "$completed" = "--dry-run" ] || fail "bash completes --dry to '$completed'"
+# The completions, each where its shell looks (tests/cli drives them).
+for completion in bash-completion/completions/sortena-copy zsh/vendor-completions/_sortena-copy \
+    fish/vendor_completions.d/sortena-copy.fish; do
+  [ -f "$prefix/$datadir/$completion" ] || fail "no completion at $datadir/$completion"
+done
 
 # Nothing else.
-expected=$(printf '%s\n' "$bindir/sortena" "$bindir/sortena-copy" "$extrasdir/sortena-extras.so" "$datadir/lintian/overrides/sortena" "$datadir/sortena/Readme.htm" "$datadir/sortena/help.htm" \
-  "$datadir/sortena/Readme.en.htm" "$datadir/sortena/help.en.htm" "$docdir/Readme.en.htm" "$docdir/help.en.htm" \
-  "$docdir/Readme.htm" "$docdir/help.htm" "$docdir/changelog.gz" \
-  "$datadir/applications/sortena.desktop" "$docdir/copyright" \
+expected=$(printf '%s\n' "$bindir/sortena" "$bindir/sortena-copy" "$extrasdir/sortena-extras.so" "$datadir/sortena/Readme.htm" "$datadir/sortena/help.htm" \
+  "$datadir/sortena/Readme.en.htm" "$datadir/sortena/help.en.htm" "$docdir/Readme.en.htm" \
+  "$docdir/Readme.htm" "$docdir/changelog.gz" \
+  "$datadir/applications/io.github.sortena.sortena.desktop" "$docdir/copyright" \
   "$datadir/icons/hicolor/16x16/apps/sortena.png" "$datadir/icons/hicolor/32x32/apps/sortena.png" \
   "$datadir/icons/hicolor/48x48/apps/sortena.png" "$datadir/icons/hicolor/256x256/apps/sortena.png" \
   "$mandir/man1/sortena.1.gz" "$mandir/man1/sortena-copy.1.gz" "$mandir/ja/man1/sortena.1.gz" \
   "$mandir/ja/man1/sortena-copy.1.gz" "$datadir/mime/packages/sortena.xml" \
-  "$datadir/metainfo/io.github.sortena.sortena.metainfo.xml" "$datadir/bash-completion/completions/sortena-copy" | sort)
+  "$datadir/metainfo/io.github.sortena.sortena.metainfo.xml" "$datadir/bash-completion/completions/sortena-copy" \
+  "$datadir/zsh/vendor-completions/_sortena-copy" "$datadir/fish/vendor_completions.d/sortena-copy.fish" | sort)
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
 if [ "$actual" != "$expected" ]; then
   fail "installed files differ from the expected set:"

@@ -102,6 +102,9 @@ std::string WhyNotMountable(FsKind kind)
         return "mounting file systems needs root";
     if (IsFuse(kind) && access("/dev/fuse", R_OK | W_OK) != 0)
         return "no /dev/fuse on this machine";
+    // A chroot whose /dev is the bare one debootstrap makes has no loop devices.
+    if (NeedsLoop(kind) && access("/dev/loop-control", R_OK | W_OK) != 0)
+        return "no /dev/loop-control on this machine";
     for (const std::string& tool : ToolsFor(kind)) {
         if (FindTool(tool).empty())
             return tool + " is not installed (scripts/deps.sh installs it)";

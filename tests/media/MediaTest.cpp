@@ -685,19 +685,26 @@ TEST_F(FatOnly, UndoTakesBackTheCopiesAfterTheStickWasPutBack)
     struct stat before;
     ASSERT_EQ(stat(out.c_str(), &before), 0);
 
-    // Another medium mounted while the stick is out takes the device number it had; where the mounts
-    // of other tests running meanwhile hand it back all the same, once more.
-    std::vector<std::unique_ptr<MountedFs>> others;
+    // While the stick is out, mounts of its own hold the device number it had, so that it comes back
+    // under another one for certain: the kernel hands out the lowest free number, and another
+    // test's unmount may free a lower one at any time.
+    std::vector<std::unique_ptr<MountedFs>> holders;
+    bool held = false;
+    ASSERT_TRUE(Fs->Remount([&] {
+        for (int i = 0; i < 64 && !held; ++i) {
+            const std::string dir = Tmp.MakeDir("holder" + std::to_string(i));
+            holders.push_back(std::make_unique<MountedFs>(FsKind::Tmpfs, dir));
+            ASSERT_TRUE(holders.back()->Mount(1)) << holders.back()->Error();
+            struct stat st;
+            ASSERT_EQ(stat(holders.back()->Dir().c_str(), &st), 0);
+            held = st.st_dev == before.st_dev;
+        }
+    })) << Fs->Error();
+    ASSERT_TRUE(held) << "no mount could take the stick's device number";
+    holders.clear();
     struct stat after;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const std::string dir = Tmp.MakeDir("other" + std::to_string(attempt));
-        others.push_back(std::make_unique<MountedFs>(FsKind::Tmpfs, dir.substr(0, dir.size() - 1)));
-        ASSERT_TRUE(Fs->Remount([&] { EXPECT_TRUE(others.back()->Mount(1)) << others.back()->Error(); })) << Fs->Error();
-        ASSERT_EQ(stat(out.c_str(), &after), 0);
-        if (after.st_dev != before.st_dev)
-            break;
-    }
-    ASSERT_NE(after.st_dev, before.st_dev) << "the test needs the medium back under another device number";
+    ASSERT_EQ(stat(out.c_str(), &after), 0);
+    ASSERT_NE(after.st_dev, before.st_dev);
     WriteFile(out + "/AA002_b.mp3", "changed on the stick");
     struct stat copied;
     ASSERT_EQ(stat((out + "/AA004_d.mp3").c_str(), &copied), 0);

@@ -1,0 +1,201 @@
+// The run's stages through their own seams: the publisher that names copies in list order, and the
+// producers' stage that decides which entries get a copy at all.
+#include "CopyFixtures.h"
+#include "core/OrderedPublisher.h"
+#include "core/Producers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
+using namespace sortena;
+using namespace sortena::testing;
+
+namespace {
+
+// A made copy that only tells whether it was published or dropped.
+class CountedCopy final : public MadeCopy {
+public:
+    explicit CountedCopy(std::atomic<int>& dropped) : dropped_(dropped) {}
+    ~CountedCopy() override
+    {
+        if (!published_)
+            ++dropped_;
+    }
+    EntryResult Publish(platform::OutputFolder&, const PlanEntry&, bool, platform::MadeFile*) override
+    {
+        published_ = true;
+        return {};
+    }
+    void MarkPublished() { published_ = true; }
+
+private:
+    std::atomic<int>& dropped_;
+    bool published_ = false;
+};
+
+Production At(std::size_t pos)
+{
+    Production p;
+    p.Entry.Index = pos;
+    p.Entry.TargetName = "entry " + std::to_string(pos);
+    return p;
+}
+
+TEST(OrderedPublisher, PublishesInListOrderEachEntryOnlyWhenAllBeforeItAreReady)
+{
+    std::vector<std::size_t> published;
+    OrderedPublisher publisher(4, [&](std::size_t pos, Production& p) {
+        EXPECT_EQ(p.Entry.Index, pos);
+        EXPECT_EQ(p.Entry.TargetName, "entry " + std::to_string(pos));
+        published.push_back(pos);
+    });
+    for (std::size_t pos : {2, 3}) {
+        Production p = At(pos);
+        ASSERT_TRUE(publisher.Put(pos, p));
+    }
+    EXPECT_EQ(publisher.PublishReady(), 0u);  // 0 is not there yet
+    Production p = At(0);
+    ASSERT_TRUE(publisher.Put(0, p));
+    EXPECT_EQ(publisher.PublishReady(), 1u);  // 1 is still missing
+    p = At(1);
+    ASSERT_TRUE(publisher.Put(1, p));
+    EXPECT_EQ(publisher.PublishReady(), 3u);
+    EXPECT_EQ(published, (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(publisher.Next(), 4u);
+}
+
+// Producers on threads of their own, each taking the next entry and finishing it whenever it
+// does: the entries come in out of order, are published in order, and no producer gets further
+// ahead of the publisher than the queue holds.
+TEST(OrderedPublisher, ParallelProducersAreHeldToTheQueueAndPublishedInOrder)
+{
+    constexpr std::size_t Capacity = 3;
+    constexpr std::size_t Entries = 2000;
+    std::atomic<std::size_t> taken{0};
+    std::atomic<std::size_t> furthestAccepted{0};
+    std::vector<std::size_t> published;
+    bool heldToQueue = true;
+    OrderedPublisher publisher(Capacity, [&](std::size_t pos, Production& p) {
+        if (furthestAccepted.load() >= pos + Capacity)
+            heldToQueue = false;
+        EXPECT_EQ(p.Entry.Index, pos);
+        published.push_back(pos);
+    });
+    std::vector<std::thread> producers;
+    for (int t = 0; t < 4; ++t) {
+        producers.emplace_back([&, t] {
+            for (;;) {
+                const std::size_t pos = taken++;
+                if (pos >= Entries)
+                    return;
+                if ((pos + static_cast<std::size_t>(t)) % 3 == 0)
+                    std::this_thread::yield();
+                Production p = At(pos);
+                if (!publisher.Put(pos, p))
+                    return;
+                std::size_t seen = furthestAccepted.load();
+                while (seen < pos && !furthestAccepted.compare_exchange_weak(seen, pos)) {
+                }
+            }
+        });
+    }
+    EXPECT_TRUE(publisher.PublishUpTo(Entries));
+    for (std::thread& t : producers)
+        t.join();
+    EXPECT_TRUE(heldToQueue);
+    ASSERT_EQ(published.size(), Entries);
+    for (std::size_t pos = 0; pos < Entries; ++pos)
+        ASSERT_EQ(published[pos], pos);
+}
+
+// A cancelled run stops its publisher: what was made and not published is dropped unpublished, a
+// producer waiting for room returns, and nothing is taken in afterwards.
+TEST(OrderedPublisher, StopDropsWhatIsNotPublishedAndReleasesWaitingProducers)
+{
+    std::atomic<int> dropped{0};
+    std::vector<std::size_t> published;
+    OrderedPublisher publisher(2, [&](std::size_t pos, Production& p) {
+        static_cast<CountedCopy&>(*p.Copy).MarkPublished();
+        published.push_back(pos);
+    });
+    for (std::size_t pos : {0, 1}) {
+        Production p = At(pos);
+        p.Copy = std::make_unique<CountedCopy>(dropped);
+        ASSERT_TRUE(publisher.Put(pos, p));
+    }
+    ASSERT_TRUE(publisher.PublishUpTo(1));
+    Production waiting = At(3);  // two past the next to publish: waits for room
+    waiting.Copy = std::make_unique<CountedCopy>(dropped);
+    std::atomic<bool> accepted{true};
+    std::thread producer([&] { accepted = publisher.Put(3, waiting); });
+    publisher.Stop();
+    producer.join();
+    EXPECT_FALSE(accepted);
+    EXPECT_NE(waiting.Copy, nullptr);  // not taken: the producer still holds it
+    EXPECT_EQ(published, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(dropped, 1);  // entry 1
+    EXPECT_FALSE(publisher.PublishUpTo(2));
+    Production late = At(2);
+    EXPECT_FALSE(publisher.Put(2, late));
+    EXPECT_EQ(publisher.PublishReady(), 0u);
+}
+
+// Entries the plan ruled out get no copy, only the result the run reports for them; the others get
+// the plain copy, which copies the file when it is published.
+TEST(Producers, RuledOutEntriesGetTheirResultOthersACopy)
+{
+    TempDir tmp;
+    const std::string out = tmp.MakeDir("out");
+    WriteFile(tmp / "a", "abc");
+    platform::OutputFolder folder(out);
+    std::vector<Production> seen;
+    OrderedPublisher publisher(8, [&](std::size_t, Production& p) {
+        Production kept;
+        kept.Entry = p.Entry;
+        kept.Result = p.Result;
+        if (p.Copy)
+            kept.Result = p.Copy->Publish(folder, p.Entry, true, nullptr);
+        kept.Copy = std::move(p.Copy);
+        seen.push_back(std::move(kept));
+    });
+    Producers producers(folder, publisher);
+    const struct {
+        PlanStatus Status;
+        std::optional<platform::CopyStatus> Final;  // none: a copy is made
+    } cases[] = {
+        {PlanStatus::Ready, std::nullopt},
+        {PlanStatus::NameNotAllowed, platform::CopyStatus::NameNotAllowed},
+        {PlanStatus::NameNotAllowedOnMedium, platform::CopyStatus::NameNotAllowedOnMedium},
+        {PlanStatus::TooLargeForMedium, platform::CopyStatus::FileTooLarge},
+        {PlanStatus::WouldDestroySource, platform::CopyStatus::WouldDestroySource},
+        {PlanStatus::TargetExists, std::nullopt},
+        {PlanStatus::SourceMissing, std::nullopt},
+    };
+    for (std::size_t pos = 0; pos < std::size(cases); ++pos) {
+        Production p = At(pos);
+        p.Entry.Status = cases[pos].Status;
+        p.Entry.Source = cases[pos].Status == PlanStatus::SourceMissing ? tmp / "none" : tmp / "a";
+        p.Entry.TargetName = "copy" + std::to_string(pos);
+        ASSERT_TRUE(producers.Submit(pos, p));
+        publisher.PublishReady();
+    }
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t pos = 0; pos < std::size(cases); ++pos) {
+        SCOPED_TRACE(pos);
+        EXPECT_EQ(seen[pos].Copy != nullptr, !cases[pos].Final);
+        if (cases[pos].Final) {
+            EXPECT_EQ(seen[pos].Result.Status, *cases[pos].Final);
+        }
+    }
+    EXPECT_TRUE(seen[0].Result.Ok());
+    EXPECT_EQ(ReadFile(out + "copy0"), "abc");
+    EXPECT_TRUE(seen[5].Result.Ok());  // the name was free after all: the copy's own result counts
+    EXPECT_EQ(seen[6].Result.Status, platform::CopyStatus::SourceMissing);
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"copy0", "copy5"}));
+}
+
+}  // namespace
