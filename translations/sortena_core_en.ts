@@ -174,6 +174,10 @@ Check the copied files before removing the medium.</translation>
             <numerusform>The record of an interrupted earlier copy names the following %n files, which could not be confirmed to be its partly written copies, so they were left as they are:</numerusform>
         </translation>
     </message>
+    <message>
+        <source>プレイリスト「%1」を作れませんでした: コピーするファイル「%2」と同じ名前です</source>
+        <translation>Could not create the playlist "%1": it has the name of the copied file "%2"</translation>
+    </message>
 </context>
 <context>
     <name>ErrorText</name>

@@ -68,6 +68,7 @@ struct PlanInfo {
     // With PerCategory, the first number of each category in the plan: the width its names sort by.
     std::map<std::string, std::int64_t, std::less<>> CategoryFirst;
     std::string PlaylistName;        // the playlist the run writes into the output folder; empty for none
+    std::string PlaylistClash;       // the copy's name the playlist's would take (the medium's case folding too); empty for none
 
     // What probing found of the output folder (all empty when the plan was not probed).
     bool Probed = false;
@@ -214,6 +215,9 @@ std::string FormatBytes(std::uint64_t bytes);
 // The message of a run that does not start because its copies do not fit: how much is needed and
 // how much is free.
 std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available);
+
+// Why the plan's playlist is not written: its name is a copy's.
+std::string PlaylistClashText(const PlanInfo& info);
 
 // What a run met besides its entries: the output folder gone mid-run, and the files a killed run's
 // journal named that were left as the user's. Empty when neither.

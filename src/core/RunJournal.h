@@ -37,6 +37,11 @@ struct RunRecord {
 // A record costs the copy no system call: the journal's file is mapped, so a record is in the page
 // cache the moment it is copied there, and a process killed after it loses nothing. Where the file
 // cannot be mapped, records are gathered and written at least every quarter of a second.
+// Mapped rather than the simpler one write of each record to a file opened O_APPEND: raced in the
+// same runs (CliCopyBench), that way made the whole run 3 % slower, on 20,000 files of 1 KiB and
+// on 2,000 of 4 KiB alike. It stays apart from the journal of the copy being written under its own
+// name (platform::CopyJournal): that one must exist where there is no state folder (then on the
+// medium), must name a file before it is made, and is written only on FAT, exFAT and FUSE.
 class RunJournal {
 public:
     // Starts the journal of a run into outputDir (relative paths are taken from the current folder).

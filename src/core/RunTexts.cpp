@@ -124,6 +124,12 @@ std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available)
                       {FormatBytes(needed), FormatBytes(available)});
 }
 
+std::string PlaylistClashText(const PlanInfo& info)
+{
+    return Substitute(Tr("CopyPlan", "プレイリスト「%1」を作れませんでした: コピーするファイル「%2」と同じ名前です"),
+                      {info.PlaylistName, info.PlaylistClash});
+}
+
 std::string RunWarningsText(const RunResult& result)
 {
     std::string text;

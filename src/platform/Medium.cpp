@@ -10,6 +10,8 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -443,6 +445,9 @@ FolderFacts DescribeFolder(const std::string& dir)
     facts.Opened = true;
     facts.Medium = DescribeMedium(fd, true);
     facts.Space = QueryFreeSpace(fd);
+    int flags = 0;
+    facts.FoldsCase = facts.Medium.Family != FsFamily::Other ||
+                      (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0);
     close(fd);
     return facts;
 }

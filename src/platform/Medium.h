@@ -66,6 +66,7 @@ FreeSpace QueryFreeSpace(int dirFd);
 // The medium and free space of a folder named by its path; Opened false when it cannot be opened.
 struct FolderFacts {
     bool Opened = false;
+    bool FoldsCase = false;  // names that differ in letter case only are one: FAT, exFAT, NTFS, an ext4 casefold folder
     MediumInfo Medium;
     FreeSpace Space;
 };

@@ -629,6 +629,20 @@ TEST_F(JournaledRun, ThePlaylistListsTheCopiesMadeInListOrder)
     Request.PlaylistName = "own.m3u8";
     EXPECT_EQ(ExecutePlan(MakeCopyPlan(more, Request)).PlaylistError, "");
     EXPECT_EQ(ReadFile(Out + "own.m3u8"), "#EXTM3U\nAA002_new.mp3\n");
+
+    // A playlist named as one of the run's copies is refused, the guard off or on: the copy stays.
+    const EntryList two{Add("a.mp3", "a"), Add("b.mp3", "b")};
+    for (const bool guard : {false, true}) {
+        Request.FailIfExists = guard;
+        Request.PlaylistName = "AA002_b.mp3";
+        const CopyPlan plan = MakeCopyPlan(two, Request);
+        EXPECT_EQ(plan.Info.PlaylistClash, "AA002_b.mp3");
+        const RunResult clash = ExecutePlan(plan);
+        EXPECT_NE(clash.PlaylistError.find("と同じ名前です"), std::string::npos) << clash.PlaylistError;
+        EXPECT_EQ(ReadFile(Out + "AA002_b.mp3"), "b");
+        std::remove((Out + "AA001_a.mp3").c_str());
+        std::remove((Out + "AA002_b.mp3").c_str());
+    }
 }
 
 // Each copy is journaled as it is made; undo removes those still as the run left them and names

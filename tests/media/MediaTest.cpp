@@ -720,6 +720,39 @@ TEST_F(FatOnly, UndoTakesBackTheCopiesAfterTheStickWasPutBack)
     EXPECT_EQ(Listing(out), (std::vector<std::string>{"AA002_b.mp3", "AA004_d.mp3"}));
 }
 
+// On FAT, names that differ in letter case only are one file: the plan says the second is a
+// duplicate, so that neither the guard nor its absence loses one silently.
+TEST_F(FatOnly, TargetsThatDifferInCaseOnlyAreDuplicates)
+{
+    Tmp.MakeDir("src/one");
+    Tmp.MakeDir("src/two");
+    WriteFile(Src + "one/x.mp3", "first");
+    WriteFile(Src + "two/x.mp3", "second");
+    const std::string out = MakeOutDir("out");
+    for (const bool guard : {true, false}) {
+        SCOPED_TRACE(guard ? "guarded" : "replacing");
+        const std::string path = MakeList(guard ? "guarded.lst" : "replacing.lst", out, {"one/x.mp3", "two/x.mp3"}, guard);
+        std::string list = ReadFile(path);
+        const std::size_t second = list.rfind("AA,");
+        ASSERT_NE(second, std::string::npos);
+        list.replace(second, 3, "aa,");
+        WriteFile(path, list);
+        const ProcessResult plan = Run({"--dry-run", "--json", "--per-category", path});
+        const json entries = json::parse(plan.Out).at("entries");
+        ASSERT_EQ(entries.size(), 2u) << plan.Out;
+        EXPECT_EQ(entries[1].at("target"), out + "/aa001_x.mp3");
+        EXPECT_EQ(entries[1].at("status"), "duplicate-target") << plan.Out;
+        const ProcessResult run = Run({"--json", "--per-category", path});
+        const json results = json::parse(run.Out).at("entries");
+        ASSERT_EQ(results.size(), 2u) << run.Out;
+        // As with a name given twice: the guard keeps the first, its absence lets the second replace it.
+        EXPECT_EQ(results[1].at("status"), guard ? "failed" : "copied") << run.Out;
+        ASSERT_EQ(Listing(out).size(), 1u);
+        EXPECT_EQ(ReadFile(out + "/" + Listing(out)[0]), guard ? "first" : "second");
+        ASSERT_EQ(unlink((out + "/AA001_x.mp3").c_str()), 0);
+    }
+}
+
 // Where there is no state folder, a killed run's journal is kept in the output folder; one found
 // there that is not this medium's, not of this version, or names what no run makes, removes nothing.
 TEST_F(FatOnly, APlantedJournalRemovesNothing)
