@@ -178,6 +178,10 @@ Check the copied files before removing the medium.</translation>
         <source>プレイリスト「%1」を作れませんでした: コピーするファイル「%2」と同じ名前です</source>
         <translation>Could not create the playlist "%1": it has the name of the copied file "%2"</translation>
     </message>
+    <message>
+        <source>出力先の空き容量がわかりません (%1)。コピーは始めますが、入りきらないファイルはコピーできません。</source>
+        <translation>The free space of the output folder is unknown (%1). The copy starts, but files that do not fit cannot be copied.</translation>
+    </message>
 </context>
 <context>
     <name>ErrorText</name>

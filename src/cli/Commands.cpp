@@ -385,6 +385,8 @@ int RunList(const RunOptions& options)
             PrintError(refusal + "\n" + Tr("Commands", "(--dry-run: 何もコピーしていません)"));
             return ExitBadInput;
         }
+        if (const std::string warning = PlanSpaceWarning(plan.Info); !warning.empty())
+            PrintError(warning);
         if (!options.Quiet) {
             const std::string summary = Sentences(
                 {Substitute(Tr("Commands", "%n 件中 %1 件がコピーされます (%2)。", nullptr, plan.Size()),
@@ -398,6 +400,8 @@ int RunList(const RunOptions& options)
         return copied == plan.Size() ? ExitAllCopied : ExitSomeNotCopied;
     }
 
+    if (const std::string warning = PlanSpaceWarning(plan.Info); !warning.empty() && !options.Quiet)
+        PrintError(warning);
     const bool showProgress = !options.Quiet && isatty(STDERR_FILENO);
     ProgressBar bar(STDERR_FILENO, TerminalTakesEscapes());
     RunCallbacks callbacks;

@@ -140,6 +140,20 @@ struct TakenTarget {
     std::size_t LaterReader = 0;
 };
 
+// FAT, exFAT and NTFS hold names of up to 255 UTF-16 units, whatever their UTF-8 takes; other file
+// systems count the bytes.
+bool NameLengthFits(std::string_view name, platform::FsFamily family, std::uint64_t nameMax)
+{
+    if (family == platform::FsFamily::Other)
+        return nameMax == 0 || name.size() <= nameMax;
+    std::size_t units = 0;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        units += (u & 0xC0) == 0x80 ? 0 : (u >= 0xF0 ? 2 : 1);
+    }
+    return units <= 255;
+}
+
 // The work of one plan: the entries are looked at one by one in list order, each kept as a
 // PlanItem, then the passes over all of them.
 class Planner {
@@ -260,6 +274,7 @@ void Planner::Run(PlanInfo& plan, std::vector<PlanItem>& items, std::vector<std:
         const platform::FolderFacts folder = platform::DescribeFolder(plan.OutputDir);
         plan.Medium = folder.Medium;
         plan.Space = folder.Space;
+        plan.NameMax = folder.NameMax;
         plan.OutputWriteError = platform::DirectoryWriteError(plan.OutputDir);
         probe_.emplace(plan.OutputDir);
         // Names equal under the medium's case folding are one file there: a second copy would
@@ -330,6 +345,10 @@ void Planner::Check(std::size_t pos, PlanEntry& e, PlanItem& item)
     }
     bool targetExists = false;
     if (probe_) {
+        if (!NameLengthFits(e.TargetName, plan_->Medium.Family, plan_->NameMax)) {
+            item.Status = PlanStatus::NameNotAllowed;
+            return;
+        }
         if (!platform::NameFitsMedium(e.TargetName, plan_->Medium.Family)) {
             item.Status = PlanStatus::NameNotAllowedOnMedium;
             return;

@@ -74,6 +74,7 @@ struct PlanInfo {
     bool Probed = false;
     platform::MediumInfo Medium;
     platform::FreeSpace Space;
+    std::uint64_t NameMax = 0;    // the longest name the folder takes, in bytes; 0 when not told
     int OutputWriteError = 0;     // why the folder takes no new files; 0 when it does
     std::uint64_t BytesToWrite = 0;  // the room the entries that will be copied take on the medium
 };

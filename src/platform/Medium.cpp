@@ -445,6 +445,9 @@ FolderFacts DescribeFolder(const std::string& dir)
     facts.Opened = true;
     facts.Medium = DescribeMedium(fd, true);
     facts.Space = QueryFreeSpace(fd);
+    struct statfs fs;
+    if (fstatfs(fd, &fs) == 0 && fs.f_namelen > 0)
+        facts.NameMax = static_cast<std::uint64_t>(fs.f_namelen);
     int flags = 0;
     facts.FoldsCase = facts.Medium.Family != FsFamily::Other ||
                       (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0);

@@ -67,6 +67,7 @@ FreeSpace QueryFreeSpace(int dirFd);
 struct FolderFacts {
     bool Opened = false;
     bool FoldsCase = false;  // names that differ in letter case only are one: FAT, exFAT, NTFS, an ext4 casefold folder
+    std::uint64_t NameMax = 0;  // the longest name in bytes (statfs f_namelen); 0 when not told
     MediumInfo Medium;
     FreeSpace Space;
 };

@@ -302,6 +302,34 @@ TEST_F(CopyRun, PlanSaysWhatTheRunWillMeetAtTheTargetAndTheSource)
     EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_a.txt"});
 }
 
+// The plan finds what the copy would meet: a name longer than the file system takes, and a source
+// in a folder the user may not enter (which only an unprivileged user meets).
+TEST_F(CopyRun, ThePlanFindsANameTooLongAndASourceInAFolderThatCannotBeEntered)
+{
+    const std::string longName = std::string(250, 'n') + ".txt";  // 256 bytes with "AA001_"
+    const std::string locked = Tmp.MakeDir("src/locked");
+    WriteFile(locked + "in.txt", "behind a folder");
+    const EntryList list{Add(longName, "long"), TData(locked, "in.txt", "AA"), Add("ok.txt", "ok")};
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    ASSERT_EQ(plan.Info.NameMax, 255u) << "the test's folder takes 255 bytes";
+    EXPECT_EQ(plan.Item(0).Status, PlanStatus::NameNotAllowed);
+    EXPECT_EQ(plan.Item(1).Status, PlanStatus::Ready);
+    EXPECT_EQ(plan.Item(2).Status, PlanStatus::Ready);
+
+    chmod(locked.c_str(), 0600);
+    const int code = Unprivileged([&] {
+        if (access((locked + "in.txt").c_str(), F_OK) == 0)
+            return 98;  // permission bits are not enforced here
+        return MakeCopyPlan(list, Request).Item(1).Status == PlanStatus::SourceUnreadable ? 0 : 1;
+    });
+    chmod(locked.c_str(), 0755);
+    if (code == NoUnprivilegedUser)
+        GTEST_SKIP() << "cannot switch to an unprivileged user (setuid 65534 refused) to meet a permission fault";
+    if (code == 98)
+        GTEST_SKIP() << "this file system does not enforce permission bits";
+    EXPECT_EQ(code, 0);
+}
+
 // With the guard off a copy replaces what has its name. Copying "x" as "AA001_x" into the folder
 // where the list's next file is that very "AA001_x" would lose that file before it is read.
 TEST_F(CopyRun, GuardOffNeverReplacesTheSourceOfALaterEntry)

@@ -657,6 +657,9 @@ TEST_F(FatOnly, NamesAndSizesTheMediumCannotHoldAreRefusedBeforeCopying)
         EXPECT_EQ(entries[i].at("message"), "この出力先 (FAT) では使えないファイル名です") << i;
     }
     EXPECT_EQ(entries[4].at("status"), "too-large-for-medium");
+    // fusefat tells no free space: the plan says so, and the run goes on.
+    EXPECT_TRUE(json::parse(plan.Out).at("bytes_free").is_null());
+    EXPECT_NE(plan.Err.find("空き容量がわかりません (FAT (FUSE))"), std::string::npos) << plan.Err;
 
     const ProcessResult run = Run({"--json", list});
     EXPECT_EQ(run.ExitCode, 1) << run.Err;
@@ -718,6 +721,20 @@ TEST_F(FatOnly, UndoTakesBackTheCopiesAfterTheStickWasPutBack)
     EXPECT_NE(undo.Err.find(out + "/AA002_b.mp3 (コピーの後で変更された"), std::string::npos) << undo.Err;
     EXPECT_NE(undo.Err.find(out + "/AA004_d.mp3 (コピーの後で変更された"), std::string::npos) << undo.Err;
     EXPECT_EQ(Listing(out), (std::vector<std::string>{"AA002_b.mp3", "AA004_d.mp3"}));
+}
+
+// A medium that fills up during the run says so, in the copy's own words, though fusefat refuses
+// the write with EPERM; the copy cut short is removed.
+TEST_F(FatOnly, AFullMediumIsSaidToBeFull)
+{
+    WriteRandomFile(Src + "big.bin", std::uint64_t(80) << 20, 11);
+    const std::string out = MakeOutDir("out");
+    const ProcessResult run = Run({"--json", MakeList("run.lst", out, {"big.bin"}, true)});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    const json results = json::parse(run.Out).at("entries");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].at("reason"), "disk-full") << run.Out;
+    EXPECT_TRUE(Listing(out).empty());
 }
 
 // On FAT, names that differ in letter case only are one file: the plan says the second is a
