@@ -278,6 +278,14 @@
         <source>残します: %1 (既にあったファイルを上書きしたもので、元のファイルは戻せません)</source>
         <translation>Keeping %1 (it overwrote a file that was there before, which cannot be brought back)</translation>
     </message>
+    <message>
+        <source>残します: %1 (コピーした出力先フォルダの外にあります)</source>
+        <translation>Keeping: %1 (outside the folder the run copied into)</translation>
+    </message>
+    <message>
+        <source>残します: %1 (古い形式の記録のため、コピーしたときのままか確かめられません)</source>
+        <translation>Keeping: %1 (recorded in an older format, so it cannot be confirmed to be unchanged since the copy)</translation>
+    </message>
 </context>
 <context>
     <name>PlanJson</name>

@@ -561,9 +561,14 @@ int Undo(const UndoOptions& options)
     }
     const RunRecord& run = runs.front();
     const UndoResult result = UndoRun(run, options.DryRun);
-    if (result.Running) {
+    // Refused whole: the run still goes, its folder became a link, or another medium is in its place.
+    if (result.Running || result.OtherMedium || !result.LinkedFolder.empty()) {
         if (options.Json) {
-            nlohmann::json doc = {{"schema", JsonSchema}, {"dry_run", options.DryRun}, {"running", true}};
+            nlohmann::json doc = {{"schema", JsonSchema}, {"dry_run", options.DryRun}, {"running", result.Running}};
+            if (result.OtherMedium)
+                doc["other_medium"] = true;
+            if (!result.LinkedFolder.empty())
+                PutText(doc, "linked_folder", result.LinkedFolder);
             PutText(doc, "journal", run.JournalPath);
             PutText(doc, "output_dir", run.OutputDir);
             TextOut() << doc.dump(2) << '\n';
@@ -574,7 +579,8 @@ int Undo(const UndoOptions& options)
         PrintError(text);
         return ExitSomeNotCopied;
     }
-    const bool allRemoved = result.Changed.empty() && result.Replaced.empty() && result.Failed.empty();
+    const bool allRemoved = result.Changed.empty() && result.Replaced.empty() && result.Failed.empty() &&
+                            result.Outside.empty() && result.Unproven.empty();
     if (options.Json) {
         nlohmann::json doc = {{"schema", JsonSchema},
                               {"dry_run", options.DryRun},
@@ -588,6 +594,9 @@ int Undo(const UndoOptions& options)
         PutTexts(doc, "replaced", result.Replaced);
         PutTexts(doc, "gone", result.Gone);
         PutTexts(doc, "failed", result.Failed);
+        PutTexts(doc, "outside", result.Outside);
+        PutTexts(doc, "unproven", result.Unproven);
+        PutTexts(doc, "partial", result.Partial);
         TextOut() << doc.dump(2) << '\n';
     } else {
         TextOut out;
@@ -605,6 +614,10 @@ int Undo(const UndoOptions& options)
             text += Substitute(Tr("Commands", "残します: %1 (コピーの後で変更されたか、別のファイルに置き換わっています)"), {Escaped(path)}) + "\n";
         for (const std::string& path : result.Replaced)
             text += Substitute(Tr("Commands", "残します: %1 (既にあったファイルを上書きしたもので、元のファイルは戻せません)"), {Escaped(path)}) + "\n";
+        for (const std::string& path : result.Outside)
+            text += Substitute(Tr("Commands", "残します: %1 (コピーした出力先フォルダの外にあります)"), {Escaped(path)}) + "\n";
+        for (const std::string& path : result.Unproven)
+            text += Substitute(Tr("Commands", "残します: %1 (古い形式の記録のため、コピーしたときのままか確かめられません)"), {Escaped(path)}) + "\n";
     } else {
         text += UndoResultText(result);
     }

@@ -302,6 +302,26 @@ TEST_F(CopyRun, PlanSaysWhatTheRunWillMeetAtTheTargetAndTheSource)
     EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_a.txt"});
 }
 
+// An output folder removed while the run goes is the reason for the copy that meets it, and the
+// run stops there: the entries after it are not reached.
+TEST_F(CopyRun, AnOutputFolderRemovedMidRunStopsTheRun)
+{
+    const EntryList list{Add("a.txt", "a"), Add("b.txt", "b"), Add("c.txt", "c"), Add("d.txt", "d")};
+    const CopyPlan plan = MakeCopyPlan(list, Request);
+    RunCallbacks callbacks;
+    callbacks.OnResult = [&](const PlanEntry& e, const EntryResult&) {
+        if (e.Index == 0) {
+            std::filesystem::remove_all(Out);
+        }
+    };
+    const RunResult run = ExecutePlan(plan, callbacks);
+    ASSERT_EQ(run.Results.size(), 2u);
+    EXPECT_TRUE(run.Results[0].Ok());
+    EXPECT_EQ(run.Results[1].Status, CopyStatus::TargetDirMissing);
+    EXPECT_TRUE(run.FolderGone);
+    EXPECT_NE(RunSummaryText(plan, run).find("出力先ディレクトリがなくなった"), std::string::npos) << RunSummaryText(plan, run);
+}
+
 // The plan finds what the copy would meet: a name longer than the file system takes, and a source
 // in a folder the user may not enter (which only an unprivileged user meets).
 TEST_F(CopyRun, ThePlanFindsANameTooLongAndASourceInAFolderThatCannotBeEntered)
