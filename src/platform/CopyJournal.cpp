@@ -250,11 +250,16 @@ void CopyJournal::RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThis
     const ssize_t n = pread(journalFd, text.data(), text.size(), 0);
     text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     JournalContent content;
-    // Another folder's, another medium's (a stick used elsewhere, or another one at the same place),
-    // or not a journal of ours at all: passed over. Nothing is removed on a guess: a medium known
-    // only for as long as it is mounted is this one only while that mount lasts.
-    if (!ParseJournal(text, content) || (inStateFolder && content.Folder != FolderPath()) ||
-        content.Medium != MediumId())
+    if (!ParseJournal(text, content)) {
+        // An older version's journal in the state folder proves nothing, and every run would read
+        // it again: it goes, as one about this folder would. One in an output folder is left.
+        aboutThisFolder = inStateFolder && text.starts_with("sortena journal ");
+        return;
+    }
+    // Another folder's, another medium's (a stick used elsewhere, or another one at the same place):
+    // passed over. Nothing is removed on a guess: a medium known only for as long as it is mounted
+    // is this one only while that mount lasts.
+    if ((inStateFolder && content.Folder != FolderPath()) || content.Medium != MediumId())
         return;
     aboutThisFolder = true;
     for (const Intent& intent : content.Open) {

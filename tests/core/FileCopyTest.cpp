@@ -626,6 +626,30 @@ TEST(Leftovers, OnlyOurUnlockedTemporariesAndProvablyPartialCopiesAreRemoved)
     EXPECT_FALSE(platform::IsTemporaryName(".sortena-Held0"));
 }
 
+// In the state folder, a killed run's journal about another medium at this folder's place stays for
+// its own medium; one of an older version goes, and neither removes the file it names.
+TEST(Leftovers, AStaleJournalInTheStateFolderRemovesNothing)
+{
+    TempDir tmp;
+    OwnStateFolder state(tmp / "state");
+    const std::string out = tmp.MakeDir("out");
+    const std::string src = tmp.MakeDir("src");
+    WriteFile(src + "a.mp3", "first song");
+    WriteFile(out + "AA001_a.mp3", "");  // a prefix of its source, which is all the record could check
+    auto text = [](const std::string& t) { return std::to_string(t.size()) + "\n" + t + "\n"; };
+    const std::string journals = tmp.MakeDir("state/sortena");
+    WriteFile(journals + "journal-Other1", "sortena journal 3\n" + text(out.substr(0, out.size() - 1)) +
+                                               text("uuid:0000-0000") + "+10\n" + text("AA001_a.mp3") +
+                                               text(src + "a.mp3"));
+    WriteFile(journals + "journal-Older2", "sortena journal 2\n" + text(out.substr(0, out.size() - 1)) + "10\n" +
+                                               text("AA001_a.mp3"));
+    platform::OutputFolder folder(out);
+    const platform::Leftovers done = folder.RemoveLeftovers();
+    EXPECT_EQ(done.Removed, 0u);
+    EXPECT_TRUE(Exists(out + "AA001_a.mp3"));
+    EXPECT_EQ(Listing(journals), std::vector<std::string>{"journal-Other1"});
+}
+
 TEST(OutputFolderWay, IsDecidedOnceAndEveryCopyOfTheRunTakesIt)
 {
     TempDir tmp;
