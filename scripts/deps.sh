@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   # lupdate and lrelease for the English translation, and their CMake package
   qt6-l10n-tools qt6-tools-dev
-  libsimpleini-dev libcli11-dev nlohmann-json3-dev libtag1-dev libexiv2-dev
+  libsimpleini-dev libcli11-dev libxxhash-dev nlohmann-json3-dev libtag1-dev libexiv2-dev
   # the Exif and XMP blocks of HEIC and AVIF photos, which Exiv2 parses
   libheif-dev
   # names in ASCII for devices (ICU), the read-back's hash

@@ -75,12 +75,12 @@
     </message>
     <message>
         <location line="+37"/>
-        <location line="+10"/>
+        <location line="+12"/>
         <source>(--dry-run: 何もコピーしていません)</source>
         <translation>(--dry-run: nothing was copied)</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+12"/>
         <source>書き込み中…</source>
         <translation>Writing to disk…</translation>
     </message>
@@ -96,7 +96,7 @@
         <translation>Stopped.</translation>
     </message>
     <message numerus="yes">
-        <location line="-242"/>
+        <location line="-246"/>
         <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件</source>
         <translation>
             <numerusform>%n playlist entry was left out of the list because its file was not found: %1 and %2 more</numerusform>
@@ -142,7 +142,7 @@
 (%1)</translation>
     </message>
     <message numerus="yes">
-        <location line="+60"/>
+        <location line="+62"/>
         <source>%n 件中 %1 件がコピーされます (%2)。</source>
         <translation>
             <numerusform>%1 of %n file would be copied (%2).</numerusform>
@@ -158,7 +158,7 @@
         </translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+26"/>
         <source>画像を扱う部品を読み込めないため、画像は合わせられません: %1</source>
         <translation>The pictures cannot be fitted: the part that handles them could not be loaded: %1</translation>
     </message>
@@ -188,7 +188,7 @@
         </translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+7"/>
         <source>プレイリスト「%1」を作りました。</source>
         <translation>Wrote the playlist “%1”.</translation>
     </message>
@@ -251,7 +251,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+54"/>
+        <location line="+63"/>
         <source>%n 件のファイルを削除します。(--dry-run: 何も削除していません)</source>
         <translation>
             <numerusform>%n file would be deleted. (--dry-run: nothing was deleted)</numerusform>
@@ -272,6 +272,16 @@
         <location line="+2"/>
         <source>残します: %1 (既にあったファイルを上書きしたもので、元のファイルは戻せません)</source>
         <translation>Keeping %1 (it overwrote a file that was there before, which cannot be brought back)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>残します: %1 (コピーした出力先フォルダの外にあります)</source>
+        <translation>Keeping: %1 (outside the folder the run copied into)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>残します: %1 (古い形式の記録のため、コピーしたときのままか確かめられません)</source>
+        <translation>Keeping: %1 (recorded in an older format, so it cannot be confirmed to be unchanged since the copy)</translation>
     </message>
 </context>
 <context>

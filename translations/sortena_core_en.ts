@@ -88,7 +88,7 @@ Choose an output folder that can be written to before copying.</translation>
 Check the output folder before copying.</translation>
     </message>
     <message>
-        <location filename="../src/core/RunEnd.cpp" line="+39"/>
+        <location filename="../src/core/RunEnd.cpp" line="+43"/>
         <source>プレイリスト「%1」を作れませんでした: %2</source>
         <translation>Could not write the playlist “%1”: %2</translation>
     </message>
@@ -168,7 +168,7 @@ Check the output folder before copying.</translation>
         <translation>Could not be converted: %1</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>エラーが発生しました (%1)</source>
         <translation>An error occurred (%1)</translation>
     </message>
@@ -181,7 +181,7 @@ Check the output folder before copying.</translation>
         </translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+68"/>
         <source>出力先の空き容量が足りないため、コピーを始めませんでした。
 必要な容量: %1
 空き容量: %2
@@ -192,7 +192,7 @@ Space free: %2
 Make room in the output folder or choose another output folder.</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+36"/>
         <source>コピーを中止しました。</source>
         <translation>The copy was cancelled.</translation>
     </message>
@@ -227,6 +227,34 @@ Reason: %3</translation>
 取り外す前に、コピーしたファイルを確かめてください。</source>
         <translation>Could not finish writing to the output folder (%1).
 Check the copied files before removing the medium.</translation>
+    </message>
+    <message>
+        <location line="-130"/>
+        <source>コピー中にコピー元が変更されました</source>
+        <translation>The source changed while it was being copied</translation>
+    </message>
+    <message>
+        <location line="+93"/>
+        <source>コピーの途中で出力先ディレクトリがなくなったため、コピーを止めました。</source>
+        <translation>The output folder disappeared during the copy, so the copy was stopped.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>途中で止まった前回のコピーの記録にある次の %n 件は、書きかけのコピーと確かめられないため、そのまま残しました:</source>
+        <translation>
+            <numerusform>The record of an interrupted earlier copy names the following %n file, which could not be confirmed to be its partly written copy, so it was left as it is:</numerusform>
+            <numerusform>The record of an interrupted earlier copy names the following %n files, which could not be confirmed to be its partly written copies, so they were left as they are:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="-10"/>
+        <source>プレイリスト「%1」を作れませんでした: コピーするファイル「%2」と同じ名前です</source>
+        <translation>Could not create the playlist &quot;%1&quot;: it has the name of the copied file &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <location filename="../src/core/PlanText.cpp" line="+82"/>
+        <source>出力先の空き容量がわかりません (%1)。コピーは始めますが、入りきらないファイルはコピーできません。</source>
+        <translation>The free space of the output folder is unknown (%1). The copy starts, but files that do not fit cannot be copied.</translation>
     </message>
 </context>
 <context>
@@ -539,7 +567,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>PlanText</name>
     <message>
-        <location filename="../src/core/PlanText.cpp" line="+24"/>
+        <location filename="../src/core/PlanText.cpp" line="-58"/>
         <source>上書きします</source>
         <translation>will be overwritten</translation>
     </message>
@@ -693,7 +721,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+480"/>
+        <location filename="../src/core/RunJournal.cpp" line="+537"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -739,7 +767,7 @@ Choose an output folder that starts with “/” before copying.</translation>
         <translation>A copy that is still running cannot be undone. Undo it again once it has finished.</translation>
     </message>
     <message numerus="yes">
-        <location line="+2"/>
+        <location line="+7"/>
         <source>%n 件のファイルを削除しました。</source>
         <translation>
             <numerusform>Deleted %n file.</numerusform>
@@ -747,7 +775,7 @@ Choose an output folder that starts with “/” before copying.</translation>
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+3"/>
+        <location line="+7"/>
         <source>次の %n 件は残しました:</source>
         <translation>
             <numerusform>Kept %n file:</numerusform>
@@ -765,7 +793,7 @@ Choose an output folder that starts with “/” before copying.</translation>
         <translation>%1 (it overwrote a file that was there; that file cannot be restored)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+6"/>
         <source>削除できませんでした: %1</source>
         <translation>Could not delete: %1</translation>
     </message>
@@ -775,6 +803,34 @@ Choose an output folder that starts with “/” before copying.</translation>
         <translation>
             <numerusform>%n file was already gone.</numerusform>
             <numerusform>%n files were already gone.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <source>%1 (コピーした出力先フォルダの外にあります)</source>
+        <translation>%1 (outside the folder the run copied into)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 (古い形式の記録のため、コピーしたときのままか確かめられません)</source>
+        <translation>%1 (recorded in an older format, so it cannot be confirmed to be unchanged since the copy)</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>出力先「%1」はコピーの後でシンボリックリンクに置き換わっています。何も削除しませんでした。</source>
+        <translation>The output folder &quot;%1&quot; has been replaced by a symbolic link since the copy. Nothing was deleted.</translation>
+    </message>
+    <message>
+        <location line="-2"/>
+        <source>出力先には、コピーしたときとは別の媒体があります。何も削除しませんでした。</source>
+        <translation>The output folder is now on a different medium than at the time of the copy. Nothing was deleted.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+7"/>
+        <source>途中で止まったコピーの書きかけのファイル %n 件も削除しました。</source>
+        <translation>
+            <numerusform>Also deleted %n partly written file left by the interrupted copy.</numerusform>
+            <numerusform>Also deleted %n partly written files left by the interrupted copy.</numerusform>
         </translation>
     </message>
 </context>

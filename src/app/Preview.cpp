@@ -76,6 +76,8 @@ PreviewData MakePreviewData(PreviewInput input)
     // The run would not start: the preview says so with the run's own words.
     if (const std::string refusal = PlanSpaceRefusal(data.Plan.Info); !refusal.empty())
         data.OutDirWarning += (data.OutDirWarning.empty() ? "" : "\n") + refusal;
+    if (const std::string warning = PlanSpaceWarning(data.Plan.Info); !warning.empty())
+        data.OutDirWarning += (data.OutDirWarning.empty() ? "" : "\n") + warning;
     return data;
 }
 

@@ -405,6 +405,8 @@ int RunList(const RunOptions& options)
             PrintError(refusal + "\n" + Tr("Commands", "(--dry-run: 何もコピーしていません)"));
             return ExitBadInput;
         }
+        if (const std::string warning = PlanSpaceWarning(plan.Info); !warning.empty())
+            PrintError(warning);
         if (!options.Quiet) {
             const std::string summary = Sentences(
                 {Substitute(Tr("Commands", "%n 件中 %1 件がコピーされます (%2)。", nullptr, plan.Size()),
@@ -418,6 +420,8 @@ int RunList(const RunOptions& options)
         return copied == plan.Size() ? ExitAllCopied : ExitSomeNotCopied;
     }
 
+    if (const std::string warning = PlanSpaceWarning(plan.Info); !warning.empty() && !options.Quiet)
+        PrintError(warning);
     const bool showProgress = !options.Quiet && isatty(STDERR_FILENO);
     ProgressBar bar(STDERR_FILENO, TerminalTakesEscapes());
     RunCallbacks callbacks;
@@ -479,6 +483,8 @@ int RunList(const RunOptions& options)
     } else if (run.Cancelled) {
         Tell(Sentences({Tr("Commands", "中断しました。"), Tr("Commands", "%n 件は未実行です。", nullptr, notRun)}));
     }
+    if (const std::string warnings = RunWarningsText(run); !warnings.empty())
+        PrintError(warnings);
     if (!run.PlaylistError.empty())
         PrintError(run.PlaylistError);
     else if (!options.PlaylistName.empty() && run.Copied > 0 && !options.Quiet)
@@ -582,9 +588,14 @@ int Undo(const UndoOptions& options)
     }
     const RunRecord& run = runs.front();
     const UndoResult result = UndoRun(run, options.DryRun);
-    if (result.Running) {
+    // Refused whole: the run still goes, its folder became a link, or another medium is in its place.
+    if (result.Running || result.OtherMedium || !result.LinkedFolder.empty()) {
         if (options.Json) {
-            nlohmann::json doc = {{"schema", JsonSchema}, {"dry_run", options.DryRun}, {"running", true}};
+            nlohmann::json doc = {{"schema", JsonSchema}, {"dry_run", options.DryRun}, {"running", result.Running}};
+            if (result.OtherMedium)
+                doc["other_medium"] = true;
+            if (!result.LinkedFolder.empty())
+                PutText(doc, "linked_folder", result.LinkedFolder);
             PutText(doc, "journal", run.JournalPath);
             PutText(doc, "output_dir", run.OutputDir);
             TextOut() << doc.dump(2) << '\n';
@@ -595,7 +606,8 @@ int Undo(const UndoOptions& options)
         PrintError(text);
         return ExitSomeNotCopied;
     }
-    const bool allRemoved = result.Changed.empty() && result.Replaced.empty() && result.Failed.empty();
+    const bool allRemoved = result.Changed.empty() && result.Replaced.empty() && result.Failed.empty() &&
+                            result.Outside.empty() && result.Unproven.empty();
     if (options.Json) {
         nlohmann::json doc = {{"schema", JsonSchema},
                               {"dry_run", options.DryRun},
@@ -609,6 +621,9 @@ int Undo(const UndoOptions& options)
         PutTexts(doc, "replaced", result.Replaced);
         PutTexts(doc, "gone", result.Gone);
         PutTexts(doc, "failed", result.Failed);
+        PutTexts(doc, "outside", result.Outside);
+        PutTexts(doc, "unproven", result.Unproven);
+        PutTexts(doc, "partial", result.Partial);
         TextOut() << doc.dump(2) << '\n';
     } else {
         TextOut out;
@@ -626,6 +641,10 @@ int Undo(const UndoOptions& options)
             text += Substitute(Tr("Commands", "残します: %1 (コピーの後で変更されたか、別のファイルに置き換わっています)"), {Escaped(path)}) + "\n";
         for (const std::string& path : result.Replaced)
             text += Substitute(Tr("Commands", "残します: %1 (既にあったファイルを上書きしたもので、元のファイルは戻せません)"), {Escaped(path)}) + "\n";
+        for (const std::string& path : result.Outside)
+            text += Substitute(Tr("Commands", "残します: %1 (コピーした出力先フォルダの外にあります)"), {Escaped(path)}) + "\n";
+        for (const std::string& path : result.Unproven)
+            text += Substitute(Tr("Commands", "残します: %1 (古い形式の記録のため、コピーしたときのままか確かめられません)"), {Escaped(path)}) + "\n";
     } else {
         text += UndoResultText(result);
     }

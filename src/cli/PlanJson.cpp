@@ -249,6 +249,21 @@ void WriteRunJson(const CopyPlan& plan, const RunResult& run)
         json.Key("flush_error");
         json.String(ErrorText(run.FlushError));
     }
+    if (run.FolderGone) {
+        json.Key("output_gone");
+        json.Bool(true);
+    }
+    if (!run.LeftoversKept.empty()) {
+        json.Key("leftovers_kept");
+        json.BeginArray();
+        for (const std::string& path : run.LeftoversKept) {
+            json.Element();
+            json.BeginObject();
+            json.Text("path", path);
+            json.EndObject();
+        }
+        json.EndArray();
+    }
     End(json);
 }
 

@@ -3,6 +3,11 @@
 #include "core/CopyPlan.h"
 
 #include "core/Encoding.h"
+#include "core/NameMatch.h"
+#include "core/ErrorText.h"
+#include "core/Playlist.h"
+#include "core/RunJournal.h"
+#include "core/Translate.h"
 #include "platform/PlanProbe.h"
 #include "platform/System.h"
 
@@ -132,6 +137,20 @@ struct TakenTarget {
     std::size_t LaterReader = 0;
 };
 
+// FAT, exFAT and NTFS hold names of up to 255 UTF-16 units, whatever their UTF-8 takes; other file
+// systems count the bytes.
+bool NameLengthFits(std::string_view name, platform::FsFamily family, std::uint64_t nameMax)
+{
+    if (family == platform::FsFamily::Other)
+        return nameMax == 0 || name.size() <= nameMax;
+    std::size_t units = 0;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        units += (u & 0xC0) == 0x80 ? 0 : (u >= 0xF0 ? 2 : 1);
+    }
+    return units <= 255;
+}
+
 // The work of one plan: the entries are looked at one by one in list order, each kept as a
 // PlanItem, then the passes over all of them.
 class Planner {
@@ -146,6 +165,8 @@ public:
 private:
     void MakeEntry(std::size_t index, PlanEntry& e) const;
     std::string_view NameAt(std::size_t pos);
+    std::uint64_t NameHash(std::string_view name);
+    std::optional<std::size_t> FirstWriter(std::string_view name);
     void Check(std::size_t pos, PlanEntry& e, PlanItem& item);
     void FindLaterReaders(std::size_t pos, const PlanEntry& e, const platform::SourceFacts& source);
     void MarkSourceConflicts();
@@ -166,6 +187,8 @@ private:
     PositionIndex<std::uint64_t, MixHash> takenByPath_;
     std::string nameBuffer_;
     std::string pathBuffer_;
+    bool foldsCase_ = false;  // the output folder takes names that differ in letter case for one
+    std::u32string key_;      // the caseless key of the name being looked up
 };
 
 // A copy the device gets converted takes its format's extension; the format, or nothing.
@@ -201,6 +224,33 @@ void Planner::MakeEntry(std::size_t index, PlanEntry& e) const
     e.DuplicateOf = 0;
     e.SourceOf = 0;
     e.Hints = {};
+}
+
+// What the writers' index is keyed by: the name, or where the folder folds case its caseless key.
+std::uint64_t Planner::NameHash(std::string_view name)
+{
+    if (!foldsCase_)
+        return TextHash(name);
+    key_ = CaselessKey(name);
+    return TextHash(std::string_view(reinterpret_cast<const char*>(key_.data()), key_.size() * sizeof(char32_t)));
+}
+
+// The first entry that takes the name (under the folder's case folding); an earlier entry with
+// another name of the same hash is passed over.
+std::optional<std::size_t> Planner::FirstWriter(std::string_view name)
+{
+    const std::uint64_t hash = NameHash(name);
+    const std::u32string key = foldsCase_ ? key_ : std::u32string();
+    const std::string wanted(name);
+    std::optional<std::size_t> first;
+    writers_.Find(hash, [&](std::size_t earlier) {
+        const std::string_view theirs = NameAt(earlier);
+        if (foldsCase_ ? CaselessKey(theirs) != key : theirs != wanted)
+            return true;
+        first = earlier;
+        return false;
+    });
+    return first;
 }
 
 // The target name of an earlier entry, made again: the plan keeps no names.
@@ -240,8 +290,12 @@ void Planner::Run(PlanInfo& plan, std::vector<PlanItem>& items, std::vector<std:
         const platform::FolderFacts folder = platform::DescribeFolder(plan.OutputDir);
         plan.Medium = folder.Medium;
         plan.Space = folder.Space;
+        plan.NameMax = folder.NameMax;
         plan.OutputWriteError = platform::DirectoryWriteError(plan.OutputDir);
         probe_.emplace(plan.OutputDir);
+        // Names equal under the medium's case folding are one file there: a second copy would
+        // replace the first (the guard off) or find it taken.
+        foldsCase_ = folder.FoldsCase;
     }
 
     PlanEntry scratch;
@@ -275,6 +329,12 @@ void Planner::Run(PlanInfo& plan, std::vector<PlanItem>& items, std::vector<std:
         }
     }
 
+    // A playlist under a copy's name would replace the copy, or be refused for it after the run.
+    if (!plan.PlaylistName.empty()) {
+        if (const std::optional<std::size_t> clash = FirstWriter(plan.PlaylistName))
+            plan.PlaylistClash = std::string(NameAt(*clash));
+    }
+
     if (request_.Probe) {
         if (plan.Overwrite)
             MarkSourceConflicts();
@@ -301,6 +361,10 @@ void Planner::Check(std::size_t pos, PlanEntry& e, PlanItem& item)
     }
     bool targetExists = false;
     if (probe_) {
+        if (!NameLengthFits(e.TargetName, plan_->Medium.Family, plan_->NameMax)) {
+            item.Status = PlanStatus::NameNotAllowed;
+            return;
+        }
         if (!platform::NameFitsMedium(e.TargetName, plan_->Medium.Family)) {
             item.Status = PlanStatus::NameNotAllowedOnMedium;
             return;
@@ -345,18 +409,9 @@ void Planner::Check(std::size_t pos, PlanEntry& e, PlanItem& item)
             }
         }
     }
-    // The first entry that takes the name; an earlier entry with another name of the same hash is
-    // passed over.
-    const std::uint64_t hash = TextHash(e.TargetName);
-    std::optional<std::size_t> firstWriter;
-    writers_.Find(hash, [&](std::size_t earlier) {
-        if (NameAt(earlier) != e.TargetName)
-            return true;
-        firstWriter = earlier;
-        return false;
-    });
+    const std::optional<std::size_t> firstWriter = FirstWriter(e.TargetName);
     if (!firstWriter)
-        writers_.Add(hash, pos);
+        writers_.Add(NameHash(e.TargetName), pos);
     // The copy need not look for a name that was free and that no earlier entry takes.
     item.Hints.TargetFree = probe_ && !targetExists && !firstWriter;
     if (targetExists && request_.FailIfExists)

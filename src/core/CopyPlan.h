@@ -72,11 +72,13 @@ struct PlanInfo {
     // With PerCategory, the first number of each category in the plan: the width its names sort by.
     std::map<std::string, std::int64_t, std::less<>> CategoryFirst;
     std::string PlaylistName;        // the playlist the run writes into the output folder; empty for none
+    std::string PlaylistClash;       // the copy's name the playlist's would take (the medium's case folding too); empty for none
 
     // What probing found of the output folder (all empty when the plan was not probed).
     bool Probed = false;
     platform::MediumInfo Medium;
     platform::FreeSpace Space;
+    std::uint64_t NameMax = 0;    // the longest name the folder takes, in bytes; 0 when not told
     int OutputWriteError = 0;     // why the folder takes no new files; 0 when it does
     std::uint64_t BytesToWrite = 0;  // the room the entries that will be copied take on the medium
 };
@@ -195,7 +197,10 @@ struct RunResult {
     // Why the run did not start (the copies do not fit); empty when it ran.
     std::string Refusal;
     int FlushError = 0;            // errno of the final flush to a removable medium; 0 when it worked
-    std::size_t LeftoversRemoved = 0;  // temporaries of a killed run removed before copying
+    std::size_t LeftoversRemoved = 0;  // temporaries and partial copies of a killed run removed before copying
+    // Files a killed run's journal named that are not provably its partial copies: left as the user's.
+    std::vector<std::string> LeftoversKept;
+    bool FolderGone = false;       // the output folder was removed during the run, which stopped there
     // Why the plan's playlist was not written, in the user's language; empty when it was, or none was asked for
     // (or the run made no copy to list).
     std::string PlaylistError;
@@ -227,6 +232,13 @@ std::string FormatBytes(std::uint64_t bytes);
 // The message of a run that does not start because its copies do not fit: how much is needed and
 // how much is free.
 std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available);
+
+// Why the plan's playlist is not written: its name is a copy's.
+std::string PlaylistClashText(const PlanInfo& info);
+
+// What a run met besides its entries: the output folder gone mid-run, and the files a killed run's
+// journal named that were left as the user's. Empty when neither.
+std::string RunWarningsText(const RunResult& result);
 
 // The message that closes a run in the window: empty when every entry was copied and the run was
 // not cancelled; otherwise how many of how many were not copied, the first of them with its

@@ -27,7 +27,10 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
     RunResult run;
     platform::OutputFolder folder(info.OutputDir);
     if (folder.IsOpen()) {
-        run.LeftoversRemoved = folder.RemoveLeftovers();
+        platform::Leftovers leftovers = folder.RemoveLeftovers();
+        run.LeftoversRemoved = leftovers.Removed;
+        for (const std::string& name : leftovers.Kept)
+            run.LeftoversKept.push_back(info.OutputDir + name);
         // Measured again: the leftovers are gone, and time has passed since the plan was made.
         const platform::FreeSpace space = folder.Space();
         if (NeedsMoreSpace(info, space)) {
@@ -44,6 +47,9 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
     progress.BytesTotal = plan.TotalBytes();
 
     OrderedPublisher publisher(PublishQueueDepth, [&](std::size_t, Production& p) {
+        // The folder itself went away: the entries after it are not reached, as after a cancel.
+        if (run.FolderGone)
+            return;
         const PlanEntry& e = p.Entry;
         EntryResult result = p.Result;
         platform::MadeFile made;  // what the journal records of the copy
@@ -69,6 +75,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
         progress.BytesDone += result.Ok() ? result.Bytes : e.Size;
         if (callbacks.OnResult)
             callbacks.OnResult(e, result);
+        run.FolderGone = result.Status == platform::CopyStatus::TargetDirMissing;
     });
     Producers producers(folder, publisher, PublishQueueDepth, callbacks.CancelRequested, callbacks.FitPicture);
 
@@ -79,6 +86,8 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             run.Cancelled = true;
             break;
         }
+        if (run.FolderGone)
+            break;
         plan.Fill(k, next.Entry);
         progress.Current = &next.Entry;
         progress.Converting = producers.Pending();

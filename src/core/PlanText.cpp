@@ -75,6 +75,15 @@ std::size_t CountToBeCopied(const CopyPlan& plan)
     return n;
 }
 
+std::string PlanSpaceWarning(const PlanInfo& info)
+{
+    if (!info.Probed || info.Space.Known || info.BytesToWrite == 0)
+        return {};
+    return Substitute(Tr("CopyPlan", "出力先の空き容量がわかりません (%1)。コピーは始めますが、"
+                                     "入りきらないファイルはコピーできません。"),
+                      {platform::DisplayName(info.Medium)});
+}
+
 std::string PlanSpaceRefusal(const PlanInfo& info)
 {
     return NeedsMoreSpace(info, info.Space) ? SpaceRefusalText(info.BytesToWrite, info.Space.Available)

@@ -20,6 +20,10 @@ std::string DeviceText(const PlanEntry& entry);
 // How many of the plan's entries the run will write.
 std::size_t CountToBeCopied(const CopyPlan& plan);
 
+// For a probed plan whose output folder's medium does not tell its free space (some FUSE mounts):
+// that the run starts all the same, unsure that the copies fit; empty otherwise.
+std::string PlanSpaceWarning(const PlanInfo& info);
+
 // For a probed plan whose copies do not fit into the output folder's free space: the run's refusal;
 // empty when they fit (or nothing is known).
 std::string PlanSpaceRefusal(const PlanInfo& info);

@@ -25,6 +25,10 @@ void RunPlaylist::Write(platform::OutputFolder& folder, RunJournal& journal, Run
     EntryResult result;
     platform::MadeFile made;
     bool replacing = false;
+    if (!info_.PlaylistClash.empty()) {
+        run.PlaylistError = PlaylistClashText(info_);
+        return;
+    }
     if (!IsAllowedFileName(name)) {
         result.Status = platform::CopyStatus::NameNotAllowed;
     } else if (!platform::NameFitsMedium(name, folder.Medium().Family)) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sstream>
@@ -25,7 +26,8 @@ namespace sortena {
 
 namespace {
 
-constexpr std::string_view Magic = "sortena run 1\n";
+constexpr std::string_view MagicV1 = "sortena run 1\n";  // no medium, no status-change time, no hash
+constexpr std::string_view Magic = "sortena run 2\n";
 
 // The journal's file is given room ahead of its records: a block at first, enough for a run of a few
 // dozen files, then twice as much each time, by at most a megabyte, so that a long run grows it now
@@ -93,13 +95,16 @@ bool ReadJournal(const std::string& path, RunRecord& run)
     std::string bytes;
     if (platform::ReadRegularFile(path, LargestJournal, bytes) != platform::ReadOutcome::Read)
         return false;
-    std::istringstream in(std::move(bytes));
-    std::string magic(Magic.size(), '\0');
-    if (!in.read(magic.data(), static_cast<std::streamsize>(magic.size())) || magic != Magic)
+    const bool v1 = std::string_view(bytes).starts_with(MagicV1);
+    if (!v1 && !std::string_view(bytes).starts_with(Magic))
         return false;
+    std::istringstream in(std::move(bytes));
+    in.seekg(static_cast<std::streamoff>(Magic.size()));
     run.JournalPath = path;
     std::string word;
     if (!(in >> word) || word != "output" || in.get() != ' ' || !ReadText(in, run.OutputDir))
+        return false;
+    if (!v1 && (!(in >> word) || word != "medium" || in.get() != ' ' || !ReadText(in, run.Medium)))
         return false;
     if (!(in >> word >> run.StartedNs) || word != "started" || in.get() != '\n')
         return false;
@@ -111,10 +116,16 @@ bool ReadJournal(const std::string& path, RunRecord& run)
             break;
         }
         JournalEntry e;
+        platform::MadeFile& m = e.Made;
         int replaced = 0;
-        if (word != "copy" || !(in >> e.Dev >> e.Ino >> e.Size >> e.MtimeNs >> replaced) || in.get() != ' ' ||
-            !ReadText(in, e.Target))
+        unsigned kind = 0;
+        if (word != "copy" || !(in >> m.Id.Dev >> m.Id.Ino >> m.Size >> m.MtimeNs))
             break;
+        if (!v1 && !(in >> m.CtimeNs >> kind >> m.Hash))
+            break;
+        if (!(in >> replaced) || in.get() != ' ' || !ReadText(in, e.Target) || kind > 2)
+            break;
+        m.Kind = static_cast<platform::HashKind>(kind);
         e.Replaced = replaced != 0;
         run.Entries.push_back(std::move(e));
     }
@@ -193,7 +204,20 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped)
     flock(fd_, LOCK_EX | LOCK_NB);
     cwd_ = CurrentFolder();
     outputDir_ = Absolute(outputDir, cwd_);
-    const std::string head = std::string(Magic) + "output " + Text(outputDir_) + "started " + std::to_string(now) + "\n";
+    // The folder as it is now, links resolved, and its medium: an undo takes back nothing reached
+    // through a link made since, or on another medium put at the same place.
+    char resolved[PATH_MAX];
+    resolvedDir_ = realpath(outputDir_.c_str(), resolved) ? std::string(resolved) : outputDir_;
+    dirFd_ = open(outputDir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::string medium;
+    if (dirFd_ >= 0) {
+        medium = platform::MediumIdentity(dirFd_);
+        rules_ = platform::RulesFor(platform::DescribeMedium(dirFd_, false));
+    }
+    if (!resolvedDir_.empty() && resolvedDir_.back() != '/')
+        resolvedDir_ += '/';
+    const std::string head = std::string(Magic) + "output " + Text(resolvedDir_) + "medium " + Text(medium) +
+                             "started " + std::to_string(now) + "\n";
     if (platform::WriteAllAt(fd_, head, 0) != 0) {
         close(fd_);
         fd_ = -1;
@@ -206,7 +230,6 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped)
         StartFlusher();
     if (!outputDir_.empty() && outputDir_.back() != '/')
         outputDir_ += '/';
-    dirFd_ = open(outputDir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 RunJournal::~RunJournal()
@@ -305,19 +328,26 @@ void RunJournal::Close()
     fd_ = -1;
 }
 
-void RunJournal::Put(std::uint64_t dev, std::uint64_t ino, std::uint64_t size, std::int64_t mtimeNs, bool replaced,
-                     const std::string& target)
+void RunJournal::Put(const platform::MadeFile& made, bool replaced, const std::string& target)
 {
-    char head[128];
-    const int n = std::snprintf(head, sizeof head, "copy %llu %llu %llu %lld %d %zu\n",
-                                static_cast<unsigned long long>(dev), static_cast<unsigned long long>(ino),
-                                static_cast<unsigned long long>(size), static_cast<long long>(mtimeNs),
-                                replaced ? 1 : 0, target.size());
+    char head[192];
+    const int n = std::snprintf(head, sizeof head, "copy %llu %llu %llu %lld %lld %u %llu %d %zu\n",
+                                static_cast<unsigned long long>(made.Id.Dev), static_cast<unsigned long long>(made.Id.Ino),
+                                static_cast<unsigned long long>(made.Size), static_cast<long long>(made.MtimeNs),
+                                static_cast<long long>(made.CtimeNs), static_cast<unsigned>(made.Kind),
+                                static_cast<unsigned long long>(made.Hash), replaced ? 1 : 0, target.size());
     record_.assign(head, static_cast<std::size_t>(n)).append(target).push_back('\n');
     Append(record_.data(), record_.size());
 }
 
 void RunJournal::Note(const std::string& target, bool replaced)
+{
+    Note(target, replaced, platform::MadeFile{});
+}
+
+// A copy in the output folder is named by the folder as resolved when the run started; where the
+// copy could not tell what it is, it is looked at by its name.
+void RunJournal::Note(const std::string& target, bool replaced, const platform::MadeFile& made)
 {
     if (fd_ < 0)
         return;
@@ -325,23 +355,26 @@ void RunJournal::Note(const std::string& target, bool replaced)
     const std::string_view name = std::string_view(path).substr(std::min(path.size(), outputDir_.size()));
     const bool inFolder = dirFd_ >= 0 && path.starts_with(outputDir_) && !name.empty() &&
                           name.find('/') == std::string_view::npos;
-    struct stat st;
-    if ((inFolder ? fstatat(dirFd_, path.c_str() + outputDir_.size(), &st, AT_SYMLINK_NOFOLLOW)
-                  : lstat(path.c_str(), &st)) != 0)
-        return;
-    Put(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-        static_cast<std::uint64_t>(st.st_size),
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, replaced, path);
-}
-
-void RunJournal::Note(const std::string& target, bool replaced, const platform::MadeFile& made)
-{
-    if (!made.Known) {
-        Note(target, replaced);
+    const std::string recorded = inFolder ? resolvedDir_ + std::string(name) : path;
+    if (made.Known) {
+        Put(made, replaced, recorded);
         return;
     }
-    if (fd_ >= 0)
-        Put(made.Id.Dev, made.Id.Ino, made.Size, made.MtimeNs, replaced, Absolute(target, cwd_));
+    // A copy that could not tell its hash either is read for it.
+    const int fd = inFolder ? openat(dirFd_, path.c_str() + outputDir_.size(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                            : open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    platform::MadeFile seen = made;
+    const bool looked = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (looked) {
+        platform::TakeStat(st, rules_, seen);
+        if (seen.Kind == platform::HashKind::None && platform::HashOfFile(fd, seen.Size, platform::HashKind::Whole, seen.Hash))
+            seen.Kind = platform::HashKind::Whole;
+    }
+    if (fd >= 0)
+        close(fd);
+    if (looked)
+        Put(seen, replaced, recorded);
 }
 
 void RunJournal::Finish()
@@ -386,30 +419,20 @@ std::vector<RunRecord> KnownRuns()
 
 namespace {
 
-// How far a copy can be told from another file by what stat says of it, on the run's medium as it
-// is now. A stick put back, or a FUSE mount made again, has another device number; FAT and exFAT
-// have no inode numbers (the system makes them up at each mount) and keep times to two seconds,
-// finer only in memory until the medium is mounted again. There a copy is known by its name, size
-// and time.
-struct CopyIdentity {
-    bool Device = true;
-    bool Inode = true;
-    std::int64_t TimeSlackNs = 0;
-};
-
-CopyIdentity IdentityOn(const std::string& outputDir)
+// The name of a copy in the run's folder, or nothing for a path that is not one there.
+std::optional<std::string_view> NameInFolder(std::string_view target, std::string_view folder)
 {
-    CopyIdentity identity;
-    const int fd = open(outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return identity;
-    const platform::MediumInfo medium = platform::DescribeMedium(fd, false);
-    close(fd);
-    const bool fat = medium.Family == platform::FsFamily::Fat || medium.Family == platform::FsFamily::ExFat;
-    identity.Device = !medium.Removable;
-    identity.Inode = !fat;
-    identity.TimeSlackNs = fat ? std::int64_t(2) * 1000000000 : 0;
-    return identity;
+    if (folder.empty() || !target.starts_with(folder))
+        return std::nullopt;
+    target.remove_prefix(folder.size());
+    if (folder.back() != '/') {
+        if (!target.starts_with('/'))
+            return std::nullopt;
+        target.remove_prefix(1);
+    }
+    if (target.empty() || target == "." || target == ".." || target.find('/') != std::string_view::npos)
+        return std::nullopt;
+    return target;
 }
 
 }  // namespace
@@ -423,28 +446,55 @@ UndoResult UndoRun(const RunRecord& run, bool dryRun)
         result.Running = true;
         return result;
     }
-    struct Unlock {
+    struct Closer {
         int Fd;
-        ~Unlock()
+        ~Closer()
         {
             if (Fd >= 0)
                 close(Fd);
         }
     } unlock{lock};
-    const CopyIdentity identity = IdentityOn(run.OutputDir);
+    // The folder by the path the run resolved, through no link: one made since (the folder moved
+    // away and a link to another put in its place) leads to files the run never made.
+    Closer folder{platform::OpenFolderWithoutLinks(run.OutputDir.c_str())};
+    if (folder.Fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+        result.LinkedFolder = run.OutputDir;
+        return result;
+    }
+    platform::IdentityRules rules;
+    if (folder.Fd >= 0) {
+        if (!run.Medium.empty() && !platform::SameMedium(platform::MediumIdentity(folder.Fd), run.Medium)) {
+            result.OtherMedium = true;
+            return result;
+        }
+        rules = platform::RulesFor(platform::DescribeMedium(folder.Fd, false));
+    }
     for (const JournalEntry& e : run.Entries) {
+        const std::optional<std::string_view> name = NameInFolder(e.Target, run.OutputDir);
+        if (!name) {
+            result.Outside.push_back(e.Target);
+            continue;
+        }
+        const std::string file(*name);
         struct stat st;
-        if (lstat(e.Target.c_str(), &st) != 0) {
+        if (folder.Fd < 0 || fstatat(folder.Fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             result.Gone.push_back(e.Target);
             continue;
         }
-        const std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        const std::int64_t timeApart = mtime > e.MtimeNs ? mtime - e.MtimeNs : e.MtimeNs - mtime;
-        const bool unchanged = S_ISREG(st.st_mode) &&
-                               (!identity.Device || static_cast<std::uint64_t>(st.st_dev) == e.Dev) &&
-                               (!identity.Inode || static_cast<std::uint64_t>(st.st_ino) == e.Ino) &&
-                               static_cast<std::uint64_t>(st.st_size) == e.Size && timeApart <= identity.TimeSlackNs;
-        if (!unchanged) {
+        if (e.Made.Kind == platform::HashKind::None) {
+            result.Unproven.push_back(e.Target);
+            continue;
+        }
+        bool same = false;
+        if (S_ISREG(st.st_mode)) {
+            const int fd = openat(folder.Fd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            struct stat opened;
+            same = fd >= 0 && fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+                   platform::StillAsMade(fd, opened, e.Made, rules);
+            if (fd >= 0)
+                close(fd);
+        }
+        if (!same) {
             result.Changed.push_back(e.Target);
             continue;
         }
@@ -452,10 +502,17 @@ UndoResult UndoRun(const RunRecord& run, bool dryRun)
             result.Replaced.push_back(e.Target);
             continue;
         }
-        if (dryRun || unlink(e.Target.c_str()) == 0)
+        if (dryRun || unlinkat(folder.Fd, file.c_str(), 0) == 0)
             result.Removed.push_back(e.Target);
         else
             result.Failed.push_back(e.Target + " (" + ErrorText(errno) + ")");
+    }
+    // A run killed while it made a copy under its own name may have left it part-written: removed
+    // where it is provably that run's, as the next run into the folder would.
+    if (!dryRun && !run.Finished && folder.Fd >= 0) {
+        platform::OutputFolder output(run.OutputDir);
+        for (const std::string& partial : output.RemoveLeftovers().Partial)
+            result.Partial.push_back(run.OutputDir + (run.OutputDir.ends_with('/') ? "" : "/") + partial);
     }
     if (!dryRun)
         unlink(run.JournalPath.c_str());
@@ -506,15 +563,28 @@ std::string UndoResultText(const UndoResult& result)
 {
     if (result.Running)
         return Tr("RunJournal", "実行中のコピーは取り消せません。終わってから、もう一度取り消してください。") + "\n";
+    if (result.OtherMedium)
+        return Tr("RunJournal", "出力先には、コピーしたときとは別の媒体があります。何も削除しませんでした。") + "\n";
+    if (!result.LinkedFolder.empty())
+        return Substitute(Tr("RunJournal", "出力先「%1」はコピーの後でシンボリックリンクに置き換わっています。"
+                                           "何も削除しませんでした。"), {result.LinkedFolder}) + "\n";
     std::string text =
         Tr("RunJournal", "%n 件のファイルを削除しました。", nullptr, result.Removed.size()) + "\n";
-    const std::size_t left = result.Changed.size() + result.Replaced.size() + result.Failed.size();
+    if (!result.Partial.empty())
+        text += Tr("RunJournal", "途中で止まったコピーの書きかけのファイル %n 件も削除しました。", nullptr,
+                   result.Partial.size()) + "\n";
+    const std::size_t left = result.Changed.size() + result.Replaced.size() + result.Failed.size() +
+                             result.Outside.size() + result.Unproven.size();
     if (left > 0) {
         text += Tr("RunJournal", "次の %n 件は残しました:", nullptr, left) + "\n";
         for (const std::string& path : result.Changed)
             text += Substitute(Tr("RunJournal", "%1 (コピーの後で変更されたか、別のファイルに置き換わっています)"), {path}) + "\n";
         for (const std::string& path : result.Replaced)
             text += Substitute(Tr("RunJournal", "%1 (既にあったファイルを上書きしたもので、元のファイルは戻せません)"), {path}) + "\n";
+        for (const std::string& path : result.Outside)
+            text += Substitute(Tr("RunJournal", "%1 (コピーした出力先フォルダの外にあります)"), {path}) + "\n";
+        for (const std::string& path : result.Unproven)
+            text += Substitute(Tr("RunJournal", "%1 (古い形式の記録のため、コピーしたときのままか確かめられません)"), {path}) + "\n";
         for (const std::string& path : result.Failed)
             text += Substitute(Tr("RunJournal", "削除できませんでした: %1"), {path}) + "\n";
     }

@@ -1,9 +1,9 @@
 // What a run made, kept so that it can be taken back: one journal per run in the user's state
 // folder ($XDG_STATE_HOME/sortena/runs, else ~/.local/state/sortena/runs), written as the run goes,
 // so that a run that was killed can be undone too. Undoing removes exactly the copies that are
-// still as the run left them (same file, size and modification time; on FAT and exFAT, which have
-// no lasting file numbers, same name, size and time); anything changed since, or put there by
-// another program under the same name, is left and named.
+// still as the run left them (platform::StillAsMade: size, times, identity and content hash), in the
+// run's own folder on the run's own medium; anything changed since, put there by another program
+// under the same name, or reached through a link made since, is left and named.
 #pragma once
 
 #include <condition_variable>
@@ -13,24 +13,20 @@
 #include <thread>
 #include <vector>
 
-namespace sortena::platform {
-struct MadeFile;
-}
+#include "platform/MadeFile.h"
 
 namespace sortena {
 
 struct JournalEntry {
     std::string Target;        // the copy's full path
-    std::uint64_t Dev = 0;     // what the copy was when the run made it
-    std::uint64_t Ino = 0;
-    std::uint64_t Size = 0;
-    std::int64_t MtimeNs = 0;
+    platform::MadeFile Made;   // what the copy was when the run made it
     bool Replaced = false;     // it took the place of a file that was there (the guard was off)
 };
 
 struct RunRecord {
     std::string JournalPath;
-    std::string OutputDir;
+    std::string OutputDir;       // its links resolved when the run started
+    std::string Medium;          // the output folder's medium (platform::MediumIdentity); empty in an older journal
     std::int64_t StartedNs = 0;  // wall clock, nanoseconds since the epoch
     bool Finished = false;       // false for a run that did not come to its end
     bool Running = false;        // its run still goes (it holds its journal's lock)
@@ -41,6 +37,11 @@ struct RunRecord {
 // A record costs the copy no system call: the journal's file is mapped, so a record is in the page
 // cache the moment it is copied there, and a process killed after it loses nothing. Where the file
 // cannot be mapped, records are gathered and written at least every quarter of a second.
+// Mapped rather than the simpler one write of each record to a file opened O_APPEND: raced in the
+// same runs (CliCopyBench), that way made the whole run 3 % slower, on 20,000 files of 1 KiB and
+// on 2,000 of 4 KiB alike. It stays apart from the journal of the copy being written under its own
+// name (platform::CopyJournal): that one must exist where there is no state folder (then on the
+// medium), must name a file before it is made, and is written only on FAT, exFAT and FUSE.
 class RunJournal {
 public:
     // Starts the journal of a run into outputDir (relative paths are taken from the current folder).
@@ -63,8 +64,7 @@ public:
     void Discard();
 
 private:
-    void Put(std::uint64_t dev, std::uint64_t ino, std::uint64_t size, std::int64_t mtimeNs, bool replaced,
-             const std::string& target);
+    void Put(const platform::MadeFile& made, bool replaced, const std::string& target);
     void Append(const char* data, std::size_t size);
     bool Grow(std::size_t needed);
     void Unmap();
@@ -79,7 +79,9 @@ private:
     // The output folder, held so that a copy in it is looked at by its name alone: a run notes
     // every copy, and a lookup of the whole path would cost each one again.
     std::string outputDir_;  // with its trailing '/'
+    std::string resolvedDir_;  // the same, its links resolved: what the journal names the copies by
     int dirFd_ = -1;
+    platform::IdentityRules rules_;
     std::string record_;     // the record being made, kept for its capacity
 
     // The file mapped: used_ bytes of mapped_ hold records, the rest are zeros until written.
@@ -106,7 +108,12 @@ struct UndoResult {
     std::vector<std::string> Replaced;  // left: they took the place of a file the run cannot bring back
     std::vector<std::string> Gone;      // no longer there
     std::vector<std::string> Failed;    // could not be removed (with the system's reason)
+    std::vector<std::string> Outside;   // left: the journal names them outside the run's folder
+    std::vector<std::string> Unproven;  // left: an older journal records too little to prove them the run's
+    std::vector<std::string> Partial;   // a killed run's partial copies, removed
     bool Running = false;               // refused: the run still goes; nothing was touched
+    bool OtherMedium = false;           // refused: another medium is at the folder's place now; nothing was touched
+    std::string LinkedFolder;           // refused: this folder on the way became a symbolic link; nothing was touched
 };
 
 // Takes back the run: removes its unchanged copies; with dryRun only says what it would do. A run

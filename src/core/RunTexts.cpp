@@ -50,6 +50,7 @@ std::string ResultText(const EntryResult& result)
     case CopyStatus::WouldDestroySource: return Tr("CopyPlan", "後の項目のコピー元を上書きしてしまうため、コピーしませんでした");
     case CopyStatus::ConversionFailed: return Substitute(Tr("CopyPlan", "変換できませんでした: %1"), {result.Detail});
     case CopyStatus::ConverterMissing: return Tr("Conversion", "ffmpeg がインストールされていません");
+    case CopyStatus::SourceChanged: return Tr("CopyPlan", "コピー中にコピー元が変更されました");
     case CopyStatus::Other: break;
     }
     return Substitute(Tr("CopyPlan", "エラーが発生しました (%1)"), {why});
@@ -81,6 +82,7 @@ std::string_view ResultKey(platform::CopyStatus status)
     case CopyStatus::WouldDestroySource: return "would-destroy-source";
     case CopyStatus::ConversionFailed: return "conversion-failed";
     case CopyStatus::ConverterMissing: return "converter-missing";
+    case CopyStatus::SourceChanged: return "source-changed";
     case CopyStatus::Other: break;
     }
     return "error";
@@ -131,14 +133,34 @@ std::string SpaceRefusalText(std::uint64_t needed, std::uint64_t available)
                       {FormatBytes(needed), FormatBytes(available)});
 }
 
+std::string PlaylistClashText(const PlanInfo& info)
+{
+    return Substitute(Tr("CopyPlan", "プレイリスト「%1」を作れませんでした: コピーするファイル「%2」と同じ名前です"),
+                      {info.PlaylistName, info.PlaylistClash});
+}
+
+std::string RunWarningsText(const RunResult& result)
+{
+    std::string text;
+    if (result.FolderGone)
+        text += Tr("CopyPlan", "コピーの途中で出力先ディレクトリがなくなったため、コピーを止めました。") + "\n";
+    if (!result.LeftoversKept.empty()) {
+        text += Tr("CopyPlan", "途中で止まった前回のコピーの記録にある次の %n 件は、書きかけのコピーと確かめられないため、"
+                               "そのまま残しました:", nullptr, result.LeftoversKept.size()) + "\n";
+        for (const std::string& path : result.LeftoversKept)
+            text += path + "\n";
+    }
+    return text;
+}
+
 std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
 {
     const std::size_t total = plan.Size();
     if (!result.Refusal.empty())
         return result.Refusal;
+    std::string text = RunWarningsText(result);
     if (result.Failed == 0 && !result.Cancelled && result.FlushError == 0)
-        return {};
-    std::string text;
+        return text;
     if (result.Cancelled) {
         text += Tr("CopyPlan", "コピーを中止しました。") + "\n";
         text += Substitute(Tr("CopyPlan", "%n 件中 %1 件をコピーしました。", nullptr, total), {std::to_string(result.Copied)}) +

@@ -1,11 +1,14 @@
 #include "platform/CopyJournal.h"
 
 #include "platform/FileHandle.h"
+#include "platform/MadeFile.h"
+#include "platform/Medium.h"
 #include "platform/System.h"
 #include "platform/Temporaries.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -17,8 +20,7 @@ namespace sortena::platform {
 namespace {
 
 constexpr std::string_view StateJournalPrefix = "journal-";       // a journal kept in the user's state folder
-constexpr std::string_view JournalMagicV1 = "sortena journal 1\n"; // one record, no folder line
-constexpr std::string_view JournalMagic = "sortena journal 2\n";   // folder line, then records
+constexpr std::string_view JournalMagic = "sortena journal 3\n";   // folder, medium, then records
 constexpr std::uint64_t JournalRotateBytes = 1 << 20;
 
 // A decimal number ended by a line feed, taken off the front of text.
@@ -37,46 +39,63 @@ bool TakeNumber(std::string_view& text, std::uint64_t& value)
     return true;
 }
 
-// "length\ntext\n" taken off the front of text (the last line feed may be missing: version 1).
+// "length\ntext\n" taken off the front of text.
 bool TakeText(std::string_view& text, std::string& out)
 {
     std::uint64_t length = 0;
-    if (!TakeNumber(text, length) || text.size() < length)
+    if (!TakeNumber(text, length) || text.size() < length + 1 || text[static_cast<std::size_t>(length)] != '\n')
         return false;
     out = std::string(text.substr(0, static_cast<std::size_t>(length)));
-    text.remove_prefix(static_cast<std::size_t>(length));
-    if (!text.empty() && text.front() == '\n')
-        text.remove_prefix(1);
+    text.remove_prefix(static_cast<std::size_t>(length) + 1);
     return true;
 }
 
-struct JournalContent {
-    std::string Folder;  // empty in a version 1 journal
-    std::string Name;    // the last whole record's target
+std::string Text(std::string_view s)
+{
+    return std::to_string(s.size()) + "\n" + std::string(s) + "\n";
+}
+
+struct Intent {
+    std::string Name;
+    std::string Source;
     std::uint64_t Size = 0;
-    bool HasRecord = false;
 };
 
-// A journal: its first line, the folder it is about, then a record per copy ("size\nlength\nname\n")
-// appended one after another (appending is what every FUSE program gets right); the last whole
-// record names the copy that was being written.
+struct JournalContent {
+    std::string Folder;
+    std::string Medium;
+    std::vector<Intent> Open;  // named before their files were made, and not done
+};
+
+// A journal: its first line, the folder and the medium it is about, then records appended one after
+// another (appending is what every FUSE program gets right): "+size\nname\nsource\n" (each text with
+// its length before it) before a file is made, "-name\n" when it has ended. A record a killed run was
+// writing is cut short, and ends the reading. Journals of the older versions named a file after it
+// was made and not its medium: they prove nothing, and are not read.
 bool ParseJournal(std::string_view text, JournalContent& content)
 {
-    const bool v1 = text.starts_with(JournalMagicV1);
-    if (!v1 && !text.starts_with(JournalMagic))
+    if (!text.starts_with(JournalMagic))
         return false;
     text.remove_prefix(JournalMagic.size());
-    if (!v1 && !TakeText(text, content.Folder))
+    if (!TakeText(text, content.Folder) || !TakeText(text, content.Medium) || content.Medium.empty())
         return false;
-    for (;;) {
-        std::uint64_t size = 0;
-        std::string name;
-        if (!TakeNumber(text, size) || !TakeText(text, name) || !IsPlainName(name))
-            return true;
-        content.Name = std::move(name);
-        content.Size = size;
-        content.HasRecord = true;
+    while (!text.empty()) {
+        const char kind = text.front();
+        text.remove_prefix(1);
+        Intent intent;
+        if (kind == '+') {
+            if (!TakeNumber(text, intent.Size) || !TakeText(text, intent.Name) || !TakeText(text, intent.Source))
+                break;
+            content.Open.push_back(std::move(intent));
+        } else if (kind == '-') {
+            if (!TakeText(text, intent.Name))
+                break;
+            std::erase_if(content.Open, [&](const Intent& i) { return i.Name == intent.Name; });
+        } else {
+            break;
+        }
     }
+    return true;
 }
 
 // The folder for journals outside the output folder: $XDG_STATE_HOME/sortena, else
@@ -94,6 +113,17 @@ bool IsStateJournalName(std::string_view name)
     name.remove_prefix(StateJournalPrefix.size());
     return name.size() == RandomPartLength &&
            std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// A name a run makes: something with the entry's number, then the source's own file name.
+bool IsRunsName(std::string_view name, std::string_view source)
+{
+    const std::size_t slash = source.rfind('/');
+    const std::string_view file = slash == std::string_view::npos ? source : source.substr(slash + 1);
+    if (file.empty() || name.size() <= file.size() || !name.ends_with(file))
+        return false;
+    const std::string_view head = name.substr(0, name.size() - file.size());
+    return std::any_of(head.begin(), head.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -116,6 +146,13 @@ const std::string& CopyJournal::FolderPath()
     return folderPath_;
 }
 
+const std::string& CopyJournal::MediumId()
+{
+    if (medium_.empty() && dirFd_ >= 0)
+        medium_ = MediumIdentity(dirFd_);
+    return medium_;
+}
+
 void CopyJournal::Finish()
 {
     // Closed before it is removed: a FUSE program keeps an open file that is removed under a hidden
@@ -128,6 +165,7 @@ void CopyJournal::Finish()
     if (journalDirFd_ >= 0 && journalDirFd_ != dirFd_)
         close(journalDirFd_);
     journalDirFd_ = -1;
+    open_ = 0;
 }
 
 bool CopyJournal::IsOwn(int folderFd, std::string_view name) const
@@ -135,17 +173,13 @@ bool CopyJournal::IsOwn(int folderFd, std::string_view name) const
     return journalDirFd_ >= 0 && journalDirFd_ == folderFd && name == journalName_;
 }
 
-// Tells a later run which file this one is writing under its final name, so that a run killed
-// part-way through it leaves no partial copy: the next run into the folder finds the journal
-// unlocked and removes the file if it is shorter than the size recorded. The record is written
-// after the file was created with O_EXCL, so it only ever names a file this run made. The journal
-// lives in the user's state folder, so that a FAT folder holds nothing but the copies (a file made
-// and removed there leaves a gap that later names fill, out of order); in the output folder only
-// where there is no state folder.
-void CopyJournal::Record(const std::string& name, std::uint64_t size)
+// The journal lives in the user's state folder, so that a FAT folder holds nothing but the copies (a
+// file made and removed there leaves a gap that later names fill, out of order); in the output
+// folder only where there is no state folder. One write a record: a process killed after it loses
+// nothing.
+void CopyJournal::Append(const std::string& record)
 {
-    const std::string record = std::to_string(size) + "\n" + std::to_string(name.size()) + "\n" + name + "\n";
-    if (journalFd_ >= 0 && journalBytes_ + record.size() > JournalRotateBytes) {
+    if (journalFd_ >= 0 && open_ == 0 && journalBytes_ + record.size() > JournalRotateBytes) {
         // A long run starts a fresh journal rather than growing one without end.
         close(journalFd_);
         journalFd_ = -1;
@@ -168,18 +202,45 @@ void CopyJournal::Record(const std::string& name, std::uint64_t size)
         if (fd < 0)
             return;
         journalFd_ = fd;
-        const std::string header =
-            std::string(JournalMagic) + std::to_string(FolderPath().size()) + "\n" + FolderPath() + "\n";
-        journalBytes_ = header.size();
-        (void)!write(journalFd_, header.data(), header.size());
+        const std::string header = std::string(JournalMagic) + Text(FolderPath()) + Text(MediumId());
+        journalBytes_ = WriteAllAt(journalFd_, header, 0) == 0 ? header.size() : 0;
+        if (journalBytes_ == 0) {
+            close(journalFd_);
+            journalFd_ = -1;
+            unlinkat(journalDirFd_, journalName_.c_str(), 0);
+            return;
+        }
     }
-    if (write(journalFd_, record.data(), record.size()) == static_cast<ssize_t>(record.size()))
+    if (WriteAllAt(journalFd_, record, static_cast<off_t>(journalBytes_)) == 0)
         journalBytes_ += record.size();
 }
 
-std::size_t CopyJournal::RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder)
+void CopyJournal::Intend(const std::string& name, const std::string& source, std::uint64_t size)
 {
-    aboutThisFolder = !inStateFolder;
+    std::string path = source;
+    if (!path.empty() && path.front() != '/') {
+        if (cwd_.empty()) {
+            char cwd[PATH_MAX];
+            cwd_ = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+        }
+        path = cwd_.empty() ? std::string() : cwd_ + "/" + path;
+    }
+    Append("+" + std::to_string(size) + "\n" + Text(name) + Text(path));
+    ++open_;
+}
+
+void CopyJournal::Done(const std::string& name)
+{
+    if (journalFd_ < 0)
+        return;
+    Append("-" + Text(name));
+    if (open_ > 0)
+        --open_;
+}
+
+void CopyJournal::RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder, Leftovers& done)
+{
+    aboutThisFolder = false;
     // As much as the journal holds, up to the most a journal grows to: a run that starts finds the
     // journals of other folders in the state folder too, and reads each of them.
     struct stat st;
@@ -189,25 +250,52 @@ std::size_t CopyJournal::RecoverFrom(int journalFd, bool inStateFolder, bool& ab
     const ssize_t n = pread(journalFd, text.data(), text.size(), 0);
     text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     JournalContent content;
-    if (!ParseJournal(text, content))
-        return 0;
-    if (inStateFolder) {
-        aboutThisFolder = content.Folder == FolderPath();
-        if (!aboutThisFolder)
-            return 0;
+    if (!ParseJournal(text, content)) {
+        // An older version's journal in the state folder proves nothing, and every run would read
+        // it again: it goes, as one about this folder would. One in an output folder is left.
+        aboutThisFolder = inStateFolder && text.starts_with("sortena journal ");
+        return;
     }
-    struct stat partial;
-    const bool remove = content.HasRecord && fstatat(dirFd_, content.Name.c_str(), &partial, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        S_ISREG(partial.st_mode) && static_cast<std::uint64_t>(partial.st_size) < content.Size;
-    return remove && unlinkat(dirFd_, content.Name.c_str(), 0) == 0 ? 1 : 0;
+    // Another folder's, another medium's (a stick used elsewhere, or another one at the same place):
+    // passed over. Nothing is removed on a guess: a medium known only for as long as it is mounted
+    // is this one only while that mount lasts.
+    if ((inStateFolder && content.Folder != FolderPath()) || content.Medium != MediumId())
+        return;
+    aboutThisFolder = true;
+    for (const Intent& intent : content.Open) {
+        struct stat there;
+        if (!IsPlainName(intent.Name) || fstatat(dirFd_, intent.Name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;  // never made, or gone
+        bool ours = false;
+        FileHandle file(openat(dirFd_, intent.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        FileHandle source(intent.Source.empty() || HasNul(intent.Source)
+                              ? -1
+                              : open(intent.Source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat mine;
+        struct stat theirs;
+        if (S_ISREG(there.st_mode) && IsRunsName(intent.Name, intent.Source) && file.Valid() && source.Valid() &&
+            fstat(file.Get(), &mine) == 0 && fstat(source.Get(), &theirs) == 0 && S_ISREG(theirs.st_mode) &&
+            mine.st_dev == there.st_dev && mine.st_ino == there.st_ino &&
+            !(mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino)) {
+            const auto held = static_cast<std::uint64_t>(mine.st_size);
+            ours = held <= intent.Size && held <= static_cast<std::uint64_t>(theirs.st_size) &&
+                   IsPrefixOf(file.Get(), held, source.Get());
+        }
+        file.Close();  // closed first: a FUSE program would hide an open file instead of removing it
+        if (ours && unlinkat(dirFd_, intent.Name.c_str(), 0) == 0) {
+            ++done.Removed;
+            done.Partial.push_back(intent.Name);
+        } else if (!ours) {
+            done.Kept.push_back(intent.Name);
+        }
+    }
 }
 
-std::size_t CopyJournal::RecoverFromStateFolder()
+void CopyJournal::RecoverFromStateFolder(Leftovers& done)
 {
     const int stateFd = OpenStateFolder();
     if (stateFd < 0)
-        return 0;
-    std::size_t removed = 0;
+        return;
     for (const std::string& name : NamesIn(stateFd, IsStateJournalName)) {
         if (journalDirFd_ >= 0 && journalDirFd_ != dirFd_ && name == journalName_)
             continue;
@@ -215,13 +303,12 @@ std::size_t CopyJournal::RecoverFromStateFolder()
         if (fd < 0)
             continue;
         bool aboutThisFolder = false;
-        removed += RecoverFrom(fd, true, aboutThisFolder);
+        RecoverFrom(fd, true, aboutThisFolder, done);
         close(fd);
         if (aboutThisFolder)
             unlinkat(stateFd, name.c_str(), 0);
     }
     close(stateFd);
-    return removed;
 }
 
 }  // namespace sortena::platform

@@ -1,14 +1,25 @@
-// The journal of the copy being written under its final name (the way FAT, exFAT and some FUSE
-// mounts publish, with no temporary): it tells a later run which file a killed run was writing, so
-// that no partial copy stays. It lives in the user's state folder, else in the output folder.
+// The journal of the copies being written under their final names (the way FAT, exFAT and some FUSE
+// mounts publish, with no temporary): written ahead, it tells a later run which files a killed run
+// may have left part-written, so that no partial copy stays. It lives in the user's state folder,
+// else in the output folder. A later run removes such a file only when it is provably the partial
+// copy: on the same medium, no larger than its source, and holding the source's first bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sortena::platform {
+
+// What a clean-up did: the files it removed, and the files a killed run's journal named that are
+// not provably that run's (the user's, left as they are).
+struct Leftovers {
+    std::size_t Removed = 0;               // temporaries, journals and partial copies
+    std::vector<std::string> Partial;      // the partial copies removed, as names in the folder
+    std::vector<std::string> Kept;         // left: a journal named them, but they are not provably ours
+};
 
 class CopyJournal {
 public:
@@ -18,31 +29,39 @@ public:
     CopyJournal(const CopyJournal&) = delete;
     CopyJournal& operator=(const CopyJournal&) = delete;
 
-    // Names the file about to be written under its final name, and the size it is to have.
-    void Record(const std::string& name, std::uint64_t size);
-    // Every copy the journal could name has ended, whole or removed: the journal goes.
+    // Before the file is created: names it, its source and the size it is to have. A source of
+    // bytes in memory has no path: its file is never taken for a partial copy.
+    void Intend(const std::string& name, const std::string& source, std::uint64_t size);
+    // The file the last Intend named is whole, or was never made, or was removed.
+    void Done(const std::string& name);
+    // Every copy the journal could name has ended: the journal goes.
     void Finish();
 
     // True when name in the folder folderFd is this journal.
     bool IsOwn(int folderFd, std::string_view name) const;
-    // Removes the file a killed run's journal, open as journalFd, names if it is shorter than it
-    // was to be. A journal in the state folder is only this folder's when it names it:
-    // aboutThisFolder says so. Returns how many files it removed (0 or 1).
-    std::size_t RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder);
+    // Removes the partial copies a killed run's journal, open as journalFd, names. A journal is only
+    // this folder's when it is about its path (in the state folder) and its medium: aboutThisFolder
+    // says so; one that is not is passed over.
+    void RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder, Leftovers& done);
     // Recovers from every journal in the state folder that no running copy holds and that is about
-    // this folder, and removes those journals. Returns how many partial copies it removed.
-    std::size_t RecoverFromStateFolder();
+    // this folder, and removes those journals.
+    void RecoverFromStateFolder(Leftovers& done);
 
 private:
     const std::string& FolderPath();
+    const std::string& MediumId();
+    void Append(const std::string& record);
 
     int dirFd_;
     std::string dir_;         // as the caller named it
     std::string folderPath_;  // the folder's own path, links resolved: what journals name it by; see FolderPath
+    std::string medium_;      // the folder's medium (MediumIdentity), found when first needed
+    std::string cwd_;         // what a relative source is taken from
     int journalFd_ = -1;
     int journalDirFd_ = -1;   // the folder that holds the journal: the state folder, or dirFd_
     std::string journalName_;
     std::uint64_t journalBytes_ = 0;
+    std::size_t open_ = 0;    // intents not done yet: a journal is only started afresh without any
 };
 
 }  // namespace sortena::platform

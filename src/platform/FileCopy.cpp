@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@ namespace {
 constexpr std::size_t CopyChunk = std::size_t(1) << 30;      // copy_file_range per call
 constexpr std::size_t BufferSize = std::size_t(256) << 10;   // read/write fallback
 constexpr std::uint64_t SmallFile = 16 << 10;                // copied by a read and a write
+constexpr int SourceChangedError = INT_MIN;                  // what CopyData returns for a source changed meanwhile
 
 // The steps of a copy, for telling what an errno means.
 enum Step {
@@ -118,7 +120,7 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 // Copies from the current offsets to the end of the source, or until limit bytes are copied when
 // limit is not 0; 0, or the errno that stopped it. readError tells whether the source or the
 // target failed.
-int ReadWriteCopy(int in, int out, std::uint64_t& copied, bool& readError, std::uint64_t limit = 0)
+int ReadWriteCopy(int in, int out, std::uint64_t& copied, bool& readError, ContentHash& hash, std::uint64_t limit = 0)
 {
     thread_local std::unique_ptr<char[]> buffer;
     if (!buffer)
@@ -139,6 +141,7 @@ int ReadWriteCopy(int in, int out, std::uint64_t& copied, bool& readError, std::
         }
         if (!WriteAll(out, buffer.get(), static_cast<std::size_t>(n)))
             return errno;
+        hash.Add(buffer.get(), static_cast<std::size_t>(n));
         copied += static_cast<std::uint64_t>(n);
     }
 }
@@ -175,6 +178,9 @@ bool ProcFdUsable()
 struct OutputFolder::Source {
     FileHandle Fd;
     struct stat St {};
+    std::string Path;        // as given, for the journal of a copy made under its own name; empty for bytes in memory
+    std::uint64_t Hash = 0;  // of what was copied, as Kind says
+    HashKind Kind = HashKind::None;
 };
 
 namespace {
@@ -206,6 +212,18 @@ CopyResult OpenSourceFile(const std::string& source, FileHandle& fd, struct stat
 
 namespace {
 
+// The source as it was when it was opened, looked at again once copied: a file that grew, shrank or
+// was written to meanwhile has a copy that matches neither version.
+bool SourceChanged(int fd, const struct stat& before)
+{
+    struct stat now;
+    if (fstat(fd, &now) != 0)
+        return true;
+    return now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != before.st_mtim.tv_nsec || now.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+           now.st_ctim.tv_nsec != before.st_ctim.tv_nsec;
+}
+
 int OpenFolder(const std::string& dir, int& error)
 {
     if (dir.empty() || HasNul(dir)) {
@@ -224,6 +242,7 @@ OutputFolder::OutputFolder(const std::string& dir) : dirFd_(OpenFolder(dir, open
 {
     if (dirFd_ >= 0)
         medium_ = DescribeMedium(dirFd_, false);
+    rules_ = RulesFor(medium_);
 }
 
 OutputFolder::~OutputFolder()
@@ -262,11 +281,24 @@ void OutputFolder::ForceWay(PublishWay way)
     unnamed_ = way == PublishWay::Unnamed ? 0 : -1;
 }
 
+// The folder held open tells whether it was removed meanwhile (no links left): then that is the
+// reason, whatever the step's errno says. fusefat refuses a write with EPERM when its medium is full.
 CopyResult OutputFolder::Fail(int step, int error) const
 {
     struct stat st;
-    const bool dirGone = fstat(dirFd_, &st) != 0 || st.st_nlink == 0;
-    return Result(Classify(step, error, dirGone), error);
+    if (fstat(dirFd_, &st) != 0 || st.st_nlink == 0)
+        return Result(CopyStatus::TargetDirMissing, error ? error : ENOENT);
+    if (step == StepWrite && error == EPERM && medium_.Fuse)
+        return Result(CopyStatus::DiskFull, error);
+    return Result(Classify(step, error, false), error);
+}
+
+// What CopyData's failure means: the source's (negative), a change of the source, or the target's.
+CopyResult OutputFolder::DataFailure(int e) const
+{
+    if (e == SourceChangedError)
+        return Result(CopyStatus::SourceChanged, 0);
+    return e < 0 ? Result(Classify(StepSource, -e, false), -e) : Fail(StepWrite, e);
 }
 
 int OutputFolder::CreateTemporary(std::string& name)
@@ -329,13 +361,36 @@ void OutputFolder::KeepAttributes(int out, const struct stat& st, bool madeWithM
 }
 
 // Copies the whole source into the empty target; 0, or the errno that stopped it. A failure of the
-// source comes back negative, so that it is reported as the source's.
-int OutputFolder::CopyData(int in, int out, const struct stat& st, std::uint64_t& copied)
+// source comes back negative, so that it is reported as the source's. The source's hash is what the
+// copy holds: the bytes are hashed as they are written, and where the kernel copied them (and the
+// program never saw them), the samples are read back from the source, in the page cache by then.
+// Either way the source is looked at once more, and a change while it was copied fails the copy.
+int OutputFolder::CopyData(Source& src, int out, std::uint64_t& copied)
 {
+    const int in = src.Fd.Get();
+    const struct stat& st = src.St;
+    thread_local ContentHash hash;
+    hash.Reset();
     copied = 0;
+    bool inKernel = false;
+    const int e = CopyBytes(in, out, st, copied, inKernel, hash);
+    if (e)
+        return e;
+    if (SourceChanged(in, st))
+        return SourceChangedError;
+    src.Kind = inKernel ? HashKind::Sampled : HashKind::Whole;
+    src.Hash = hash.Digest();
+    if (inKernel && !SampleHash(in, copied, src.Hash))
+        src.Kind = HashKind::None;
+    return 0;
+}
+
+int OutputFolder::CopyBytes(int in, int out, const struct stat& st, std::uint64_t& copied, bool& inKernel,
+                            ContentHash& hash)
+{
     bool readError = false;
     auto readWrite = [&](std::uint64_t limit = 0) {
-        const int e = ReadWriteCopy(in, out, copied, readError, limit);
+        const int e = ReadWriteCopy(in, out, copied, readError, hash, limit);
         return readError ? -e : e;
     };
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
@@ -346,6 +401,7 @@ int OutputFolder::CopyData(int in, int out, const struct stat& st, std::uint64_t
     if (!cloneMissed_ || cloneMissDev_ != static_cast<std::uint64_t>(st.st_dev)) {
         if (ioctl(out, FICLONE, in) == 0) {
             copied = size;
+            inKernel = true;
             return 0;
         }
         cloneMissed_ = true;
@@ -362,6 +418,7 @@ int OutputFolder::CopyData(int in, int out, const struct stat& st, std::uint64_t
         ssize_t n = copy_file_range(in, nullptr, out, nullptr, want, 0);
         if (n > 0) {
             copied += static_cast<std::uint64_t>(n);
+            inKernel = true;
             continue;
         }
         if (n == 0) {
@@ -484,6 +541,7 @@ CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, 
     Source src;
     if (CopyResult r = OpenSourceFile(source, src.Fd, src.St, hints.SourceRegular); !r.Ok())
         return r;
+    src.Path = source;
     if (medium_.MaxFileSize && static_cast<std::uint64_t>(src.St.st_size) > medium_.MaxFileSize)
         return Result(CopyStatus::FileTooLarge, EFBIG);
     const std::string target(name);
@@ -516,16 +574,20 @@ CopyResult OutputFolder::Taken(const std::string& name) const
     return Result(folder ? CopyStatus::TargetIsFolder : CopyStatus::TargetExists, EEXIST);
 }
 
-// What the copy is, from the file still open: its times are set and its data written, and neither a
-// link nor a rename changes them. A FUSE program may set the times only when the file is closed.
-void OutputFolder::Describe(int out, MadeFile* made) const
+// What the copy is, told by the file still open once it has its name (giving it the name changes its
+// status-change time), or by the name where it is closed. A FUSE program may set the times only when
+// the file is closed: there the caller looks later, and only the hash is told here.
+void OutputFolder::Describe(int out, const Source& src, const std::string& name, MadeFile* made) const
 {
-    struct stat st;
-    if (!made || medium_.Fuse || fstat(out, &st) != 0)
+    if (!made)
         return;
-    made->Id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    made->Size = static_cast<std::uint64_t>(st.st_size);
-    made->MtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    *made = {};
+    made->Hash = src.Hash;
+    made->Kind = src.Kind;
+    struct stat st;
+    if (medium_.Fuse || (out >= 0 ? fstat(out, &st) : fstatat(dirFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW)) != 0)
+        return;
+    TakeStat(st, rules_, *made);
     made->Known = true;
 }
 
@@ -544,39 +606,45 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
         return r;
 
     std::uint64_t copied = 0;
-    auto dataFailure = [&](int e) { return e < 0 ? Result(Classify(StepSource, -e, false), -e) : Fail(StepWrite, e); };
+    if (made)
+        *made = {};
 
     if (*guardedWay_ == PublishWay::Unnamed) {
         FileHandle out(OpenUnnamed(src.St.st_mode & 0777));
         if (!out.Valid())
             return Fail(StepTemporary, -out.Get());
-        if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied))
-            return dataFailure(e);
+        if (int e = CopyData(src, out.Get(), copied))
+            return DataFailure(e);
         KeepAttributes(out.Get(), src.St, true);
-        Describe(out.Get(), made);
         if (int e = LinkUnnamed(out.Get(), name)) {
-            if (made)
-                *made = {};
             if (!RefuseUnnamed(src, e))
                 return refused(StepPublish, e);
             guardedWay_.reset();  // the next way, decided now, copies this file again
             return CopyGuarded(src, name, lookFirst, made);
         }
+        Describe(out.Get(), src, name, made);
         return Result(CopyStatus::Copied, 0, copied);
     }
 
     if (*guardedWay_ == PublishWay::ExclusiveCreate) {
+        // Written ahead: a run killed at any moment after the create leaves a journal that names the
+        // file, so that the next run can tell its partial copy from a file of the user's.
+        journal_.Intend(name, src.Path, static_cast<std::uint64_t>(src.St.st_size));
         FileHandle out(openat(dirFd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (!out.Valid())
-            return refused(StepTarget, errno);
-        journal_.Record(name, static_cast<std::uint64_t>(src.St.st_size));
-        if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied)) {
+        if (!out.Valid()) {
+            const int e = errno;
+            journal_.Done(name);
+            return refused(StepTarget, e);
+        }
+        if (int e = CopyData(src, out.Get(), copied)) {
             out.Close();  // closed first: a FUSE program would hide an open file instead of removing it
             unlinkat(dirFd_, name.c_str(), 0);
-            return dataFailure(e);
+            journal_.Done(name);
+            return DataFailure(e);
         }
         KeepAttributes(out.Get(), src.St, false);
-        Describe(out.Get(), made);
+        Describe(out.Get(), src, name, made);
+        journal_.Done(name);
         return Result(CopyStatus::Copied, 0, copied);
     }
 
@@ -589,11 +657,9 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
         unlinkat(dirFd_, temp.c_str(), 0);
         return r;
     };
-    if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied))
-        return failRemoving(dataFailure(e));
+    if (int e = CopyData(src, out.Get(), copied))
+        return failRemoving(DataFailure(e));
     KeepAttributes(out.Get(), src.St, false);
-    MadeFile described;
-    Describe(out.Get(), made ? &described : nullptr);
     if (*guardedWay_ == PublishWay::NoReplaceRename) {
         if (renameat2(dirFd_, temp.c_str(), dirFd_, name.c_str(), RENAME_NOREPLACE) != 0)
             return failRemoving(refused(StepPublish, errno));
@@ -603,8 +669,7 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
         out.Close();
         unlinkat(dirFd_, temp.c_str(), 0);
     }
-    if (made)
-        *made = described;
+    Describe(out.Get(), src, name, made);
     return Result(CopyStatus::Copied, 0, copied);
 }
 
@@ -614,13 +679,14 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
 CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name, MadeFile* made)
 {
     std::uint64_t copied = 0;
-    auto dataFailure = [&](int e) { return e < 0 ? Result(Classify(StepSource, -e, false), -e) : Fail(StepWrite, e); };
+    if (made)
+        *made = {};
     std::string temp;
     FileHandle out(OpenUnnamed(src.St.st_mode & 0777));
     if (out.Valid()) {
         // The unnamed file gets a name of ours only when whole: a crash before that leaves nothing.
-        if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied))
-            return dataFailure(e);
+        if (int e = CopyData(src, out.Get(), copied))
+            return DataFailure(e);
         KeepAttributes(out.Get(), src.St, true);
         (void)flock(out.Get(), LOCK_EX | LOCK_NB);  // a run cleaning up leaves a locked temporary alone
         int e = EEXIST;
@@ -639,29 +705,26 @@ CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name, Mad
         out = FileHandle(CreateTemporary(temp));
         if (!out.Valid())
             return Fail(StepTemporary, -out.Get());
-        if (int e = CopyData(src.Fd.Get(), out.Get(), src.St, copied)) {
+        if (int e = CopyData(src, out.Get(), copied)) {
             out.Close();
             unlinkat(dirFd_, temp.c_str(), 0);
-            return dataFailure(e);
+            return DataFailure(e);
         }
         KeepAttributes(out.Get(), src.St, false);
     }
-    MadeFile described;
-    Describe(out.Get(), made ? &described : nullptr);
     if (renameat(dirFd_, temp.c_str(), dirFd_, name.c_str()) != 0) {
         const CopyResult r = Fail(StepPublish, errno);
         out.Close();
         unlinkat(dirFd_, temp.c_str(), 0);
         return r;
     }
-    if (made)
-        *made = described;
+    Describe(out.Get(), src, name, made);
     return Result(CopyStatus::Copied, 0, copied);
 }
 
-std::size_t OutputFolder::RemoveLeftovers()
+Leftovers OutputFolder::RemoveLeftovers()
 {
-    return IsOpen() ? platform::RemoveLeftovers(dirFd_, journal_) : 0;
+    return IsOpen() ? platform::RemoveLeftovers(dirFd_, journal_) : Leftovers{};
 }
 
 int OutputFolder::Flush()

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/CopyJournal.h"
-#include "platform/FileId.h"
+#include "platform/MadeFile.h"
 #include "platform/Medium.h"
 
 #include <cstdint>
@@ -35,15 +35,8 @@ enum class CopyStatus {
     WouldDestroySource,     // not copied: the target is the source of a later entry (set by the plan)
     ConversionFailed,       // the converter could not make the copy; Detail is its last line of error
     ConverterMissing,       // the copy needs a converter that is not installed
+    SourceChanged,          // the source changed while it was copied: the copy was removed
     Other,                  // anything else; Error holds the errno
-};
-
-// A copy as the copy left it, told by the file it had open: what an undo knows it again by.
-struct MadeFile {
-    FileId Id;
-    std::uint64_t Size = 0;
-    std::int64_t MtimeNs = 0;
-    bool Known = false;  // false where the open file cannot be trusted to tell (FUSE)
 };
 
 struct CopyResult {
@@ -91,8 +84,8 @@ public:
     FreeSpace Space() const;
 
     // Removes the temporaries of ours that no running copy holds (those of a run that was killed),
-    // with any partial copy a killed run's journal names. Returns how many files it removed.
-    std::size_t RemoveLeftovers();
+    // with the partial copies a killed run's journal names and that are provably its own.
+    Leftovers RemoveLeftovers();
 
     // Copies source into the folder as name. A symbolic link as the source copies what it points to.
     // With failIfExists the name is taken only if it is free when the copy is published; without it
@@ -119,7 +112,8 @@ private:
     struct Source;
     CopyResult CopyGuarded(Source& src, const std::string& name, bool lookFirst, MadeFile* made);
     CopyResult CopyReplacing(Source& src, const std::string& name, MadeFile* made);
-    void Describe(int out, MadeFile* made) const;
+    void Describe(int out, const Source& src, const std::string& name, MadeFile* made) const;
+    CopyResult DataFailure(int e) const;
     CopyResult Taken(const std::string& name) const;
     CopyResult DecideGuardedWay();
     bool RefuseUnnamed(Source& src, int linkError);
@@ -127,13 +121,15 @@ private:
     CopyResult CanWrite(std::string_view name, MadeFile* made) const;
     int OpenUnnamed(unsigned mode = 0600);
     int LinkUnnamed(int fd, const std::string& name);
-    int CopyData(int in, int out, const struct stat& st, std::uint64_t& copied);
+    int CopyData(Source& src, int out, std::uint64_t& copied);
+    int CopyBytes(int in, int out, const struct stat& st, std::uint64_t& copied, bool& inKernel, ContentHash& hash);
     void KeepAttributes(int out, const struct stat& st, bool madeWithMode);
     CopyResult Fail(int step, int error) const;
 
     int openError_ = 0;  // before dirFd_: the open that makes dirFd_ sets it
     int dirFd_ = -1;
     MediumInfo medium_;
+    IdentityRules rules_;
     std::optional<PublishWay> guardedWay_;
     int unnamed_ = 0;        // O_TMPFILE here: 0 not known yet, 1 works, -1 refused
     int creationMask_ = -1;  // the permission bits a new file may lose (umask, or all under a default ACL); -1 not known yet

@@ -12,6 +12,8 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -164,10 +166,10 @@ bool FindMount(int dirFd, dev_t dev, const std::string* mountTable, MountEntry& 
     return found;
 }
 
-// What udev found on the block device (ID_FS_TYPE), asked through libudev, udev's stable interface;
+// What udev found on the block device (ID_FS_TYPE, ID_FS_UUID), asked through libudev, udev's stable interface;
 // it is readable by every user where the device itself is not. libudev is opened only here, for a
 // FUSE mount of a device whose first sector could not be read, so that no other run loads it.
-std::string UdevFsType(dev_t device)
+std::string UdevProperty(dev_t device, const char* key)
 {
     struct Udev;
     struct UdevDevice;
@@ -198,7 +200,7 @@ std::string UdevFsType(dev_t device)
         return {};
     std::string type;
     if (UdevDevice* d = api.FromDevnum(udev, 'b', device)) {
-        if (const char* value = api.Property(d, "ID_FS_TYPE"))
+        if (const char* value = api.Property(d, key))
             type = value;
         api.DeviceUnref(d);
     }
@@ -269,6 +271,63 @@ bool RemovableDevice(dev_t dev)
     return ReadsOne(path + "/removable");
 }
 
+// The volume serial or UUID a boot sector or an ext2/3/4 super block holds, written as blkid
+// writes it; empty when the first bytes of the volume are none of these.
+std::string VolumeSerial(std::string_view head)
+{
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(head[at]); };
+    auto le32 = [&](std::size_t at) {
+        return std::uint32_t(byte(at)) | std::uint32_t(byte(at + 1)) << 8 | std::uint32_t(byte(at + 2)) << 16 |
+               std::uint32_t(byte(at + 3)) << 24;
+    };
+    char text[48];
+    if (head.size() >= 512) {
+        const bool signature = byte(510) == 0x55 && byte(511) == 0xAA;
+        std::uint32_t serial = 0;
+        bool found = true;
+        if (head.substr(3, 8) == "EXFAT   ")
+            serial = le32(100);
+        else if (head.substr(3, 8) == "NTFS    ") {
+            std::snprintf(text, sizeof text, "%08X%08X", le32(76), le32(72));
+            return text;
+        } else if (signature && head.substr(82, 5) == "FAT32")
+            serial = le32(67);
+        else if (signature && head.substr(54, 3) == "FAT")
+            serial = le32(39);
+        else
+            found = false;
+        if (found) {
+            std::snprintf(text, sizeof text, "%04X-%04X", serial >> 16, serial & 0xFFFF);
+            return text;
+        }
+    }
+    // ext2/3/4: the super block at 1024, its magic 0xEF53 at 0x38, the UUID at 0x68.
+    if (head.size() >= 1024 + 0x78 && byte(1024 + 0x38) == 0x53 && byte(1024 + 0x39) == 0xEF) {
+        std::string uuid;
+        for (std::size_t i = 0; i < 16; ++i) {
+            std::snprintf(text, sizeof text, "%02x", byte(1024 + 0x68 + i));
+            uuid += text;
+            if (i == 3 || i == 5 || i == 7 || i == 9)
+                uuid += '-';
+        }
+        return uuid;
+    }
+    return {};
+}
+
+// The first 2 KiB of a device or an image, where this user may read it.
+std::string VolumeHead(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string head(2048, '\0');
+    const ssize_t n = pread(fd, head.data(), head.size(), 0);
+    close(fd);
+    head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return head;
+}
+
 }  // namespace
 
 namespace detail {
@@ -329,7 +388,7 @@ MediumInfo detail::DescribeMedium(int dirFd, bool named, const std::string* moun
         if (found) {
             dev_t device = 0;
             const std::string boot = BootSector(mount.Source, &device);
-            info.Family = detail::FuseFamily(mount.Type, device ? UdevFsType(device) : std::string(), boot);
+            info.Family = detail::FuseFamily(mount.Type, device ? UdevProperty(device, "ID_FS_TYPE") : std::string(), boot);
         }
     }
     info.Removable = info.Fuse || info.Family == FsFamily::Fat || info.Family == FsFamily::ExFat ||
@@ -396,6 +455,12 @@ FolderFacts DescribeFolder(const std::string& dir)
     facts.Opened = true;
     facts.Medium = DescribeMedium(fd, true);
     facts.Space = QueryFreeSpace(fd);
+    struct statfs fs;
+    if (fstatfs(fd, &fs) == 0 && fs.f_namelen > 0)
+        facts.NameMax = static_cast<std::uint64_t>(fs.f_namelen);
+    int flags = 0;
+    facts.FoldsCase = facts.Medium.Family != FsFamily::Other ||
+                      (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0);
     close(fd);
     return facts;
 }
@@ -482,7 +547,7 @@ VolumeLocation LocateOnVolume(int dirFd)
     if (mount.Type.starts_with("fuse")) {
         dev_t blockDevice = 0;
         const std::string boot = BootSector(source, &blockDevice);
-        family = detail::FuseFamily(mount.Type, blockDevice ? UdevFsType(blockDevice) : std::string(), boot);
+        family = detail::FuseFamily(mount.Type, blockDevice ? UdevProperty(blockDevice, "ID_FS_TYPE") : std::string(), boot);
     }
     if (family != FsFamily::Fat && family != FsFamily::ExFat)
         return {};
@@ -493,6 +558,53 @@ VolumeLocation LocateOnVolume(int dirFd)
     if (location.Path.empty())
         location.Path = "/";
     return location;
+}
+
+std::string MediumIdentity(int dirFd)
+{
+    struct stat st;
+    struct statfs fs;
+    if (fstat(dirFd, &st) != 0 || fstatfs(dirFd, &fs) != 0)
+        return {};
+    // A kernel mount's device is the folder's own; a FUSE mount's is the source in the mount table.
+    std::string volume;
+    dev_t device = 0;
+    if (major(st.st_dev) != 0) {
+        device = st.st_dev;
+        volume = "/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    }
+    std::string serial = volume.empty() ? std::string() : VolumeSerial(VolumeHead(volume));
+    if (MountEntry mount; serial.empty() && FindMount(dirFd, st.st_dev, nullptr, mount) && mount.Source.starts_with('/')) {
+        struct stat source;
+        if (stat(mount.Source.c_str(), &source) == 0 && (S_ISBLK(source.st_mode) || S_ISREG(source.st_mode))) {
+            serial = VolumeSerial(VolumeHead(mount.Source));
+            if (S_ISBLK(source.st_mode))
+                device = source.st_rdev;
+        }
+    }
+    int fsid[2];
+    static_assert(sizeof fsid == sizeof fs.f_fsid);
+    std::memcpy(fsid, &fs.f_fsid, sizeof fsid);
+    const bool fsidLasts = fsid[0] != 0 || fsid[1] != 0;
+    // The disk's own file systems (ext4, xfs, btrfs) make f_fsid of their UUID: udev is asked only
+    // where it says nothing lasting (FAT and exFAT make it of the device number, FUSE leaves it 0).
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    const bool fsidOfDevice = type == MsdosMagic || type == ExfatMagic || type == FuseMagic;
+    if (serial.empty() && device != 0 && (fsidOfDevice || !fsidLasts))
+        serial = UdevProperty(device, "ID_FS_UUID");
+    if (!serial.empty())
+        return "uuid:" + serial;
+    char text[64];
+    if (fsidLasts)
+        std::snprintf(text, sizeof text, "fsid:%08x%08x", static_cast<unsigned>(fsid[0]), static_cast<unsigned>(fsid[1]));
+    else
+        std::snprintf(text, sizeof text, "dev:%llu", static_cast<unsigned long long>(st.st_dev));
+    return text;
+}
+
+bool SameMedium(std::string_view a, std::string_view b)
+{
+    return a == b || a.starts_with("dev:") || b.starts_with("dev:");
 }
 
 }  // namespace sortena::platform

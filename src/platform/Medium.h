@@ -31,6 +31,18 @@ struct MediumInfo {
 // rest (a copy needs no name).
 MediumInfo DescribeMedium(int dirFd, bool named = true);
 
+// Who the medium is, the same each time it is mounted, on any machine: the file system's UUID or
+// volume serial ("uuid:1234-ABCD"), from its super block or FAT/exFAT/NTFS boot sector where the
+// device can be read, else from the udev database; else its statfs f_fsid ("fsid:..."), else its
+// device number ("dev:...", which lasts only as long as the mount: FUSE programs that read an image
+// the system does not name). Empty when the folder cannot be looked at.
+std::string MediumIdentity(int dirFd);
+
+// False when two identities name different media; true when they are the same, or when either lasts
+// only for its mount (and so cannot tell). For what asks more proof of each file (an undo); what
+// removes on the journal's word alone compares the identities themselves.
+bool SameMedium(std::string_view a, std::string_view b);
+
 // A short name of the family for messages: "FAT", "exFAT", "NTFS"; empty for Other.
 std::string_view FamilyName(FsFamily family);
 
@@ -54,6 +66,8 @@ FreeSpace QueryFreeSpace(int dirFd);
 // The medium and free space of a folder named by its path; Opened false when it cannot be opened.
 struct FolderFacts {
     bool Opened = false;
+    bool FoldsCase = false;  // names that differ in letter case only are one: FAT, exFAT, NTFS, an ext4 casefold folder
+    std::uint64_t NameMax = 0;  // the longest name in bytes (statfs f_namelen); 0 when not told
     MediumInfo Medium;
     FreeSpace Space;
 };

@@ -51,6 +51,8 @@ SourceFacts ProbeSourceAt(int dirFd, const char* name)
     SourceFacts facts;
     struct stat st;
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        // A folder on the way that this user may not enter: the file cannot be read either.
+        facts.Readable = errno != EACCES;
         facts.Kind = LookFailure(errno);
         return facts;
     }

@@ -106,13 +106,13 @@ std::vector<std::string> NamesIn(int dirFd, bool (*wanted)(std::string_view))
     return names;
 }
 
-std::size_t RemoveLeftovers(int dirFd, CopyJournal& journal)
+Leftovers RemoveLeftovers(int dirFd, CopyJournal& journal)
 {
+    Leftovers done;
     if (dirFd < 0)
-        return 0;
-    std::size_t removed = 0;
+        return done;
     // Each one is closed before it is removed: a FUSE program keeps an open file that is removed
-    // under a hidden name instead.
+    // under a hidden name instead. A journal that is not this folder's and its medium's is left.
     for (const std::string& name : NamesIn(dirFd, IsTemporaryName)) {
         if (journal.IsOwn(dirFd, name))
             continue;
@@ -121,12 +121,13 @@ std::size_t RemoveLeftovers(int dirFd, CopyJournal& journal)
             continue;
         bool mine = true;
         if (name.ends_with(JournalSuffix))
-            removed += journal.RecoverFrom(fd, false, mine);
+            journal.RecoverFrom(fd, false, mine, done);
         close(fd);
-        if (unlinkat(dirFd, name.c_str(), 0) == 0)
-            ++removed;
+        if (mine && unlinkat(dirFd, name.c_str(), 0) == 0)
+            ++done.Removed;
     }
-    return removed + journal.RecoverFromStateFolder();
+    journal.RecoverFromStateFolder(done);
+    return done;
 }
 
 }  // namespace sortena::platform

@@ -12,6 +12,7 @@
 namespace sortena::platform {
 
 class CopyJournal;
+struct Leftovers;
 
 constexpr std::string_view TemporaryPrefix = ".sortena-";
 constexpr std::string_view JournalSuffix = ".journal";  // a journal kept in the output folder
@@ -38,8 +39,8 @@ int OpenUnheld(int dirFd, const std::string& name);
 std::vector<std::string> NamesIn(int dirFd, bool (*wanted)(std::string_view));
 
 // Removes the temporaries in the output folder dirFd that no running copy holds (those of a run
-// that was killed), with any partial copy a killed run's journal names; journal is this run's own,
-// which stays. Returns how many files it removed.
-std::size_t RemoveLeftovers(int dirFd, CopyJournal& journal);
+// that was killed), with the partial copies a killed run's journal names and proves its own; journal
+// is this run's own, which stays.
+Leftovers RemoveLeftovers(int dirFd, CopyJournal& journal);
 
 }  // namespace sortena::platform

@@ -302,6 +302,54 @@ TEST_F(CopyRun, PlanSaysWhatTheRunWillMeetAtTheTargetAndTheSource)
     EXPECT_EQ(Listing(Out), std::vector<std::string>{"AA001_a.txt"});
 }
 
+// An output folder removed while the run goes is the reason for the copy that meets it, and the
+// run stops there: the entries after it are not reached.
+TEST_F(CopyRun, AnOutputFolderRemovedMidRunStopsTheRun)
+{
+    const EntryList list{Add("a.txt", "a"), Add("b.txt", "b"), Add("c.txt", "c"), Add("d.txt", "d")};
+    const CopyPlan plan = MakeCopyPlan(list, Request);
+    RunCallbacks callbacks;
+    callbacks.OnResult = [&](const PlanEntry& e, const EntryResult&) {
+        if (e.Index == 0) {
+            std::filesystem::remove_all(Out);
+        }
+    };
+    const RunResult run = ExecutePlan(plan, callbacks);
+    ASSERT_EQ(run.Results.size(), 2u);
+    EXPECT_TRUE(run.Results[0].Ok());
+    EXPECT_EQ(run.Results[1].Status, CopyStatus::TargetDirMissing);
+    EXPECT_TRUE(run.FolderGone);
+    EXPECT_NE(RunSummaryText(plan, run).find("出力先ディレクトリがなくなった"), std::string::npos) << RunSummaryText(plan, run);
+}
+
+// The plan finds what the copy would meet: a name longer than the file system takes, and a source
+// in a folder the user may not enter (which only an unprivileged user meets).
+TEST_F(CopyRun, ThePlanFindsANameTooLongAndASourceInAFolderThatCannotBeEntered)
+{
+    const std::string longName = std::string(250, 'n') + ".txt";  // 256 bytes with "AA001_"
+    const std::string locked = Tmp.MakeDir("src/locked");
+    WriteFile(locked + "in.txt", "behind a folder");
+    const EntryList list{Add(longName, "long"), TData(locked, "in.txt", "AA"), Add("ok.txt", "ok")};
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    ASSERT_EQ(plan.Info.NameMax, 255u) << "the test's folder takes 255 bytes";
+    EXPECT_EQ(plan.Item(0).Status, PlanStatus::NameNotAllowed);
+    EXPECT_EQ(plan.Item(1).Status, PlanStatus::Ready);
+    EXPECT_EQ(plan.Item(2).Status, PlanStatus::Ready);
+
+    chmod(locked.c_str(), 0600);
+    const int code = Unprivileged([&] {
+        if (access((locked + "in.txt").c_str(), F_OK) == 0)
+            return 98;  // permission bits are not enforced here
+        return MakeCopyPlan(list, Request).Item(1).Status == PlanStatus::SourceUnreadable ? 0 : 1;
+    });
+    chmod(locked.c_str(), 0755);
+    if (code == NoUnprivilegedUser)
+        GTEST_SKIP() << "cannot switch to an unprivileged user (setuid 65534 refused) to meet a permission fault";
+    if (code == 98)
+        GTEST_SKIP() << "this file system does not enforce permission bits";
+    EXPECT_EQ(code, 0);
+}
+
 // With the guard off a copy replaces what has its name. Copying "x" as "AA001_x" into the folder
 // where the list's next file is that very "AA001_x" would lose that file before it is read.
 TEST_F(CopyRun, GuardOffNeverReplacesTheSourceOfALaterEntry)
@@ -629,6 +677,20 @@ TEST_F(JournaledRun, ThePlaylistListsTheCopiesMadeInListOrder)
     Request.PlaylistName = "own.m3u8";
     EXPECT_EQ(ExecutePlan(MakeCopyPlan(more, Request)).PlaylistError, "");
     EXPECT_EQ(ReadFile(Out + "own.m3u8"), "#EXTM3U\nAA002_new.mp3\n");
+
+    // A playlist named as one of the run's copies is refused, the guard off or on: the copy stays.
+    const EntryList two{Add("a.mp3", "a"), Add("b.mp3", "b")};
+    for (const bool guard : {false, true}) {
+        Request.FailIfExists = guard;
+        Request.PlaylistName = "AA002_b.mp3";
+        const CopyPlan plan = MakeCopyPlan(two, Request);
+        EXPECT_EQ(plan.Info.PlaylistClash, "AA002_b.mp3");
+        const RunResult clash = ExecutePlan(plan);
+        EXPECT_NE(clash.PlaylistError.find("と同じ名前です"), std::string::npos) << clash.PlaylistError;
+        EXPECT_EQ(ReadFile(Out + "AA002_b.mp3"), "b");
+        std::remove((Out + "AA001_a.mp3").c_str());
+        std::remove((Out + "AA002_b.mp3").c_str());
+    }
 }
 
 // Each copy is journaled as it is made; undo removes those still as the run left them and names
@@ -698,10 +760,12 @@ TEST_F(JournaledRun, AKilledRunIsUndoneToo)
     for (const JournalEntry& e : runs[0].Entries) {  // each copy as it is on disk
         struct stat st;
         ASSERT_EQ(lstat(e.Target.c_str(), &st), 0) << e.Target;
-        EXPECT_EQ((std::vector<std::uint64_t>{e.Dev, e.Ino, e.Size}),
+        EXPECT_EQ((std::vector<std::uint64_t>{e.Made.Id.Dev, e.Made.Id.Ino, e.Made.Size}),
                   (std::vector<std::uint64_t>{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                                               static_cast<std::uint64_t>(st.st_size)}));
-        EXPECT_EQ(e.MtimeNs, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+        EXPECT_EQ(e.Made.MtimeNs, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+        EXPECT_EQ(e.Made.CtimeNs, static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
+        EXPECT_EQ(e.Made.Kind, platform::HashKind::Whole);
     }
     EXPECT_NE(UndoConfirmText(runs[0]).find("最後まで終わっていません"), std::string::npos);
     const UndoResult undone = UndoRun(runs[0], false);

@@ -1,5 +1,6 @@
 #include "CopyFixtures.h"
 #include "platform/FileCopy.h"
+#include "platform/Medium.h"
 #include "platform/Temporaries.h"
 
 #include <gtest/gtest.h>
@@ -468,6 +469,59 @@ TEST_F(FileCopyPermissions, UnreadableSourceAndReadOnlyFolderAreReported)
 
 namespace {
 
+// A source written to while it is copied (here shrunk and grown back again and again, so that every
+// moment of the copy meets a change) has a copy that matches neither version: the entry fails and
+// nothing of the copy stays, under its name or any other; the copy records the hash of what it wrote.
+TEST_P(FileCopy, ASourceChangedWhileItIsCopiedFailsAndLeavesNothing)
+{
+    const std::string content = RandomBytes(8 << 20, 5);
+    WriteFile(Src + "growing", content);
+    for (const bool guard : {true, false}) {
+        SCOPED_TRACE(guard ? "guarded" : "replacing");
+        // The writer may not get the processor while a copy of a few milliseconds runs (a loaded
+        // machine): a copy it left alone must be whole, and one of a few tries must meet it.
+        bool met = false;
+        for (int attempt = 0; attempt < 8 && !met; ++attempt) {
+            const int fd = open((Src + "growing").c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            std::atomic<bool> stop = false;
+            std::thread writer([&] {
+                while (!stop) {
+                    (void)!ftruncate(fd, static_cast<off_t>(content.size() / 2));
+                    (void)!ftruncate(fd, static_cast<off_t>(content.size()));
+                }
+            });
+            platform::MadeFile made;
+            const CopyResult r = Copy(GetParam(), Src + "growing", Out + "AA001_growing", guard, {}, &made);
+            stop = true;
+            writer.join();
+            close(fd);
+            if (r.Status == CopyStatus::SourceChanged) {
+                met = true;
+                EXPECT_FALSE(made.Known);
+                EXPECT_TRUE(Listing(Out).empty());
+            } else {
+                ASSERT_EQ(r.Status, CopyStatus::Copied);
+                const std::string copied = ReadFile(Out + "AA001_growing");
+                const std::string half = content.substr(0, content.size() / 2);
+                EXPECT_TRUE(copied == content || copied == half || copied == half + std::string(half.size(), '\0'))
+                    << "a copy the change did not meet is one whole version";
+                std::remove((Out + "AA001_growing").c_str());
+            }
+        }
+        EXPECT_TRUE(met) << "no copy met the change";
+    }
+    WriteFile(Src + "still", "still");
+    platform::MadeFile made;
+    ASSERT_EQ(Copy(GetParam(), Src + "still", Out + "AA002_still", true, {}, &made).Status, CopyStatus::Copied);
+    const int copy = open((Out + "AA002_still").c_str(), O_RDONLY);
+    std::uint64_t hash = 0;
+    EXPECT_TRUE(platform::HashOfFile(copy, 5, made.Kind, hash));
+    close(copy);
+    EXPECT_NE(made.Kind, platform::HashKind::None);
+    EXPECT_EQ(hash, made.Hash);
+}
+
 // A copy killed part-way through (here by SIGXFSZ, whose default action ends the process at the
 // write that passes the file size limit, as a crash would) leaves at most files that the next
 // run's clean-up recognises as ours; after it, the folder holds only whole copies.
@@ -515,20 +569,49 @@ std::string KilledName(const ::testing::TestParamInfo<std::tuple<PublishWay, boo
 INSTANTIATE_TEST_SUITE_P(Ways, KilledCopy, ::testing::Combine(::testing::ValuesIn(AllWays), ::testing::Bool()),
                          KilledName);
 
-TEST(Leftovers, OnlyOurUnlockedTemporariesAndThePartialCopiesTheirJournalsNameAreRemoved)
+// A killed run's journal in the output folder (there was no state folder) is trusted only for its
+// own medium and the names its run makes, and a file it names is removed only as the provable
+// partial copy of its source: anything else is the user's, left and named.
+TEST(Leftovers, OnlyOurUnlockedTemporariesAndProvablyPartialCopiesAreRemoved)
 {
     TempDir tmp;
+    OwnStateFolder noState(tmp / "state-is-a-file");
+    WriteFile(tmp / "state-is-a-file", "");
+    const std::string src = tmp.MakeDir("src");
     const std::string out = tmp.MakeDir("out");
-    auto journal = [](const std::string& name, std::uint64_t size) {
-        return "sortena journal 1\n" + std::to_string(size) + "\n" + std::to_string(name.size()) + "\n" + name;
+    const int outFd = open(out.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(outFd, 0);
+    const std::string medium = platform::MediumIdentity(outFd);
+    close(outFd);
+    auto text = [](const std::string& t) { return std::to_string(t.size()) + "\n" + t + "\n"; };
+    auto intent = [&](const std::string& name, const std::string& source, std::uint64_t size) {
+        return "+" + std::to_string(size) + "\n" + text(name) + text(source);
     };
+    auto journal = [&](const std::string& onMedium, const std::string& records) {
+        return "sortena journal 3\n" + text(out) + text(onMedium) + records;
+    };
+    const std::string song = RandomBytes(300 << 10, 9);  // beyond two samples: the prefix test reads both ends
+    WriteFile(src + "song.mp3", song);
+    WriteFile(src + "other.mp3", song);
+    WriteFile(src + "done.mp3", "whole");
+
     WriteFile(out + ".sortena-Dead01", "left by a killed run");
     WriteFile(out + ".sortena-Held02", "a running copy's");
-    WriteFile(out + "partial.bin", std::string(400, 'p'));     // its journal says 1000 bytes were coming
-    WriteFile(out + ".sortena-Jrnl03.journal", journal("partial.bin", 1000));
-    WriteFile(out + "whole.bin", std::string(10, 'w'));        // as long as its journal says: whole
-    WriteFile(out + ".sortena-Jrnl04.journal", journal("whole.bin", 10));
-    WriteFile(out + ".sortena-Jrnl05.journal", journal("../outside", 1000));  // names no file in the folder
+    WriteFile(out + "AA001_done.mp3", "whole");                           // done: never looked at
+    WriteFile(out + "AA002_song.mp3", song.substr(0, 200 << 10));         // the partial copy
+    WriteFile(out + "AA003_other.mp3", song.substr(0, 100 << 10) + "x");  // the user's: not a prefix
+    WriteFile(out + "important.doc", "the user's");                      // not a name a run makes
+    WriteFile(out + ".sortena-Jrnl03.journal",
+              journal(medium, intent("AA001_done.mp3", src + "done.mp3", 5) + "-" + text("AA001_done.mp3") +
+                                  intent("AA002_song.mp3", src + "song.mp3", song.size()) +
+                                  intent("AA003_other.mp3", src + "other.mp3", song.size()) +
+                                  intent("important.doc", src + "important.doc", 1000) +
+                                  intent("../outside", src + "song.mp3", 1000)));
+    // Planted or stale: another medium's, an older version's, and one about nothing at all.
+    WriteFile(out + "AA004_song.mp3", "");
+    WriteFile(out + ".sortena-Jrnl04.journal", journal("uuid:1234-ABCD", intent("AA004_song.mp3", src + "song.mp3", 9)));
+    WriteFile(out + ".sortena-Jrnl05.journal", "sortena journal 2\n" + text(out) + "9\n14\nAA004_song.mp3\n");
+    WriteFile(out + ".sortena-Jrnl06.journal", "garbage");
     WriteFile(tmp / "outside", "x");
     // Not ours: other lengths, other names, not a regular file.
     for (const char* name : {".sortena-Long007", ".sortena-ab", "sortena-abcdef", ".sortena-abcdef.txt", "user.txt"})
@@ -542,14 +625,44 @@ TEST(Leftovers, OnlyOurUnlockedTemporariesAndThePartialCopiesTheirJournalsNameAr
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
     platform::OutputFolder folder(out);
-    EXPECT_EQ(folder.RemoveLeftovers(), 5u);  // the dead temporary, three journals and the partial copy
+    const platform::Leftovers done = folder.RemoveLeftovers();
     close(held);
-    EXPECT_EQ(Listing(out), (std::vector<std::string>{".sortena-Dir006", ".sortena-Held02", ".sortena-Link08",
-                                                      ".sortena-Long007", ".sortena-ab", ".sortena-abcdef.txt",
-                                                      "sortena-abcdef", "user.txt", "whole.bin"}));
+    EXPECT_EQ(done.Removed, 3u);  // the dead temporary, the trusted journal and the partial copy
+    EXPECT_EQ(done.Partial, std::vector<std::string>{"AA002_song.mp3"});
+    EXPECT_EQ(done.Kept, (std::vector<std::string>{"AA003_other.mp3", "important.doc"}));
+    EXPECT_EQ(Listing(out),
+              (std::vector<std::string>{".sortena-Dir006", ".sortena-Held02", ".sortena-Jrnl04.journal",
+                                        ".sortena-Jrnl05.journal", ".sortena-Jrnl06.journal", ".sortena-Link08",
+                                        ".sortena-Long007", ".sortena-ab", ".sortena-abcdef.txt", "AA001_done.mp3",
+                                        "AA003_other.mp3", "AA004_song.mp3", "important.doc", "sortena-abcdef",
+                                        "user.txt"}));
     EXPECT_TRUE(Exists(tmp / "outside"));
     EXPECT_TRUE(platform::IsTemporaryName(".sortena-Held02"));
     EXPECT_FALSE(platform::IsTemporaryName(".sortena-Held0"));
+}
+
+// In the state folder, a killed run's journal about another medium at this folder's place stays for
+// its own medium; one of an older version goes, and neither removes the file it names.
+TEST(Leftovers, AStaleJournalInTheStateFolderRemovesNothing)
+{
+    TempDir tmp;
+    OwnStateFolder state(tmp / "state");
+    const std::string out = tmp.MakeDir("out");
+    const std::string src = tmp.MakeDir("src");
+    WriteFile(src + "a.mp3", "first song");
+    WriteFile(out + "AA001_a.mp3", "");  // a prefix of its source, which is all the record could check
+    auto text = [](const std::string& t) { return std::to_string(t.size()) + "\n" + t + "\n"; };
+    const std::string journals = tmp.MakeDir("state/sortena");
+    WriteFile(journals + "journal-Other1", "sortena journal 3\n" + text(out.substr(0, out.size() - 1)) +
+                                               text("uuid:0000-0000") + "+10\n" + text("AA001_a.mp3") +
+                                               text(src + "a.mp3"));
+    WriteFile(journals + "journal-Older2", "sortena journal 2\n" + text(out.substr(0, out.size() - 1)) + "10\n" +
+                                               text("AA001_a.mp3"));
+    platform::OutputFolder folder(out);
+    const platform::Leftovers done = folder.RemoveLeftovers();
+    EXPECT_EQ(done.Removed, 0u);
+    EXPECT_TRUE(Exists(out + "AA001_a.mp3"));
+    EXPECT_EQ(Listing(journals), std::vector<std::string>{"journal-Other1"});
 }
 
 TEST(OutputFolderWay, IsDecidedOnceAndEveryCopyOfTheRunTakesIt)

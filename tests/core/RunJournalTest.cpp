@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 
@@ -62,6 +64,96 @@ TEST_F(Journals, UndoRemovesExactlyTheCopiesThatAreAsTheRunLeftThem)
     EXPECT_EQ(undone.Replaced, std::vector<std::string>{Out + "AA004_d"});
     EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA002_b", "AA004_d", "AA005_e"}));
     EXPECT_TRUE(KnownRuns().empty()) << "an undone run is forgotten";
+}
+
+// Undo knows a copy by what it holds: each way a user can put another file in its place, even one
+// that looks the same to stat, leaves it; so do a record outside the run's folder, a journal of an
+// older version, and a folder that became a link since (which refuses the whole undo).
+TEST_F(Journals, UndoRemovesOnlyWhatIsProvablyTheRunsCopy)
+{
+    const struct timespec copyTime[2] = {{1600000000, 0}, {1600000000, 123456789}};
+    const std::string outside = Tmp.MakeDir("elsewhere") + "AA009_i";
+    WriteFile(outside, "a file of the user's elsewhere");
+    const char* names[] = {"AA001_a", "AA002_b", "AA003_c", "AA004_d", "AA005_e"};
+    for (const char* name : names) {
+        WriteFile(Out + name, std::string("copy of ") + name);
+        ASSERT_EQ(utimensat(AT_FDCWD, (Out + name).c_str(), copyTime, 0), 0);
+    }
+    {
+        RunJournal journal(Out);
+        for (const char* name : names)
+            journal.Note(Out + name, false);
+        journal.Note(outside, false);  // as a crafted journal would name it
+        journal.Finish();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the status-change clock moves on
+    // Rewritten in place, same size, its time put back.
+    WriteFile(Out + "AA002_b", "COPY OF AA002_b");
+    ASSERT_EQ(utimensat(AT_FDCWD, (Out + "AA002_b").c_str(), copyTime, 0), 0);
+    // Removed and made anew (the inode may well be reused), same size and time.
+    std::remove((Out + "AA003_c").c_str());
+    WriteFile(Out + "AA003_c", "copy of AA003_C");
+    ASSERT_EQ(utimensat(AT_FDCWD, (Out + "AA003_c").c_str(), copyTime, 0), 0);
+    // Only its time touched and put back: the same bytes, yet not the file as the run left it.
+    ASSERT_EQ(utimensat(AT_FDCWD, (Out + "AA004_d").c_str(), copyTime, 0), 0);
+
+    std::vector<RunRecord> runs = KnownRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    const UndoResult undone = UndoRun(runs[0], false);
+    EXPECT_EQ(undone.Removed, (std::vector<std::string>{Out + "AA001_a", Out + "AA005_e"}));
+    EXPECT_EQ(undone.Changed, (std::vector<std::string>{Out + "AA002_b", Out + "AA003_c", Out + "AA004_d"}));
+    EXPECT_EQ(undone.Outside, std::vector<std::string>{outside});
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA002_b", "AA003_c", "AA004_d"}));
+    EXPECT_TRUE(Exists(outside));
+    const std::string text = UndoResultText(undone);
+    EXPECT_NE(text.find(outside + " (コピーした出力先フォルダの外にあります)"), std::string::npos) << text;
+
+    // The folder moved away and a link to another with the same names put in its place.
+    const std::string backups = Tmp.MakeDir("backups");
+    WriteFile(Out + "AA006_f", "copy of AA006_f");
+    {
+        RunJournal journal(Out);
+        journal.Note(Out + "AA006_f", false);
+        journal.Finish();
+    }
+    ASSERT_EQ(std::rename((Out + "AA006_f").c_str(), (backups + "AA006_f").c_str()), 0);
+    const std::string outDir = Out.substr(0, Out.size() - 1);
+    ASSERT_EQ(std::rename(outDir.c_str(), (Tmp / "moved").c_str()), 0);
+    ASSERT_EQ(symlink(backups.c_str(), outDir.c_str()), 0);
+    runs = KnownRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    const UndoResult linked = UndoRun(runs[0], false);
+    EXPECT_EQ(linked.LinkedFolder, Out);
+    EXPECT_TRUE(linked.Removed.empty());
+    EXPECT_TRUE(Exists(backups + "AA006_f"));
+    EXPECT_NE(UndoResultText(linked).find("シンボリックリンクに置き換わっています"), std::string::npos);
+    EXPECT_EQ(KnownRuns().size(), 1u) << "a refused undo keeps its journal";
+    ASSERT_EQ(unlink(outDir.c_str()), 0);
+    ASSERT_EQ(std::rename((Tmp / "moved").c_str(), outDir.c_str()), 0);
+}
+
+// A journal of the first version recorded too little to prove a copy the run's: it is read and
+// listed, and its undo removes nothing, naming each file.
+TEST_F(Journals, AnOlderJournalIsReadAndItsUndoRemovesNothing)
+{
+    WriteFile(Out + "AA001_a", "copy of a");
+    struct stat st;
+    ASSERT_EQ(lstat((Out + "AA001_a").c_str(), &st), 0);
+    const std::string target = Out + "AA001_a";
+    ASSERT_TRUE(std::filesystem::create_directories(Tmp / "state/sortena/runs"));
+    WriteFile(Tmp / "state/sortena/runs/run-00000000001600000000-1.journal",
+              "sortena run 1\noutput " + std::to_string(Out.size()) + "\n" + Out + "\nstarted 1600000000000000000\n" +
+                  "copy " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " 9 " +
+                  std::to_string(static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) +
+                  " 0 " + std::to_string(target.size()) + "\n" + target + "\nfinished\n");
+    const std::vector<RunRecord> runs = KnownRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0].Entries.size(), 1u);
+    const UndoResult undone = UndoRun(runs[0], false);
+    EXPECT_TRUE(undone.Removed.empty());
+    EXPECT_EQ(undone.Unproven, std::vector<std::string>{target});
+    EXPECT_TRUE(Exists(target));
+    EXPECT_NE(UndoResultText(undone).find("古い形式の記録"), std::string::npos);
 }
 
 // While a run still makes copies, its journal is locked: undo refuses it and touches nothing; once
@@ -206,12 +298,12 @@ TEST_F(Journals, RecordsTheCopyAsTheCopyToldIt)
     ASSERT_EQ(runs[0].Entries.size(), 2u);
     const JournalEntry& t = runs[0].Entries[0];
     EXPECT_EQ(t.Target, Out + "told");
-    EXPECT_EQ((std::vector<std::uint64_t>{t.Dev, t.Ino, t.Size}), (std::vector<std::uint64_t>{7, 11, 13}));
-    EXPECT_EQ(t.MtimeNs, made.MtimeNs);
+    EXPECT_EQ((std::vector<std::uint64_t>{t.Made.Id.Dev, t.Made.Id.Ino, t.Made.Size}), (std::vector<std::uint64_t>{7, 11, 13}));
+    EXPECT_EQ(t.Made.MtimeNs, made.MtimeNs);
     const JournalEntry& u = runs[0].Entries[1];
-    EXPECT_EQ((std::vector<std::uint64_t>{u.Dev, u.Ino, u.Size}),
+    EXPECT_EQ((std::vector<std::uint64_t>{u.Made.Id.Dev, u.Made.Id.Ino, u.Made.Size}),
               (std::vector<std::uint64_t>{static_cast<std::uint64_t>(untold.st_dev), static_cast<std::uint64_t>(untold.st_ino), 3}));
-    EXPECT_EQ(u.MtimeNs, static_cast<std::int64_t>(untold.st_mtim.tv_sec) * 1000000000 + untold.st_mtim.tv_nsec);
+    EXPECT_EQ(u.Made.MtimeNs, static_cast<std::int64_t>(untold.st_mtim.tv_sec) * 1000000000 + untold.st_mtim.tv_nsec);
 }
 
 // A long run's journal outgrows the room mapped at the start (a megabyte) twice over, and reads whole.
@@ -222,14 +314,14 @@ TEST_F(Journals, AJournalGrowsBeyondItsFirstRoom)
     {
         RunJournal journal(Out);
         for (std::uint64_t i = 0; i < notes; ++i)
-            journal.Note(name + std::to_string(i), false, platform::MadeFile{{1, i + 1}, 1, 1, true});
+            journal.Note(name + std::to_string(i), false, platform::MadeFile{{1, i + 1}, 1, 1, 1, 1, platform::HashKind::Whole, true});
         journal.Finish();
     }
     const std::vector<RunRecord> runs = KnownRuns();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_TRUE(runs[0].Finished);
     ASSERT_EQ(runs[0].Entries.size(), notes);
-    EXPECT_EQ(runs[0].Entries.back().Ino, notes);
+    EXPECT_EQ(runs[0].Entries.back().Made.Id.Ino, notes);
     EXPECT_EQ(runs[0].Entries.back().Target, name + std::to_string(notes - 1));
 }
 

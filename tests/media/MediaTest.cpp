@@ -22,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <random>
 #include <thread>
 
 namespace sortena::testing {
@@ -42,6 +43,7 @@ struct FsCase {
 
 const FsCase Ext4{"ext4", FsKind::Ext4, "ext4", false};
 const FsCase Fat32{"fat32", FsKind::Fat32, "FAT (FUSE)", true};
+const FsCase ExFat{"exfat", FsKind::ExFat, "exFAT (FUSE)", false};
 
 const FsCase EveryFs[] = {
     Ext4,
@@ -49,7 +51,7 @@ const FsCase EveryFs[] = {
     {"btrfs", FsKind::Btrfs, "btrfs", false},
     {"tmpfs", FsKind::Tmpfs, "tmpfs", false},
     Fat32,
-    {"exfat", FsKind::ExFat, "exFAT (FUSE)", false},
+    ExFat,
     {"ntfs", FsKind::Ntfs, "NTFS (FUSE)", false},
 };
 
@@ -353,6 +355,7 @@ struct KillCase {
 const KillCase KillCases[] = {
     {Ext4, 300, 768},
     {Fat32, 48, 128},
+    {ExFat, 48, 128},
 };
 
 class KilledRun : public MediaTest, public ::testing::WithParamInterface<std::tuple<KillCase, bool>> {
@@ -464,6 +467,132 @@ INSTANTIATE_TEST_SUITE_P(Media, KilledRun, ::testing::Combine(::testing::ValuesI
                                     GuardName(std::get<1>(info.param));
                          });
 
+// A killed run's undo takes back its whole copies and the partial one it left under its own name.
+TEST_P(KilledRun, ItsUndoAlsoRemovesThePartialCopy)
+{
+    if (Case.Fs.Kind == FsKind::Ext4 || !Guard)
+        GTEST_SKIP() << "only a guarded copy on FAT or exFAT is written under its own name";
+    const OwnStateFolder state(Tmp / "state");
+    WriteFile(Src + "first.txt", RandomBytes(FirstSize, 5));
+    WriteRandomFile(Src + "big.bin", BigSize, 6);
+    std::string out;
+    std::string caught;
+    for (int attempt = 0; attempt < 5 && caught.empty(); ++attempt) {
+        out = MakeOutDir("out" + std::to_string(attempt));
+        if (!KillInTheMiddle(MakeList("run" + std::to_string(attempt) + ".lst", out, {"first.txt", "big.bin"}, true),
+                             out, &caught))
+            caught.clear();
+    }
+    ASSERT_FALSE(caught.empty());
+    ASSERT_EQ(Listing(out), (std::vector<std::string>{"AA001_first.txt", "AA002_big.bin"})) << caught;
+
+    const ProcessResult undo = Run({"--undo"});
+    EXPECT_EQ(undo.ExitCode, 0) << undo.Err;
+    EXPECT_NE(undo.Err.find("書きかけのファイル 1 件も削除しました"), std::string::npos) << undo.Err;
+    EXPECT_TRUE(Listing(out).empty()) << caught;
+}
+
+// A killed run's journal is about its own medium: another stick at the same place, holding a file
+// of that name which is even the source's first bytes, keeps it; the run's own stick, back in its
+// place, has the partial copy removed and every target whole.
+TEST_P(KilledRun, AStaleJournalRemovesNothingOnAnotherMediumAtItsPlace)
+{
+    if (Case.Fs.Kind != FsKind::ExFat || !Guard)
+        GTEST_SKIP() << "needs a medium with a lasting identity (fusefat over an image has none) and a copy "
+                        "written under its own name";
+    const OwnStateFolder state(Tmp / "state");
+    WriteFile(Src + "first.txt", RandomBytes(FirstSize, 5));
+    WriteRandomFile(Src + "big.bin", BigSize, 6);
+    std::string out;
+    std::string list;
+    std::string caught;
+    for (int attempt = 0; attempt < 5 && caught.empty(); ++attempt) {
+        out = MakeOutDir("out" + std::to_string(attempt));
+        list = MakeList("run" + std::to_string(attempt) + ".lst", out, {"first.txt", "big.bin"}, true);
+        if (!KillInTheMiddle(list, out, &caught))
+            caught.clear();
+    }
+    ASSERT_FALSE(caught.empty());
+
+    Tmp.MakeDir("other");
+    MountedFs other(FsKind::ExFat, Tmp / "other");
+    ASSERT_TRUE(other.Mount(64)) << other.Error();
+    const std::string theirs = other.Dir() + out.substr(Fs->Dir().size());
+    ASSERT_EQ(mkdir(theirs.c_str(), 0755), 0);
+    const std::string prefix = ReadFile(Src + "big.bin").substr(0, 1 << 20);
+    WriteFile(theirs + "/AA002_big.bin", prefix);
+    std::string journals;  // for a failure's message
+    for (const std::string& name : Listing(Tmp / "state/sortena"))
+        if (name != "runs")
+            journals += name + ": " + ReadFile(Tmp / "state/sortena/" + name) + "\n";
+    std::string err;
+    ASSERT_TRUE(RunTool("mount", {"--bind", other.Dir(), Fs->Dir()}, nullptr, &err)) << err;
+    const ProcessResult onOther = Run({"--quiet", list});
+    ASSERT_TRUE(RunTool("umount", {Fs->Dir()}, nullptr, &err)) << err;
+    EXPECT_EQ(onOther.ExitCode, 1) << "its AA002_big.bin exists and is kept\n" << onOther.Err;
+    EXPECT_EQ(Difference(prefix, ReadFile(theirs + "/AA002_big.bin")), "") << journals;
+
+    const ProcessResult onOwn = Run({"--quiet", list});
+    EXPECT_EQ(onOwn.ExitCode, 1) << "the first target exists and is kept\n" << onOwn.Err;
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"AA001_first.txt", "AA002_big.bin"})) << caught;
+    EXPECT_EQ(FileDifference(Src + "big.bin", out + "/AA002_big.bin"), "") << caught;
+}
+
+// Runs killed at random moments while they make 60 tiny files under their own names, each run
+// again at once: after every rerun each target is there and whole, and nothing else is. Every
+// other run has no state folder and keeps its journal in the output folder.
+class KilledTinyRun : public MediaTest, public ::testing::WithParamInterface<FsCase> {
+protected:
+    void SetUp() override { MountFs(GetParam().Kind, MountedFs::DefaultSizeMiB(GetParam().Kind)); }
+};
+
+TEST_P(KilledTinyRun, EveryTargetIsWholeAfterEachRerun)
+{
+    constexpr int Files = 60;
+    constexpr int Kills = 25;
+    std::vector<std::string> names;
+    std::vector<std::string> targets;
+    for (int i = 1; i <= Files; ++i) {
+        names.push_back("t" + std::to_string(i) + ".dat");
+        WriteFile(Src + names.back(), "x" + std::to_string(i));
+        char target[32];
+        std::snprintf(target, sizeof target, "AA%03d_t%d.dat", i, i);
+        targets.push_back(target);
+    }
+    std::vector<std::string> sorted = targets;
+    std::sort(sorted.begin(), sorted.end());
+    WriteFile(Tmp / "no-state", "");
+    // Each run is killed once it has made a random number of the files (then it is making the next).
+    std::mt19937 gen(static_cast<unsigned>(GetParam().Kind) + 1);
+    int caught = 0;
+    for (int k = 0; caught < Kills && k < 2 * Kills; ++k) {
+        const OwnStateFolder state(k % 2 ? Tmp / "no-state" : Tmp / "state");
+        const std::string out = MakeOutDir("out" + std::to_string(k));
+        const std::string list = MakeList("run" + std::to_string(k) + ".lst", out, names, true);
+        const std::size_t made = std::uniform_int_distribution<std::size_t>(0, Files - 1)(gen);
+        ProcessOptions options;
+        options.WorkDir = Tmp.Path();
+        options.WhileRunning = [&](int pid) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (Listing(out).size() < made && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            kill(pid, SIGKILL);
+        };
+        const ProcessResult killed = RunProcess(Exe, {"--quiet", list}, options);
+        caught += killed.ExitCode < 0 ? 1 : 0;
+        const std::string when = "killed after " + std::to_string(made) + " files, leaving " + Joined(Listing(out));
+        const ProcessResult rerun = Run({"--quiet", list});
+        EXPECT_TRUE(rerun.ExitCode == 0 || rerun.ExitCode == 1) << rerun.Err;
+        EXPECT_EQ(Listing(out), sorted) << when;
+        for (int i = 0; i < Files; ++i)
+            EXPECT_EQ(ReadFile(out + "/" + targets[i]), "x" + std::to_string(i + 1)) << targets[i] << "; " << when;
+    }
+    EXPECT_EQ(caught, Kills) << "runs killed while they went, in " << 2 * Kills << " tries";
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, KilledTinyRun, ::testing::Values(Fat32, ExFat),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 class SmallTmpfs : public MediaTest {
 protected:
     void SetUp() override { MountFs(FsKind::Tmpfs, 2); }
@@ -528,6 +657,9 @@ TEST_F(FatOnly, NamesAndSizesTheMediumCannotHoldAreRefusedBeforeCopying)
         EXPECT_EQ(entries[i].at("message"), "この出力先 (FAT) では使えないファイル名です") << i;
     }
     EXPECT_EQ(entries[4].at("status"), "too-large-for-medium");
+    // fusefat tells no free space: the plan says so, and the run goes on.
+    EXPECT_TRUE(json::parse(plan.Out).at("bytes_free").is_null());
+    EXPECT_NE(plan.Err.find("空き容量がわかりません (FAT (FUSE))"), std::string::npos) << plan.Err;
 
     const ProcessResult run = Run({"--json", list});
     EXPECT_EQ(run.ExitCode, 1) << run.Err;
@@ -540,16 +672,17 @@ TEST_F(FatOnly, NamesAndSizesTheMediumCannotHoldAreRefusedBeforeCopying)
 }
 
 // A stick taken out and put back: the mount has another device number and FAT no lasting inode
-// numbers, yet the copies the run made are known by name, size and time, and a copy changed since
-// is left.
+// numbers, yet the copies the run made are known by what they hold; a copy changed since is left,
+// even one rewritten with the same size and its time put back.
 TEST_F(FatOnly, UndoTakesBackTheCopiesAfterTheStickWasPutBack)
 {
     const OwnStateFolder state(Tmp / "state");
     WriteFile(Src + "a.mp3", "first song");
     WriteFile(Src + "b.mp3", "second song");
     WriteFile(Src + "c.mp3", "third song");
+    WriteFile(Src + "d.mp3", "fourth song");
     const std::string out = MakeOutDir("out");
-    const std::string list = MakeList("run.lst", out, {"a.mp3", "b.mp3", "c.mp3"}, true);
+    const std::string list = MakeList("run.lst", out, {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}, true);
     const ProcessResult run = Run({"--quiet", list});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     struct stat before;
@@ -576,12 +709,88 @@ TEST_F(FatOnly, UndoTakesBackTheCopiesAfterTheStickWasPutBack)
     ASSERT_EQ(stat(out.c_str(), &after), 0);
     ASSERT_NE(after.st_dev, before.st_dev);
     WriteFile(out + "/AA002_b.mp3", "changed on the stick");
+    struct stat copied;
+    ASSERT_EQ(stat((out + "/AA004_d.mp3").c_str(), &copied), 0);
+    WriteFile(out + "/AA004_d.mp3", "FOURTH SONG");
+    const struct timespec times[2] = {copied.st_atim, copied.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, (out + "/AA004_d.mp3").c_str(), times, 0), 0);
 
     const ProcessResult undo = Run({"--undo"});
     EXPECT_EQ(undo.ExitCode, 1) << "a copy was left: " << undo.Err;
     EXPECT_EQ(undo.Out, out + "/AA001_a.mp3\n" + out + "/AA003_c.mp3\n");
     EXPECT_NE(undo.Err.find(out + "/AA002_b.mp3 (コピーの後で変更された"), std::string::npos) << undo.Err;
-    EXPECT_EQ(Listing(out), std::vector<std::string>{"AA002_b.mp3"});
+    EXPECT_NE(undo.Err.find(out + "/AA004_d.mp3 (コピーの後で変更された"), std::string::npos) << undo.Err;
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"AA002_b.mp3", "AA004_d.mp3"}));
+}
+
+// A medium that fills up during the run says so, in the copy's own words, though fusefat refuses
+// the write with EPERM; the copy cut short is removed.
+TEST_F(FatOnly, AFullMediumIsSaidToBeFull)
+{
+    WriteRandomFile(Src + "big.bin", std::uint64_t(80) << 20, 11);
+    const std::string out = MakeOutDir("out");
+    const ProcessResult run = Run({"--json", MakeList("run.lst", out, {"big.bin"}, true)});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    const json results = json::parse(run.Out).at("entries");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].at("reason"), "disk-full") << run.Out;
+    EXPECT_TRUE(Listing(out).empty());
+}
+
+// On FAT, names that differ in letter case only are one file: the plan says the second is a
+// duplicate, so that neither the guard nor its absence loses one silently.
+TEST_F(FatOnly, TargetsThatDifferInCaseOnlyAreDuplicates)
+{
+    Tmp.MakeDir("src/one");
+    Tmp.MakeDir("src/two");
+    WriteFile(Src + "one/x.mp3", "first");
+    WriteFile(Src + "two/x.mp3", "second");
+    const std::string out = MakeOutDir("out");
+    for (const bool guard : {true, false}) {
+        SCOPED_TRACE(guard ? "guarded" : "replacing");
+        const std::string path = MakeList(guard ? "guarded.lst" : "replacing.lst", out, {"one/x.mp3", "two/x.mp3"}, guard);
+        std::string list = ReadFile(path);
+        const std::size_t second = list.rfind("AA,");
+        ASSERT_NE(second, std::string::npos);
+        list.replace(second, 3, "aa,");
+        WriteFile(path, list);
+        const ProcessResult plan = Run({"--dry-run", "--json", "--per-category", path});
+        const json entries = json::parse(plan.Out).at("entries");
+        ASSERT_EQ(entries.size(), 2u) << plan.Out;
+        EXPECT_EQ(entries[1].at("target"), out + "/aa001_x.mp3");
+        EXPECT_EQ(entries[1].at("status"), "duplicate-target") << plan.Out;
+        const ProcessResult run = Run({"--json", "--per-category", path});
+        const json results = json::parse(run.Out).at("entries");
+        ASSERT_EQ(results.size(), 2u) << run.Out;
+        // As with a name given twice: the guard keeps the first, its absence lets the second replace it.
+        EXPECT_EQ(results[1].at("status"), guard ? "failed" : "copied") << run.Out;
+        ASSERT_EQ(Listing(out).size(), 1u);
+        EXPECT_EQ(ReadFile(out + "/" + Listing(out)[0]), guard ? "first" : "second");
+        ASSERT_EQ(unlink((out + "/AA001_x.mp3").c_str()), 0);
+    }
+}
+
+// Where there is no state folder, a killed run's journal is kept in the output folder; one found
+// there that is not this medium's, not of this version, or names what no run makes, removes nothing.
+TEST_F(FatOnly, APlantedJournalRemovesNothing)
+{
+    WriteFile(Tmp / "no-state", "");
+    const OwnStateFolder state(Tmp / "no-state");
+    const std::string out = MakeOutDir("out");
+    WriteFile(out + "/important.doc", "the user's");
+    WriteFile(out + "/AA001_a.mp3", "");
+    auto text = [](const std::string& t) { return std::to_string(t.size()) + "\n" + t + "\n"; };
+    WriteFile(out + "/.sortena-ZZZZZZ.journal", "sortena journal 2\n" + text(out) + "1000\n" + text("important.doc"));
+    WriteFile(out + "/.sortena-YYYYYY.journal", "sortena journal 3\n" + text(out) + text("uuid:0000-0000") + "+1000\n" +
+                                                    text("AA001_a.mp3") + text(Src + "a.mp3"));
+    WriteFile(Src + "a.mp3", "first song");
+    WriteFile(Src + "b.mp3", "second song");
+    const std::string list = MakeList("run.lst", out, {"a.mp3", "b.mp3"}, true);
+    const ProcessResult run = Run({"--quiet", list});
+    EXPECT_EQ(run.ExitCode, 1) << "AA001_a.mp3 is there and kept\n" << run.Err;
+    EXPECT_EQ(ReadFile(out + "/important.doc"), "the user's");
+    EXPECT_EQ(ReadFile(out + "/AA001_a.mp3"), "");
+    EXPECT_EQ(ReadFile(out + "/AA002_b.mp3"), "second song");
 }
 
 
