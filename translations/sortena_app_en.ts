@@ -121,24 +121,19 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::TMainWnd</name>
     <message>
-        <location filename="../src/app/Unit1Edit.cpp" line="+99"/>
-        <source>プレイリスト (*.m3u *.m3u8 *.pls)</source>
-        <translation>Playlists (*.m3u *.m3u8 *.pls)</translation>
-    </message>
-    <message>
-        <location line="+51"/>
+        <location filename="../src/app/Unit1Edit.cpp" line="+155"/>
         <source>プレイリスト「%1」: %2</source>
         <translation>Playlist “%1”: %2</translation>
     </message>
     <message>
-        <location line="-63"/>
-        <location line="+81"/>
-        <location line="+21"/>
+        <location line="-67"/>
+        <location line="+85"/>
+        <location line="+22"/>
         <source>ファイルの追加</source>
         <translation>Add Files</translation>
     </message>
     <message>
-        <location line="-99"/>
+        <location line="-104"/>
         <location filename="../src/app/Unit1File.cpp" line="+42"/>
         <location line="+7"/>
         <source>すべてのファイル (*)</source>
@@ -186,12 +181,17 @@ For copying from the command line, see sortena-copy --help.
         <translation>Text files (*.txt)</translation>
     </message>
     <message>
-        <location line="+71"/>
+        <location line="+1"/>
+        <source>プレイリスト (*.m3u *.m3u8 *.pls *.xspf)</source>
+        <translation>Playlists (*.m3u *.m3u8 *.pls *.xspf)</translation>
+    </message>
+    <message>
+        <location line="+74"/>
         <source>プレイリストを読んでいます…</source>
         <translation>Reading the playlist…</translation>
     </message>
     <message numerus="yes">
-        <location line="+39"/>
+        <location line="+40"/>
         <source>プレイリストにある %n 個のファイルが見つからないため、リストに加えませんでした。</source>
         <translation>
             <numerusform>%n file in the playlist was not found and was not added to the list.</numerusform>
@@ -221,7 +221,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>Remove Files</translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+130"/>
         <source>並べ替え</source>
         <translation>Sort</translation>
     </message>
@@ -239,7 +239,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>Sortena</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+45"/>
         <source>ファイル(&amp;F)</source>
         <translation>&amp;File</translation>
     </message>
@@ -559,7 +559,7 @@ Save it?</translation>
         <translation>Save Changes</translation>
     </message>
     <message numerus="yes">
-        <location line="+47"/>
+        <location line="+49"/>
         <source>%n 件のリスト「%1」を開きました</source>
         <translation>
             <numerusform>Opened “%1”, a list of %n entry</numerusform>
@@ -592,13 +592,13 @@ Save it?</translation>
 It has been taken off the recent files.</translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1Run.cpp" line="+46"/>
+        <location filename="../src/app/Unit1Run.cpp" line="+49"/>
         <source>出力先フォルダの選択</source>
         <translation>Choose Output Folder</translation>
     </message>
     <message>
         <location line="+17"/>
-        <location line="+47"/>
+        <location line="+64"/>
         <location line="+6"/>
         <location line="+27"/>
         <source>連番を付加してコピー</source>
@@ -628,12 +628,12 @@ It has been taken off the recent files.</translation>
         <translation>Confirm Copy</translation>
     </message>
     <message>
-        <location line="-60"/>
+        <location line="-69"/>
         <source>プレイリストを作りました: %1</source>
         <translation>Playlist written: %1</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+41"/>
         <source>「%1」にコピーできるファイルはありません。
 </source>
         <translation>Nothing in the list can be copied into “%1”.

@@ -4,7 +4,7 @@
 <context>
     <name>Commands</name>
     <message>
-        <location filename="../src/cli/Commands.cpp" line="+83"/>
+        <location filename="../src/cli/Commands.cpp" line="+133"/>
         <source>%1 秒</source>
         <translation>%1 s</translation>
     </message>
@@ -15,7 +15,7 @@
         <translation>%1 %2</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+38"/>
         <source>標準入力を読み込めませんでした (%1)。リストは作りませんでした。</source>
         <translation>Could not read standard input (%1). No list was made.</translation>
     </message>
@@ -40,7 +40,7 @@
         <translation>Playlist “%1”: %2 No list was made.</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+12"/>
         <source>、</source>
         <translation>, </translation>
     </message>
@@ -55,7 +55,24 @@
         <translation>stopped partway</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+56"/>
+        <source>標準入力</source>
+        <translation>standard input</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>1 GiB を超えるリストは読み込めません。</source>
+        <translation>A list larger than 1 GiB cannot be read.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>読み込めませんでした。
+（%1）</source>
+        <translation>It could not be read.
+(%1)</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>リストファイル「%1」を読み込めませんでした。
 %2</source>
         <translation>Could not read the list file “%1”.
@@ -90,13 +107,13 @@
         <translation>Could not copy %1 -&gt; %2: %3</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+27"/>
         <location line="+8"/>
         <source>中断しました。</source>
         <translation>Stopped.</translation>
     </message>
     <message numerus="yes">
-        <location line="-188"/>
+        <location line="-216"/>
         <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件</source>
         <translation>
             <numerusform>%n playlist entry was left out of the list because its file was not found: %1 and %2 more</numerusform>
@@ -117,7 +134,7 @@
         <translation>Could not load the module this sort needs (%1). No list was made.</translation>
     </message>
     <message numerus="yes">
-        <location line="+42"/>
+        <location line="+43"/>
         <source>%n 件</source>
         <translation>
             <numerusform>%n file</numerusform>
@@ -125,7 +142,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+56"/>
+        <location line="+84"/>
         <source>%n 件中 %1 件がコピーされます (%2)。</source>
         <translation>
             <numerusform>%1 of %n file would be copied (%2).</numerusform>
@@ -141,7 +158,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+54"/>
+        <location line="+53"/>
         <source>%n 件中 %1 件をコピーしました (%2、%3)。</source>
         <translation>
             <numerusform>Copied %1 of %n file (%2, %3).</numerusform>
@@ -158,7 +175,7 @@
     </message>
     <message numerus="yes">
         <location line="+2"/>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>%n 件は未実行です。</source>
         <translation>
             <numerusform>%n file was not attempted.</numerusform>
@@ -166,32 +183,42 @@
         </translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
         <source>プレイリスト「%1」を作りました。</source>
         <translation>Wrote the playlist “%1”.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>出力先への書き込みを最後まで終えられませんでした (%1)。取り外す前に、コピーしたファイルを確かめてください。</source>
         <translation>Could not finish writing to the output folder (%1). Check the copied files before removing the device.</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+17"/>
         <source>出力先、接頭語、接尾語には改行を含められません。</source>
         <translation>The output folder, prefix and suffix cannot contain line breaks.</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+4"/>
+        <source>出力先、接頭語、接尾語は UTF-8 でなければリストに書けません: %1</source>
+        <translation>The output folder, prefix and suffix must be UTF-8 to go into a list: %1</translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <source>「%1」は名前が UTF-8 でないため、リストに入れられません。</source>
+        <translation>“%1” was left out of the list: its name is not UTF-8.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>リストに入れるファイルがありません。リストは作りませんでした。</source>
         <translation>No files to put in the list. No list was made.</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="-10"/>
         <source>改行を含むファイル名「%1」はリストに入れられません。</source>
         <translation>The file name “%1” contains a line break and cannot go in a list.</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-9"/>
         <source>ファイル「%1」が見つかりません。リストは作りませんでした。</source>
         <translation>The file “%1” was not found. No list was made.</translation>
     </message>
@@ -201,7 +228,7 @@
         <translation>“%1” is not a regular file. No list was made.</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+20"/>
         <source>リストファイル「%1」はすでにあります。置き換えるときは --force を付けてください。</source>
         <translation>The list file “%1” already exists. Add --force to replace it.</translation>
     </message>
@@ -219,7 +246,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+38"/>
+        <location line="+54"/>
         <source>%n 件のファイルを削除します。(--dry-run: 何も削除していません)</source>
         <translation>
             <numerusform>%n file would be deleted. (--dry-run: nothing was deleted)</numerusform>
@@ -245,7 +272,7 @@
 <context>
     <name>PlanJson</name>
     <message>
-        <location filename="../src/cli/PlanJson.cpp" line="+208"/>
+        <location filename="../src/cli/PlanJson.cpp" line="+215"/>
         <source>未実行 (中断したため、コピーしませんでした)</source>
         <translation>Not attempted (the run was stopped before it)</translation>
     </message>
@@ -253,7 +280,7 @@
 <context>
     <name>ProgressBar</name>
     <message>
-        <location filename="../src/cli/ProgressBar.cpp" line="+159"/>
+        <location filename="../src/cli/ProgressBar.cpp" line="+158"/>
         <source>%1/%2 件</source>
         <translation>%1/%2</translation>
     </message>
@@ -261,7 +288,22 @@
 <context>
     <name>SortenaCopy</name>
     <message>
-        <location filename="../src/cli/main.cpp" line="+22"/>
+        <location filename="../src/cli/main.cpp" line="+99"/>
+        <source>%1 の値「%2」を数として読めません</source>
+        <translation>the value “%2” of %1 is not a number</translation>
+    </message>
+    <message>
+        <location line="-15"/>
+        <source>オプションに値を付けてください</source>
+        <translation>an option needs a value</translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source>%1 に値を付けてください</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <location line="-49"/>
         <source>使い方の例:
   sortena-copy LIST.lst                  リストファイルのとおりにコピーします
   sortena-copy --dry-run LIST.lst        コピーせずに、何が起こるかを表示します
@@ -277,9 +319,10 @@
 
 終了コード:
   0  すべての項目をコピーしました (--dry-run では、すべてコピーされる見込みです)
-  1  コピーできなかった項目があります (標準エラーに理由を表示します)
-  2  引数またはリストファイルが正しくないか、出力先が使えないか、リストを書き込めません
-  130, 143  Ctrl-C (SIGINT)、SIGTERM で中断しました (残りは未実行です)</source>
+  1  コピーできなかった項目があります (標準エラーに理由を表示します)。--make-list では、リストに書けない名前のファイルを除きました
+  2  引数またはリストファイルが正しくないか、出力先が使えないか、リストか標準出力に書き込めません
+
+Ctrl-C (SIGINT) か SIGTERM で中断すると、コピー中のファイルを終えて集計を表示してから、そのシグナルで終了します (シェルには 130、143 と見えます)。</source>
         <translation>Examples:
   sortena-copy LIST.lst                  Copy as the list file says
   sortena-copy --dry-run LIST.lst        Show what would happen, copy nothing
@@ -295,48 +338,33 @@
 
 Exit status:
   0  Every entry was copied (with --dry-run: every entry would be)
-  1  Some entries could not be copied (the reasons are on standard error)
-  2  Bad arguments or list file, an output folder that cannot be used,
-     or a list that cannot be written
-  130, 143  Stopped by Ctrl-C (SIGINT) or SIGTERM (the rest was not run)</translation>
+  1  Some entries could not be copied (the reasons are on standard error); with --make-list, a file whose name a list cannot hold was left out
+  2  Bad arguments or list file, an output folder that cannot be used, or a list or standard output that cannot be written
+
+Stopped by Ctrl-C (SIGINT) or SIGTERM, it finishes the file at hand, writes its summary, and then ends by that signal (a shell shows 130, 143).</translation>
     </message>
     <message>
-        <location line="+35"/>
-        <source>使えない引数があります: %1</source>
-        <translation>unexpected arguments: %1</translation>
+        <location line="+43"/>
+        <source>%1 は値を取りません</source>
+        <translation>%1 takes no value</translation>
     </message>
     <message>
-        <location line="+6"/>
-        <source>%1 の値「%2」を数として読めません</source>
-        <translation>the value “%2” of %1 is not a number</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>値を読み取れません (%1)</source>
-        <translation>cannot read a value (%1)</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>オプションに値を付けてください</source>
-        <translation>an option needs a value</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>%1 に値を付けてください</source>
-        <translation>%1 needs a value</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>%1 を指定してください</source>
-        <translation>%1 is required</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location line="+9"/>
         <source>引数を読み取れません (%1)</source>
         <translation>cannot read the arguments (%1)</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
+        <source>%1 から %2 までの数を指定してください</source>
+        <translation>give a number from %1 to %2</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>標準出力に書き込めませんでした (%1)。</source>
+        <translation>Could not write to standard output (%1).</translation>
+    </message>
+    <message>
+        <location line="+20"/>
         <source>ソルテナのリストファイルのとおりに、連番を付けてファイルをコピーします。</source>
         <translation>Copies files under numbered names, in the order of a Sortena list file.</translation>
     </message>
@@ -366,7 +394,7 @@ Exit status:
         <translation>Show the version and exit</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+12"/>
         <source>実行するリストファイル (--make-list では、リストに入れるファイル)</source>
         <translation>The list file to run (with --make-list: the files
 to put in the list)</translation>
@@ -409,7 +437,7 @@ output</translation>
         <translation>Suffix (--make-list, default _)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>連番桁数 0 から 19 (--make-list、既定は 3)</source>
         <translation>Digits of the number, 0 to 19 (--make-list,
 default 3)</translation>
@@ -471,7 +499,12 @@ time, output folder, copies, how it ended
 (--json applies)</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+9"/>
+        <source>使えないオプションです: %1</source>
+        <translation>unknown option: %1</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>--undo-list と一緒には使えません</source>
         <translation>cannot be used with --undo-list</translation>
     </message>
@@ -491,12 +524,7 @@ time, output folder, copies, how it ended
         <translation>cannot be used with --make-list</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>0 から 19 までの数を指定してください</source>
-        <translation>give a number from 0 to 19</translation>
-    </message>
-    <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>natural、track、taken、mtime のどれかを指定してください</source>
         <translation>give one of natural, track, taken, mtime</translation>
     </message>
@@ -532,6 +560,11 @@ time, output folder, copies, how it ended
     </message>
     <message>
         <location line="+8"/>
+        <source>ライセンス: MIT ライセンス (無保証です)。全文は /usr/share/doc/sortena/copyright にあります。</source>
+        <translation>License: MIT (no warranty). The full text is in /usr/share/doc/sortena/copyright.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>引数が正しくありません: %1
 使い方は sortena-copy --help で確かめてください。</source>
         <translation>invalid arguments: %1

@@ -4,7 +4,7 @@
 <context>
     <name>CopyPlan</name>
     <message>
-        <location filename="../src/core/CopyPlan.cpp" line="+505"/>
+        <location filename="../src/core/RunTexts.cpp" line="+16"/>
         <source>出力先ディレクトリが指定されていません。
 出力先を指定してから実行してください。</source>
         <translation>No output folder is set.
@@ -32,12 +32,12 @@ Choose an output folder that can be written to before copying.</translation>
 Check the output folder before copying.</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location filename="../src/core/RunEnd.cpp" line="+39"/>
         <source>プレイリスト「%1」を作れませんでした: %2</source>
         <translation>Could not write the playlist “%1”: %2</translation>
     </message>
     <message>
-        <location line="+99"/>
+        <location filename="../src/core/RunTexts.cpp" line="+12"/>
         <source>同じ名前のファイルが出力先にあります</source>
         <translation>A file with the same name is already in the output folder</translation>
     </message>
@@ -525,12 +525,22 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>Playlist</name>
     <message>
-        <location filename="../src/core/Playlist.cpp" line="+117"/>
-        <source>UTF-8 でも Shift-JIS でもない文字があるため、プレイリストを読めませんでした。</source>
-        <translation>Could not read the playlist: it has characters that are neither UTF-8 nor Shift-JIS.</translation>
+        <location filename="../src/core/Playlist.cpp" line="+363"/>
+        <source>UTF-8 ではない文字があるため、プレイリストを読めませんでした。</source>
+        <translation>Could not read the playlist: it has characters that are not UTF-8.</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+1"/>
+        <source>UTF-16 として読めない文字があるため、プレイリストを読めませんでした。</source>
+        <translation>Could not read the playlist: it has characters that are not valid UTF-16.</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>XSPF ではない XML のため、プレイリストとして読めませんでした。</source>
+        <translation>Could not read this as a playlist: it is XML but not XSPF.</translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <source>通常のファイルではないため、プレイリストとして読めませんでした。</source>
         <translation>Could not read this as a playlist: it is not a regular file.</translation>
     </message>
@@ -544,11 +554,34 @@ Choose an output folder that starts with “/” before copying.</translation>
         <source>プレイリストを読み込めませんでした (%1)。</source>
         <translation>Could not read the playlist (%1).</translation>
     </message>
+    <message>
+        <location line="+90"/>
+        <source>プレイリスト「%1」は入れ子が %2 段より深いため、読みませんでした。</source>
+        <translation>Did not read the playlist “%1”: it is nested more than %2 levels deep.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>プレイリスト「%1」は循環して自分自身を含むため、二度目は読みませんでした。</source>
+        <translation>Did not read the playlist “%1” a second time: it names itself through the playlists it names.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>プレイリスト「%1」: %2</source>
+        <translation>Playlist “%1”: %2</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+39"/>
+        <source>プレイリストの %n 件は、大文字小文字や文字の合成の違いを見て見つけました。</source>
+        <translation>
+            <numerusform>%n file of the playlists was found under a name that differs in letter case or accent composition.</numerusform>
+            <numerusform>%n files of the playlists were found under names that differ in letter case or accent composition.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+429"/>
+        <location filename="../src/core/RunJournal.cpp" line="+480"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -588,8 +621,13 @@ Choose an output folder that starts with “/” before copying.</translation>
         <source>これはこのウィンドウが行ったコピーではありません (sortena-copy か別のウィンドウが行ったものです)。</source>
         <translation>This copy was not made by this window (sortena-copy or another window made it).</translation>
     </message>
-    <message numerus="yes">
+    <message>
         <location line="+6"/>
+        <source>実行中のコピーは取り消せません。終わってから、もう一度取り消してください。</source>
+        <translation>A copy that is still running cannot be undone. Undo it again once it has finished.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
         <source>%n 件のファイルを削除しました。</source>
         <translation>
             <numerusform>Deleted %n file.</numerusform>
