@@ -91,13 +91,15 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     QString summary;
     bool problem = false;
     bool refused = false;
+    bool started = false;
     std::string outputDir;
     {
         CopyRunning = true;
         MmiRunUndo->setEnabled(false);
         const CopyRun run = RunCopyPlan(this, makePlan, options);
         MmiRunUndo->setEnabled(true);
-        if (run.Started) {
+        started = run.Started;
+        if (started) {
             told = TellRun(run);
             if (!run.Result.JournalPath.empty())
                 LastRunJournal = run.Result.JournalPath;
@@ -119,12 +121,12 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
             }
         }
         CopyRunning = false;
-        if (!run.Started)
-            return;  // cancelled while the files were looked at, or not confirmed: nothing was tried
     }
     // The plan of a long list was tens of megabytes, freed now but kept by the allocator for the
     // process unless handed back.
     platform::GiveBackFreedMemory();
+    if (!started)
+        return;  // cancelled while the files were looked at, or not confirmed: nothing was tried
 
     if (!summary.isEmpty()) {
         Shell.MessageBox(this, summary, tr("連番を付加してコピー"),
