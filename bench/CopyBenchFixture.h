@@ -1,4 +1,4 @@
-// What the benchmarks that race cp share: the source files, the folders the sides copy into, a
+// What a benchmark that races cp needs: the source files, the folders the sides copy into, a
 // program run as a process, and the loop that runs the sides in turn and reports their medians.
 #pragma once
 

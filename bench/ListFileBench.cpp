@@ -2,7 +2,8 @@
 // the same bytes in one run:
 //
 //   BM_Open            opening the file (OpenListFile: read and turned into the list state) and,
-//                      alternately, reading its bytes into memory and counting its line feeds. The
+//                      alternately, reading its bytes into the same kind of block as opening reads
+//                      into, counting its line feeds and freeing the block. The
 //                      counters give both medians and ratio = open / read; opening must keep at least
 //                      half the plain read's speed (ratio at most 2).
 //   BM_SaveDurably     saving the list (SaveListFile: the bytes through a temporary file, synced and
@@ -123,25 +124,27 @@ const Sample& SampleOf(int count)
     return s;
 }
 
-// The whole file into memory by plain reads.
-std::string ReadWhole(const std::string& path)
+// The whole file into memory by plain reads, into the same kind of block as opening reads into
+// (one not cleared first, mapped from the system when it is large), so that the two differ only by
+// what opening does beyond reading.
+void ReadWhole(const std::string& path, platform::FileBytes& out)
 {
-    std::string out;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         std::abort();
     struct stat st {};
     fstat(fd, &st);
-    out.resize(static_cast<std::size_t>(st.st_size));
+    const auto size = static_cast<std::size_t>(st.st_size);
+    out.Reserve(size);
     std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = read(fd, out.data() + done, out.size() - done);
+    while (done < size) {
+        const ssize_t n = read(fd, out.Data() + done, size - done);
         if (n <= 0)
             std::abort();
         done += static_cast<std::size_t>(n);
     }
+    out.SetSize(done);
     close(fd);
-    return out;
 }
 
 // The bytes to a temporary file beside path, synced and renamed over path.
@@ -227,11 +230,12 @@ void BM_Open(benchmark::State& state)
             return seconds;  // freeing the list is no part of opening it
         },
         [&] {
-            std::string bytes;
             std::size_t lines = 0;
             const double seconds = Seconds([&] {
-                bytes = ReadWhole(s.Path);
-                lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+                platform::FileBytes bytes;
+                ReadWhole(s.Path, bytes);
+                const std::string_view view = bytes.View();
+                lines = static_cast<std::size_t>(std::count(view.begin(), view.end(), '\n'));
             });
             benchmark::DoNotOptimize(lines);
             return seconds;

@@ -1,9 +1,11 @@
-// The heap a plan holds per entry, for 1,000,000 entries whose names and folders are about 30 bytes
-// each (30,000 folders), with one entry in ten selected and without a selection. The plan keeps no
-// names and is the only form of plan, so there is nothing to set beside it: this is what a run of a
-// long list holds beside the list. Planned without looking at
-// the disk, so that what is counted is the plan itself, not what probing holds while it runs. The counters: bytes_per_entry held by the plan once made (malloc's own
-// count before and after, the list excluded) and the time to make it.
+// The memory a plan holds per entry, for 1,000,000 entries whose names and folders are about 30
+// bytes each (30,000 folders), with one entry in ten selected and without a selection. The plan
+// keeps no names and is the only form of plan, so there is nothing to set beside it: this is what a
+// run of a long list holds beside the list. Planned without looking at the disk, so that what is
+// counted is the plan itself, not what probing holds while it runs. The counters: bytes_per_entry
+// held by the plan once made (malloc's count of what is in use, its heap and the blocks it mapped
+// from the system for large requests both, before and after; the list excluded) and the time to
+// make it.
 //
 // Run: ./PlanMemoryBench
 #include "core/CopyPlan.h"
@@ -60,9 +62,12 @@ PlanRequest Request(bool selected)
     return request;
 }
 
-std::size_t HeapInUse()
+// What malloc has handed out: from its heaps, and in blocks of their own mapped from the system,
+// which large arrays get and the heap's count leaves out.
+double HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 void BM_PlanHeld(benchmark::State& state)
@@ -74,11 +79,11 @@ void BM_PlanHeld(benchmark::State& state)
     double bytesPerEntry = 0;
     for (auto _ : state) {
         std::optional<CopyPlan> plan;
-        const std::size_t before = HeapInUse();
+        const double before = HeapInUse();
         plan.emplace(MakeCopyPlan(List(), request));
-        const std::size_t after = HeapInUse();
+        const double after = HeapInUse();
         benchmark::DoNotOptimize(&*plan);
-        bytesPerEntry = static_cast<double>(after - before) / static_cast<double>(plan->Size());
+        bytesPerEntry = (after - before) / static_cast<double>(plan->Size());
         state.PauseTiming();
         plan.reset();
         state.ResumeTiming();

@@ -2,7 +2,8 @@
 // lines by their letters alone; the list's rule for as many paths in albums of 12 (each folder
 // resolved once); and reading a playlist of 100,000 files that are there, each looked at and
 // resolved, as adding it to the window or to sortena-copy's list does; and the same playlist in
-// capitals, each entry then found by its like name in a folder of 10,000 files.
+// capitals, each entry then found by its like name in a folder of 10,000 files. Nothing is raced
+// beside them: the figures (entries/s) stand alone, for a run of an older build to be set against.
 #include "core/ListPath.h"
 #include "core/Playlist.h"
 

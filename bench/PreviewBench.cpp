@@ -1,7 +1,8 @@
 // The preview of a run for 100,000 entries whose files exist. Planning looks at every source and
 // target on disk and runs off the GUI thread (BM_PreviewPlan). What the GUI thread does must not
 // stall: putting the plan into the table and painting it (BM_PreviewShow), and switching the filter
-// for the rows with a problem (BM_PreviewFilter), each well under a tenth of a second.
+// for the rows with a problem (BM_PreviewFilter), each well under a tenth of a second. Nothing is
+// raced beside them: the figures stand against that tenth of a second, which a user would notice.
 //
 // The files go under $SORTENA_BENCH_DIR, else /tmp; they are made once, before the first timed
 // run of any benchmark here, and removed at the end.

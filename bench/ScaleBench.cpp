@@ -20,13 +20,20 @@
 //
 // Each step starts from the list as just opened, so that every one works on all the entries; the
 // list file is made once, before any step is timed, and opened anew (untimed) before each. A
-// step's time takes in the repaint it asks for. The goal is under a second a step.
+// step's time takes in the repaint it asks for. The goal is under a second a step; nothing is raced
+// beside the steps, so the times stand against that goal, and the memory against the window with
+// an empty list and against what the process held as the step began.
 //
 // Counters: entries, the list's length when the step is done; step_peak_MB, the most memory the
 // process held during the step (its high-water mark is reset before the step where the kernel
 // allows it); process_peak_MB, the most it has held since it started; empty_MB, the memory the
 // window held with an empty list, before the first step; above_empty_MB, the memory it holds when
-// the step is done less empty_MB, and peak_above_empty_MB the step's peak less empty_MB.
+// the step is done less empty_MB, and peak_above_empty_MB the step's peak less empty_MB. Memory is
+// the resident set (RSS), which also counts heap that was freed but not handed back; so beside it,
+// before_MB is the RSS as the step starts, the heap trimmed (malloc_trim) after the setup, and
+// above_before_MB what the step leaves above that, as the window left it: for Run, what the window
+// keeps of a run once it is over. held_above_empty_MB is the RSS after the step with the heap
+// trimmed again, less empty_MB: what the window holds, free heap left out.
 #include "Probe.h"
 #include "app/AppSetup.h"
 #include "app/Desktop.h"
@@ -50,10 +57,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -105,6 +112,14 @@ std::vector<TData> MakeEntries()
     return entries;
 }
 
+// Hands the heap's free pages back, so that the resident set counts what is held.
+void TrimHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // The status line's value in kB, as a count of megabytes; -1 when there is none.
 double StatusMB(const char* key)
 {
@@ -147,10 +162,8 @@ struct Scenario {
         W->resize(800, 600);
         W->show();
         QApplication::processEvents();
-#if defined(__GLIBC__)
         // The entries made for the file are gone: what the heap kept of them is no part of the window.
-        malloc_trim(0);
-#endif
+        TrimHeap();
         EmptyMB = StatusMB("VmRSS");
     }
 
@@ -199,9 +212,13 @@ void RunStep(benchmark::State& state, const std::function<void(Scenario&)>& setu
     Scenario& s = TheScenario();
     double stepPeak = -1;
     double held = -1;
+    double before = -1;
+    double trimmed = -1;
     for (auto _ : state) {
         state.PauseTiming();  // for the CPU time: the step's own is set by hand below
         setup(s);
+        TrimHeap();
+        before = StatusMB("VmRSS");
         state.ResumeTiming();
         const bool reset = ResetPeak();
         const auto start = std::chrono::steady_clock::now();
@@ -213,6 +230,8 @@ void RunStep(benchmark::State& state, const std::function<void(Scenario&)>& setu
         s.ProcessPeak = std::max(s.ProcessPeak, hwm);
         stepPeak = std::max(stepPeak, reset ? hwm : -1.0);
         held = StatusMB("VmRSS");
+        TrimHeap();
+        trimmed = StatusMB("VmRSS");
         if (const std::string problem = check(s); !problem.empty()) {
             state.SkipWithError(problem.c_str());
             break;
@@ -224,6 +243,9 @@ void RunStep(benchmark::State& state, const std::function<void(Scenario&)>& setu
     state.counters["empty_MB"] = s.EmptyMB;
     state.counters["above_empty_MB"] = held - s.EmptyMB;
     state.counters["peak_above_empty_MB"] = stepPeak < 0 ? -1 : stepPeak - s.EmptyMB;
+    state.counters["before_MB"] = before;
+    state.counters["above_before_MB"] = held - before;
+    state.counters["held_above_empty_MB"] = trimmed - s.EmptyMB;
 }
 
 void Trigger(Scenario& s, const char* action)

@@ -54,7 +54,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::PreviewModel</name>
     <message>
-        <location filename="../src/app/Preview.cpp" line="+191"/>
+        <location filename="../src/app/Preview.cpp" line="+182"/>
         <source>番号</source>
         <translation>No.</translation>
     </message>
@@ -77,7 +77,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::TCopyProgressDlg</name>
     <message>
-        <location filename="../src/app/CopyProgress.cpp" line="+29"/>
+        <location filename="../src/app/CopyProgress.cpp" line="+25"/>
         <location line="+113"/>
         <source>コピーの実行中</source>
         <translation>Copying</translation>
@@ -121,19 +121,19 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::TMainWnd</name>
     <message>
-        <location filename="../src/app/Unit1Edit.cpp" line="+151"/>
+        <location filename="../src/app/Unit1Edit.cpp" line="+155"/>
         <source>プレイリスト「%1」: %2</source>
         <translation>Playlist “%1”: %2</translation>
     </message>
     <message>
-        <location line="-63"/>
-        <location line="+83"/>
+        <location line="-67"/>
+        <location line="+85"/>
         <location line="+22"/>
         <source>ファイルの追加</source>
         <translation>Add Files</translation>
     </message>
     <message>
-        <location line="-102"/>
+        <location line="-104"/>
         <location filename="../src/app/Unit1File.cpp" line="+42"/>
         <location line="+7"/>
         <source>すべてのファイル (*)</source>
@@ -186,7 +186,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>Playlists (*.m3u *.m3u8 *.pls *.xspf)</translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+74"/>
         <source>プレイリストを読んでいます…</source>
         <translation>Reading the playlist…</translation>
     </message>
@@ -221,7 +221,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>Remove Files</translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+130"/>
         <source>並べ替え</source>
         <translation>Sort</translation>
     </message>
@@ -559,7 +559,7 @@ Save it?</translation>
         <translation>Save Changes</translation>
     </message>
     <message numerus="yes">
-        <location line="+47"/>
+        <location line="+49"/>
         <source>%n 件のリスト「%1」を開きました</source>
         <translation>
             <numerusform>Opened “%1”, a list of %n entry</numerusform>
@@ -598,7 +598,7 @@ It has been taken off the recent files.</translation>
     </message>
     <message>
         <location line="+17"/>
-        <location line="+49"/>
+        <location line="+64"/>
         <location line="+6"/>
         <location line="+27"/>
         <source>連番を付加してコピー</source>
@@ -628,12 +628,12 @@ It has been taken off the recent files.</translation>
         <translation>Confirm Copy</translation>
     </message>
     <message>
-        <location line="-60"/>
+        <location line="-69"/>
         <source>プレイリストを作りました: %1</source>
         <translation>Playlist written: %1</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+41"/>
         <source>「%1」にコピーできるファイルはありません。
 </source>
         <translation>Nothing in the list can be copied into “%1”.
@@ -745,8 +745,13 @@ It has been taken off the recent files.</translation>
         <source>直前のコピーを取り消す</source>
         <translation>Undo Last Copy</translation>
     </message>
+    <message>
+        <location line="+26"/>
+        <source>コピーしたファイルを削除しています…</source>
+        <translation>Removing the copied files…</translation>
+    </message>
     <message numerus="yes">
-        <location line="+36"/>
+        <location line="+10"/>
         <source>%n 件のコピーを取り消しました</source>
         <translation>
             <numerusform>Took back %n copy</numerusform>
@@ -760,11 +765,6 @@ It has been taken off the recent files.</translation>
             <numerusform> (%n left in place)</numerusform>
             <numerusform> (%n left in place)</numerusform>
         </translation>
-    </message>
-    <message>
-        <location line="-12"/>
-        <source>コピーしたファイルを削除しています…</source>
-        <translation>Removing the copied files…</translation>
     </message>
     <message>
         <location filename="../src/app/Unit1Help.cpp" line="+10"/>
@@ -907,7 +907,7 @@ Please enter another category.</translation>
 <context>
     <name>sortena::TSetFmtDlg</name>
     <message>
-        <location filename="../src/app/SetFmt.cpp" line="+92"/>
+        <location filename="../src/app/SetFmt.cpp" line="+88"/>
         <source>書式設定ダイアログ</source>
         <translation>Numbering Format</translation>
     </message>
@@ -963,47 +963,7 @@ Please enter another category.</translation>
         <translation>Also write a playlist</translation>
     </message>
     <message>
-        <location line="+5"/>
-        <source>機器</source>
-        <translation>Device</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>機器で再生できる形式</source>
-        <translation>Formats the device plays</translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>すべて</source>
-        <translation>all</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>拡張子をコンマで区切って (mp3,m4a,wma)。ほかの形式の曲は変換します (ffmpeg)</source>
-        <translation>Extensions separated by commas (mp3,m4a,wma); songs in other formats are converted (ffmpeg)</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>変換先</source>
-        <translation>Convert to</translation>
-    </message>
-    <message>
-        <location line="+6"/>
-        <source>画像を合わせる大きさ</source>
-        <translation>Fit pictures to</translation>
-    </message>
-    <message>
-        <location line="+4"/>
-        <source>そのまま</source>
-        <translation>as they are</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>幅x高さ (1920x1080): 写真を向きを正して縮小し、JPEG にします</source>
-        <translation>Width x height (1920x1080): photos are turned upright, scaled down and made JPEGs</translation>
-    </message>
-    <message>
-        <location line="+38"/>
+        <location line="+37"/>
         <source>接頭語に使えない文字があります (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  と制御文字)。</source>
         <translation>The prefix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
     </message>
@@ -1013,17 +973,7 @@ Please enter another category.</translation>
         <translation>The suffix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
     </message>
     <message>
-        <location line="+95"/>
-        <source>機器で再生できる形式は、拡張子をコンマで区切って入力して下さい (mp3,m4a,wma)。</source>
-        <translation>Enter the formats the device plays as extensions separated by commas (mp3,m4a,wma).</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>画像を合わせる大きさは、幅x高さで入力して下さい (1920x1080)。空にすると画像はそのままです。</source>
-        <translation>Enter the size to fit pictures to as width x height (1920x1080). Left empty, pictures are copied as they are.</translation>
-    </message>
-    <message>
-        <location line="+12"/>
+        <location line="+83"/>
         <source>接頭語に次の文字は使えません。
 ,   \   /   :   *   ?   &quot;   &lt;   &gt;   |   と制御文字
 別の文字を入力して下さい。</source>
@@ -1041,9 +991,7 @@ Please enter other characters.</translation>
 Please enter other characters.</translation>
     </message>
     <message>
-        <location line="-21"/>
-        <location line="+7"/>
-        <location line="+17"/>
+        <location line="+3"/>
         <source>書式設定</source>
         <translation>Numbering Format</translation>
     </message>

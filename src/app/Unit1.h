@@ -234,6 +234,10 @@ private:
     std::string LastRunJournal;
     // True while a copy run is going: the window must not close under it.
     bool CopyRunning = false;
+    // While a run or other worker holds the list, nothing may change it: a run's plan reads the
+    // document's entries in place, from another thread, until the run is over. Every command that
+    // edits, adds to, opens, empties or closes the list asks this first and does nothing when true.
+    bool Busy() const { return CopyRunning || WorkerRunning; }
 
     // --- the preview of a run (Unit1Preview.cpp)
     void MmiRunPreviewClick();

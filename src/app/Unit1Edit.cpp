@@ -107,7 +107,7 @@ void TMainWnd::InitEditDialogs()
 void TMainWnd::MmiEditUndoClick()
 {
     // A sort that reads the files is put in place when it is done: nothing is taken back under it.
-    if (WorkerRunning || !Doc.Undo())
+    if (Busy() || !Doc.Undo())
         return;
     SetOutDirText(Doc.OutDir);
     DrawList();
@@ -115,7 +115,7 @@ void TMainWnd::MmiEditUndoClick()
 
 void TMainWnd::MmiEditRedoClick()
 {
-    if (WorkerRunning || !Doc.Redo())
+    if (Busy() || !Doc.Redo())
         return;
     SetOutDirText(Doc.OutDir);
     DrawList();
@@ -123,6 +123,8 @@ void TMainWnd::MmiEditRedoClick()
 
 void TMainWnd::MmiEditAddClick()
 {
+    if (Busy())
+        return;
     if (!Shell.Execute(this, ItemOpenDlg))
         return;
     AppendPaths(ItemOpenDlg.Files);
@@ -130,6 +132,8 @@ void TMainWnd::MmiEditAddClick()
 
 bool TMainWnd::AppendPaths(const QStringList& paths, bool tellLater)
 {
+    if (Busy())
+        return false;
     // A folder gives the files inside it and a playlist its entries, each in its place among the rest.
     std::vector<std::string> bytes;
     bytes.reserve(static_cast<std::size_t>(paths.size()));
@@ -164,8 +168,6 @@ bool TMainWnd::AppendPaths(const QStringList& paths, bool tellLater)
     // A long playlist, whose entries are each looked up on disk, is read off the GUI thread, with
     // the progress dialog once it takes a while; the window keeps painting. Cancel adds nothing.
     if (std::any_of(paths.begin(), paths.end(), [](const QString& p) { return IsPlaylistName(p.toStdString()); })) {
-        if (WorkerRunning || CopyRunning)
-            return false;
         ProgressTexts texts;
         texts.ObjectName = QStringLiteral("PlaylistProgressDlg");
         texts.Title = tr("ファイルの追加");
@@ -221,7 +223,7 @@ QString TMainWnd::PlaylistProblemText(const QStringList& refused, const std::vec
 
 void TMainWnd::MmiEditDelClick()
 {
-    if (Doc.SelCount == 0)
+    if (Busy() || Doc.SelCount == 0)
         return;
     const QString text =
         tr("選択された %n個のファイルをリストから削除します。\nよろしいですか？", nullptr, static_cast<int>(Doc.SelCount));
@@ -253,6 +255,8 @@ void TMainWnd::MmiEditBottomClick()
 
 void TMainWnd::MoveSelected(bool (ListDocument::*move)())
 {
+    if (Busy())
+        return;
     const GroupPlace current = PlaceInGroup(Doc.SelList, CurRow);
     const GroupPlace anchor = PlaceInGroup(Doc.SelList, Doc.SelAnchor);
     if (!(Doc.*move)())
@@ -271,13 +275,15 @@ void TMainWnd::MoveSelected(bool (ListDocument::*move)())
 
 void TMainWnd::MmiEditSelectClick()
 {
+    if (Busy())
+        return;
     Doc.SelectAll();
     DrawList();
 }
 
 void TMainWnd::MmiEditSetCateClick()
 {
-    if (Doc.SelCount == 0)
+    if (Busy() || Doc.SelCount == 0)
         return;
     TSetCateDlg dlg(this, Shell);
     dlg.SetCategory(QString::fromLatin1(DefaultCategory));  // never the choice of last time
@@ -298,6 +304,8 @@ void TMainWnd::SortDone()
 
 void TMainWnd::MmiEditSortNameClick()
 {
+    if (Busy())
+        return;
     std::vector<std::string> names;
     names.reserve(Doc.DataList.size());
     for (const EntryView e : Doc.DataList)
@@ -309,6 +317,8 @@ void TMainWnd::MmiEditSortNameClick()
 
 void TMainWnd::MmiEditSortFolderClick()
 {
+    if (Busy())
+        return;
     std::vector<std::string> names;
     std::vector<std::string> folders;
     for (const EntryView e : Doc.DataList) {
@@ -326,13 +336,13 @@ void TMainWnd::MmiEditSortFolderClick()
 
 void TMainWnd::MmiEditSortReverseClick()
 {
-    if (Doc.Reverse())
+    if (!Busy() && Doc.Reverse())
         SortDone();
 }
 
 void TMainWnd::SortByFiles(FileOrder order)
 {
-    if (WorkerRunning || CopyRunning)
+    if (Busy())
         return;
     // The reader works on its own copy of the entries it sorts, so that nothing it reads can change
     // under it; the window only repaints while it works.
@@ -379,6 +389,8 @@ void TMainWnd::SortByFiles(FileOrder order)
 
 void TMainWnd::NameImgMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int y)
 {
+    if (Busy())
+        return;  // the selection too is the run's until it is over
     // The columns take no focus themselves; the scroll box does, for the list's keys.
     ListScrollBox->setFocus(Qt::MouseFocusReason);
     const bool left = button == Qt::LeftButton;
@@ -464,6 +476,8 @@ bool TMainWnd::ListKeyPress(QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
         return false;
+    if (Busy())
+        return true;  // taken, so that nothing else acts on it, and nothing moves or selects
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     ListKey key = ListKey::Down;
     switch (event->key()) {
@@ -527,13 +541,13 @@ void TMainWnd::ListToolTip(ListColumn* column, QHelpEvent* event)
 
 void TMainWnd::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!HasLocalFiles(event->mimeData()) || !TakeAsCopy(event))
+    if (Busy() || !HasLocalFiles(event->mimeData()) || !TakeAsCopy(event))
         event->ignore();
 }
 
 void TMainWnd::dropEvent(QDropEvent* event)
 {
-    const QStringList paths = DroppedPaths(event->mimeData());
+    const QStringList paths = Busy() ? QStringList() : DroppedPaths(event->mimeData());
     if (paths.isEmpty() || !TakeAsCopy(event)) {
         event->ignore();
         return;

@@ -70,7 +70,7 @@ bool TMainWnd::SavePrompt()
 
 void TMainWnd::MmiFileNewClick()
 {
-    if (!SavePrompt())
+    if (Busy() || !SavePrompt())
         return;
     Doc.New();
     CurRow = -1;
@@ -79,7 +79,7 @@ void TMainWnd::MmiFileNewClick()
 
 void TMainWnd::MmiFileOpenClick()
 {
-    if (!SavePrompt())
+    if (Busy() || !SavePrompt())
         return;
     if (!Shell.Execute(this, FileOpenDlg) || FileOpenDlg.FileName.isEmpty())
         return;
@@ -88,6 +88,8 @@ void TMainWnd::MmiFileOpenClick()
 
 void TMainWnd::OpenList(const QString& path)
 {
+    if (Busy())
+        return;
     if (!QFileInfo::exists(path)) {
         // A typed name of a file yet to be made: an empty list under that name.
         Doc.NewUnder(path.toStdString());
@@ -158,7 +160,7 @@ void TMainWnd::BuildRecentMenu()
 
 void TMainWnd::MmiFileRecentClick(const std::string& path)
 {
-    if (!SavePrompt())
+    if (Busy() || !SavePrompt())
         return;
     const QString name = QString::fromStdString(path);
     if (!QFileInfo::exists(name)) {
@@ -187,7 +189,7 @@ void TMainWnd::MmiFileExitClick()
 void TMainWnd::closeEvent(QCloseEvent* event)
 {
     // The copy thread and the other workers run while the window waits on them.
-    if (CopyRunning || WorkerRunning) {
+    if (Busy()) {
         event->ignore();
         return;
     }

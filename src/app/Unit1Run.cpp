@@ -6,6 +6,7 @@
 #include "core/CopyPlan.h"
 #include "core/MediaTags.h"
 #include "core/RunJournal.h"
+#include "platform/System.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +22,8 @@ namespace sortena {
 
 void TMainWnd::MmiEditSetFmtClick()
 {
+    if (Busy())
+        return;
     TSetFmtDlg dialog(this, Shell);
     dialog.Fill(Doc.Format);
     NamingFormat perCategory = Doc.Format;
@@ -57,8 +60,8 @@ void TMainWnd::MmiRunNumSelectClick() { ExecNumberCopy(true); }
 
 void TMainWnd::ExecNumberCopy(bool selectedOnly)
 {
-    if (selectedOnly && Doc.SelCount == 0)
-        return;  // the command is off then; nothing to copy, nothing to ask
+    if (Busy() || (selectedOnly && Doc.SelCount == 0))
+        return;  // one run at a time; with nothing selected the command is off
     // An empty field would mean the root of the file system, a missing folder would fail every copy
     // and a relative one would be taken from wherever the program started: none is what the user
     // meant, so say so before asking anything.
@@ -67,58 +70,77 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
         return;
     }
 
-    // The worker plans from a copy of the document: the window keeps repainting meanwhile. Probed,
-    // for the sizes, the room the copies need, the medium's limits and conflicts, so that the
-    // question can say what the run will do. The copy outlives the run: the plan makes its names
-    // from it, to the summary at the end.
+    // The worker plans from the document itself, not a copy, which for a long list would double
+    // the memory the window holds. The plan reads the entries and the selection in place, from the
+    // worker and then here, until the summary below is made; Busy() is true all that while, and
+    // every command that could change them (edits, the selection, drops, opening, a new list,
+    // closing) asks it first and does nothing. The request is made here, so that the worker reads
+    // nothing else of the document. Probed, for the sizes, the room the copies need, the medium's
+    // limits and conflicts, so that the question can say what the run will do.
     const std::string playlist = Options.WritePlaylist ? DefaultPlaylistName(Doc.ListFileName) : std::string();
-    const ListDocument doc = Doc;
-    auto makePlan = [&doc, selectedOnly, playlist, device = DeviceFormatsOf(Options)] {
-        PlanRequest request = doc.Request(selectedOnly, true);
-        request.PlaylistName = playlist;
-        request.Device = device;
-        request.AudioLength = &ReadAudioLength;
-        return MakeCopyPlan(doc.DataList, request);
-    };
+    PlanRequest request = Doc.Request(selectedOnly, true);
+    request.PlaylistName = playlist;
+    request.Device = DeviceFormatsOf(Options);
+    request.AudioLength = &ReadAudioLength;
+    const EntryList& entries = Doc.DataList;
+    auto makePlan = [&entries, &request] { return MakeCopyPlan(entries, request); };
 
     CopyRunOptions options;
     options.ShowAfterMs = ProgressDelayMs;
     options.BeforeEntry = RunEntryHook;
     const std::size_t breaks = Doc.CountOrderBreaks(selectedOnly);
     options.Confirm = [this, breaks](const CopyPlan& plan) { return ConfirmRun(plan, breaks); };
-    CopyRunning = true;
-    MmiRunUndo->setEnabled(false);
-    const CopyRun run = RunCopyPlan(this, makePlan, options);
-    MmiRunUndo->setEnabled(true);
-    CopyRunning = false;
-    if (!run.Started)
+    // What the user is told afterwards is taken from the run before its plan goes: the boxes below
+    // come once the document is the window's again, and the memory of a long run is given back.
+    QString told;
+    QString summary;
+    bool problem = false;
+    bool refused = false;
+    bool started = false;
+    std::string outputDir;
+    {
+        CopyRunning = true;
+        MmiRunUndo->setEnabled(false);
+        const CopyRun run = RunCopyPlan(this, makePlan, options);
+        MmiRunUndo->setEnabled(true);
+        started = run.Started;
+        if (started) {
+            told = TellRun(run);
+            if (!run.Result.JournalPath.empty())
+                LastRunJournal = run.Result.JournalPath;
+            summary = QString::fromStdString(RunSummaryText(run.Plan, run.Result));
+            problem = run.Result.Failed > 0 || !run.Result.Refusal.empty() || run.Result.FlushError != 0;
+            refused = !run.Result.Refusal.empty();
+            outputDir = run.Plan.Info.OutputDir;
+            // Asked for, the playlist is told of too: where it went, or why it is not there.
+            if (!playlist.empty() && !refused) {
+                QString line;
+                if (!run.Result.PlaylistError.empty()) {
+                    line = QString::fromStdString(run.Result.PlaylistError);
+                    problem = true;
+                } else if (run.Result.Copied > 0) {
+                    line = tr("プレイリストを作りました: %1").arg(QString::fromStdString(outputDir + playlist));
+                }
+                if (!line.isEmpty())
+                    summary += (summary.isEmpty() || summary.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) + line;
+            }
+        }
+        CopyRunning = false;
+    }
+    // The plan of a long list was tens of megabytes, freed now but kept by the allocator for the
+    // process unless handed back.
+    platform::GiveBackFreedMemory();
+    if (!started)
         return;  // cancelled while the files were looked at, or not confirmed: nothing was tried
 
-    const QString told = TellRun(run);
-    if (!run.Result.JournalPath.empty())
-        LastRunJournal = run.Result.JournalPath;
-    QString summary = QString::fromStdString(RunSummaryText(run.Plan, run.Result));
-    bool problem = run.Result.Failed > 0 || !run.Result.Refusal.empty() || run.Result.FlushError != 0;
-    // Asked for, the playlist is told of too: where it went, or why it is not there.
-    if (!playlist.empty() && run.Result.Refusal.empty()) {
-        QString line;
-        if (!run.Result.PlaylistError.empty()) {
-            line = QString::fromStdString(run.Result.PlaylistError);
-            problem = true;
-        } else if (run.Result.Copied > 0) {
-            line = tr("プレイリストを作りました: %1").arg(QString::fromStdString(run.Plan.Info.OutputDir + playlist));
-        }
-        if (!line.isEmpty())
-            summary += (summary.isEmpty() || summary.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) + line;
-    }
     if (!summary.isEmpty()) {
         Shell.MessageBox(this, summary, tr("連番を付加してコピー"),
                          MB_OK | (problem ? MB_ICONWARNING : MB_ICONINFORMATION));
     }
-    if (!run.Result.Refusal.empty())
+    if (refused)
         return;  // nothing was copied: there is nothing to look at
     if (OpenCheck->isChecked())
-        if (!OpenPage(QUrl::fromLocalFile(QString::fromStdString(run.Plan.Info.OutputDir)), tr("連番を付加してコピー")))
+        if (!OpenPage(QUrl::fromLocalFile(QString::fromStdString(outputDir)), tr("連番を付加してコピー")))
             Tell(told + QStringLiteral("　") + StatusLine->text());  // what the run did stays in view
 }
 

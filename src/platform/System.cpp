@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <filesystem>
 #include <new>
 #include <pwd.h>
@@ -121,6 +122,11 @@ std::int64_t Clock()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void GiveBackFreedMemory()
+{
+    malloc_trim(0);
 }
 
 namespace {

@@ -41,6 +41,10 @@ std::vector<std::string> FolderNames(const std::string& dir);
 // Monotonic milliseconds: the unit in which auto-scroll steps are timed.
 std::int64_t Clock();
 
+// Hands the heap's free pages back to the system, so that the process holds what it uses after a
+// large piece of work is freed rather than the most it ever used.
+void GiveBackFreedMemory();
+
 enum class WriteOutcome {
     Written,
     NotRegular,  // the path names a folder, a device, a FIFO ...: it is left as it is

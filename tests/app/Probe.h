@@ -42,6 +42,18 @@ struct TMainWndProbe {
     std::function<void(std::size_t)>& RunEntryHook() { return W.RunEntryHook; }
     // The sorts by the files' data: the hook after each file read, on the reading thread.
     std::function<void(std::size_t)>& ReadFileHook() { return W.ReadFileHook; }
+
+    // Commands called as their handlers, as a menu item, button or shortcut would call them, even
+    // while no such item is there to press.
+    void SelectAll() { W.MmiEditSelectClick(); }
+    void Delete() { W.MmiEditDelClick(); }
+    void MoveToBottom() { W.MmiEditBottomClick(); }
+    void SortByName() { W.MmiEditSortNameClick(); }
+    void Reverse() { W.MmiEditSortReverseClick(); }
+    void Undo() { W.MmiEditUndoClick(); }
+    void NewList() { W.MmiFileNewClick(); }
+    void OpenList(const QString& path) { W.OpenList(path); }
+    void PressRow(int y) { W.NameImgMouseDown(Qt::LeftButton, Qt::NoModifier, y); }
 };
 
 }  // namespace sortena

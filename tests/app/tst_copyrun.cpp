@@ -15,9 +15,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -81,6 +85,7 @@ private slots:
     void progressDialogOnlyForLongRuns();
     void progressDialogCancel();
     void windowDoesNotCloseDuringARun();
+    void listDoesNotChangeDuringARun();
     void perCategoryNumbersInThePreviewAndTheRun();
     void undoWithNoRunSaysSo();
     void undoTakesBackTheLastRunButNotAChangedCopy();
@@ -495,6 +500,80 @@ void TstCopyRun::windowDoesNotCloseDuringARun()
     QCOMPARE(Listing(win.Out), (QStringList{"AA001_a", "AA002_b", "AA003_c"}));
     // Once the run is over the window closes as usual.
     QVERIFY(win.W->close());
+}
+
+// The run reads the list in place: nothing may change it, or what is selected, until it is over.
+void TstCopyRun::listDoesNotChangeDuringARun()
+{
+    Window win;
+    win.Files({{"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "d"}});
+    win.P().Reverse();  // something for an undo to take back
+    win.Select({1});
+    win.Doc().EditFlag = false;  // a new list or an open would go ahead without asking
+    const QString other = win.Path(QStringLiteral("other.lst"));
+    const QString dropped = win.Path(QStringLiteral("dropped.txt"));
+    WriteBytes(dropped, "x");
+    auto state = [&] {
+        QStringList rows;
+        for (std::size_t k = 0; k < win.Doc().DataList.size(); ++k)
+            rows.append(QString::fromStdString(win.Doc().DataList[k].FullPath()) +
+                        (win.Doc().SelList[k] ? QStringLiteral(" *") : QString()));
+        return rows.join(QLatin1Char('\n')) + QStringLiteral("\nfile: ") +
+               QString::fromStdString(win.Doc().ListFileName);
+    };
+    const QString before = state();
+
+    std::atomic<bool> tried{false};
+    win.P().RunEntryHook() = [&](std::size_t entry) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (entry == 1 && !tried && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    win.P().ProgressDelayMs() = 5000;  // the window alone, as the run holds the second entry
+    win.Show();
+    QString during;
+    bool closed = true;
+    bool dragTaken = true;
+    bool dropTaken = true;
+    QTimer::singleShot(50, win.W.get(), [&] {
+        win.P().SelectAll();
+        win.P().Delete();
+        win.P().MoveToBottom();
+        win.P().SortByName();
+        win.P().Reverse();
+        win.P().Undo();
+        win.P().PressRow(0);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+        QApplication::sendEvent(win.P().Find<QWidget>("ListScrollBox"), &down);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(dropped)});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(win.W.get(), &enter);
+        dragTaken = enter.isAccepted();
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(win.W.get(), &drop);
+        dropTaken = drop.isAccepted();
+        win.P().OpenList(other);
+        win.P().NewList();
+        closed = win.W->close();
+        during = state();
+        tried = true;
+    });
+    win.Desktop.MessageAnswers = {IDOK};
+    win.Run();
+    tried = true;  // should the timer never have fired, let the run go on
+
+    QCOMPARE(during, before);
+    QVERIFY(!dragTaken);
+    QVERIFY(!dropTaken);
+    QVERIFY(!closed);
+    QCOMPARE(win.Desktop.Messages.size(), 1);  // the question alone: no command asked anything
+    QCOMPARE(Listing(win.Out), (QStringList{"AA001_d", "AA002_c", "AA003_b", "AA004_a"}));
+    // Once the run is over the same commands work again.
+    win.P().SelectAll();
+    QCOMPARE(win.Doc().SelCount, std::size_t(4));
+    win.P().OpenList(other);
+    QCOMPARE(win.Doc().ListFileName, other.toStdString());
 }
 
 void TstCopyRun::perCategoryNumbersInThePreviewAndTheRun()
