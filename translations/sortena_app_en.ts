@@ -54,7 +54,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::PreviewModel</name>
     <message>
-        <location filename="../src/app/Preview.cpp" line="+182"/>
+        <location filename="../src/app/Preview.cpp" line="+191"/>
         <source>番号</source>
         <translation>No.</translation>
     </message>
@@ -77,7 +77,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::TCopyProgressDlg</name>
     <message>
-        <location filename="../src/app/CopyProgress.cpp" line="+25"/>
+        <location filename="../src/app/CopyProgress.cpp" line="+29"/>
         <location line="+113"/>
         <source>コピーの実行中</source>
         <translation>Copying</translation>
@@ -592,13 +592,13 @@ Save it?</translation>
 It has been taken off the recent files.</translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1Run.cpp" line="+49"/>
+        <location filename="../src/app/Unit1Run.cpp" line="+52"/>
         <source>出力先フォルダの選択</source>
         <translation>Choose Output Folder</translation>
     </message>
     <message>
         <location line="+17"/>
-        <location line="+64"/>
+        <location line="+68"/>
         <location line="+6"/>
         <location line="+27"/>
         <source>連番を付加してコピー</source>
@@ -907,7 +907,7 @@ Please enter another category.</translation>
 <context>
     <name>sortena::TSetFmtDlg</name>
     <message>
-        <location filename="../src/app/SetFmt.cpp" line="+88"/>
+        <location filename="../src/app/SetFmt.cpp" line="+92"/>
         <source>書式設定ダイアログ</source>
         <translation>Numbering Format</translation>
     </message>
@@ -963,7 +963,47 @@ Please enter another category.</translation>
         <translation>Also write a playlist</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+5"/>
+        <source>機器</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>機器で再生できる形式</source>
+        <translation>Formats the device plays</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>すべて</source>
+        <translation>all</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>拡張子をコンマで区切って (mp3,m4a,wma)。ほかの形式の曲は変換します (ffmpeg)</source>
+        <translation>Extensions separated by commas (mp3,m4a,wma); songs in other formats are converted (ffmpeg)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>変換先</source>
+        <translation>Convert to</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>画像を合わせる大きさ</source>
+        <translation>Fit pictures to</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>そのまま</source>
+        <translation>as they are</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>幅x高さ (1920x1080): 写真を向きを正して縮小し、JPEG にします</source>
+        <translation>Width x height (1920x1080): photos are turned upright, scaled down and made JPEGs</translation>
+    </message>
+    <message>
+        <location line="+38"/>
         <source>接頭語に使えない文字があります (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  と制御文字)。</source>
         <translation>The prefix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
     </message>
@@ -973,7 +1013,17 @@ Please enter another category.</translation>
         <translation>The suffix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
     </message>
     <message>
-        <location line="+83"/>
+        <location line="+95"/>
+        <source>機器で再生できる形式は、拡張子をコンマで区切って入力して下さい (mp3,m4a,wma)。</source>
+        <translation>Enter the formats the device plays as extensions separated by commas (mp3,m4a,wma).</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>画像を合わせる大きさは、幅x高さで入力して下さい (1920x1080)。空にすると画像はそのままです。</source>
+        <translation>Enter the size to fit pictures to as width x height (1920x1080). Left empty, pictures are copied as they are.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>接頭語に次の文字は使えません。
 ,   \   /   :   *   ?   &quot;   &lt;   &gt;   |   と制御文字
 別の文字を入力して下さい。</source>
@@ -991,7 +1041,9 @@ Please enter other characters.</translation>
 Please enter other characters.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-21"/>
+        <location line="+7"/>
+        <location line="+17"/>
         <source>書式設定</source>
         <translation>Numbering Format</translation>
     </message>

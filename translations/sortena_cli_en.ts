@@ -15,7 +15,7 @@
         <translation>%1 %2</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+41"/>
         <source>標準入力を読み込めませんでした (%1)。リストは作りませんでした。</source>
         <translation>Could not read standard input (%1). No list was made.</translation>
     </message>
@@ -91,18 +91,23 @@
         <translation>(You can also give the output folder with --out.)</translation>
     </message>
     <message>
-        <location line="+18"/>
-        <location line="+10"/>
+        <location line="+37"/>
+        <location line="+12"/>
         <source>(--dry-run: 何もコピーしていません)</source>
         <translation>(--dry-run: nothing was copied)</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+12"/>
         <source>書き込み中…</source>
         <translation>Writing to disk…</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+12"/>
+        <source>画像を扱う部品を読み込めないため、画像は合わせられません: %1</source>
+        <translation>The pictures cannot be fitted: the part that handles them could not be loaded: %1</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>コピーできませんでした: %1 -&gt; %2: %3</source>
         <translation>Could not copy %1 -&gt; %2: %3</translation>
     </message>
@@ -112,8 +117,18 @@
         <source>中断しました。</source>
         <translation>Stopped.</translation>
     </message>
+    <message>
+        <location line="+161"/>
+        <source>残します: %1 (コピーした出力先フォルダの外にあります)</source>
+        <translation>Keeping: %1 (outside the folder the run copied into)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>残します: %1 (古い形式の記録のため、コピーしたときのままか確かめられません)</source>
+        <translation>Keeping: %1 (recorded in an older format, so it cannot be confirmed to be unchanged since the copy)</translation>
+    </message>
     <message numerus="yes">
-        <location line="-216"/>
+        <location line="-409"/>
         <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件</source>
         <translation>
             <numerusform>%n playlist entry was left out of the list because its file was not found: %1 and %2 more</numerusform>
@@ -142,7 +157,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+84"/>
+        <location line="+105"/>
         <source>%n 件中 %1 件がコピーされます (%2)。</source>
         <translation>
             <numerusform>%1 of %n file would be copied (%2).</numerusform>
@@ -158,7 +173,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+53"/>
+        <location line="+62"/>
         <source>%n 件中 %1 件をコピーしました (%2、%3)。</source>
         <translation>
             <numerusform>Copied %1 of %n file (%2, %3).</numerusform>
@@ -183,7 +198,7 @@
         </translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+7"/>
         <source>プレイリスト「%1」を作りました。</source>
         <translation>Wrote the playlist “%1”.</translation>
     </message>
@@ -246,7 +261,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+54"/>
+        <location line="+63"/>
         <source>%n 件のファイルを削除します。(--dry-run: 何も削除していません)</source>
         <translation>
             <numerusform>%n file would be deleted. (--dry-run: nothing was deleted)</numerusform>
@@ -272,7 +287,7 @@
 <context>
     <name>PlanJson</name>
     <message>
-        <location filename="../src/cli/PlanJson.cpp" line="+215"/>
+        <location filename="../src/cli/PlanJson.cpp" line="+223"/>
         <source>未実行 (中断したため、コピーしませんでした)</source>
         <translation>Not attempted (the run was stopped before it)</translation>
     </message>
@@ -486,6 +501,26 @@ only)</translation>
 name in the output folder</translation>
     </message>
     <message>
+        <location line="+4"/>
+        <source>機器で再生できる形式を拡張子で (mp3,m4a,wma)。ほかの形式の曲は変換します (既定はすべて)</source>
+        <translation>The formats the device plays, by extension (mp3,m4a,wma); songs in other formats are converted (default: all)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>変換先: mp3、m4a、ogg、opus (既定は mp3、ffmpeg を使います)</source>
+        <translation>What to convert to: mp3, m4a, ogg or opus (default mp3; uses ffmpeg)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>変換の品質: mp3 は VBR の V0 から V9 (既定は V2)、ほかはビットレート (既定は 192k)</source>
+        <translation>Conversion quality: for mp3 a VBR level V0 to V9 (default V2), for the others a bitrate (default 192k)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>画像を合わせる大きさ: 写真などをこの中に縮小し、向きを正して JPEG にします (1920x1080)</source>
+        <translation>Fit pictures into this size: photos and other pictures are scaled down into it, turned upright and made JPEGs (1920x1080)</translation>
+    </message>
+    <message>
         <location line="+3"/>
         <source>直前のコピーで作ったファイルを削除します (--dry-run、--json も可)</source>
         <translation>Delete the files the last copy made (--dry-run
@@ -549,7 +584,32 @@ time, output folder, copies, how it ended
         <translation>give only one list file</translation>
     </message>
     <message>
+        <location line="+4"/>
+        <source>拡張子をコンマで区切って指定してください (mp3,m4a)</source>
+        <translation>give extensions separated by commas (mp3,m4a)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>mp3、m4a、ogg、opus のどれかを指定してください</source>
+        <translation>give one of mp3, m4a, ogg, opus</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>mp3 の品質は V0 から V9 で指定してください</source>
+        <translation>give the mp3 quality as V0 to V9</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ビットレートを 32k から 512k で指定してください (opus は 6k から)</source>
+        <translation>give a bitrate from 32k to 512k (for opus from 6k)</translation>
+    </message>
+    <message>
         <location line="+5"/>
+        <source>幅x高さで指定してください (1920x1080)</source>
+        <translation>give width x height (1920x1080)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>プレイリストは出力先に作ります。名前に / は使えません</source>
         <translation>the playlist is written in the output folder; its name cannot contain /</translation>
     </message>

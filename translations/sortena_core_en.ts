@@ -2,9 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja_JP">
 <context>
+    <name>Conversion</name>
+    <message>
+        <location filename="../src/core/Conversion.cpp" line="+379"/>
+        <source>変換 (%1 → %2)</source>
+        <translation>Convert (%1 → %2)</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>画像を合わせる (%1×%2)</source>
+        <translation>Fit picture (%1×%2)</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+5"/>
+        <source>%n 件のファイルを変換するには ffmpeg が必要ですが、インストールされていません。
+ffmpeg をインストールしてから実行してください (sudo apt install ffmpeg)。</source>
+        <translation>
+            <numerusform>Converting %n file needs ffmpeg, which is not installed.
+Install ffmpeg, then run again (sudo apt install ffmpeg).</numerusform>
+            <numerusform>Converting %n files needs ffmpeg, which is not installed.
+Install ffmpeg, then run again (sudo apt install ffmpeg).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <location line="+45"/>
+        <location filename="../src/core/RunTexts.cpp" line="+52"/>
+        <source>ffmpeg がインストールされていません</source>
+        <translation>ffmpeg is not installed</translation>
+    </message>
+    <message>
+        <location line="-14"/>
+        <source>ffmpeg が終了コード %1 で終わりました</source>
+        <translation>ffmpeg ended with exit code %1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>ffmpeg がシグナル %1 で止まりました</source>
+        <translation>ffmpeg was stopped by signal %1</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>ffmpeg を起動できませんでした: %1</source>
+        <translation>ffmpeg could not be started: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/core/FittedPicture.cpp" line="+18"/>
+        <source>画像を扱う部品 (sortena-extras) を読み込めません</source>
+        <translation>the part that handles pictures (sortena-extras) could not be loaded</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>画像として読めないファイルです</source>
+        <translation>the file cannot be read as a picture</translation>
+    </message>
+</context>
+<context>
     <name>CopyPlan</name>
     <message>
-        <location filename="../src/core/RunTexts.cpp" line="+16"/>
+        <location filename="../src/core/RunTexts.cpp" line="-36"/>
         <source>出力先ディレクトリが指定されていません。
 出力先を指定してから実行してください。</source>
         <translation>No output folder is set.
@@ -32,7 +88,7 @@ Choose an output folder that can be written to before copying.</translation>
 Check the output folder before copying.</translation>
     </message>
     <message>
-        <location filename="../src/core/RunEnd.cpp" line="+39"/>
+        <location filename="../src/core/RunEnd.cpp" line="+43"/>
         <source>プレイリスト「%1」を作れませんでした: %2</source>
         <translation>Could not write the playlist “%1”: %2</translation>
     </message>
@@ -107,12 +163,30 @@ Check the output folder before copying.</translation>
         <translation>Not copied: it would overwrite the source of a later entry</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <source>変換できませんでした: %1</source>
+        <translation>Could not be converted: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>コピー中にコピー元が変更されました</source>
+        <translation>The source changed while it was being copied</translation>
+    </message>
+    <message>
         <location line="+3"/>
         <source>エラーが発生しました (%1)</source>
         <translation>An error occurred (%1)</translation>
     </message>
+    <message numerus="yes">
+        <location line="+5"/>
+        <source>（変換中 %n 件）</source>
+        <translation>
+            <numerusform> (%n converting)</numerusform>
+            <numerusform> (%n converting)</numerusform>
+        </translation>
+    </message>
     <message>
-        <location line="+65"/>
+        <location line="+68"/>
         <source>出力先の空き容量が足りないため、コピーを始めませんでした。
 必要な容量: %1
 空き容量: %2
@@ -123,7 +197,25 @@ Space free: %2
 Make room in the output folder or choose another output folder.</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+9"/>
+        <source>プレイリスト「%1」を作れませんでした: コピーするファイル「%2」と同じ名前です</source>
+        <translation>Could not create the playlist &quot;%1&quot;: it has the name of the copied file &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>コピーの途中で出力先ディレクトリがなくなったため、コピーを止めました。</source>
+        <translation>The output folder disappeared during the copy, so the copy was stopped.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>途中で止まった前回のコピーの記録にある次の %n 件は、書きかけのコピーと確かめられないため、そのまま残しました:</source>
+        <translation>
+            <numerusform>The record of an interrupted earlier copy names the following %n file, which could not be confirmed to be its partly written copy, so it was left as it is:</numerusform>
+            <numerusform>The record of an interrupted earlier copy names the following %n files, which could not be confirmed to be its partly written copies, so they were left as they are:</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+17"/>
         <source>コピーを中止しました。</source>
         <translation>The copy was cancelled.</translation>
     </message>
@@ -158,6 +250,54 @@ Reason: %3</translation>
 取り外す前に、コピーしたファイルを確かめてください。</source>
         <translation>Could not finish writing to the output folder (%1).
 Check the copied files before removing the medium.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/PlanText.cpp" line="+82"/>
+        <source>出力先の空き容量がわかりません (%1)。コピーは始めますが、入りきらないファイルはコピーできません。</source>
+        <translation>The free space of the output folder is unknown (%1). The copy starts, but files that do not fit cannot be copied.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceProfile</name>
+    <message>
+        <location filename="../src/core/DeviceProfile.cpp" line="+134"/>
+        <source>機器の設定「%1」の %2=%3 は読めません。</source>
+        <translation>Device profile “%1”: %2=%3 cannot be read.</translation>
+    </message>
+    <message>
+        <location line="+77"/>
+        <source>機器の設定「%1」がありません。</source>
+        <translation>Device profile “%1” does not exist.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>機器の設定「%1」は通常のファイルではありません。</source>
+        <translation>Device profile “%1” is not a regular file.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>機器の設定「%1」は 64 KiB を超えています。</source>
+        <translation>Device profile “%1” is larger than 64 KiB.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>機器の設定「%1」を読み込めませんでした (%2)。</source>
+        <translation>Could not read device profile “%1” (%2).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>機器の設定「%1」は INI ファイルとして読めません。</source>
+        <translation>Device profile “%1” cannot be read as an INI file.</translation>
+    </message>
+    <message>
+        <location line="+65"/>
+        <source>機器の名前「%1」には英数字と - _ . だけが使えます。</source>
+        <translation>A device name (“%1”) can only hold letters, digits and - _ .</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>機器「%1」の設定が見つかりません (--list-devices で一覧を表示します)。</source>
+        <translation>No profile for device “%1” was found (--list-devices lists them).</translation>
     </message>
 </context>
 <context>
@@ -427,7 +567,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>PlanText</name>
     <message>
-        <location filename="../src/core/PlanText.cpp" line="+24"/>
+        <location filename="../src/core/PlanText.cpp" line="-58"/>
         <source>上書きします</source>
         <translation>will be overwritten</translation>
     </message>
@@ -581,7 +721,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+480"/>
+        <location filename="../src/core/RunJournal.cpp" line="+537"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -626,8 +766,18 @@ Choose an output folder that starts with “/” before copying.</translation>
         <source>実行中のコピーは取り消せません。終わってから、もう一度取り消してください。</source>
         <translation>A copy that is still running cannot be undone. Undo it again once it has finished.</translation>
     </message>
-    <message numerus="yes">
+    <message>
         <location line="+2"/>
+        <source>出力先には、コピーしたときとは別の媒体があります。何も削除しませんでした。</source>
+        <translation>The output folder is now on a different medium than at the time of the copy. Nothing was deleted.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>出力先「%1」はコピーの後でシンボリックリンクに置き換わっています。何も削除しませんでした。</source>
+        <translation>The output folder &quot;%1&quot; has been replaced by a symbolic link since the copy. Nothing was deleted.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
         <source>%n 件のファイルを削除しました。</source>
         <translation>
             <numerusform>Deleted %n file.</numerusform>
@@ -635,7 +785,15 @@ Choose an output folder that starts with “/” before copying.</translation>
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+3"/>
+        <location line="+2"/>
+        <source>途中で止まったコピーの書きかけのファイル %n 件も削除しました。</source>
+        <translation>
+            <numerusform>Also deleted %n partly written file left by the interrupted copy.</numerusform>
+            <numerusform>Also deleted %n partly written files left by the interrupted copy.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+5"/>
         <source>次の %n 件は残しました:</source>
         <translation>
             <numerusform>Kept %n file:</numerusform>
@@ -651,6 +809,16 @@ Choose an output folder that starts with “/” before copying.</translation>
         <location line="+2"/>
         <source>%1 (既にあったファイルを上書きしたもので、元のファイルは戻せません)</source>
         <translation>%1 (it overwrote a file that was there; that file cannot be restored)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 (コピーした出力先フォルダの外にあります)</source>
+        <translation>%1 (outside the folder the run copied into)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 (古い形式の記録のため、コピーしたときのままか確かめられません)</source>
+        <translation>%1 (recorded in an older format, so it cannot be confirmed to be unchanged since the copy)</translation>
     </message>
     <message>
         <location line="+2"/>
