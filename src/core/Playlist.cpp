@@ -8,6 +8,7 @@
 #include "core/Utf8.h"
 #include "platform/PlanProbe.h"
 #include "platform/System.h"
+#include "platform/Utf8Encode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,24 +46,7 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-void AppendUtf8(char32_t c, std::string& out)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+void AppendUtf8(char32_t c, std::string& out) { platform::AppendUtf8(out, c); }
 
 std::optional<std::string> Utf16ToUtf8(std::string_view bytes, bool littleEndian)
 {
