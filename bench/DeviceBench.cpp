@@ -11,7 +11,7 @@
 // /proc/sys/vm/drop_caches, root only). Point $SORTENA_BENCH_DIR at a FUSE
 // medium (exfat-fuse, fusefat) to measure what a stick costs. ratio = read-back / cat.
 //
-// $SORTENA_BENCH_COUNT sets the number of files (200; the figure in the issue is 2,000).
+// $SORTENA_BENCH_COUNT sets the number of files (200; 2,000 for the full measure).
 #include "CopyBenchFixture.h"
 #include "core/CopyTags.h"
 #include "platform/Medium.h"
