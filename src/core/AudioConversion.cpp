@@ -8,6 +8,8 @@
 
 namespace sortena {
 
+namespace {
+
 // Nothing of it is left behind, even by a killed run, and the medium gets only whole copies.
 int UnnamedTemporary()
 {
@@ -21,6 +23,27 @@ int UnnamedTemporary()
     if (named >= 0)
         unlink(name.c_str());
     return named;
+}
+
+}  // namespace
+
+int SourceAndTemporary(const PlanEntry& entry, struct stat& st, EntryResult& failure)
+{
+    if (stat(entry.Source.c_str(), &st) != 0) {
+        failure.Status = errno == ENOENT ? platform::CopyStatus::SourceMissing : platform::CopyStatus::Other;
+        failure.Error = errno;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        failure.Status = platform::CopyStatus::NotRegular;
+        return -1;
+    }
+    const int fd = UnnamedTemporary();
+    if (fd < 0) {
+        failure.Status = errno == ENOSPC ? platform::CopyStatus::DiskFull : platform::CopyStatus::Other;
+        failure.Error = errno;
+    }
+    return fd;
 }
 
 namespace {
@@ -56,21 +79,9 @@ std::unique_ptr<MadeCopy> AudioConversion::Produce(const PlanEntry& entry, platf
                                                    EntryResult& failure)
 {
     struct stat st {};
-    if (stat(entry.Source.c_str(), &st) != 0) {
-        failure.Status = errno == ENOENT ? platform::CopyStatus::SourceMissing : platform::CopyStatus::Other;
-        failure.Error = errno;
+    const int fd = SourceAndTemporary(entry, st, failure);
+    if (fd < 0)
         return nullptr;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        failure.Status = platform::CopyStatus::NotRegular;
-        return nullptr;
-    }
-    const int fd = UnnamedTemporary();
-    if (fd < 0) {
-        failure.Status = errno == ENOSPC ? platform::CopyStatus::DiskFull : platform::CopyStatus::Other;
-        failure.Error = errno;
-        return nullptr;
-    }
     auto copy = std::make_unique<ConvertedFile>(fd);
     SongTags tags;
     tags.FromSource = true;

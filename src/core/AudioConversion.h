@@ -8,10 +8,14 @@
 
 #include <string>
 
+struct stat;
+
 namespace sortena {
 
-// An unnamed file in the system's temporary folder, open for reading and writing; -1 with errno.
-int UnnamedTemporary();
+// Looks at the entry's source (into st) and opens an unnamed file in the system's temporary folder
+// for its copy, open for reading and writing; -1 with failure telling why (a missing source, one
+// that is not a regular file, no room).
+int SourceAndTemporary(const PlanEntry& entry, struct stat& st, EntryResult& failure);
 // A copy made into the unnamed file fd (which it closes): published as any copy, under the entry's name.
 std::unique_ptr<MadeCopy> MadeInto(int fd);
 

@@ -3,7 +3,6 @@
 #include "core/AudioConversion.h"
 #include "core/Translate.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,17 +18,9 @@ std::unique_ptr<MadeCopy> FittedPicture::Produce(const PlanEntry& entry, platfor
         return nullptr;
     }
     struct stat st {};
-    if (stat(entry.Source.c_str(), &st) != 0) {
-        failure.Status = errno == ENOENT ? platform::CopyStatus::SourceMissing : platform::CopyStatus::Other;
-        failure.Error = errno;
+    const int fd = SourceAndTemporary(entry, st, failure);
+    if (fd < 0)
         return nullptr;
-    }
-    const int fd = UnnamedTemporary();
-    if (fd < 0) {
-        failure.Status = errno == ENOSPC ? platform::CopyStatus::DiskFull : platform::CopyStatus::Other;
-        failure.Error = errno;
-        return nullptr;
-    }
     const PictureFitResult r = fitter_(entry.Source, *entry.Fit, fd);
     switch (r.Outcome) {
     case FitOutcome::Fitted: {
