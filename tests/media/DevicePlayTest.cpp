@@ -67,7 +67,7 @@ TEST_P(DevicePlay, EachDevicePlaysTheListsOrder)
         ASSERT_TRUE(MakeSong(song, src + song.Name)) << song.Name;
     tmp.MakeDir("fs");
     MountedFs fs(GetParam().Kind, tmp / "fs");
-    ASSERT_TRUE(fs.Mount(MountedFs::DefaultSizeMiB(GetParam().Kind))) << fs.Error();
+    ASSERT_TRUE(fs.Mount()) << fs.Error();
 
     // The numbered copies, in list order: tagged ones in folders of five, and the sources' bytes
     // as they are in one folder.

@@ -35,7 +35,7 @@ protected:
             GTEST_SKIP() << why;
         Tmp.MakeDir("fs");
         Fs = std::make_unique<MountedFs>(GetParam().Kind, Tmp / "fs");
-        ASSERT_TRUE(Fs->Mount(MountedFs::DefaultSizeMiB(GetParam().Kind))) << Fs->Error();
+        ASSERT_TRUE(Fs->Mount()) << Fs->Error();
         Dir = Fs->Dir() + "/out";
         mkdir(Dir.c_str(), 0755);
         // Made out of order, the user's file among them.

@@ -32,6 +32,8 @@ public:
     // Makes and mounts the file system. The size is the image's, or for tmpfs its size= option.
     // False with Error() saying what failed.
     bool Mount(std::uint64_t sizeMiB);
+    // The same at the size that holds the ordinary tests' files.
+    bool Mount() { return Mount(DefaultSizeMiB(kind_)); }
     // Takes the file system down and mounts its image again, as a stick pulled out and put back;
     // whileOut runs while it is out.
     bool Remount(const std::function<void()>& whileOut = {});

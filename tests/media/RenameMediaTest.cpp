@@ -29,7 +29,7 @@ protected:
             GTEST_SKIP() << why;
         Tmp.MakeDir("fs");
         Fs = std::make_unique<MountedFs>(GetParam().Kind, Tmp / "fs");
-        ASSERT_TRUE(Fs->Mount(MountedFs::DefaultSizeMiB(GetParam().Kind))) << Fs->Error();
+        ASSERT_TRUE(Fs->Mount()) << Fs->Error();
         std::random_device device;
         Seed = device();
     }

@@ -62,7 +62,7 @@ TEST_P(VolumeOrder, TheVolumeKeepsTheOrderTheFilesWereMadeIn)
     TempDir tmp;
     tmp.MakeDir("fs");
     MountedFs fs(GetParam().Kind, tmp / "fs");
-    ASSERT_TRUE(fs.Mount(MountedFs::DefaultSizeMiB(GetParam().Kind))) << fs.Error();
+    ASSERT_TRUE(fs.Mount()) << fs.Error();
     const std::string dir = fs.Dir() + "/Music";
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
     for (const std::string& name : GetParam().Names)
@@ -141,7 +141,7 @@ TEST_P(ReadBackOnMedium, ReadsTheMediumNotTheCache)
     TempDir tmp;
     tmp.MakeDir("fs");
     MountedFs fs(GetParam().Kind, tmp / "fs");
-    ASSERT_TRUE(fs.Mount(MountedFs::DefaultSizeMiB(GetParam().Kind))) << fs.Error();
+    ASSERT_TRUE(fs.Mount()) << fs.Error();
     const std::string copy = fs.Dir() + "/copy.mp3";
     const std::string bytes = UniqueBytes(256 << 10, 42);
     WriteFile(copy, bytes);
