@@ -77,7 +77,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::TCopyProgressDlg</name>
     <message>
-        <location filename="../src/app/CopyProgress.cpp" line="+29"/>
+        <location filename="../src/app/CopyProgress.cpp" line="+30"/>
         <location line="+113"/>
         <source>コピーの実行中</source>
         <translation>Copying</translation>
@@ -89,7 +89,7 @@ For copying from the command line, see sortena-copy --help.
     </message>
     <message numerus="yes">
         <location line="+9"/>
-        <location line="+93"/>
+        <location line="+94"/>
         <source>%1 / %n 件をコピーしました</source>
         <translation>
             <numerusform>Copied %1 of %n file</numerusform>
@@ -97,7 +97,7 @@ For copying from the command line, see sortena-copy --help.
         </translation>
     </message>
     <message>
-        <location line="-87"/>
+        <location line="-88"/>
         <location line="+35"/>
         <source>&#x3000;(中止しています)</source>
         <translation> (cancelling)</translation>
@@ -116,6 +116,11 @@ For copying from the command line, see sortena-copy --help.
         <location line="+1"/>
         <source>書き込み中…&#x3000;取り外さないでください</source>
         <translation>Writing…  Do not remove the medium</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>読み戻して確かめています…&#x3000;取り外さないでください</source>
+        <translation>Reading the copies back…  Do not remove the medium</translation>
     </message>
 </context>
 <context>
@@ -380,12 +385,12 @@ For copying from the command line, see sortena-copy --help.
     </message>
     <message>
         <location line="+2"/>
-        <location line="+184"/>
+        <location line="+188"/>
         <source>連番を付加してコピーを実行(&amp;R)</source>
         <translation>&amp;Copy with Numbers</translation>
     </message>
     <message>
-        <location line="-183"/>
+        <location line="-187"/>
         <source>ソルテナ（選択範囲のみ出力） (&amp;S)</source>
         <translation>Copy &amp;Selected Only</translation>
     </message>
@@ -485,7 +490,17 @@ For copying from the command line, see sortena-copy --help.
         <translation>Open the folder after copying</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+4"/>
+        <source>コピー後に読み戻して確かめる</source>
+        <translation>Read the copies back to check them</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>コピーしたファイルを媒体から読み戻して書き込んだ内容と比べ、媒体上の並び順も確かめます</source>
+        <translation>Reads each copy back from the medium, compares it with what was written, and checks the order of the files on the medium</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>参照(&amp;R)</source>
         <translation>&amp;Browse...</translation>
     </message>
@@ -500,7 +515,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>Output folder</translation>
     </message>
     <message>
-        <location line="+248"/>
+        <location line="+250"/>
         <source>ソルテナ[*]</source>
         <translation>Sortena[*]</translation>
     </message>
@@ -592,13 +607,13 @@ Save it?</translation>
 It has been taken off the recent files.</translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1Run.cpp" line="+52"/>
+        <location filename="../src/app/Unit1Run.cpp" line="+54"/>
         <source>出力先フォルダの選択</source>
         <translation>Choose Output Folder</translation>
     </message>
     <message>
         <location line="+17"/>
-        <location line="+68"/>
+        <location line="+70"/>
         <location line="+6"/>
         <location line="+27"/>
         <source>連番を付加してコピー</source>
@@ -907,7 +922,7 @@ Please enter another category.</translation>
 <context>
     <name>sortena::TSetFmtDlg</name>
     <message>
-        <location filename="../src/app/SetFmt.cpp" line="+92"/>
+        <location filename="../src/app/SetFmt.cpp" line="+96"/>
         <source>書式設定ダイアログ</source>
         <translation>Numbering Format</translation>
     </message>
@@ -1003,7 +1018,32 @@ Please enter another category.</translation>
         <translation>Width x height (1920x1080): photos are turned upright, scaled down and made JPEGs</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+3"/>
+        <source>コピーのタグ</source>
+        <translation>Tags of the copies</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>トラック番号をリストの順に</source>
+        <translation>Track numbers in list order</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>タイトルの前に番号</source>
+        <translation>Number before the title</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>ID3v2.3 で書く</source>
+        <translation>Write ID3v2.3</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>MP3 のタグを ID3v2.3 で書き、ID3v1.1 も添えます (古い機器向け)</source>
+        <translation>Writes MP3 tags as ID3v2.3, with an ID3v1.1 tag beside them (for older devices)</translation>
+    </message>
+    <message>
+        <location line="+41"/>
         <source>接頭語に使えない文字があります (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  と制御文字)。</source>
         <translation>The prefix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
     </message>
@@ -1013,7 +1053,7 @@ Please enter another category.</translation>
         <translation>The suffix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
     </message>
     <message>
-        <location line="+95"/>
+        <location line="+109"/>
         <source>機器で再生できる形式は、拡張子をコンマで区切って入力して下さい (mp3,m4a,wma)。</source>
         <translation>Enter the formats the device plays as extensions separated by commas (mp3,m4a,wma).</translation>
     </message>

@@ -91,7 +91,7 @@
         <translation>(You can also give the output folder with --out.)</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+39"/>
         <location line="+12"/>
         <source>(--dry-run: 何もコピーしていません)</source>
         <translation>(--dry-run: nothing was copied)</translation>
@@ -102,12 +102,27 @@
         <translation>Writing to disk…</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+1"/>
+        <source>読み戻して確かめています…</source>
+        <translation>Reading the copies back…</translation>
+    </message>
+    <message>
+        <location line="+13"/>
         <source>画像を扱う部品を読み込めないため、画像は合わせられません: %1</source>
         <translation>The pictures cannot be fitted: the part that handles them could not be loaded: %1</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+7"/>
+        <source>タグを扱う部品を読み込めないため、タグは書けません: %1</source>
+        <translation>The tags cannot be written: the part that handles them could not be loaded: %1</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>読み戻して確かめられませんでした: %1: %2</source>
+        <translation>Read-back failed: %1: %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>コピーできませんでした: %1 -&gt; %2: %3</source>
         <translation>Could not copy %1 -&gt; %2: %3</translation>
     </message>
@@ -118,7 +133,7 @@
         <translation>Stopped.</translation>
     </message>
     <message>
-        <location line="+161"/>
+        <location line="+163"/>
         <source>残します: %1 (コピーした出力先フォルダの外にあります)</source>
         <translation>Keeping: %1 (outside the folder the run copied into)</translation>
     </message>
@@ -128,7 +143,7 @@
         <translation>Keeping: %1 (recorded in an older format, so it cannot be confirmed to be unchanged since the copy)</translation>
     </message>
     <message numerus="yes">
-        <location line="-409"/>
+        <location line="-427"/>
         <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件</source>
         <translation>
             <numerusform>%n playlist entry was left out of the list because its file was not found: %1 and %2 more</numerusform>
@@ -157,7 +172,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+105"/>
+        <location line="+107"/>
         <source>%n 件中 %1 件がコピーされます (%2)。</source>
         <translation>
             <numerusform>%1 of %n file would be copied (%2).</numerusform>
@@ -173,7 +188,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+62"/>
+        <location line="+76"/>
         <source>%n 件中 %1 件をコピーしました (%2、%3)。</source>
         <translation>
             <numerusform>Copied %1 of %n file (%2, %3).</numerusform>
@@ -198,7 +213,7 @@
         </translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+9"/>
         <source>プレイリスト「%1」を作りました。</source>
         <translation>Wrote the playlist “%1”.</translation>
     </message>
@@ -287,7 +302,7 @@
 <context>
     <name>PlanJson</name>
     <message>
-        <location filename="../src/cli/PlanJson.cpp" line="+223"/>
+        <location filename="../src/cli/PlanJson.cpp" line="+240"/>
         <source>未実行 (中断したため、コピーしませんでした)</source>
         <translation>Not attempted (the run was stopped before it)</translation>
     </message>
@@ -521,7 +536,22 @@ name in the output folder</translation>
         <translation>Fit pictures into this size: photos and other pictures are scaled down into it, turned upright and made JPEGs (1920x1080)</translation>
     </message>
     <message>
+        <location line="+4"/>
+        <source>コピーのタグに書くもの: track リストの順のトラック番号、title タイトルの前に番号 (track,title で両方)</source>
+        <translation>What the copies&apos; tags get: track, the track number in list order; title, the number before the title (track,title for both)</translation>
+    </message>
+    <message>
         <location line="+3"/>
+        <source>MP3 のコピーのタグを ID3v2.3 で書き、ID3v1.1 も添えます</source>
+        <translation>Write the MP3 copies&apos; tags as ID3v2.3, with an ID3v1.1 tag beside them</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>コピーの後、出力先から読み戻して確かめ、ファイルの並び順も調べます</source>
+        <translation>After copying, read the copies back from the output folder and check the order of its files</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>直前のコピーで作ったファイルを削除します (--dry-run、--json も可)</source>
         <translation>Delete the files the last copy made (--dry-run
 and --json apply)</translation>
@@ -605,6 +635,11 @@ time, output folder, copies, how it ended
     </message>
     <message>
         <location line="+5"/>
+        <source>track、title か track,title を指定してください</source>
+        <translation>give track, title or track,title</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>幅x高さで指定してください (1920x1080)</source>
         <translation>give width x height (1920x1080)</translation>
     </message>

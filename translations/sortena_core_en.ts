@@ -47,12 +47,12 @@ Install ffmpeg, then run again (sudo apt install ffmpeg).</numerusform>
         <translation>ffmpeg could not be started: %1</translation>
     </message>
     <message>
-        <location filename="../src/core/FittedPicture.cpp" line="+18"/>
+        <location filename="../src/core/FittedPicture.cpp" line="+17"/>
         <source>画像を扱う部品 (sortena-extras) を読み込めません</source>
         <translation>the part that handles pictures (sortena-extras) could not be loaded</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+22"/>
         <source>画像として読めないファイルです</source>
         <translation>the file cannot be read as a picture</translation>
     </message>
@@ -173,6 +173,21 @@ Check the output folder before copying.</translation>
         <translation>The source changed while it was being copied</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>タグを書かずに、そのままコピーしました: %1</source>
+        <translation>Copied as it is, without tags: %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>コピーを読み戻せませんでした (%1)</source>
+        <translation>The copy could not be read back (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>読み戻したコピーが書き込んだ内容と違います</source>
+        <translation>The copy read back differs from what was written</translation>
+    </message>
+    <message>
         <location line="+3"/>
         <source>エラーが発生しました (%1)</source>
         <translation>An error occurred (%1)</translation>
@@ -186,7 +201,7 @@ Check the output folder before copying.</translation>
         </translation>
     </message>
     <message>
-        <location line="+68"/>
+        <location line="+70"/>
         <source>出力先の空き容量が足りないため、コピーを始めませんでした。
 必要な容量: %1
 空き容量: %2
@@ -214,8 +229,23 @@ Make room in the output folder or choose another output folder.</translation>
             <numerusform>The record of an interrupted earlier copy names the following %n files, which could not be confirmed to be its partly written copies, so they were left as they are:</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <location line="+18"/>
+        <source>%n 件はタグを書けず、そのままコピーしました。</source>
+        <translation>
+            <numerusform>%n file was copied as it is: its tags could not be written.</numerusform>
+            <numerusform>%n files were copied as they are: their tags could not be written.</numerusform>
+        </translation>
+    </message>
     <message>
-        <location line="+17"/>
+        <location line="+6"/>
+        <source>最初のファイル: %1
+理由: %2</source>
+        <translation>First file: %1
+Reason: %2</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>コピーを中止しました。</source>
         <translation>The copy was cancelled.</translation>
     </message>
@@ -252,9 +282,70 @@ Reason: %3</translation>
 Check the copied files before removing the medium.</translation>
     </message>
     <message>
-        <location filename="../src/core/PlanText.cpp" line="+82"/>
+        <location line="+11"/>
+        <source>読み戻して確かめました。</source>
+        <translation>Read back and checked.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%n 件のコピーは、読み戻した内容が書き込んだ内容と違いました。</source>
+        <translation>
+            <numerusform>%n copy read back differently from what was written.</numerusform>
+            <numerusform>%n copies read back differently from what was written.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>最初のファイル: %1 (%2)。</source>
+        <translation> First file: %1 (%2).</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>媒体上のファイルの並びもリストの順です。</source>
+        <translation> The files on the medium are in list order.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>媒体上のファイルの並びがリストの順と違います (最初は %1)。</source>
+        <translation> The files on the medium are not in list order (first: %1).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>媒体上のファイルの並びは調べられませんでした。</source>
+        <translation> The order of the files on the medium could not be checked.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/PlanText.cpp" line="+105"/>
         <source>出力先の空き容量がわかりません (%1)。コピーは始めますが、入りきらないファイルはコピーできません。</source>
         <translation>The free space of the output folder is unknown (%1). The copy starts, but files that do not fit cannot be copied.</translation>
+    </message>
+</context>
+<context>
+    <name>CopyTags</name>
+    <message>
+        <location filename="../src/core/TaggedCopy.cpp" line="+110"/>
+        <source>タグを扱う部品 (sortena-extras) を読み込めません</source>
+        <translation>The part that handles tags (sortena-extras) could not be loaded</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>この形式のタグは書けません</source>
+        <translation>Tags of this format cannot be written</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>タグを書けませんでした (%1)</source>
+        <translation>The tags could not be written (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>タグが壊れているため書けませんでした</source>
+        <translation>The tags are damaged and could not be written</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>タグを書く前の複製を作れませんでした (%1)</source>
+        <translation>The copy to tag could not be made (%1)</translation>
     </message>
 </context>
 <context>
@@ -567,7 +658,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>PlanText</name>
     <message>
-        <location filename="../src/core/PlanText.cpp" line="-58"/>
+        <location filename="../src/core/PlanText.cpp" line="-80"/>
         <source>上書きします</source>
         <translation>will be overwritten</translation>
     </message>
@@ -661,11 +752,31 @@ Choose an output folder that starts with “/” before copying.</translation>
         <source>%1: コピーします</source>
         <translation>%1: will be copied</translation>
     </message>
+    <message>
+        <location line="+23"/>
+        <source>トラック %1/%2</source>
+        <translation>track %1/%2</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>タイトル「%1 …」</source>
+        <translation>title “%1 …”</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>［タグ: %1］</source>
+        <translation>[tags: %1]</translation>
+    </message>
 </context>
 <context>
     <name>Playlist</name>
     <message>
-        <location filename="../src/core/Playlist.cpp" line="+363"/>
+        <location filename="../src/core/Playlist.cpp" line="+347"/>
         <source>UTF-8 ではない文字があるため、プレイリストを読めませんでした。</source>
         <translation>Could not read the playlist: it has characters that are not UTF-8.</translation>
     </message>

@@ -44,6 +44,9 @@ _sortena_copy()
         --convert-to)
             _sortena_copy_offer -W 'mp3 m4a ogg opus' -- "$cur"
             return ;;
+        --tags)
+            _sortena_copy_offer -W 'track title track,title' -- "$cur"
+            return ;;
         # free text, a number, or a name in the output folder: nothing to offer
         --prefix|--suffix|--digits|--start|--write-playlist|--plays|--quality|--fit)
             return ;;
@@ -51,7 +54,7 @@ _sortena_copy()
     if [[ $cur == -* ]]; then
         _sortena_copy_offer -W '-o --out -n --dry-run --json -q --quiet --make-list --prefix --suffix --digits
             --start --force -0 --null --playlist --sort --per-category --write-playlist --plays --convert-to --quality --fit
-            --undo --undo-list
+            --tags --id3v23 --verify --undo --undo-list
             -h --help -V --version' -- "$cur"
         return
     fi

@@ -1,5 +1,6 @@
 #include "app/CopyProgress.h"
 
+#include "core/CopyTags.h"
 #include "extras/PictureFit.h"
 
 #include "extras/PictureFit.h"
@@ -135,7 +136,7 @@ void RunAlongsideDialog(TCopyProgressDlg& dialog, int showAfterMs, const std::fu
 CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const CopyRunOptions& options)
 {
     // The phase the count text names; the counts themselves go through the report.
-    enum class Phase { Planning, Copying, Flushing };
+    enum class Phase { Planning, Copying, Flushing, Verifying };
     std::atomic<Phase> at{Phase::Planning};
     ProgressTexts texts;
     texts.ObjectName = QStringLiteral("CopyProgressDlg");
@@ -144,6 +145,7 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
         switch (at.load()) {
         case Phase::Planning: return TCopyProgressDlg::tr("ファイルを調べています…");
         case Phase::Flushing: return TCopyProgressDlg::tr("書き込み中…　取り外さないでください");
+        case Phase::Verifying: return TCopyProgressDlg::tr("読み戻して確かめています…　取り外さないでください");
         default: return TCopyProgressDlg::tr("%1 / %n 件をコピーしました", nullptr, static_cast<int>(total)).arg(done);
         }
     };
@@ -172,12 +174,16 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
         RunCallbacks callbacks;
         callbacks.CancelRequested = [&] { return !report(done, total, current); };
         callbacks.FitPicture = &FitPicture;
+        callbacks.WriteTags = [](int fd, std::string_view name, const CopyTagRequest& request, int* error) {
+            return WriteCopyTags(fd, name, request, error);
+        };
         callbacks.OnProgress = [&](const RunProgress& p) {
-            at = p.Flushing ? Phase::Flushing : Phase::Copying;
-            // While the medium is written the bar only shows that the work goes on.
-            done = p.Flushing ? 0 : p.Done;
-            total = p.Flushing ? 0 : p.Total;
-            current = p.Current && !p.Flushing ? p.Current->Source + ConvertingText(p.Converting) : std::string();
+            at = p.Flushing ? Phase::Flushing : p.Verifying ? Phase::Verifying : Phase::Copying;
+            // While the medium is written or read back the bar only shows that the work goes on.
+            const bool busy = p.Flushing || p.Verifying;
+            done = busy ? 0 : p.Done;
+            total = busy ? 0 : p.Total;
+            current = p.Current && !busy ? p.Current->Source + ConvertingText(p.Converting) : std::string();
             report(done, total, current);
             if (p.Current && options.BeforeEntry)
                 options.BeforeEntry(p.Done);  // the entries before it are done

@@ -55,6 +55,10 @@ constexpr int OptionsRoom = OptionsHeight + 8;
 constexpr int DeviceTop = OptionsTop + OptionsRoom;
 constexpr int DeviceHeight = 92;
 constexpr int DeviceRoom = DeviceHeight + 8;
+// The copies' tags, below the device.
+constexpr int TagsTop = DeviceTop + DeviceRoom;
+constexpr int TagsHeight = 92;
+constexpr int TagsRoom = TagsHeight + 8;
 // The smallest face the preview's text is shrunk to.
 constexpr int MinSampleSize = 10;
 
@@ -91,16 +95,16 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     setObjectName(QStringLiteral("SetFmtDlg"));
     setWindowTitle(tr("書式設定ダイアログ"));
     setFont(WindowsFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
-    setFixedSize(370, 300 + OptionsRoom + DeviceRoom);
+    setFixedSize(370, 300 + OptionsRoom + DeviceRoom + TagsRoom);
     PlaceOverOwner(this);
 
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
-    OK->setGeometry(160, 264 + OptionsRoom + DeviceRoom, 75, 25);
+    OK->setGeometry(160, 264 + OptionsRoom + DeviceRoom + TagsRoom, 75, 25);
     // In the language of the other dialogs (Qt's own say キャンセル in the Japanese face).
     Cancel = new QPushButton(tr("キャンセル"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
-    Cancel->setGeometry(256, 264 + OptionsRoom + DeviceRoom, 75, 25);
+    Cancel->setGeometry(256, 264 + OptionsRoom + DeviceRoom + TagsRoom, 75, 25);
     // Enter is OK, which still checks the texts; Esc cancels (QDialog).
     OK->setDefault(true);
 
@@ -192,6 +196,21 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     FitEdit->setPlaceholderText(tr("そのまま"));
     FitEdit->setToolTip(tr("幅x高さ (1920x1080): 写真を向きを正して縮小し、JPEG にします"));
 
+    // For a device that orders by the tags, or reads only older ones; the sources keep theirs.
+    GroupBox4 = new QGroupBox(tr("コピーのタグ"), this);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    GroupBox4->setGeometry(24, TagsTop, 321, TagsHeight);
+    TagTrackCheck = new QCheckBox(tr("トラック番号をリストの順に"), GroupBox4);
+    TagTrackCheck->setObjectName(QStringLiteral("TagTrackCheck"));
+    TagTrackCheck->setGeometry(16, 24, 297, 18);
+    TagTitleCheck = new QCheckBox(tr("タイトルの前に番号"), GroupBox4);
+    TagTitleCheck->setObjectName(QStringLiteral("TagTitleCheck"));
+    TagTitleCheck->setGeometry(16, 46, 297, 18);
+    Id3v23Check = new QCheckBox(tr("ID3v2.3 で書く"), GroupBox4);
+    Id3v23Check->setObjectName(QStringLiteral("Id3v23Check"));
+    Id3v23Check->setGeometry(16, 68, 297, 18);
+    Id3v23Check->setToolTip(tr("MP3 のタグを ID3v2.3 で書き、ID3v1.1 も添えます (古い機器向け)"));
+
     setTabOrder(OK, Cancel);
     setTabOrder(Cancel, PreEdit);
     setTabOrder(PreEdit, PstEdit);
@@ -202,6 +221,9 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     setTabOrder(PlaylistCheck, PlaysEdit);
     setTabOrder(PlaysEdit, ConvertCmb);
     setTabOrder(ConvertCmb, FitEdit);
+    setTabOrder(FitEdit, TagTrackCheck);
+    setTabOrder(TagTrackCheck, TagTitleCheck);
+    setTabOrder(TagTitleCheck, Id3v23Check);
     PreEdit->setFocus();
 
     connect(OK, &QPushButton::clicked, this, &QDialog::accept);
@@ -241,7 +263,7 @@ void TSetFmtDlg::Refresh()
     if (grow != 0) {
         OrderWarning->resize(OrderWarning->width(), OrderWarning->height() + grow);
         GroupBox1->resize(GroupBox1->width(), GroupBox1->height() + grow);
-        for (QWidget* w : {static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(GroupBox3), static_cast<QWidget*>(OK),
+        for (QWidget* w : {static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(GroupBox3), static_cast<QWidget*>(GroupBox4), static_cast<QWidget*>(OK),
                            static_cast<QWidget*>(Cancel)})
             w->move(w->x(), w->y() + grow);
         setFixedSize(width(), height() + grow);
@@ -318,6 +340,20 @@ void TSetFmtDlg::DeviceValues(ProgramOptions& options) const
     options.Plays = PlaysEdit->text().trimmed().toStdString();
     options.ConvertTo = ConvertCmb->currentText().toStdString();
     options.Fit = FitEdit->text().trimmed().toStdString();
+}
+
+void TSetFmtDlg::SetTags(const ProgramOptions& options)
+{
+    TagTrackCheck->setChecked(options.TagTrack);
+    TagTitleCheck->setChecked(options.TagTitle);
+    Id3v23Check->setChecked(options.Id3v23);
+}
+
+void TSetFmtDlg::TagValues(ProgramOptions& options) const
+{
+    options.TagTrack = TagTrackCheck->isChecked();
+    options.TagTitle = TagTitleCheck->isChecked();
+    options.Id3v23 = Id3v23Check->isChecked();
 }
 
 void TSetFmtDlg::accept()

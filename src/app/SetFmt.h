@@ -1,7 +1,8 @@
 // The naming format dialog: prefix, suffix, digit count and initial number, with a preview of the
 // name the first entry of a run would get and a warning when a run of the list's length would not
 // keep the names in the list's order; below them two options of the program, the counter per
-// category and the playlist a run writes. It only collects the values; the window stores them.
+// category and the playlist a run writes, the device's formats and the copies' tags. It only
+// collects the values; the window stores them.
 #pragma once
 
 #include "core/Naming.h"
@@ -61,6 +62,9 @@ public:
     // The device's formats, as the settings file keeps them (ProgramOptions' Plays, ConvertTo, Fit).
     void SetDevice(const ProgramOptions& options);
     void DeviceValues(ProgramOptions& options) const;
+    // What the copies' tags get (ProgramOptions' TagTrack, TagTitle, Id3v23).
+    void SetTags(const ProgramOptions& options);
+    void TagValues(ProgramOptions& options) const;
 
     // OK: closes with Accepted only when the prefix and the suffix may stand in a list file and in
     // a file name; otherwise says why and stays open.
@@ -97,6 +101,10 @@ public:
     QComboBox* ConvertCmb;
     QLabel* FitLabel;
     QLineEdit* FitEdit;
+    QGroupBox* GroupBox4;  // the copies' tags
+    QCheckBox* TagTrackCheck;
+    QCheckBox* TagTitleCheck;
+    QCheckBox* Id3v23Check;
 
 protected:
     void changeEvent(QEvent* event) override;

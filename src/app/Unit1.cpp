@@ -369,6 +369,10 @@ void TMainWnd::BuildCtrlPanel()
     OpenCheck->setObjectName(QStringLiteral("OpenCheck"));
     FitCaption(OpenCheck, QRect(136, 40, 233, 17));
     OpenCheck->setChecked(true);
+    VerifyCheck = new QCheckBox(tr("コピー後に読み戻して確かめる"), CtrlPanel);
+    VerifyCheck->setObjectName(QStringLiteral("VerifyCheck"));
+    FitCaption(VerifyCheck, QRect(OpenCheck->geometry().right() + 16, 40, 180, 17));
+    VerifyCheck->setToolTip(tr("コピーしたファイルを媒体から読み戻して書き込んだ内容と比べ、媒体上の並び順も確かめます"));
     OutDir = new QLineEdit(CtrlPanel);
     OutDir->setObjectName(QStringLiteral("OutDir"));
     OutDir->setGeometry(0, 57, 433, 23);
@@ -428,6 +432,7 @@ void TMainWnd::ReadSettings()
     BuildRecentMenu();
     Options = ReadOptions(ini);
     Doc.Format.PerCategory = Options.PerCategory;
+    VerifyCheck->setChecked(Options.Verify);
     Placement = ReadWindowPlacement(ini);
 }
 
@@ -438,6 +443,7 @@ void TMainWnd::WriteSettings()
     ini.WriteString(IniSection, "OutDr", Doc.OutDir);
     ini.WriteBool(IniSection, "OpenCheck", OpenCheck->isChecked());
     WriteRecentFiles(ini, RecentFiles);
+    Options.Verify = VerifyCheck->isChecked();
     WriteOptions(ini, Options);
     WindowPlacement placement;
     placement.Known = true;

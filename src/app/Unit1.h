@@ -332,6 +332,7 @@ private:
     QPushButton* ItemTop;
     QPushButton* ItemBottom;
     QCheckBox* OpenCheck;
+    QCheckBox* VerifyCheck;  // each copy read back from the medium after the run
     QLineEdit* OutDir;
     QPushButton* SetOutDir;
     QPushButton* ItemRunNumber;

@@ -31,6 +31,7 @@ void TMainWnd::MmiEditSetFmtClick()
     dialog.SetEntryCount(Doc.DataList.size(), ListNumbering(perCategory, Doc.DataList).Span());
     dialog.SetWritePlaylist(Options.WritePlaylist);
     dialog.SetDevice(Options);
+    dialog.SetTags(Options);
     if (dialog.exec() != QDialog::Accepted)
         return;
     NamingFormat format = dialog.Values();
@@ -39,6 +40,7 @@ void TMainWnd::MmiEditSetFmtClick()
     Options.PerCategory = format.PerCategory;
     Options.WritePlaylist = dialog.WritePlaylist();
     dialog.DeviceValues(Options);
+    dialog.TagValues(Options);
     Doc.SetFormat(format);
     Doc.Format.PerCategory = Options.PerCategory;
     ShowEditState();
@@ -81,6 +83,8 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     PlanRequest request = Doc.Request(selectedOnly, true);
     request.PlaylistName = playlist;
     request.Device = DeviceFormatsOf(Options);
+    request.Tags = CopyTagsOf(Options);
+    request.Verify = VerifyCheck->isChecked();
     request.AudioLength = &ReadAudioLength;
     const EntryList& entries = Doc.DataList;
     auto makePlan = [&entries, &request] { return MakeCopyPlan(entries, request); };

@@ -259,7 +259,7 @@ bool PutInOrder(ListDocument& doc, ListOrder order)
         return true;
     }
     std::string failure;
-    const ExtrasV2* extras = LoadExtras(&failure);
+    const ExtrasV3* extras = LoadExtras(&failure);
     if (!extras) {
         PrintError(Substitute(Tr("Commands", "並べ替えに要るモジュールを読み込めません (%1)。リストは作りませんでした。"), {failure}));
         return false;
@@ -374,9 +374,11 @@ int RunList(const RunOptions& options)
     PlanRequest request = doc.Request(false, true);
     request.PlaylistName = options.PlaylistName;
     request.Device = options.Device;
+    request.Tags = options.Tags;
+    request.Verify = options.Verify;
     if (!options.Device.Plays.PlaysEverything()) {
         // TagLib through the module reads a song's length in a fraction of what starting ffprobe costs.
-        if (const ExtrasV2* extras = LoadExtras())
+        if (const ExtrasV3* extras = LoadExtras())
             request.AudioLength = extras->AudioLength;
         else
             request.AudioLength = [prober = FindProber()](const std::string& path) { return ProbeAudioLength(prober, path); };
@@ -426,28 +428,42 @@ int RunList(const RunOptions& options)
     ProgressBar bar(STDERR_FILENO, TerminalTakesEscapes());
     RunCallbacks callbacks;
     if (showProgress) {
-        callbacks.OnProgress = [&bar, writing = Tr("Commands", "書き込み中…")](const RunProgress& p) {
+        callbacks.OnProgress = [&bar, writing = Tr("Commands", "書き込み中…"),
+                                reading = Tr("Commands", "読み戻して確かめています…")](const RunProgress& p) {
             const std::string name = p.Current ? p.Current->TargetName + ConvertingText(p.Converting) : std::string();
-            bar.Update(p.Done, p.Total, p.BytesDone, p.BytesTotal, p.Flushing ? std::string_view(writing) : std::string_view(name),
+            bar.Update(p.Done, p.Total, p.BytesDone, p.BytesTotal,
+                       p.Flushing ? std::string_view(writing) : p.Verifying ? std::string_view(reading) : std::string_view(name),
                        p.Current == nullptr);
         };
     }
     callbacks.CancelRequested = [] { return interrupted != 0; };
     if (options.Device.Fit) {
         std::string failure;
-        if (const ExtrasV2* extras = LoadExtras(&failure))
+        if (const ExtrasV3* extras = LoadExtras(&failure))
             callbacks.FitPicture = extras->FitPicture;
         else
             PrintError(Substitute(Tr("Commands", "画像を扱う部品を読み込めないため、画像は合わせられません: %1"), {failure}));
     }
+    if (options.Tags.Any()) {
+        std::string failure;
+        if (const ExtrasV3* extras = LoadExtras(&failure))
+            callbacks.WriteTags = extras->WriteTags;
+        else
+            PrintError(Substitute(Tr("Commands", "タグを扱う部品を読み込めないため、タグは書けません: %1"), {failure}));
+    }
     // Failures are told as they happen, each on its own line above the bar.
     callbacks.OnResult = [&](const PlanEntry& e, const EntryResult& result) {
-        if (result.Ok())
+        if (result.Status == platform::CopyStatus::Copied)
             return;
         if (showProgress)
             bar.Clear();
-        Tell(Substitute(Tr("Commands", "コピーできませんでした: %1 -> %2: %3"),
-                        {Escaped(e.Source), Escaped(e.Target), ResultText(result)}));
+        if (result.Status == platform::CopyStatus::CopiedUntagged)
+            Tell(Escaped(e.Source) + " -> " + Escaped(e.Target) + ": " + ResultText(result));
+        else if (result.Status == platform::CopyStatus::ReadBackDiffers)
+            Tell(Substitute(Tr("Commands", "読み戻して確かめられませんでした: %1: %2"), {Escaped(e.Target), ResultText(result)}));
+        else
+            Tell(Substitute(Tr("Commands", "コピーできませんでした: %1 -> %2: %3"),
+                            {Escaped(e.Source), Escaped(e.Target), ResultText(result)}));
     };
 
     const std::int64_t start = platform::Clock();
@@ -483,6 +499,8 @@ int RunList(const RunOptions& options)
     } else if (run.Cancelled) {
         Tell(Sentences({Tr("Commands", "中断しました。"), Tr("Commands", "%n 件は未実行です。", nullptr, notRun)}));
     }
+    if (options.Verify && !options.Quiet && !run.Cancelled)
+        Tell(VerifyText(plan, run));
     if (const std::string warnings = RunWarningsText(run); !warnings.empty())
         PrintError(warnings);
     if (!run.PlaylistError.empty())

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Conversion.h"
+#include "core/CopyTags.h"
 
 #include "core/Naming.h"
 
@@ -34,6 +35,8 @@ struct RunOptions {
     bool PerCategory = false;   // each category counts on its own, for this run
     std::string PlaylistName;   // an M3U8 of the copies written into the output folder; empty for none
     DeviceFormats Device;       // the formats the device plays, and what the other songs become
+    CopyTagOptions Tags;        // what the copies' tags get
+    bool Verify = false;        // read each copy back after the run, and the medium's order
 };
 
 // The orders a made list can be put in.

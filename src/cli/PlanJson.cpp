@@ -158,6 +158,23 @@ void BeginEntry(JsonWriter& json, const PlanEntry& e)
         json.Key("fit");
         json.String(std::to_string(e.Fit->Width) + "x" + std::to_string(e.Fit->Height));
     }
+    if (e.Tags.AsksAnything()) {
+        json.Key("tags");
+        json.BeginObject();
+        if (e.Tags.TrackNumber > 0) {
+            json.Key("track");
+            json.String(std::to_string(e.Tags.TrackNumber) + "/" + std::to_string(e.Tags.TrackTotal));
+        }
+        if (!e.Tags.TitleNumber.empty()) {
+            json.Key("title_number");
+            json.String(e.Tags.TitleNumber);
+        }
+        if (e.Tags.Id3v23) {
+            json.Key("id3v23");
+            json.Bool(true);
+        }
+        json.EndObject();
+    }
 }
 
 void EndEntries(JsonWriter& json) { json.EndArray(); }
@@ -221,6 +238,10 @@ void WriteRunJson(const CopyPlan& plan, const RunResult& run)
             json.String("not-run");
             json.Key("message");
             json.String(Tr("PlanJson", "未実行 (中断したため、コピーしませんでした)"));
+        } else if (run.Results[k].Status == platform::CopyStatus::CopiedUntagged) {
+            json.String("copied-untagged");
+            json.Key("message");
+            json.String(ResultText(run.Results[k]));
         } else if (run.Results[k].Ok()) {
             json.String("copied");
         } else {
@@ -230,9 +251,17 @@ void WriteRunJson(const CopyPlan& plan, const RunResult& run)
             json.Key("message");
             json.String(ResultText(run.Results[k]));
         }
+        if (plan.Info.Verify) {
+            json.Key("verified");
+            json.Bool(k < run.Verified.size() && run.Verified[k]);
+        }
         json.EndObject();
     }
     EndEntries(json);
+    if (plan.Info.Verify) {
+        json.Key("entry_order");
+        json.String(EntryOrderName(run.EntryOrder));
+    }
     // How the run as a whole ended, after its entries.
     json.Key("cancelled");
     json.Bool(run.Cancelled);

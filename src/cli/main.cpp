@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     HoldStandardFiles();
     // The English texts come with the module; without it the program speaks Japanese.
     if (sortena::LanguageFromEnvironment() == sortena::Language::English) {
-        if (const sortena::ExtrasV2* extras = LoadExtras()) {
+        if (const sortena::ExtrasV3* extras = LoadExtras()) {
             if (const sortena::Translator english = extras->LoadEnglish())
                 sortena::InstallTranslator(sortena::Language::English, english);
         }
@@ -225,6 +225,14 @@ int main(int argc, char** argv)
     CLI::Option* fit = app.add_option("--fit", fitText,
                                       Tr("SortenaCopy", "画像を合わせる大きさ: 写真などをこの中に縮小し、向きを正して JPEG にします (1920x1080)"))
                            ->type_name("WxH");
+    std::string tagsText;
+    CLI::Option* tags = app.add_option("--tags", tagsText,
+                                       Tr("SortenaCopy", "コピーのタグに書くもの: track リストの順のトラック番号、title タイトルの前に番号 (track,title で両方)"))
+                            ->type_name("track,title");
+    CLI::Option* id3v23 =
+        app.add_flag("--id3v23", run.Tags.Id3v23, Tr("SortenaCopy", "MP3 のコピーのタグを ID3v2.3 で書き、ID3v1.1 も添えます"));
+    CLI::Option* verify =
+        app.add_flag("--verify", run.Verify, Tr("SortenaCopy", "コピーの後、出力先から読み戻して確かめ、ファイルの並び順も調べます"));
     bool undoLast = false;
     CLI::Option* undoOpt = app.add_flag("--undo", undoLast, Tr("SortenaCopy", "直前のコピーで作ったファイルを削除します (--dry-run、--json も可)"));
     CLI::Option* undoList =
@@ -249,14 +257,14 @@ int main(int argc, char** argv)
                 throw CLI::ValidationError("--undo", Tr("SortenaCopy", "--undo-list と一緒には使えません"));
             const std::string name = undoOpt->count() > 0 ? "--undo" : "--undo-list";
             for (CLI::Option* o : {out, makeOpt, prefix, suffix, digits, startNum, force, nul, playlists, sort,
-                                   perCategory, writePlaylist, plays, convertTo, quality, fit}) {
+                                   perCategory, writePlaylist, plays, convertTo, quality, fit, tags, id3v23, verify}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), sortena::Substitute(Tr("SortenaCopy", "%1 と一緒には使えません"), {name}));
             }
             if (!args.empty())
                 throw CLI::ValidationError(name, Tr("SortenaCopy", "リストファイルは指定できません"));
         } else if (makeOpt->count() > 0) {
-            for (CLI::Option* o : {dryRun, json, perCategory, writePlaylist, plays, convertTo, quality, fit}) {
+            for (CLI::Option* o : {dryRun, json, perCategory, writePlaylist, plays, convertTo, quality, fit, tags, id3v23, verify}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), Tr("SortenaCopy", "--make-list と一緒には使えません"));
             }
@@ -295,6 +303,13 @@ int main(int argc, char** argv)
                         "--quality", format == sortena::AudioFormat::Mp3
                                          ? Tr("SortenaCopy", "mp3 の品質は V0 から V9 で指定してください")
                                          : Tr("SortenaCopy", "ビットレートを 32k から 512k で指定してください (opus は 6k から)"));
+            }
+            if (tags->count() > 0) {
+                const auto parsed = sortena::ParseCopyTags(tagsText);
+                if (!parsed)
+                    throw CLI::ValidationError("--tags", Tr("SortenaCopy", "track、title か track,title を指定してください"));
+                run.Tags.Track = parsed->Track;
+                run.Tags.Title = parsed->Title;
             }
             if (fit->count() > 0) {
                 run.Device.Fit = sortena::ParsePictureBox(fitText);

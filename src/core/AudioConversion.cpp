@@ -1,5 +1,7 @@
 #include "core/AudioConversion.h"
 
+#include "core/TaggedCopy.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -70,8 +72,8 @@ private:
 
 std::unique_ptr<MadeCopy> MadeInto(int fd) { return std::make_unique<ConvertedFile>(fd); }
 
-AudioConversion::AudioConversion(std::string converter, const platform::CancelSignal& cancel)
-    : converter_(std::move(converter)), cancel_(cancel)
+AudioConversion::AudioConversion(std::string converter, const platform::CancelSignal& cancel, CopyTagWriter tagWriter)
+    : converter_(std::move(converter)), cancel_(cancel), tagWriter_(tagWriter)
 {
 }
 
@@ -101,10 +103,14 @@ std::unique_ptr<MadeCopy> AudioConversion::Produce(const PlanEntry& entry, platf
         failure.Detail = r.Reason;
         return nullptr;
     }
+    // A tag that cannot be written leaves the converted copy as ffmpeg made it.
+    std::string untagged = TagCopy(tagWriter_, fd, entry);
     // The copy keeps the source's permission bits and times, as a plain copy does.
     fchmod(fd, st.st_mode & 07777);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     futimens(fd, times);
+    if (!untagged.empty())
+        return Untagged(std::move(copy), std::move(untagged));
     return copy;
 }
 

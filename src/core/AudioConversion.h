@@ -22,7 +22,8 @@ std::unique_ptr<MadeCopy> MadeInto(int fd);
 class AudioConversion final : public CopyProducer {
 public:
     // converter: ffmpeg's path (FindConverter()); empty fails every entry as ConverterMissing.
-    AudioConversion(std::string converter, const platform::CancelSignal& cancel);
+    // tagWriter writes the entry's tags into the converted copy.
+    AudioConversion(std::string converter, const platform::CancelSignal& cancel, CopyTagWriter tagWriter = nullptr);
 
     std::unique_ptr<MadeCopy> Produce(const PlanEntry& entry, platform::OutputFolder& folder,
                                       EntryResult& failure) override;
@@ -30,6 +31,7 @@ public:
 private:
     std::string converter_;
     const platform::CancelSignal& cancel_;
+    CopyTagWriter tagWriter_;
 };
 
 }  // namespace sortena

@@ -494,6 +494,15 @@ CopyPlan MakeCopyPlan(const EntryList& list, const PlanRequest& request)
     plan.device_ = request.Device;
     plan.numbering_ = ListNumbering(request.Format, list);
     Planner(list, request, plan.numbering_).Run(plan.Info, plan.items_, plan.indices_);
+    plan.Info.Tags = request.Tags;
+    plan.Info.Verify = request.Verify;
+    if (request.Tags.Track) {
+        plan.trackOf_.resize(plan.items_.size());
+        for (std::size_t k = 0; k < plan.items_.size(); ++k) {
+            if (WillBeCopied(plan.Info.Overwrite, plan.items_[k].Status))
+                plan.trackOf_[k] = ++plan.trackTotal_;
+        }
+    }
     return plan;
 }
 
@@ -535,6 +544,21 @@ void CopyPlan::Fill(std::size_t k, PlanEntry& e) const
     e.Hints = item.Hints;
     e.DuplicateOf = item.Status == PlanStatus::DuplicateTarget ? item.Link : 0;
     e.SourceOf = item.Status == PlanStatus::WouldDestroySource ? item.Link : 0;
+    e.Tags = CopyTagRequest{};
+    if (Info.Tags.Any() && !e.Fit) {
+        if (Info.Tags.Track && trackOf_[k] > 0) {
+            e.Tags.TrackNumber = trackOf_[k];
+            e.Tags.TrackTotal = trackTotal_;
+        }
+        if (Info.Tags.Title) {
+            e.Tags.TitleNumber = e.NumberText;
+            const std::string_view name = data.Name;
+            const std::size_t dot = name.rfind('.');
+            e.Tags.FallbackTitle = name.substr(0, dot == std::string_view::npos || dot == 0 ? name.size() : dot);
+        }
+        // Only an MP3 has an ID3 tag to write in another version.
+        e.Tags.Id3v23 = Info.Tags.Id3v23 && LowerExtension(e.TargetName) == "mp3";
+    }
 }
 
 std::optional<std::string> CopyPlan::NumberTextAt(std::size_t index) const

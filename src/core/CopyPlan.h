@@ -12,6 +12,8 @@
 #pragma once
 
 #include "core/Conversion.h"
+#include "core/CopyTags.h"
+#include "core/EntryOrder.h"
 #include "core/Naming.h"
 #include "core/EntryList.h"
 #include "platform/FileCopy.h"
@@ -61,6 +63,7 @@ struct PlanEntry {
     std::optional<AudioFormat> Convert;  // the copy is converted to this format (its name has its extension)
     int Quality = 0;                     // with Convert: the conversion's quality
     std::optional<PictureBox> Fit;       // the picture is fitted into this box (a JPEG, named .jpg unless it was one)
+    CopyTagRequest Tags;                 // what is written into the copy's tags; nothing asked for none
 };
 
 // The facts of a plan beside its entries.
@@ -73,6 +76,8 @@ struct PlanInfo {
     std::map<std::string, std::int64_t, std::less<>> CategoryFirst;
     std::string PlaylistName;        // the playlist the run writes into the output folder; empty for none
     std::string PlaylistClash;       // the copy's name the playlist's would take (the medium's case folding too); empty for none
+    CopyTagOptions Tags;             // what the copies' tags get
+    bool Verify = false;             // each copy is read back past the caches after the final flush
 
     // What probing found of the output folder (all empty when the plan was not probed).
     bool Probed = false;
@@ -102,6 +107,10 @@ struct PlanRequest {
     std::string PlaylistName;
     // What the device plays: the other sound files are converted.
     DeviceFormats Device;
+    // What is written into the copies' tags: the track number counts the copies the run makes.
+    CopyTagOptions Tags;
+    // Read each copy back after the run, and the medium's order of the folder's entries.
+    bool Verify = false;
     // A song's length in milliseconds, for the room a converted copy takes; when not given or
     // nothing is known, the source's size is counted.
     std::function<std::optional<std::int64_t>(const std::string& path)> AudioLength;
@@ -151,6 +160,8 @@ private:
     ListNumbering numbering_;
     std::vector<PlanItem> items_;
     std::vector<std::size_t> indices_;  // with a selection, the list index of each item
+    std::vector<std::uint32_t> trackOf_;  // with track tags: each item's place among the copies, 0 for none
+    std::uint32_t trackTotal_ = 0;
 };
 
 // The plan goes on reading list: the list must outlive it unchanged.
@@ -172,6 +183,7 @@ struct RunProgress {
     std::uint64_t BytesTotal = 0;  // the plan's TotalBytes (0 when not probed)
     const PlanEntry* Current = nullptr;  // the entry about to be copied; null in the last calls
     bool Flushing = false;         // the copies are being written out to a removable medium
+    bool Verifying = false;        // the copies are being read back
     std::size_t Converting = 0;    // conversions and fitted pictures handed in and not yet ready
 };
 
@@ -185,6 +197,8 @@ struct RunCallbacks {
     std::function<void(const PlanEntry&, const EntryResult&)> OnResult;
     // Fits a picture for a frame (extras/PictureFit.h): the entries with a Fit need it.
     PictureFitter FitPicture = nullptr;
+    // Writes the tags into a copy (core/CopyTags.h): the entries whose Tags ask anything need it.
+    CopyTagWriter WriteTags = nullptr;
 };
 
 struct RunResult {
@@ -205,6 +219,12 @@ struct RunResult {
     // (or the run made no copy to list).
     std::string PlaylistError;
     std::string JournalPath;       // the run's journal, for undoing it; empty when none was kept (or nothing copied)
+    // With Verify: per result, whether the copy read back as it was written (false for no copy), how
+    // many did not, and whether the medium keeps the copies in list order.
+    std::vector<bool> Verified;
+    std::size_t ReadBackFailed = 0;
+    EntryOrderVerdict EntryOrder = EntryOrderVerdict::Unknown;
+    std::size_t FirstOutOfOrder = 0;  // with Differs: the plan position of the first copy out of its place
 };
 
 // Copies the plan's entries one after another in list order, so that the copies are also made, and
@@ -239,6 +259,10 @@ std::string PlaylistClashText(const PlanInfo& info);
 // What a run met besides its entries: the output folder gone mid-run, and the files a killed run's
 // journal named that were left as the user's. Empty when neither.
 std::string RunWarningsText(const RunResult& result);
+
+// What the read-back of a run with Verify found: "読み戻して確かめました。" with the medium's order,
+// or how many copies read back wrong (the first named) and where the order differs.
+std::string VerifyText(const CopyPlan& plan, const RunResult& result);
 
 // The message that closes a run in the window: empty when every entry was copied and the run was
 // not cancelled; otherwise how many of how many were not copied, the first of them with its

@@ -9,6 +9,7 @@
 #include "core/Producers.h"
 #include "core/RunEnd.h"
 #include "core/RunJournal.h"
+#include "core/RunVerify.h"
 #include "platform/PlanProbe.h"
 
 namespace sortena {
@@ -26,6 +27,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
     const std::size_t count = plan.Size();
     RunResult run;
     platform::OutputFolder folder(info.OutputDir);
+    folder.HashEveryByte(info.Verify);
     if (folder.IsOpen()) {
         platform::Leftovers leftovers = folder.RemoveLeftovers();
         run.LeftoversRemoved = leftovers.Removed;
@@ -42,6 +44,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
     RunJournal journal(info.OutputDir);
     run.JournalPath = journal.Path();
     RunPlaylist playlist(info);
+    RunVerify verify(info);
     RunProgress progress;
     progress.Total = count;
     progress.BytesTotal = plan.TotalBytes();
@@ -60,9 +63,11 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             replacing = info.Overwrite && e.Status != PlanStatus::DuplicateTarget &&
                         (e.Status == PlanStatus::TargetExists || !e.Hints.TargetFree) && platform::PathExists(e.Target);
             result = p.Copy->Publish(folder, e, !info.Overwrite, &made);
-            // The read-back of a published copy, when it comes, goes here: before the copy counts.
         }
         if (result.Ok()) {
+            // Read back after the final flush: before it, the medium may not hold the copy yet.
+            if (info.Verify)
+                verify.Add(run.Results.size(), e.TargetName, made, result.Bytes);
             ++run.Copied;
             run.Bytes += result.Bytes;
             journal.Note(e.Target, replacing, made);
@@ -77,7 +82,8 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             callbacks.OnResult(e, result);
         run.FolderGone = result.Status == platform::CopyStatus::TargetDirMissing;
     });
-    Producers producers(folder, publisher, PublishQueueDepth, callbacks.CancelRequested, callbacks.FitPicture);
+    Producers producers(folder, publisher, PublishQueueDepth, callbacks.CancelRequested, callbacks.FitPicture,
+                        callbacks.WriteTags);
 
     Production next;
     std::size_t submitted = 0;
@@ -109,7 +115,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
     publisher.Stop();
 
     playlist.Write(folder, journal, run);
-    EndRun(folder, journal, progress, callbacks, run);
+    EndRun(folder, journal, progress, callbacks, run, &plan, info.Verify ? &verify : nullptr);
     return run;
 }
 

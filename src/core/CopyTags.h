@@ -6,10 +6,23 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace sortena {
+
+// What a run writes into its copies' tags (--tags track,title, --id3v23).
+struct CopyTagOptions {
+    bool Track = false;   // the copy's place in the run as its track number
+    bool Title = false;   // the copy's number before its title
+    bool Id3v23 = false;  // an MP3's tag as ID3v2.3 with ID3v1.1 beside it
+    bool Any() const { return Track || Title || Id3v23; }
+    bool operator==(const CopyTagOptions&) const = default;
+};
+
+// "track", "title", "track,title" (either order, spaces allowed); nothing for anything else.
+std::optional<CopyTagOptions> ParseCopyTags(std::string_view text);
 
 struct CopyTagRequest {
     // The copy's place in the run from 1, and the run's count of copies: its track number
@@ -41,5 +54,10 @@ enum class CopyTagOutcome {
 // caller makes the copy again. errorNumber gets the errno of a failed write, else 0.
 CopyTagOutcome WriteCopyTags(int fd, std::string_view fileName, const CopyTagRequest& request,
                              int* errorNumber = nullptr);
+
+// WriteCopyTags as the run is given it: the core links no TagLib, and sortena-copy loads it only
+// for a run that asks for tags.
+using CopyTagWriter = CopyTagOutcome (*)(int fd, std::string_view fileName, const CopyTagRequest& request,
+                                         int* errorNumber);
 
 }  // namespace sortena

@@ -3,6 +3,7 @@
 #include "core/Translate.h"
 
 #include <optional>
+#include <vector>
 
 namespace sortena {
 
@@ -57,11 +58,33 @@ std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry)
 
 std::string DeviceText(const PlanEntry& entry)
 {
+    std::string device;
     if (entry.Convert)
-        return ConversionText(LowerExtension(entry.Source), *entry.Convert);
-    if (entry.Fit)
-        return FitText(*entry.Fit);
-    return {};
+        device = ConversionText(LowerExtension(entry.Source), *entry.Convert);
+    else if (entry.Fit)
+        device = FitText(*entry.Fit);
+    const std::string tags = TagsText(entry.Tags);
+    if (!tags.empty())
+        device = device.empty() ? tags : device + " " + tags;
+    return device;
+}
+
+std::string TagsText(const CopyTagRequest& tags)
+{
+    std::vector<std::string> parts;
+    if (tags.TrackNumber > 0)
+        parts.push_back(Substitute(Tr("PlanText", "トラック %1/%2"),
+                                   {std::to_string(tags.TrackNumber), std::to_string(tags.TrackTotal)}));
+    if (!tags.TitleNumber.empty())
+        parts.push_back(Substitute(Tr("PlanText", "タイトル「%1 …」"), {tags.TitleNumber}));
+    if (tags.Id3v23)
+        parts.push_back("ID3v2.3");
+    if (parts.empty())
+        return {};
+    std::string joined;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        joined += (i ? Tr("PlanText", "、") : std::string()) + parts[i];
+    return Substitute(Tr("PlanText", "［タグ: %1］"), {joined});
 }
 
 std::size_t CountToBeCopied(const CopyPlan& plan)

@@ -16,6 +16,8 @@ std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry);
 // What becomes of the copy for the device: "変換 (flac → mp3)", "画像を合わせる (1920×1080)"; empty
 // for a copy made as it is.
 std::string DeviceText(const PlanEntry& entry);
+// The tags a copy gets, for the preview: "［タグ: トラック 3/12、タイトル「003 …」、ID3v2.3］"; empty for none.
+std::string TagsText(const CopyTagRequest& tags);
 
 // How many of the plan's entries the run will write.
 std::size_t CountToBeCopied(const CopyPlan& plan);

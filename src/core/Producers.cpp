@@ -27,9 +27,9 @@ constexpr auto kCancelLook = std::chrono::milliseconds(20);
 }  // namespace
 
 Producers::Producers(platform::OutputFolder& folder, OrderedPublisher& publisher, std::size_t room,
-                     std::function<bool()> cancelRequested, PictureFitter fitter)
+                     std::function<bool()> cancelRequested, PictureFitter fitter, CopyTagWriter tagWriter)
     : folder_(folder), publisher_(publisher), room_(std::max<std::size_t>(room, 1)),
-      cancelRequested_(std::move(cancelRequested)), fitted_(fitter)
+      cancelRequested_(std::move(cancelRequested)), fitted_(fitter), tagWriter_(tagWriter), tagged_(tagWriter)
 {
 }
 
@@ -55,9 +55,10 @@ bool Producers::Submit(std::size_t pos, Production& production)
         production.Result.Status = *final;
     } else if (!platform::NameFitsMedium(e.TargetName, folder_.Medium().Family)) {  // also for an unprobed plan
         production.Result.Status = platform::CopyStatus::NameNotAllowedOnMedium;
-    } else if (e.Convert || e.Fit) {
+    } else if (e.Convert || e.Fit || e.Tags.AsksAnything()) {
+        // A tag rewrite copies the whole file before it is published: worth a thread as a conversion is.
         if (!conversion_)
-            conversion_.emplace(FindConverter(), cancel_);
+            conversion_.emplace(FindConverter(), cancel_, tagWriter_);
         if (!WaitForRoom(pos))
             return false;
         std::lock_guard lock(mutex_);
@@ -167,7 +168,10 @@ void Producers::Work()
             jobs_.pop_front();
             running_.push_back(job.Pos);
         }
-        CopyProducer& producer = job.Held.Entry.Convert ? static_cast<CopyProducer&>(*conversion_) : fitted_;
+        const PlanEntry& e = job.Held.Entry;
+        CopyProducer& producer = e.Convert ? static_cast<CopyProducer&>(*conversion_)
+                                 : e.Fit   ? static_cast<CopyProducer&>(fitted_)
+                                           : static_cast<CopyProducer&>(tagged_);
         job.Held.Copy = producer.Produce(job.Held.Entry, folder_, job.Held.Result);
         const bool ended = cancel_.IsRaised();
         // Room was made for it when it was handed in: this never waits.

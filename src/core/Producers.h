@@ -14,6 +14,7 @@
 #include "core/FittedPicture.h"
 #include "core/OrderedPublisher.h"
 #include "core/PlainCopy.h"
+#include "core/TaggedCopy.h"
 
 #include <condition_variable>
 #include <deque>
@@ -29,7 +30,8 @@ public:
     // room: how many positions the publisher takes ahead of the next to publish. cancelRequested is
     // asked while the producers wait for conversions; true ends the running ones at once.
     Producers(platform::OutputFolder& folder, OrderedPublisher& publisher, std::size_t room = 64,
-              std::function<bool()> cancelRequested = {}, PictureFitter fitter = nullptr);
+              std::function<bool()> cancelRequested = {}, PictureFitter fitter = nullptr,
+              CopyTagWriter tagWriter = nullptr);
     ~Producers();
     Producers(const Producers&) = delete;
     Producers& operator=(const Producers&) = delete;
@@ -67,6 +69,8 @@ private:
     platform::CancelSignal cancel_;
     std::optional<AudioConversion> conversion_;  // made at the first entry that needs it
     FittedPicture fitted_;
+    CopyTagWriter tagWriter_;
+    TaggedCopy tagged_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -44,7 +44,7 @@ void RunPlaylist::Write(platform::OutputFolder& folder, RunJournal& journal, Run
 }
 
 void EndRun(platform::OutputFolder& folder, RunJournal& journal, RunProgress& progress, const RunCallbacks& callbacks,
-            RunResult& run)
+            RunResult& run, const CopyPlan* plan, const RunVerify* verify)
 {
     progress.Current = nullptr;
     // A run that made nothing would only stand in the way of undoing the one before it.
@@ -55,12 +55,21 @@ void EndRun(platform::OutputFolder& folder, RunJournal& journal, RunProgress& pr
     journal.Finish();
     folder.Finish();
     // A stick pulled out at the done message must hold what the message says was copied.
+    bool flushed = false;
     if (run.Copied > 0 && folder.Medium().Removable) {
         progress.Flushing = true;
         if (callbacks.OnProgress)
             callbacks.OnProgress(progress);
         run.FlushError = folder.Flush();
+        flushed = run.FlushError == 0;
         progress.Flushing = false;
+    }
+    if (plan && verify) {
+        progress.Verifying = true;
+        if (callbacks.OnProgress)
+            callbacks.OnProgress(progress);
+        verify->Check(*plan, folder, flushed, callbacks, run);
+        progress.Verifying = false;
     }
     if (callbacks.OnProgress)
         callbacks.OnProgress(progress);

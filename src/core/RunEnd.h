@@ -4,6 +4,7 @@
 
 #include "core/CopyPlan.h"
 #include "core/RunJournal.h"
+#include "core/RunVerify.h"
 
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ private:
 };
 
 // Closes the run's journals (a run that copied nothing keeps no undo journal) and flushes a
-// removable or FUSE medium, telling progress so; ends with the last progress call.
+// removable or FUSE medium, telling progress so; with verify, reads the copies back after the
+// flush (Verifying told); ends with the last progress call.
 void EndRun(platform::OutputFolder& folder, RunJournal& journal, RunProgress& progress, const RunCallbacks& callbacks,
-            RunResult& run);
+            RunResult& run, const CopyPlan* plan = nullptr, const RunVerify* verify = nullptr);
 
 }  // namespace sortena

@@ -51,6 +51,11 @@ std::string ResultText(const EntryResult& result)
     case CopyStatus::ConversionFailed: return Substitute(Tr("CopyPlan", "変換できませんでした: %1"), {result.Detail});
     case CopyStatus::ConverterMissing: return Tr("Conversion", "ffmpeg がインストールされていません");
     case CopyStatus::SourceChanged: return Tr("CopyPlan", "コピー中にコピー元が変更されました");
+    case CopyStatus::CopiedUntagged:
+        return Substitute(Tr("CopyPlan", "タグを書かずに、そのままコピーしました: %1"), {result.Detail});
+    case CopyStatus::ReadBackDiffers:
+        return result.Error ? Substitute(Tr("CopyPlan", "コピーを読み戻せませんでした (%1)"), {why})
+                            : Tr("CopyPlan", "読み戻したコピーが書き込んだ内容と違います");
     case CopyStatus::Other: break;
     }
     return Substitute(Tr("CopyPlan", "エラーが発生しました (%1)"), {why});
@@ -83,6 +88,8 @@ std::string_view ResultKey(platform::CopyStatus status)
     case CopyStatus::ConversionFailed: return "conversion-failed";
     case CopyStatus::ConverterMissing: return "converter-missing";
     case CopyStatus::SourceChanged: return "source-changed";
+    case CopyStatus::CopiedUntagged: return "copied-untagged";
+    case CopyStatus::ReadBackDiffers: return "read-back-differs";
     case CopyStatus::Other: break;
     }
     return "error";
@@ -159,8 +166,23 @@ std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
     if (!result.Refusal.empty())
         return result.Refusal;
     std::string text = RunWarningsText(result);
+    long long untagged = 0;
+    for (const EntryResult& r : result.Results)
+        untagged += r.Status == platform::CopyStatus::CopiedUntagged ? 1 : 0;
+    if (untagged > 0) {
+        text += Tr("CopyPlan", "%n 件はタグを書けず、そのままコピーしました。", nullptr, untagged) + "\n";
+        for (std::size_t i = 0; i < result.Results.size(); ++i) {
+            if (result.Results[i].Status != platform::CopyStatus::CopiedUntagged)
+                continue;
+            PlanEntry e;
+            plan.Fill(i, e);
+            text += Substitute(Tr("CopyPlan", "最初のファイル: %1\n理由: %2"), {e.TargetName, result.Results[i].Detail}) + "\n";
+            break;
+        }
+    }
+    const std::string verified = plan.Info.Verify && !result.Cancelled ? VerifyText(plan, result) + "\n" : std::string();
     if (result.Failed == 0 && !result.Cancelled && result.FlushError == 0)
-        return text;
+        return text + verified;
     if (result.Cancelled) {
         text += Tr("CopyPlan", "コピーを中止しました。") + "\n";
         text += Substitute(Tr("CopyPlan", "%n 件中 %1 件をコピーしました。", nullptr, total), {std::to_string(result.Copied)}) +
@@ -183,6 +205,35 @@ std::string RunSummaryText(const CopyPlan& plan, const RunResult& result)
         text += Substitute(Tr("CopyPlan", "出力先への書き込みを最後まで終えられませんでした (%1)。\n"
                                           "取り外す前に、コピーしたファイルを確かめてください。"),
                            {ErrorText(result.FlushError)}) + "\n";
+    }
+    return text + verified;
+}
+
+std::string VerifyText(const CopyPlan& plan, const RunResult& result)
+{
+    std::string text;
+    if (result.ReadBackFailed == 0) {
+        text = Tr("CopyPlan", "読み戻して確かめました。");
+    } else {
+        text = Tr("CopyPlan", "%n 件のコピーは、読み戻した内容が書き込んだ内容と違いました。", nullptr, result.ReadBackFailed);
+        for (std::size_t i = 0; i < result.Results.size(); ++i) {
+            if (result.Results[i].Status != platform::CopyStatus::ReadBackDiffers)
+                continue;
+            PlanEntry e;
+            plan.Fill(i, e);
+            text += Substitute(Tr("CopyPlan", "最初のファイル: %1 (%2)。"), {e.TargetName, ResultText(result.Results[i])});
+            break;
+        }
+    }
+    switch (result.EntryOrder) {
+    case EntryOrderVerdict::List: text += Tr("CopyPlan", "媒体上のファイルの並びもリストの順です。"); break;
+    case EntryOrderVerdict::Differs: {
+        PlanEntry e;
+        plan.Fill(result.FirstOutOfOrder, e);
+        text += Substitute(Tr("CopyPlan", "媒体上のファイルの並びがリストの順と違います (最初は %1)。"), {e.TargetName});
+        break;
+    }
+    case EntryOrderVerdict::Unknown: text += Tr("CopyPlan", "媒体上のファイルの並びは調べられませんでした。"); break;
     }
     return text;
 }

@@ -137,6 +137,10 @@ ProgramOptions ReadOptions(const TIniFile& ini)
     options.Plays = ini.ReadString(OptionsSection, "Plays", "");
     options.ConvertTo = ini.ReadString(OptionsSection, "ConvertTo", "");
     options.Fit = ini.ReadString(OptionsSection, "Fit", "");
+    options.TagTrack = ini.ReadBool(OptionsSection, "TagTrack", false);
+    options.TagTitle = ini.ReadBool(OptionsSection, "TagTitle", false);
+    options.Id3v23 = ini.ReadBool(OptionsSection, "Id3v23", false);
+    options.Verify = ini.ReadBool(OptionsSection, "Verify", false);
     return options;
 }
 
@@ -147,6 +151,15 @@ void WriteOptions(TIniFile& ini, const ProgramOptions& options)
     ini.WriteString(OptionsSection, "Plays", options.Plays);
     ini.WriteString(OptionsSection, "ConvertTo", options.ConvertTo);
     ini.WriteString(OptionsSection, "Fit", options.Fit);
+    ini.WriteBool(OptionsSection, "TagTrack", options.TagTrack);
+    ini.WriteBool(OptionsSection, "TagTitle", options.TagTitle);
+    ini.WriteBool(OptionsSection, "Id3v23", options.Id3v23);
+    ini.WriteBool(OptionsSection, "Verify", options.Verify);
+}
+
+CopyTagOptions CopyTagsOf(const ProgramOptions& options)
+{
+    return CopyTagOptions{options.TagTrack, options.TagTitle, options.Id3v23};
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Conversion.h"
+#include "core/CopyTags.h"
 
 #include <cstdint>
 #include <memory>
@@ -66,12 +67,19 @@ struct ProgramOptions {
     std::string Plays;
     std::string ConvertTo;
     std::string Fit;
+    // The copies' tags: the track number in list order, the number before the title, ID3v2.3.
+    bool TagTrack = false;
+    bool TagTitle = false;
+    bool Id3v23 = false;
+    bool Verify = false;  // each copy is read back after a run (the main window's box)
     bool operator==(const ProgramOptions&) const = default;
 };
 ProgramOptions ReadOptions(const TIniFile& ini);
 void WriteOptions(TIniFile& ini, const ProgramOptions& options);
 // The device's formats the options name; what does not parse counts as not given.
 DeviceFormats DeviceFormatsOf(const ProgramOptions& options);
+// What the options write into the copies' tags.
+CopyTagOptions CopyTagsOf(const ProgramOptions& options);
 
 // Where the main window was and how its columns were split when it last closed, in the section
 // "MainWnd". Known is false when the file holds none (a first start) or values that make no sense.

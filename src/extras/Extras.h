@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Conversion.h"
+#include "core/CopyTags.h"
 #include "core/EntryList.h"
 #include "core/MediaOrder.h"
 #include "core/Translate.h"
@@ -19,7 +20,7 @@ namespace sortena {
 
 // What the module's entry point answers. A change of this table takes a new entry point name, so
 // that a module of another build is refused rather than called wrongly.
-struct ExtrasV2 {
+struct ExtrasV3 {
     // The English lookup to install with InstallTranslator; nullptr when no translation loaded.
     Translator (*LoadEnglish)();
     // Each name's place in the order people read them (the window's sort by name); names the
@@ -31,9 +32,11 @@ struct ExtrasV2 {
     PictureFitter FitPicture;
     // ReadAudioLength (core/MediaTags.h), for PlanRequest::AudioLength.
     std::optional<std::int64_t> (*AudioLength)(const std::string& path);
+    // WriteCopyTags (core/CopyTags.h), for RunCallbacks::WriteTags.
+    CopyTagWriter WriteTags;
 };
 
-inline constexpr const char* ExtrasEntryPoint = "sortena_extras_v2";
-using ExtrasEntry = const ExtrasV2* (*)();
+inline constexpr const char* ExtrasEntryPoint = "sortena_extras_v3";
+using ExtrasEntry = const ExtrasV3* (*)();
 
 }  // namespace sortena

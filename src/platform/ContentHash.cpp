@@ -1,53 +1,39 @@
 #include "platform/ContentHash.h"
 
-// Built in from the header: no library to load at start for a hash a run may not ask for.
+// Built in from the header: no library to load at start for a hash.
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-#include <cstdio>
-
 namespace sortena::platform {
 
-struct ContentHasher::State {
-    XXH3_state_t* Xxh = XXH3_createState();
-    ~State() { XXH3_freeState(Xxh); }
-};
-
-ContentHasher::ContentHasher() : state_(std::make_unique<State>())
+ContentHash::ContentHash() : state_(XXH3_createState())
 {
     Reset();
 }
 
-ContentHasher::~ContentHasher() = default;
-
-void ContentHasher::Reset()
+ContentHash::~ContentHash()
 {
-    XXH3_128bits_reset(state_->Xxh);
+    XXH3_freeState(static_cast<XXH3_state_t*>(state_));
 }
 
-void ContentHasher::Update(std::string_view bytes)
+void ContentHash::Reset()
 {
-    XXH3_128bits_update(state_->Xxh, bytes.data(), bytes.size());
+    XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_));
 }
 
-ContentDigest ContentHasher::Digest() const
+void ContentHash::Add(const void* data, std::size_t size)
 {
-    const XXH128_hash_t h = XXH3_128bits_digest(state_->Xxh);
-    return ContentDigest{h.high64, h.low64};
+    XXH3_64bits_update(static_cast<XXH3_state_t*>(state_), data, size);
 }
 
-ContentDigest HashOf(std::string_view bytes)
+std::uint64_t ContentHash::Digest() const
 {
-    const XXH128_hash_t h = XXH3_128bits(bytes.data(), bytes.size());
-    return ContentDigest{h.high64, h.low64};
+    return XXH3_64bits_digest(static_cast<const XXH3_state_t*>(state_));
 }
 
-std::string ContentDigest::Hex() const
+std::uint64_t HashOf(std::string_view bytes)
 {
-    char text[33];
-    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(High),
-                  static_cast<unsigned long long>(Low));
-    return text;
+    return XXH3_64bits(bytes.data(), bytes.size());
 }
 
 }  // namespace sortena::platform

@@ -394,7 +394,7 @@ int OutputFolder::CopyBytes(int in, int out, const struct stat& st, std::uint64_
         return readError ? -e : e;
     };
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    if (size == 0)  // empty, or a file such as those in /proc that reports no size: read it
+    if (size == 0 || hashEveryByte_)  // empty, or a file such as those in /proc that reports no size: read it
         return readWrite();
     // A run copies many files between the same two file systems: where cloning failed once, it is
     // not tried again, since copy_file_range still shares blocks where it can.

@@ -36,6 +36,8 @@ enum class CopyStatus {
     ConversionFailed,       // the converter could not make the copy; Detail is its last line of error
     ConverterMissing,       // the copy needs a converter that is not installed
     SourceChanged,          // the source changed while it was copied: the copy was removed
+    CopiedUntagged,         // copied as the source is, since its tags could not be written; Detail says why
+    ReadBackDiffers,        // copied, but what the medium gave back is not what was written
     Other,                  // anything else; Error holds the errno
 };
 
@@ -47,9 +49,10 @@ struct CopyResult {
     CopyStatus Status = CopyStatus::Other;
     int Error = 0;             // errno of the step that failed; 0 when copied
     std::uint64_t Bytes = 0;   // bytes written when copied
-    std::string Detail;        // with ConversionFailed: what the converter said
+    std::string Detail;        // with ConversionFailed: what the converter said; with CopiedUntagged: why
 
-    bool Ok() const { return Status == CopyStatus::Copied; }
+    // The copy is there (tagged or not); a copy that read back wrong is not.
+    bool Ok() const { return Status == CopyStatus::Copied || Status == CopyStatus::CopiedUntagged; }
 };
 
 // What a caller found when it looked a moment before the copy (a plan does), so that the copy need
@@ -107,6 +110,9 @@ public:
     std::optional<PublishWay> GuardedWay() const { return guardedWay_; }
     // Makes every copy go the given way (unnamed files only for PublishWay::Unnamed). For tests.
     void ForceWay(PublishWay way);
+    // Every copy's hash is of every byte as written (HashKind::Whole), for a read-back to be checked
+    // against: the data goes through the program, never copied by the kernel alone.
+    void HashEveryByte(bool on) { hashEveryByte_ = on; }
 
 private:
     struct Source;
@@ -135,6 +141,7 @@ private:
     int creationMask_ = -1;  // the permission bits a new file may lose (umask, or all under a default ACL); -1 not known yet
     int linkDirect_ = 0;     // linking an open file without /proc: 0 not known yet, 1 works, -1 refused
     bool cloneMissed_ = false;
+    bool hashEveryByte_ = false;
     std::uint64_t cloneMissDev_ = 0;
     CopyJournal journal_;  // names the copy being written by ExclusiveCreate
 };

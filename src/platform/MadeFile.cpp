@@ -3,9 +3,6 @@
 #include "platform/FileHandle.h"
 #include "platform/Medium.h"
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -71,31 +68,6 @@ bool HashRange(int fd, std::uint64_t offset, std::uint64_t length, ContentHash& 
 }
 
 }  // namespace
-
-ContentHash::ContentHash() : state_(XXH3_createState())
-{
-    Reset();
-}
-
-ContentHash::~ContentHash()
-{
-    XXH3_freeState(static_cast<XXH3_state_t*>(state_));
-}
-
-void ContentHash::Reset()
-{
-    XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_));
-}
-
-void ContentHash::Add(const void* data, std::size_t size)
-{
-    XXH3_64bits_update(static_cast<XXH3_state_t*>(state_), data, size);
-}
-
-std::uint64_t ContentHash::Digest() const
-{
-    return XXH3_64bits_digest(static_cast<const XXH3_state_t*>(state_));
-}
 
 bool SampleHash(int fd, std::uint64_t size, std::uint64_t& hash)
 {

@@ -3,6 +3,7 @@
 // none of them ever takes a user's file for one of ours.
 #pragma once
 
+#include "platform/ContentHash.h"
 #include "platform/FileId.h"
 
 #include <cstddef>
@@ -34,21 +35,6 @@ struct MadeFile {
     std::uint64_t Hash = 0;    // xxHash (XXH3, 64 bits) of its content, as Kind says
     HashKind Kind = HashKind::None;
     bool Known = false;  // Id, Size and the times were told by the open file (not so on FUSE)
-};
-
-// The xxHash of bytes given a piece at a time.
-class ContentHash {
-public:
-    ContentHash();
-    ~ContentHash();
-    ContentHash(const ContentHash&) = delete;
-    ContentHash& operator=(const ContentHash&) = delete;
-    void Reset();
-    void Add(const void* data, std::size_t size);
-    std::uint64_t Digest() const;
-
-private:
-    void* state_;
 };
 
 // The sampled hash of the first size bytes of the open file, read at their offsets (the file's own

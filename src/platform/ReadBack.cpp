@@ -80,7 +80,7 @@ ReadBackResult ReadBack::File(const std::string& path)
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     ReadBackResult result;
-    ContentHasher hasher;
+    ContentHash hash;
     const std::unique_ptr<char[]> buffer(new char[BufferBytes]);
     for (;;) {
         const ssize_t n = read(fd, buffer.get(), BufferBytes);
@@ -90,14 +90,14 @@ ReadBackResult ReadBack::File(const std::string& path)
             return Failed(errno, fd);
         if (n == 0)
             break;
-        hasher.Update(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+        hash.Add(buffer.get(), static_cast<std::size_t>(n));
         result.Size += static_cast<std::uint64_t>(n);
     }
     // What was read is not kept either: a run's read-back would otherwise fill the cache.
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     close(fd);
     result.Read = true;
-    result.Digest = hasher.Digest();
+    result.Hash = hash.Digest();
     return result;
 }
 

@@ -17,7 +17,7 @@ struct ReadBackResult {
     bool Read = false;  // false: Error says why the file could not be flushed or read
     int Error = 0;
     std::uint64_t Size = 0;
-    ContentDigest Digest;
+    std::uint64_t Hash = 0;  // ContentHash of what was read
 };
 
 // The read-back of a run's copies. volumeSource, where not empty, is the device or image a FUSE

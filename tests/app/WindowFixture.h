@@ -106,6 +106,7 @@ struct WindowFixture {
     QString Path(const QString& name) const { return Dir.filePath(name); }
     QLineEdit* OutDir() { return P().Find<QLineEdit>("OutDir"); }
     QCheckBox* OpenCheck() { return P().Find<QCheckBox>("OpenCheck"); }
+    QCheckBox* VerifyCheck() { return P().Find<QCheckBox>("VerifyCheck"); }
 
     // Puts the entries in place of the list, none selected and the edited mark as it was, and repaints.
     void Fill(const std::vector<TData>& entries)

@@ -125,17 +125,19 @@ void TstSetFmt::form()
     TSetFmtDlg dlg(nullptr, desktop);
     QCOMPARE(dlg.objectName(), QStringLiteral("SetFmtDlg"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("書式設定ダイアログ"));
-    QCOMPARE(dlg.size(), QSize(370, 478));
+    QCOMPARE(dlg.size(), QSize(370, 578));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
     struct Expect {
         const char* Name;
         QRect Geometry;
     };
-    for (const Expect& e : {Expect{"OK", {160, 442, 75, 25}}, Expect{"Cancel", {256, 442, 75, 25}},
+    for (const Expect& e : {Expect{"OK", {160, 542, 75, 25}}, Expect{"Cancel", {256, 542, 75, 25}},
                             Expect{"GroupBox2", {24, 256, 321, 70}}, Expect{"PerCategoryCheck", {16, 24, 297, 18}},
                             Expect{"PlaylistCheck", {16, 46, 297, 18}}, Expect{"GroupBox3", {24, 334, 321, 92}},
                             Expect{"PlaysEdit", {176, 20, 129, 20}}, Expect{"ConvertCmb", {176, 42, 129, 20}},
-                            Expect{"FitEdit", {176, 64, 129, 20}},
+                            Expect{"FitEdit", {176, 64, 129, 20}}, Expect{"GroupBox4", {24, 434, 321, 92}},
+                            Expect{"TagTrackCheck", {16, 24, 297, 18}}, Expect{"TagTitleCheck", {16, 46, 297, 18}},
+                            Expect{"Id3v23Check", {16, 68, 297, 18}},
                             Expect{"GroupBox1", {24, 24, 321, 225}}, Expect{"PreLabel", {24, 24, 36, 12}},
                             Expect{"PstLabel", {168, 24, 36, 12}}, Expect{"PreEdit", {64, 24, 73, 20}},
                             Expect{"PstEdit", {208, 24, 73, 20}}, Expect{"KetaLabel", {24, 64, 48, 12}},
@@ -594,13 +596,14 @@ void TstSetFmt::orderWarningFits()
     QVERIFY(dlg.GroupBox1->contentsRect().contains(w->geometry()));
     QVERIFY(dlg.GroupBox2->y() > dlg.GroupBox1->geometry().bottom());
     QVERIFY(dlg.GroupBox3->y() > dlg.GroupBox2->geometry().bottom());
-    QVERIFY(dlg.OK->y() > dlg.GroupBox3->geometry().bottom());
+    QVERIFY(dlg.GroupBox4->y() > dlg.GroupBox3->geometry().bottom());
+    QVERIFY(dlg.OK->y() > dlg.GroupBox4->geometry().bottom());
     QVERIFY(dlg.rect().contains(dlg.OK->geometry()));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
     dlg.SetEntryCount(0);
     QVERIFY(w->text().isEmpty());
-    QCOMPARE(dlg.size(), QSize(370, 478));
-    QCOMPARE(dlg.OK->geometry(), QRect(160, 442, 75, 25));
+    QCOMPARE(dlg.size(), QSize(370, 578));
+    QCOMPARE(dlg.OK->geometry(), QRect(160, 542, 75, 25));
     QVERIFY(dlg.GroupBox2->geometry().bottom() < dlg.OK->y());
     QCOMPARE(w->height(), 36);
 }
@@ -719,8 +722,11 @@ void TstSetFmt::optionsGoToTheSettingsNotTheListFile()
     win.RunDialog([&](TSetFmtDlg* dlg) {
         QVERIFY(!dlg->PerCategoryCheck->isChecked());
         QVERIFY(!dlg->PlaylistCheck->isChecked());
+        QVERIFY(!dlg->TagTrackCheck->isChecked() && !dlg->TagTitleCheck->isChecked() && !dlg->Id3v23Check->isChecked());
         dlg->PerCategoryCheck->click();
         dlg->PlaylistCheck->click();
+        dlg->TagTrackCheck->click();
+        dlg->Id3v23Check->click();
         dlg->OK->click();
     });
     QVERIFY(win.Doc().Format.PerCategory);
@@ -741,7 +747,9 @@ void TstSetFmt::optionsGoToTheSettingsNotTheListFile()
     QCOMPARE(win.Doc().DataList.size(), std::size_t(2));
     QVERIFY(win.Doc().Format.PerCategory);
 
-    // In a section of their own in the settings file, read at the next start.
+    // In a section of their own in the settings file, read at the next start, with the main
+    // window's read-back box.
+    win.VerifyCheck()->setChecked(true);
     win.Close();
     const QString ini = QString::fromUtf8(ReadBytes(win.Path(QStringLiteral("sortena.ini"))));
     QVERIFY2(ini.contains(QStringLiteral("[Options]")), qPrintable(ini));
@@ -749,8 +757,10 @@ void TstSetFmt::optionsGoToTheSettingsNotTheListFile()
     QVERIFY2(ini.contains(QStringLiteral("WritePlaylist = 1")) || ini.contains(QStringLiteral("WritePlaylist=1")), qPrintable(ini));
     win.Open();
     QVERIFY(win.Doc().Format.PerCategory);
+    QVERIFY(win.VerifyCheck()->isChecked());
     win.RunDialog([&](TSetFmtDlg* dlg) {
         QVERIFY(dlg->PlaylistCheck->isChecked());
+        QVERIFY(dlg->TagTrackCheck->isChecked() && !dlg->TagTitleCheck->isChecked() && dlg->Id3v23Check->isChecked());
         dlg->PerCategoryCheck->click();
         dlg->OK->click();
     });

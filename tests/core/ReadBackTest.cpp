@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,17 +21,16 @@ TEST(ContentHash, PiecesHashAsTheWholeAndOneByteChangesIt)
     std::string bytes(3 << 20, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
-    ContentHasher hasher;
+    ContentHash hash;
     for (std::size_t at = 0; at < bytes.size(); at += 100000)
-        hasher.Update(std::string_view(bytes).substr(at, 100000));
-    EXPECT_EQ(hasher.Digest(), HashOf(bytes));
+        hash.Add(bytes.data() + at, std::min<std::size_t>(100000, bytes.size() - at));
+    EXPECT_EQ(hash.Digest(), HashOf(bytes));
     std::string changed = bytes;
     changed[1234567] ^= 1;
     EXPECT_NE(HashOf(changed), HashOf(bytes));
     EXPECT_NE(HashOf(""), HashOf(std::string(1, '\0')));
-    EXPECT_EQ(HashOf(bytes).Hex().size(), 32u);
-    hasher.Reset();
-    EXPECT_EQ(hasher.Digest(), HashOf(""));
+    hash.Reset();
+    EXPECT_EQ(hash.Digest(), HashOf(""));
 }
 
 class ReadBack : public ::testing::Test {
@@ -45,7 +46,7 @@ TEST_F(ReadBack, GivesTheFilesSizeAndHash)
     const ReadBackResult read = ReadBackPastCache(tmp_ / "copy");
     ASSERT_TRUE(read.Read) << read.Error;
     EXPECT_EQ(read.Size, bytes.size());
-    EXPECT_EQ(read.Digest, HashOf(bytes));
+    EXPECT_EQ(read.Hash, HashOf(bytes));
 }
 
 TEST_F(ReadBack, SeesACopyChangedBetweenTheWriteAndTheRead)
@@ -63,10 +64,10 @@ TEST_F(ReadBack, SeesACopyChangedBetweenTheWriteAndTheRead)
     ASSERT_TRUE(read.Read);
     EXPECT_EQ(hooked, std::vector<std::string>{tmp_ / "copy"});
     EXPECT_EQ(read.Size, bytes.size());
-    EXPECT_NE(read.Digest, HashOf(bytes));
+    EXPECT_NE(read.Hash, HashOf(bytes));
     std::string changed = bytes;
     changed[5000] = 'y';
-    EXPECT_EQ(read.Digest, HashOf(changed));
+    EXPECT_EQ(read.Hash, HashOf(changed));
 }
 
 TEST_F(ReadBack, ARunsCopiesOneAfterAnother)
@@ -82,7 +83,7 @@ TEST_F(ReadBack, ARunsCopiesOneAfterAnother)
     for (int i = 0; i < 3; ++i) {
         const ReadBackResult read = run.File(paths[i]);
         ASSERT_TRUE(read.Read) << read.Error;
-        EXPECT_EQ(read.Digest, HashOf(std::string(70000 + i, static_cast<char>('a' + i))));
+        EXPECT_EQ(read.Hash, HashOf(std::string(70000 + i, static_cast<char>('a' + i))));
     }
     EXPECT_EQ(hooked, 3);
 }
@@ -97,7 +98,7 @@ TEST_F(ReadBack, WhatIsNoRegularFileIsNotReadAndNothingBlocks)
     WriteFile(tmp_ / "copy", "bytes");
     const ReadBackResult read = ReadBackPastCache(tmp_ / "copy", tmp_ / "no-such-device");
     ASSERT_TRUE(read.Read);
-    EXPECT_EQ(read.Digest, HashOf("bytes"));
+    EXPECT_EQ(read.Hash, HashOf("bytes"));
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_P(ReadBackOnMedium, ReadsTheMediumNotTheCache)
     const std::string copy = fs.Dir() + "/copy.mp3";
     const std::string bytes = UniqueBytes(256 << 10, 42);
     WriteFile(copy, bytes);
-    const platform::ContentDigest written = platform::HashOf(bytes);
+    const std::uint64_t written = platform::HashOf(bytes);
 
     const std::string source = SourceOf(fs.Dir());
     EXPECT_EQ(source.empty(), !GetParam().Fuse) << source;
@@ -166,10 +166,10 @@ TEST_P(ReadBackOnMedium, ReadsTheMediumNotTheCache)
     const platform::ReadBackResult read = platform::ReadBackPastCache(copy, source);
     ASSERT_TRUE(read.Read) << read.Error;
     EXPECT_EQ(read.Size, bytes.size());
-    EXPECT_NE(read.Digest, written) << "the read-back was served from a cache";
+    EXPECT_NE(read.Hash, written) << "the read-back was served from a cache";
     std::string onMedium = bytes;
     onMedium[Changed] = static_cast<char>(bytes[Changed] ^ 0x5A);
-    EXPECT_EQ(read.Digest, platform::HashOf(onMedium));
+    EXPECT_EQ(read.Hash, platform::HashOf(onMedium));
     // The kernel's own file system keeps the written pages: a plain read would have missed it.
     if (!GetParam().Fuse) {
         EXPECT_TRUE(cachedRead == bytes) << "a plain read saw the medium's bytes";
@@ -181,7 +181,7 @@ TEST_P(ReadBackOnMedium, ReadsTheMediumNotTheCache)
     WriteFile(fs.Dir() + "/intact.mp3", other);
     const platform::ReadBackResult intact = platform::ReadBackPastCache(fs.Dir() + "/intact.mp3", source);
     ASSERT_TRUE(intact.Read) << intact.Error;
-    EXPECT_EQ(intact.Digest, platform::HashOf(other));
+    EXPECT_EQ(intact.Hash, platform::HashOf(other));
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, ReadBackOnMedium,

@@ -1,0 +1,96 @@
+#include "core/RunVerify.h"
+
+#include "platform/FatDirectory.h"
+#include "platform/ReadBack.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace sortena {
+
+namespace {
+
+// The folder's entries as readdir gives them: the medium's order where the kernel's own FAT and
+// exFAT drivers serve it, which list a folder's entries as they stand on the volume.
+bool ReadDirectoryOrder(const std::string& dir, std::vector<std::string>& names)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return false;
+    while (const dirent* entry = readdir(d)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    closedir(d);
+    return true;
+}
+
+}  // namespace
+
+void RunVerify::Add(std::size_t pos, const std::string& name, const platform::MadeFile& made, std::uint64_t bytes)
+{
+    copies_.push_back(Copy{pos, name, made.Hash, made.Kind == platform::HashKind::Whole, bytes});
+}
+
+void RunVerify::Check(const CopyPlan& plan, platform::OutputFolder& folder, bool flushed, const RunCallbacks& callbacks,
+                      RunResult& run) const
+{
+    const platform::MediumInfo& medium = folder.Medium();
+    platform::VolumeLocation volume;
+    if (medium.Family == platform::FsFamily::Fat || medium.Family == platform::FsFamily::ExFat) {
+        const int dirFd = open(info_.OutputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            volume = platform::LocateOnVolume(dirFd);
+            close(dirFd);
+        }
+    }
+    run.Verified.assign(run.Results.size(), false);
+    platform::ReadBack readBack(medium.Fuse ? volume.Source : std::string(), flushed);
+    PlanEntry entry;
+    std::vector<std::string> names;  // the copies that read back right, in list order
+    for (const Copy& c : copies_) {
+        const platform::ReadBackResult read = readBack.File(info_.OutputDir + c.Name);
+        const bool same = read.Read && c.Whole && read.Size == c.Bytes && read.Hash == c.Hash;
+        names.push_back(c.Name);
+        if (same) {
+            run.Verified[c.Pos] = true;
+            continue;
+        }
+        EntryResult& result = run.Results[c.Pos];
+        result.Status = platform::CopyStatus::ReadBackDiffers;
+        result.Error = read.Read ? 0 : read.Error;
+        --run.Copied;
+        ++run.Failed;
+        ++run.ReadBackFailed;
+        run.Bytes -= std::min(run.Bytes, c.Bytes);
+        if (callbacks.OnResult) {
+            plan.Fill(c.Pos, entry);
+            callbacks.OnResult(entry, result);
+        }
+    }
+
+    // The medium's order: from the volume itself where it can be read, else from readdir where
+    // that shows it (not through FUSE, which may list a mount's new files newest first).
+    std::vector<std::string> entries;
+    bool known = false;
+    if (!volume.Source.empty()) {
+        platform::FatDirectory read = platform::ReadFatDirectory(volume.Source, volume.Path);
+        if (read.Outcome == platform::FatReadOutcome::Read) {
+            entries = std::move(read.Names);
+            known = true;
+        }
+    }
+    if (!known && !medium.Fuse && (medium.Family == platform::FsFamily::Fat || medium.Family == platform::FsFamily::ExFat))
+        known = ReadDirectoryOrder(info_.OutputDir, entries);
+    if (!known) {
+        run.EntryOrder = EntryOrderVerdict::Unknown;
+        return;
+    }
+    const EntryOrderCheck order = CheckEntryOrder(entries, names);
+    run.EntryOrder = order.Verdict;
+    run.FirstOutOfOrder = order.Verdict == EntryOrderVerdict::Differs ? copies_[order.FirstOutOfPlace].Pos : 0;
+}
+
+}  // namespace sortena
