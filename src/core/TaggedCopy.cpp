@@ -75,11 +75,9 @@ private:
 std::optional<CopyTagOptions> ParseCopyTags(std::string_view text)
 {
     CopyTagOptions tags;
-    bool any = false;
-    while (!text.empty()) {
+    for (;;) {
         const std::size_t comma = text.find(',');
         std::string_view word = text.substr(0, comma);
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
         while (!word.empty() && word.front() == ' ')
             word.remove_prefix(1);
         while (!word.empty() && word.back() == ' ')
@@ -90,11 +88,10 @@ std::optional<CopyTagOptions> ParseCopyTags(std::string_view text)
             tags.Title = true;
         else
             return std::nullopt;
-        any = true;
+        if (comma == std::string_view::npos)
+            return tags;
+        text.remove_prefix(comma + 1);
     }
-    if (!any)
-        return std::nullopt;
-    return tags;
 }
 
 std::unique_ptr<MadeCopy> Untagged(std::unique_ptr<MadeCopy> made, std::string reason)

@@ -1396,6 +1396,48 @@ TEST_F(Cli, ConvertsTheSongsTheDeviceDoesNotPlay)
     EXPECT_EQ(ReadFile(Src + "b.flac").substr(0, 4), "fLaC") << "the sources stay";
 }
 
+// The tags go through the module, a converted copy's too; --verify reads every copy back.
+TEST_F(Cli, TagsTheCopiesInListOrderAndReadsThemBack)
+{
+    ASSERT_FALSE(platform::FindProgram("ffmpeg").empty()) << "scripts/deps.sh installs ffmpeg";
+    Ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-metadata", "title=Zed", "-metadata", "track=9", Src + "a.mp3"});
+    Ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-metadata", "title=Alpha", Src + "b.flac"});
+    WriteFile(Src + "c.txt", "notes");
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.mp3", Src}, {"AA", "b.flac", Src}, {"AA", "c.txt", Src}}));
+    const std::string before = ReadFile(Src + "a.mp3");
+
+    const ProcessResult r = Run({"--json", "--tags", "track,title", "--id3v23", "--verify", "--plays", "mp3", List});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    const json run = json::parse(r.Out);
+    const json& entries = run.at("entries");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].at("tags"), json({{"track", "1/3"}, {"title_number", "001"}, {"id3v23", true}}));
+    EXPECT_EQ(entries[0].at("status"), "copied");
+    EXPECT_EQ(entries[1].at("convert"), "mp3");
+    EXPECT_EQ(entries[2].at("status"), "copied-untagged");
+    for (const json& e : entries)
+        EXPECT_EQ(e.at("verified"), true) << e.dump();
+    EXPECT_EQ(run.at("entry_order"), "unknown");
+    EXPECT_NE(r.Err.find("読み戻して確かめました。"), std::string::npos) << r.Err;
+    auto tags = [](const std::string& path) {
+        platform::ChildOptions options;
+        options.KeepOutput = true;
+        return platform::RunChild(platform::FindProgram("ffprobe"),
+                                  {"ffprobe", "-v", "error", "-show_entries", "format_tags=title,track", "-of",
+                                   "default=noprint_wrappers=1", "file:" + path},
+                                  options)
+            .Output;
+    };
+    const std::string first = tags(Out + "AA001_a.mp3");
+    EXPECT_NE(first.find("TAG:title=001 Zed"), std::string::npos) << first;
+    EXPECT_NE(first.find("TAG:track=1/3"), std::string::npos) << first;
+    const std::string converted = tags(Out + "AA002_b.mp3");
+    EXPECT_NE(converted.find("TAG:title=002 Alpha"), std::string::npos) << converted;
+    EXPECT_NE(converted.find("TAG:track=2/3"), std::string::npos) << converted;
+    EXPECT_EQ(ReadFile(Out + "AA003_c.txt"), "notes");
+    EXPECT_EQ(ReadFile(Src + "a.mp3"), before);
+}
+
 TEST_F(Cli, RefusesConversionSettingsItDoesNotKnow)
 {
     MakeSources({"a.txt"});
@@ -1409,6 +1451,7 @@ TEST_F(Cli, RefusesConversionSettingsItDoesNotKnow)
         {{"--plays", "mp3", "--convert-to", "wma"}, "mp3、m4a、ogg、opus のどれか"},
         {{"--plays", "mp3", "--quality", "V10"}, "V0 から V9"},
         {{"--plays", "mp3", "--convert-to", "opus", "--quality", "V2"}, "ビットレート"},
+        {{"--tags", "album"}, "track、title か track,title"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.Args;
