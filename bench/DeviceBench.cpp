@@ -11,6 +11,14 @@
 // /proc/sys/vm/drop_caches, root only). Point $SORTENA_BENCH_DIR at a FUSE
 // medium (exfat-fuse, fusefat) to measure what a stick costs. ratio = read-back / cat.
 //
+// TaggedRun: sortena-copy itself running a list of the MP3s with --tags track,title --id3v23,
+// against the same run without tags (each into its own empty folder). ratio = tagged / plain.
+//
+// VerifiedRun: what --verify adds to a run, against cat reading the copies after the caches were
+// dropped. The verify side times a run with --verify and subtracts the same run without it, both
+// started with the caches dropped; the cat side makes the copies untimed, drops the caches and times
+// cat. Point $SORTENA_BENCH_DIR at a FUSE medium. ratio = (verified run - run) / cat.
+//
 // $SORTENA_BENCH_COUNT sets the number of files (200; 2,000 for the full measure).
 #include "CopyBenchFixture.h"
 #include "core/CopyTags.h"
@@ -66,6 +74,32 @@ SourceFiles MakeMp3s(int count)
     return files;
 }
 
+bool DropCaches()
+{
+    sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    drop << "3\n";
+    return static_cast<bool>(drop.flush());
+}
+
+// The seconds sortena-copy took, or a negative number when it failed.
+double RunCopy(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {SORTENA_COPY_EXE, "--quiet"});
+    const Process run = Spawn(std::move(args), true);
+    return run.Succeeded ? run.Seconds : -1;
+}
+
+// A list of the sources into out, made by sortena-copy itself; empty when it could not be made.
+std::string MakeList(const SourceFiles& files, const std::string& name, const std::string& out)
+{
+    const std::string list = files.Root + "/" + name;
+    std::vector<std::string> make{"--make-list", list, "--out", out, "--digits", "5"};
+    make.insert(make.end(), files.Paths.begin(), files.Paths.end());
+    std::filesystem::create_directories(out);
+    return RunCopy(make) >= 0 ? list : std::string();
+}
+
 // Copies every source into out, each through a descriptor as a producer does; tags when asked.
 double CopyAll(const SourceFiles& files, const std::string& out, bool tagged)
 {
@@ -112,13 +146,6 @@ void TagRewrite(benchmark::State& state)
           {"plain", files.OutCp, [&] { return CopyAll(files, files.OutCp, false); }}});
 }
 
-bool DropCaches()
-{
-    sync();
-    std::ofstream drop("/proc/sys/vm/drop_caches");
-    drop << "3\n";
-    return static_cast<bool>(drop.flush());
-}
 
 void ReadBack(benchmark::State& state)
 {
@@ -167,8 +194,68 @@ void ReadBack(benchmark::State& state)
            }}});
 }
 
+void TaggedRun(benchmark::State& state)
+{
+    const SourceFiles files = MakeMp3s(FileCount());
+    const std::string tagged = files.Root.empty() ? std::string() : MakeList(files, "tagged.lst", files.OutSortena);
+    const std::string plain = files.Root.empty() ? std::string() : MakeList(files, "plain.lst", files.OutCp);
+    if (tagged.empty() || plain.empty()) {
+        state.SkipWithError("ffmpeg could not make the MP3, or sortena-copy the lists");
+        return;
+    }
+    sync();
+    Race(state, files, FileCount(), std::filesystem::file_size(files.Paths.front()),
+         {{"tagged", files.OutSortena, [&] { return RunCopy({"--tags", "track,title", "--id3v23", tagged}); }},
+          {"plain", files.OutCp, [&] { return RunCopy({plain}); }}});
+}
+
+void VerifiedRun(benchmark::State& state)
+{
+    if (geteuid() != 0) {
+        state.SkipWithError("dropping the caches needs root");
+        return;
+    }
+    const SourceFiles files = MakeMp3s(FileCount());
+    const std::string base = files.Root + "/out-base";
+    const std::string verified = files.Root.empty() ? std::string() : MakeList(files, "verified.lst", files.OutSortena);
+    const std::string unverified = files.Root.empty() ? std::string() : MakeList(files, "base.lst", base);
+    const std::string forCat = files.Root.empty() ? std::string() : MakeList(files, "cat.lst", files.OutCp);
+    if (verified.empty() || unverified.empty() || forCat.empty()) {
+        state.SkipWithError("ffmpeg could not make the MP3, or sortena-copy the lists");
+        return;
+    }
+    sync();
+    // The copies' names as --make-list numbers them.
+    std::vector<std::string> cat{"sh", "-c", "exec cat \"$@\" >/dev/null", "sh"};
+    for (std::size_t i = 0; i < files.Names.size(); ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "AA%05zu_", i + 1);
+        cat.push_back(files.OutCp + "/" + number + files.Names[i]);
+    }
+    Race(state, files, FileCount(), std::filesystem::file_size(files.Paths.front()),
+         {{"verify", files.OutSortena,
+           [&] {
+               if (!DropCaches())
+                   return -1.0;
+               const double without = RunCopy({unverified});
+               EmptyFolder(base);
+               if (without < 0 || !DropCaches())
+                   return -1.0;
+               const double with = RunCopy({"--verify", verified});
+               return with < 0 ? -1.0 : std::max(0.0, with - without);
+           }},
+          {"cat", files.OutCp, [&] {
+               if (RunCopy({forCat}) < 0 || !DropCaches())
+                   return -1.0;
+               const Process run = Spawn(cat, true);
+               return run.Succeeded ? run.Seconds : -1.0;
+           }}});
+}
+
 BENCHMARK(TagRewrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ReadBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(TaggedRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(VerifiedRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
