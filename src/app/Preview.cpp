@@ -69,7 +69,9 @@ PreviewData MakePreviewData(PreviewInput input)
 {
     PreviewData data;
     ListDocument& doc = input.Document;
-    const PlanRequest request = doc.Request(false, true);
+    PlanRequest request = doc.Request(false, true);
+    request.Device = input.Device;
+    request.Tags = input.Tags;
     data.List = std::make_shared<const EntryList>(std::move(doc.DataList));
     data.Plan = MakeCopyPlan(*data.List, request);
     data.OutDirWarning = doc.OutDirRefusal();

@@ -42,6 +42,8 @@ struct PreviewData {
 // preview shows every entry, selected or not.
 struct PreviewInput {
     ListDocument Document;
+    DeviceFormats Device;  // what the run converts, as the settings have it
+    CopyTagOptions Tags;   // what the run writes into the copies' tags
 };
 
 // Plans the input, looking at the disk; the data keeps the input's list.

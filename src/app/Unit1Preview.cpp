@@ -8,7 +8,7 @@ namespace sortena {
 void TMainWnd::MmiRunPreviewClick()
 {
     PreviewActions actions;
-    actions.Snapshot = [this] { return PreviewInput{Doc}; };
+    actions.Snapshot = [this] { return PreviewInput{Doc, DeviceFormatsOf(Options), CopyTagsOf(Options)}; };
     actions.RunAll = [this] { MmiRunNumberClick(); };
     actions.RunSelected = [this] { MmiRunNumSelectClick(); };
     TPreviewDlg dlg(this, std::move(actions));

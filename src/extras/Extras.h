@@ -1,6 +1,6 @@
 // sortena-copy's module: the parts that need Qt, TagLib or Exiv2 (the English translation, the
-// natural order of names, the order by tags, pictures fitted for a frame), so that a plain copy
-// loads none of them.
+// natural order of names, the order by tags, pictures fitted for a frame, tags written into the
+// copies), so that a plain copy loads none of them.
 #pragma once
 
 #include "core/Conversion.h"
