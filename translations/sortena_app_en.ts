@@ -54,7 +54,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::PreviewModel</name>
     <message>
-        <location filename="../src/app/Preview.cpp" line="+191"/>
+        <location filename="../src/app/Preview.cpp" line="+193"/>
         <source>番号</source>
         <translation>No.</translation>
     </message>

@@ -323,7 +323,7 @@ Check the copied files before removing the medium.</translation>
 <context>
     <name>CopyTags</name>
     <message>
-        <location filename="../src/core/TaggedCopy.cpp" line="+110"/>
+        <location filename="../src/core/TaggedCopy.cpp" line="+109"/>
         <source>タグを扱う部品 (sortena-extras) を読み込めません</source>
         <translation>The part that handles tags (sortena-extras) could not be loaded</translation>
     </message>
@@ -333,7 +333,7 @@ Check the copied files before removing the medium.</translation>
         <translation>Tags of this format cannot be written</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+6"/>
         <source>タグを書けませんでした (%1)</source>
         <translation>The tags could not be written (%1)</translation>
     </message>

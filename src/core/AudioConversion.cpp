@@ -103,8 +103,15 @@ std::unique_ptr<MadeCopy> AudioConversion::Produce(const PlanEntry& entry, platf
         failure.Detail = r.Reason;
         return nullptr;
     }
-    // A tag that cannot be written leaves the converted copy as ffmpeg made it.
-    std::string untagged = TagCopy(tagWriter_, fd, entry);
+    // A tag that cannot be written leaves the converted copy as ffmpeg made it; one whose write
+    // broke off may have spoilt it, and it is not published.
+    bool spoilt = false;
+    std::string untagged = TagCopy(tagWriter_, fd, entry, &spoilt);
+    if (spoilt) {
+        failure.Status = platform::CopyStatus::ConversionFailed;
+        failure.Detail = untagged;
+        return nullptr;
+    }
     // The copy keeps the source's permission bits and times, as a plain copy does.
     fchmod(fd, st.st_mode & 07777);
     const timespec times[2] = {st.st_atim, st.st_mtim};

@@ -99,8 +99,10 @@ std::unique_ptr<MadeCopy> Untagged(std::unique_ptr<MadeCopy> made, std::string r
     return std::make_unique<UntaggedCopy>(std::move(made), std::move(reason));
 }
 
-std::string TagCopy(CopyTagWriter writer, int fd, const PlanEntry& entry)
+std::string TagCopy(CopyTagWriter writer, int fd, const PlanEntry& entry, bool* changed)
 {
+    if (changed)
+        *changed = false;
     if (!entry.Tags.AsksAnything())
         return {};
     if (!writer)
@@ -112,6 +114,9 @@ std::string TagCopy(CopyTagWriter writer, int fd, const PlanEntry& entry)
     case CopyTagOutcome::NotSupported: return Tr("CopyTags", "この形式のタグは書けません");
     case CopyTagOutcome::Failed: break;
     }
+    // A write that failed may have left the file half rewritten; a tag that could not be read, not.
+    if (changed)
+        *changed = error != 0;
     return error ? Substitute(Tr("CopyTags", "タグを書けませんでした (%1)"), {ErrorText(error)})
                  : Tr("CopyTags", "タグが壊れているため書けませんでした");
 }

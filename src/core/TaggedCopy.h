@@ -10,8 +10,9 @@
 namespace sortena {
 
 // Writes the entry's tags (entry.Tags) into the open copy fd; a converted copy is tagged here too.
-// Empty when they were written or nothing applied; otherwise why not, in the user's language.
-std::string TagCopy(CopyTagWriter writer, int fd, const PlanEntry& entry);
+// Empty when they were written or nothing applied; otherwise why not, in the user's language, with
+// changed (when given) set where a write broke off and the file may no longer be whole.
+std::string TagCopy(CopyTagWriter writer, int fd, const PlanEntry& entry, bool* changed = nullptr);
 
 // A copy published by another (made) whose result becomes CopiedUntagged with the reason.
 std::unique_ptr<MadeCopy> Untagged(std::unique_ptr<MadeCopy> made, std::string reason);

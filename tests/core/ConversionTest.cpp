@@ -4,6 +4,7 @@
 #include "PlanEntries.h"
 #include "core/Conversion.h"
 #include "core/CopyPlan.h"
+#include "core/CopyTags.h"
 #include "core/MediaTags.h"
 
 #include <gtest/gtest.h>
@@ -391,6 +392,34 @@ TEST_F(ConvertingRun, ConvertsWhatTheDeviceDoesNotPlayAndKeepsListOrder)
     }
     EXPECT_FALSE(Exists(Out + "AA007_broken.mp3"));
     EXPECT_EQ(Listing(Out).size(), 6u) << "nothing but the copies";
+}
+
+// A converted copy gets the run's tags too; one whose tag write broke off may be spoilt and is
+// not published.
+TEST_F(ConvertingRun, TagsAConvertedCopyAndDropsOneWhoseTagWriteBrokeOff)
+{
+    TempDir tones;
+    EntryList list;
+    for (const std::string name : {"good.flac", "bad.flac"}) {
+        MakeTone(tones, name);
+        std::filesystem::copy_file(tones / name, Src + name);
+        list.Append(Src, name, "AA");
+    }
+    Request.Tags.Title = true;
+    RunCallbacks callbacks;
+    callbacks.WriteTags = [](int fd, std::string_view name, const CopyTagRequest& request, int* error) {
+        if (name.find("bad") == std::string_view::npos)
+            return WriteCopyTags(fd, name, request, error);
+        *error = ftruncate(fd, 10) == 0 ? ENOSPC : errno;
+        return CopyTagOutcome::Failed;
+    };
+    const RunResult run = ExecutePlan(MakeCopyPlan(list, Request), callbacks);
+    ASSERT_EQ(run.Results.size(), 2u);
+    EXPECT_EQ(run.Results[0].Status, CopyStatus::Copied);
+    EXPECT_EQ(ReadSongTags(Out + "AA001_good.mp3").Title, "001 春の歌");
+    EXPECT_EQ(run.Results[1].Status, CopyStatus::ConversionFailed);
+    EXPECT_NE(ResultText(run.Results[1]).find("タグを書けませんでした"), std::string::npos) << ResultText(run.Results[1]);
+    EXPECT_FALSE(Exists(Out + "AA002_bad.mp3"));
 }
 
 TEST_F(ConvertingRun, ACancelEndsTheConversionsAndLeavesOnlyWholeCopies)

@@ -193,18 +193,21 @@ TEST_F(SettingsFile, ProgramOptionsHaveTheirOwnSection)
         TIniFile ini(file.string());
         EXPECT_EQ(ReadOptions(ini), ProgramOptions{});
         WriteOptions(ini, ProgramOptions{.PerCategory = true, .WritePlaylist = false, .Plays = "mp3,m4a",
-                                         .ConvertTo = "mp3", .Fit = "1920x1080"});
+                                         .ConvertTo = "mp3", .Fit = "1920x1080", .TagTrack = true, .Id3v23 = true,
+                                         .Verify = true});
         ASSERT_TRUE(ini.UpdateFile());
     }
     const std::string text = Slurp(file);
-    EXPECT_NE(text.find("[Options]\nPerCategory=1\nWritePlaylist=0\nPlays=mp3,m4a\nConvertTo=mp3\nFit=1920x1080\n"),
+    EXPECT_NE(text.find("[Options]\nPerCategory=1\nWritePlaylist=0\nPlays=mp3,m4a\nConvertTo=mp3\nFit=1920x1080\n"
+                        "TagTrack=1\nTagTitle=0\nId3v23=1\nVerify=1\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("[OUT]\nOutDr=/media/stick\n"), std::string::npos) << text;
     TIniFile again(file.string());
     const ProgramOptions device{.PerCategory = true, .WritePlaylist = false, .Plays = "mp3,m4a", .ConvertTo = "mp3",
-                                .Fit = "1920x1080"};
+                                .Fit = "1920x1080", .TagTrack = true, .Id3v23 = true, .Verify = true};
     EXPECT_EQ(ReadOptions(again), device);
+    EXPECT_EQ(CopyTagsOf(device), (CopyTagOptions{true, false, true}));
     const DeviceFormats formats = DeviceFormatsOf(device);
     EXPECT_EQ(formats.Plays.Extensions, (std::vector<std::string>{"mp3", "m4a"}));
     EXPECT_EQ(formats.ConvertTo, AudioFormat::Mp3);
