@@ -4,6 +4,8 @@
 #include "platform/ReadBack.h"
 
 #include <dirent.h>
+#include <atomic>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,11 +49,29 @@ void RunVerify::Check(const CopyPlan& plan, platform::OutputFolder& folder, bool
         }
     }
     run.Verified.assign(run.Results.size(), false);
-    platform::ReadBack readBack(medium.Fuse ? volume.Source : std::string(), flushed);
+    std::vector<platform::ReadBackResult> reads(copies_.size());
+    {
+        // The first read drops the volume's cache, before any other; the rest go to two readers,
+        // whose flushes and cache drops of each file (which cost a FUSE program as much as the
+        // read) overlap.
+        platform::ReadBack first(medium.Fuse ? volume.Source : std::string(), flushed);
+        if (!copies_.empty())
+            reads[0] = first.File(info_.OutputDir + copies_[0].Name);
+        std::atomic<std::size_t> next{1};
+        auto work = [&](platform::ReadBack& readBack) {
+            for (std::size_t k; (k = next++) < copies_.size();)
+                reads[k] = readBack.File(info_.OutputDir + copies_[k].Name);
+        };
+        platform::ReadBack second({}, flushed);
+        std::thread helper([&] { work(second); });
+        work(first);
+        helper.join();
+    }
     PlanEntry entry;
-    std::vector<std::string> names;  // the copies that read back right, in list order
-    for (const Copy& c : copies_) {
-        const platform::ReadBackResult read = readBack.File(info_.OutputDir + c.Name);
+    std::vector<std::string> names;  // the copies, in list order
+    for (std::size_t k = 0; k < copies_.size(); ++k) {
+        const Copy& c = copies_[k];
+        const platform::ReadBackResult& read = reads[k];
         const bool same = read.Read && c.Whole && read.Size == c.Bytes && read.Hash == c.Hash;
         names.push_back(c.Name);
         if (same) {
