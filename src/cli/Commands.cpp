@@ -7,6 +7,7 @@
 #include "cli/ProgressBar.h"
 #include "cli/TextOut.h"
 #include "core/CopyPlan.h"
+#include "core/DeviceRun.h"
 #include "core/ErrorText.h"
 #include "core/ListDocument.h"
 #include "core/ListFile.h"
@@ -259,7 +260,7 @@ bool PutInOrder(ListDocument& doc, ListOrder order)
         return true;
     }
     std::string failure;
-    const ExtrasV2* extras = LoadExtras(&failure);
+    const ExtrasV3* extras = LoadExtras(&failure);
     if (!extras) {
         PrintError(Substitute(Tr("Commands", "並べ替えに要るモジュールを読み込めません (%1)。リストは作りませんでした。"), {failure}));
         return false;
@@ -333,6 +334,20 @@ int StopSignal()
     return interrupted;
 }
 
+int ListDevices()
+{
+    TextOut out;
+    for (const DeviceProfileRead& read : ListDeviceProfiles(DeviceProfileFolders(platform::ExecutablePath()))) {
+        out << Escaped(read.Profile->Name) << '\t';
+        if (read.Problem.empty())
+            out << Escaped(read.Profile->Description);
+        else
+            out << Escaped(read.Problem);
+        out << '\n';
+    }
+    return ExitAllCopied;
+}
+
 int RunList(const RunOptions& options)
 {
     ListDocument doc;
@@ -374,16 +389,35 @@ int RunList(const RunOptions& options)
     PlanRequest request = doc.Request(false, true);
     request.PlaylistName = options.PlaylistName;
     request.Device = options.Device;
-    if (!options.Device.Plays.PlaysEverything()) {
+    DeviceChoice device;
+    device.ByHand = options.DeviceByHand;
+    if (!options.DeviceName.empty()) {
+        DeviceProfileRead read = FindDeviceProfile(options.DeviceName, DeviceProfileFolders(platform::ExecutablePath()));
+        if (!read.Profile) {
+            PrintError(read.Problem);
+            return ExitBadInput;
+        }
+        device.Profile = std::move(read.Profile);
+    }
+    AsciiNamer ascii = nullptr;
+    if (Overlay(device.Profile ? device.Profile->Options : DeviceOptions{}, device.ByHand).AsciiNames.value_or(false)) {
+        std::string failure;
+        if (const ExtrasV3* extras = LoadExtras(&failure))
+            ascii = extras->AsciiName;
+        else
+            PrintError(Substitute(Tr("Commands", "文字を扱う部品を読み込めないため、名前は ASCII にしません: %1"), {failure}));
+    }
+    ApplyDevice(device, ascii, request);
+    if (!request.Device.Plays.PlaysEverything()) {
         // TagLib through the module reads a song's length in a fraction of what starting ffprobe costs.
-        if (const ExtrasV2* extras = LoadExtras())
+        if (const ExtrasV3* extras = LoadExtras())
             request.AudioLength = extras->AudioLength;
         else
             request.AudioLength = [prober = FindProber()](const std::string& path) { return ProbeAudioLength(prober, path); };
     }
     const CopyPlan plan = MakeCopyPlan(doc.DataList, request);
     // Songs to convert and no ffmpeg: said before anything is copied; those songs get their own status.
-    if (!options.Device.Plays.PlaysEverything() && FindConverter().empty()) {
+    if (!request.Device.Plays.PlaysEverything() && FindConverter().empty()) {
         std::size_t converted = 0;
         PlanEntry e;
         for (std::size_t k = 0; k < plan.Size(); ++k) {
@@ -394,6 +428,11 @@ int RunList(const RunOptions& options)
             PrintError(MissingConverterText(static_cast<long long>(converted)));
     }
 
+    // The device would not see every copy, or reads another medium: said before, the run goes on.
+    if (!options.Quiet || options.DryRun) {
+        for (const std::string& warning : plan.Info.DeviceWarnings)
+            PrintError(warning);
+    }
     if (options.DryRun) {
         const std::size_t copied = CountToBeCopied(plan);
         if (options.Json)
@@ -433,9 +472,9 @@ int RunList(const RunOptions& options)
         };
     }
     callbacks.CancelRequested = [] { return interrupted != 0; };
-    if (options.Device.Fit) {
+    if (request.Device.Fit) {
         std::string failure;
-        if (const ExtrasV2* extras = LoadExtras(&failure))
+        if (const ExtrasV3* extras = LoadExtras(&failure))
             callbacks.FitPicture = extras->FitPicture;
         else
             PrintError(Substitute(Tr("Commands", "画像を扱う部品を読み込めないため、画像は合わせられません: %1"), {failure}));

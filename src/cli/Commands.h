@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Conversion.h"
+#include "core/DeviceProfile.h"
 
 #include "core/Naming.h"
 
@@ -34,6 +35,8 @@ struct RunOptions {
     bool PerCategory = false;   // each category counts on its own, for this run
     std::string PlaylistName;   // an M3U8 of the copies written into the output folder; empty for none
     DeviceFormats Device;       // the formats the device plays, and what the other songs become
+    std::string DeviceName;     // the device profile to apply (--device); empty for none
+    DeviceOptions DeviceByHand; // the device options given on the command line, over the profile's
 };
 
 // The orders a made list can be put in.
@@ -63,6 +66,8 @@ int RunList(const RunOptions& options);
 int StopSignal();
 int MakeList(const MakeListOptions& options);
 int Undo(const UndoOptions& options);
+// Lists the device profiles, a line each: the name and what it is for.
+int ListDevices();
 
 // "sortena-copy: " + text + "\n" on standard error.
 void PrintError(const std::string& text);

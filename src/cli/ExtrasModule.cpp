@@ -10,7 +10,7 @@ namespace sortena::cli {
 namespace {
 
 struct Loaded {
-    const ExtrasV2* Table = nullptr;
+    const ExtrasV3* Table = nullptr;
     std::string Failure;
 };
 
@@ -27,7 +27,7 @@ Loaded Load()
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle) {
             if (const auto entry = reinterpret_cast<ExtrasEntry>(dlsym(handle, ExtrasEntryPoint))) {
-                if (const ExtrasV2* table = entry())
+                if (const ExtrasV3* table = entry())
                     return {table, {}};
             }
         }
@@ -43,7 +43,7 @@ Loaded Load()
 
 }  // namespace
 
-const ExtrasV2* LoadExtras(std::string* failure)
+const ExtrasV3* LoadExtras(std::string* failure)
 {
     static const Loaded loaded = Load();
     if (!loaded.Table && failure)

@@ -11,6 +11,6 @@ namespace sortena::cli {
 // then failure (when given) says which files were tried and why each failed. It is looked for
 // beside the program, then in the installed folder, both found from the program's own path:
 // never from the current folder or the environment, which would let others choose the code run.
-const ExtrasV2* LoadExtras(std::string* failure = nullptr);
+const ExtrasV3* LoadExtras(std::string* failure = nullptr);
 
 }  // namespace sortena::cli
