@@ -54,7 +54,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::PreviewModel</name>
     <message>
-        <location filename="../src/app/Preview.cpp" line="+191"/>
+        <location filename="../src/app/Preview.cpp" line="+199"/>
         <source>番号</source>
         <translation>No.</translation>
     </message>
@@ -592,13 +592,14 @@ Save it?</translation>
 It has been taken off the recent files.</translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1Run.cpp" line="+52"/>
+        <location filename="../src/app/Unit1Run.cpp" line="+60"/>
         <source>出力先フォルダの選択</source>
         <translation>Choose Output Folder</translation>
     </message>
     <message>
         <location line="+17"/>
-        <location line="+68"/>
+        <location line="+19"/>
+        <location line="+57"/>
         <location line="+6"/>
         <location line="+27"/>
         <source>連番を付加してコピー</source>
@@ -907,7 +908,7 @@ Please enter another category.</translation>
 <context>
     <name>sortena::TSetFmtDlg</name>
     <message>
-        <location filename="../src/app/SetFmt.cpp" line="+92"/>
+        <location filename="../src/app/SetFmt.cpp" line="+94"/>
         <source>書式設定ダイアログ</source>
         <translation>Numbering Format</translation>
     </message>
@@ -964,11 +965,12 @@ Please enter another category.</translation>
     </message>
     <message>
         <location line="+5"/>
+        <location line="+21"/>
         <source>機器</source>
         <translation>Device</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-18"/>
         <source>機器で再生できる形式</source>
         <translation>Formats the device plays</translation>
     </message>
@@ -1003,7 +1005,32 @@ Please enter another category.</translation>
         <translation>Width x height (1920x1080): photos are turned upright, scaled down and made JPEGs</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+5"/>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>機器の設定 (フォルダの大きさ、名前、読める形式) をコピーに使います</source>
+        <translation>Uses the device’s profile (folder size, names, formats it plays) for the copies</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>1フォルダの最大ファイル数</source>
+        <translation>Most files in a folder</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>制限なし</source>
+        <translation>No limit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>コピーを 01、02 … のフォルダにこの数ずつ分けます。0 は制限なし</source>
+        <translation>Puts this many copies into each of the folders 01, 02, …; 0 for no limit</translation>
+    </message>
+    <message>
+        <location line="+50"/>
         <source>接頭語に使えない文字があります (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  と制御文字)。</source>
         <translation>The prefix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
     </message>
@@ -1013,7 +1040,7 @@ Please enter another category.</translation>
         <translation>The suffix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
     </message>
     <message>
-        <location line="+95"/>
+        <location line="+118"/>
         <source>機器で再生できる形式は、拡張子をコンマで区切って入力して下さい (mp3,m4a,wma)。</source>
         <translation>Enter the formats the device plays as extensions separated by commas (mp3,m4a,wma).</translation>
     </message>

@@ -47,12 +47,12 @@ Install ffmpeg, then run again (sudo apt install ffmpeg).</numerusform>
         <translation>ffmpeg could not be started: %1</translation>
     </message>
     <message>
-        <location filename="../src/core/FittedPicture.cpp" line="+18"/>
+        <location filename="../src/core/FittedPicture.cpp" line="+17"/>
         <source>画像を扱う部品 (sortena-extras) を読み込めません</source>
         <translation>the part that handles pictures (sortena-extras) could not be loaded</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+22"/>
         <source>画像として読めないファイルです</source>
         <translation>the file cannot be read as a picture</translation>
     </message>
@@ -88,7 +88,7 @@ Choose an output folder that can be written to before copying.</translation>
 Check the output folder before copying.</translation>
     </message>
     <message>
-        <location filename="../src/core/RunEnd.cpp" line="+43"/>
+        <location filename="../src/core/RunEnd.cpp" line="+46"/>
         <source>プレイリスト「%1」を作れませんでした: %2</source>
         <translation>Could not write the playlist “%1”: %2</translation>
     </message>
@@ -255,6 +255,36 @@ Check the copied files before removing the medium.</translation>
         <location filename="../src/core/PlanText.cpp" line="+82"/>
         <source>出力先の空き容量がわかりません (%1)。コピーは始めますが、入りきらないファイルはコピーできません。</source>
         <translation>The free space of the output folder is unknown (%1). The copy starts, but files that do not fit cannot be copied.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/CopyPlan.cpp" line="+424"/>
+        <source>機器</source>
+        <translation>The device</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>機器「%1」</source>
+        <translation>The device “%1”</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>別の形式</source>
+        <translation>another file system</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1は %2 の媒体を読みますが、出力先は %3 です。</source>
+        <translation>%1 reads %2 media, but the output folder is on %3.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1は 1 フォルダに %2 件までしか見ませんが、1 フォルダに %3 件コピーします。</source>
+        <translation>%1 sees at most %2 files in a folder, but %3 copies go into one folder.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1は %2 フォルダまでしか読みませんが、コピーは %3 フォルダになります (%4 件目から後は機器に見えません)。</source>
+        <translation>%1 reads at most %2 folders, but the copies fill %3 folders (the device does not see the copies from the %4th on).</translation>
     </message>
 </context>
 <context>
@@ -665,7 +695,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>Playlist</name>
     <message>
-        <location filename="../src/core/Playlist.cpp" line="+363"/>
+        <location filename="../src/core/Playlist.cpp" line="+347"/>
         <source>UTF-8 ではない文字があるため、プレイリストを読めませんでした。</source>
         <translation>Could not read the playlist: it has characters that are not UTF-8.</translation>
     </message>
@@ -721,7 +751,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+537"/>
+        <location filename="../src/core/RunJournal.cpp" line="+633"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -837,7 +867,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>Settings</name>
     <message>
-        <location filename="../src/core/Settings.cpp" line="+33"/>
+        <location filename="../src/core/Settings.cpp" line="+34"/>
         <source>設定ファイル「%1」は通常のファイルではないため、既定の設定で始め、このファイルは書き換えません。</source>
         <translation>The settings file “%1” is not a regular file. Starting with the default settings; the file will not be changed.</translation>
     </message>

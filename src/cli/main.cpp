@@ -5,6 +5,7 @@
 #include "cli/ExtrasModule.h"
 #include "cli/HelpText.h"
 #include "cli/TextOut.h"
+#include "core/DeviceNames.h"
 #include "core/ErrorText.h"
 #include "core/Version.h"
 #include "core/ListFile.h"
@@ -297,7 +298,7 @@ int main(int argc, char** argv)
                 throw CLI::ValidationError("LIST", args.empty() ? Tr("SortenaCopy", "リストファイルを指定してください")
                                                                 : Tr("SortenaCopy", "リストファイルは一つだけ指定してください"));
             if (folderSize->count() > 0)
-                run.DeviceByHand.FolderSize = NumberOption<std::size_t>("--folder-size", folderSizeText, 0, 1000000);
+                run.DeviceByHand.FolderSize = NumberOption<std::size_t>("--folder-size", folderSizeText, 0, sortena::MaxFolderSize);
             if (device->count() > 0 && !sortena::IsDeviceName(run.DeviceName))
                 throw CLI::ValidationError("--device", Tr("SortenaCopy", "機器の名前には英数字と - _ . だけが使えます"));
             if (plays->count() > 0) {

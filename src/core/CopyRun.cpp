@@ -147,6 +147,8 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             run.Cancelled = true;
         // After a cancel, what was handed in is published: the entries reached are whole.
         publisher.PublishUpTo(submitted);
+        // What the publisher handed back may hold a copy made by these producers: it goes before they do.
+        next.Copy.reset();
         target = &folder;
     }
     publisher.Stop();

@@ -11,6 +11,9 @@
 
 namespace sortena {
 
+// The most copies a subfolder may be set to take: no device reads more.
+inline constexpr std::size_t MaxFolderSize = 1000000;
+
 // Writes a name in ASCII alone (AsciiName, DeviceAscii.h, or the module's).
 using AsciiNamer = std::string (*)(std::string_view text);
 

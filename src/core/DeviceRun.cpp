@@ -31,4 +31,18 @@ bool ApplyDevice(const DeviceChoice& choice, AsciiNamer ascii, PlanRequest& requ
     return !wantsAscii || ascii != nullptr;
 }
 
+DeviceChoice ChoiceOf(const std::string& device, std::size_t folderSize, const std::vector<std::string>& folders,
+                      std::string& problem)
+{
+    DeviceChoice choice;
+    problem.clear();
+    if (!device.empty()) {
+        DeviceProfileRead read = FindDeviceProfile(device, folders);
+        choice.Profile = std::move(read.Profile);
+        problem = std::move(read.Problem);
+    }
+    choice.ByHand.FolderSize = folderSize;
+    return choice;
+}
+
 }  // namespace sortena

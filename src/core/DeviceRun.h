@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sortena {
 
@@ -22,5 +23,11 @@ struct DeviceChoice {
 // it (the module could not be loaded) names stay as they are and false comes back. The formats the
 // profile plays and its picture size apply where the request has none.
 bool ApplyDevice(const DeviceChoice& choice, AsciiNamer ascii, PlanRequest& request);
+
+// The choice of the window's fields: the profile of that name (none for an empty one) from the
+// folders, and the folder size, which wins over the profile's. problem says why a profile named is
+// not there; the choice is then the folder size alone.
+DeviceChoice ChoiceOf(const std::string& device, std::size_t folderSize, const std::vector<std::string>& folders,
+                      std::string& problem);
 
 }  // namespace sortena

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "core/DeviceNames.h"
 #include "core/Encoding.h"
 #include "core/ErrorText.h"
 #include "core/Translate.h"
@@ -137,6 +138,13 @@ ProgramOptions ReadOptions(const TIniFile& ini)
     options.Plays = ini.ReadString(OptionsSection, "Plays", "");
     options.ConvertTo = ini.ReadString(OptionsSection, "ConvertTo", "");
     options.Fit = ini.ReadString(OptionsSection, "Fit", "");
+    options.Device = ini.ReadString(OptionsSection, "Device", "");
+    if (!IsDeviceName(options.Device))
+        options.Device.clear();
+    const std::string folderSize = ini.ReadString(OptionsSection, "FolderSize", "0");
+    std::size_t size = 0;
+    const auto [end, error] = std::from_chars(folderSize.data(), folderSize.data() + folderSize.size(), size);
+    options.FolderSize = error == std::errc() && end == folderSize.data() + folderSize.size() && size <= MaxFolderSize ? size : 0;
     return options;
 }
 
@@ -147,6 +155,8 @@ void WriteOptions(TIniFile& ini, const ProgramOptions& options)
     ini.WriteString(OptionsSection, "Plays", options.Plays);
     ini.WriteString(OptionsSection, "ConvertTo", options.ConvertTo);
     ini.WriteString(OptionsSection, "Fit", options.Fit);
+    ini.WriteString(OptionsSection, "Device", options.Device);
+    ini.WriteString(OptionsSection, "FolderSize", std::to_string(options.FolderSize));
 }
 
 namespace {

@@ -66,6 +66,10 @@ struct ProgramOptions {
     std::string Plays;
     std::string ConvertTo;
     std::string Fit;
+    // The device profile a run applies ("car-stereo"; empty: none), and the most copies a subfolder
+    // of the output folder takes (0: no subfolders).
+    std::string Device;
+    std::size_t FolderSize = 0;
     bool operator==(const ProgramOptions&) const = default;
 };
 ProgramOptions ReadOptions(const TIniFile& ini);
