@@ -260,7 +260,7 @@ bool PutInOrder(ListDocument& doc, ListOrder order)
         return true;
     }
     std::string failure;
-    const ExtrasV3* extras = LoadExtras(&failure);
+    const ExtrasV2* extras = LoadExtras(&failure);
     if (!extras) {
         PrintError(Substitute(Tr("Commands", "並べ替えに要るモジュールを読み込めません (%1)。リストは作りませんでした。"), {failure}));
         return false;
@@ -402,15 +402,14 @@ int RunList(const RunOptions& options)
     AsciiNamer ascii = nullptr;
     if (Overlay(device.Profile ? device.Profile->Options : DeviceOptions{}, device.ByHand).AsciiNames.value_or(false)) {
         std::string failure;
-        if (const ExtrasV3* extras = LoadExtras(&failure))
-            ascii = extras->AsciiName;
-        else
+        ascii = LoadAsciiNamer(&failure);
+        if (!ascii)
             PrintError(Substitute(Tr("Commands", "文字を扱う部品を読み込めないため、名前は ASCII にしません: %1"), {failure}));
     }
     ApplyDevice(device, ascii, request);
     if (!request.Device.Plays.PlaysEverything()) {
         // TagLib through the module reads a song's length in a fraction of what starting ffprobe costs.
-        if (const ExtrasV3* extras = LoadExtras())
+        if (const ExtrasV2* extras = LoadExtras())
             request.AudioLength = extras->AudioLength;
         else
             request.AudioLength = [prober = FindProber()](const std::string& path) { return ProbeAudioLength(prober, path); };
@@ -474,7 +473,7 @@ int RunList(const RunOptions& options)
     callbacks.CancelRequested = [] { return interrupted != 0; };
     if (request.Device.Fit) {
         std::string failure;
-        if (const ExtrasV3* extras = LoadExtras(&failure))
+        if (const ExtrasV2* extras = LoadExtras(&failure))
             callbacks.FitPicture = extras->FitPicture;
         else
             PrintError(Substitute(Tr("Commands", "画像を扱う部品を読み込めないため、画像は合わせられません: %1"), {failure}));

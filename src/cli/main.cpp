@@ -142,7 +142,7 @@ int main(int argc, char** argv)
     HoldStandardFiles();
     // The English texts come with the module; without it the program speaks Japanese.
     if (sortena::LanguageFromEnvironment() == sortena::Language::English) {
-        if (const sortena::ExtrasV3* extras = LoadExtras()) {
+        if (const sortena::ExtrasV2* extras = LoadExtras()) {
             if (const sortena::Translator english = extras->LoadEnglish())
                 sortena::InstallTranslator(sortena::Language::English, english);
         }

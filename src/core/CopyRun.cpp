@@ -83,6 +83,10 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             callbacks.OnResult(e, result);
         run.FolderGone = result.Status == platform::CopyStatus::TargetDirMissing;
     });
+    // Each folder's producers and the folder itself last to the end of the run, as the copies they
+    // made may be held by the publisher until then.
+    std::vector<std::unique_ptr<platform::OutputFolder>> subfolders;
+    std::vector<std::unique_ptr<Producers>> producersMade;
     Production next;
     std::size_t submitted = 0;
     const std::size_t perFolder = info.Layout.FolderSize > 0 ? info.Layout.FolderSize : count;
@@ -109,7 +113,9 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             }
             target = subfolder.get();
         }
-        Producers producers(*target, publisher, PublishQueueDepth, callbacks.CancelRequested, callbacks.FitPicture);
+        producersMade.push_back(std::make_unique<Producers>(*target, publisher, PublishQueueDepth, callbacks.CancelRequested,
+                                                            callbacks.FitPicture));
+        Producers& producers = *producersMade.back();
         for (std::size_t k = first; k < end; ++k) {
             if (callbacks.CancelRequested && callbacks.CancelRequested()) {
                 run.Cancelled = true;

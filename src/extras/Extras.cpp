@@ -1,6 +1,5 @@
 #include "extras/Extras.h"
 
-#include "core/DeviceAscii.h"
 #include "core/MediaTags.h"
 #include "extras/NaturalOrder.h"
 #include "extras/PictureFit.h"
@@ -12,7 +11,7 @@ namespace {
 
 // Each entry is noexcept: the module's copy of the core is its own, and an exception (memory
 // running out) ends the program here rather than unwinding into sortena-copy's frames.
-const ExtrasV3 Table{
+const ExtrasV2 Table{
     []() noexcept { return LoadEnglishTranslator(); },
     [](const std::vector<std::string>& names) noexcept { return NaturalRanks(names); },
     [](const EntryList& list, const std::vector<std::size_t>& indices, FileOrder order,
@@ -21,14 +20,13 @@ const ExtrasV3 Table{
     },
     [](const std::string& source, PictureBox box, int outFd) noexcept { return FitPicture(source, box, outFd); },
     [](const std::string& path) noexcept { return ReadAudioLength(path); },
-    [](std::string_view text) noexcept { return AsciiName(text); },
 };
 
 }  // namespace
 
 }  // namespace sortena
 
-extern "C" __attribute__((visibility("default"))) const sortena::ExtrasV3* sortena_extras_v3()
+extern "C" __attribute__((visibility("default"))) const sortena::ExtrasV2* sortena_extras_v2()
 {
     return &sortena::Table;
 }

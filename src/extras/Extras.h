@@ -1,9 +1,10 @@
-// sortena-copy's module: the parts that need Qt, TagLib, Exiv2 or ICU (the English translation, the
-// natural order of names, the order by tags, pictures fitted for a frame, names in ASCII), so that a plain copy
+// sortena-copy's module: the parts that need Qt, TagLib or Exiv2 (the English translation, the
+// natural order of names, the order by tags, pictures fitted for a frame), so that a plain copy
 // loads none of them.
 #pragma once
 
 #include "core/Conversion.h"
+#include "core/DeviceNames.h"
 #include "core/EntryList.h"
 #include "core/MediaOrder.h"
 #include "core/Translate.h"
@@ -20,7 +21,7 @@ namespace sortena {
 
 // What the module's entry point answers. A change of this table takes a new entry point name, so
 // that a module of another build is refused rather than called wrongly.
-struct ExtrasV3 {
+struct ExtrasV2 {
     // The English lookup to install with InstallTranslator; nullptr when no translation loaded.
     Translator (*LoadEnglish)();
     // Each name's place in the order people read them (the window's sort by name); names the
@@ -32,11 +33,14 @@ struct ExtrasV3 {
     PictureFitter FitPicture;
     // ReadAudioLength (core/MediaTags.h), for PlanRequest::AudioLength.
     std::optional<std::int64_t> (*AudioLength)(const std::string& path);
-    // AsciiName (core/DeviceAscii.h), for DeviceLayout::Ascii.
-    std::string (*AsciiName)(std::string_view text);
 };
 
-inline constexpr const char* ExtrasEntryPoint = "sortena_extras_v3";
-using ExtrasEntry = const ExtrasV3* (*)();
+inline constexpr const char* ExtrasEntryPoint = "sortena_extras_v2";
+using ExtrasEntry = const ExtrasV2* (*)();
+
+// The module of names in ASCII (AsciiModule.cpp): apart from this one, so that only a run that
+// asks for such names loads ICU. Its entry point answers AsciiName (core/DeviceAscii.h).
+inline constexpr const char* AsciiEntryPoint = "sortena_ascii_v1";
+using AsciiEntry = AsciiNamer (*)();
 
 }  // namespace sortena
