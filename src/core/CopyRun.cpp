@@ -83,10 +83,6 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             callbacks.OnResult(e, result);
         run.FolderGone = result.Status == platform::CopyStatus::TargetDirMissing;
     });
-    // Each folder's producers and the folder itself last to the end of the run, as the copies they
-    // made may be held by the publisher until then.
-    std::vector<std::unique_ptr<platform::OutputFolder>> subfolders;
-    std::vector<std::unique_ptr<Producers>> producersMade;
     Production next;
     std::size_t submitted = 0;
     const std::size_t perFolder = info.Layout.FolderSize > 0 ? info.Layout.FolderSize : count;
@@ -113,9 +109,8 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             }
             target = subfolder.get();
         }
-        producersMade.push_back(std::make_unique<Producers>(*target, publisher, PublishQueueDepth, callbacks.CancelRequested,
-                                                            callbacks.FitPicture));
-        Producers& producers = *producersMade.back();
+        // Every copy they make is published, or dropped by a cancel, before they and the subfolder go.
+        Producers producers(*target, publisher, PublishQueueDepth, callbacks.CancelRequested, callbacks.FitPicture);
         for (std::size_t k = first; k < end; ++k) {
             if (callbacks.CancelRequested && callbacks.CancelRequested()) {
                 run.Cancelled = true;
@@ -153,7 +148,6 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
             run.Cancelled = true;
         // After a cancel, what was handed in is published: the entries reached are whole.
         publisher.PublishUpTo(submitted);
-        // What the publisher handed back may hold a copy made by these producers: it goes before they do.
         next.Copy.reset();
         target = &folder;
     }
