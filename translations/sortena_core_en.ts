@@ -252,7 +252,7 @@ Reason: %3</translation>
 Check the copied files before removing the medium.</translation>
     </message>
     <message>
-        <location filename="../src/core/PlanText.cpp" line="+82"/>
+        <location filename="../src/core/PlanText.cpp" line="+86"/>
         <source>出力先の空き容量がわかりません (%1)。コピーは始めますが、入りきらないファイルはコピーできません。</source>
         <translation>The free space of the output folder is unknown (%1). The copy starts, but files that do not fit cannot be copied.</translation>
     </message>
@@ -597,7 +597,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>PlanText</name>
     <message>
-        <location filename="../src/core/PlanText.cpp" line="-58"/>
+        <location filename="../src/core/PlanText.cpp" line="-62"/>
         <source>上書きします</source>
         <translation>will be overwritten</translation>
     </message>
@@ -682,7 +682,12 @@ Choose an output folder that starts with “/” before copying.</translation>
         <translation>Not copied: it would overwrite the source of a later entry</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+5"/>
+        <source>フォルダ「%1」と同じ名前のファイルがあるため、コピーしません</source>
+        <translation>A file has the name of the folder “%1”: not copied</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>出力先ディレクトリに書き込めないため、コピーしません</source>
         <translation>Not copied: the output folder cannot be written to</translation>
     </message>

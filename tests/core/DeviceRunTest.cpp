@@ -5,6 +5,7 @@
 #include "core/DeviceAscii.h"
 #include "core/DeviceNames.h"
 #include "core/DeviceRun.h"
+#include "core/PlanText.h"
 #include "core/Playlist.h"
 #include "core/RunJournal.h"
 
@@ -136,6 +137,9 @@ TEST_F(DeviceRun, ARunFillsItsSubfoldersAndUndoTakesThemBack)
     const CopyPlan plan = MakeCopyPlan(list, Request);
     EXPECT_EQ(plan.Count(PlanStatus::TargetExists), 1u);
     EXPECT_EQ(plan.Count(PlanStatus::OutputNotWritable), 4u) << "the third folder cannot be made";
+    PlanEntry blocked;
+    plan.Fill(8, blocked);
+    EXPECT_EQ(PlanStatusText(plan, blocked), "フォルダ「03」と同じ名前のファイルがあるため、コピーしません");
 
     const RunResult run = ExecutePlan(plan);
     EXPECT_EQ(run.Copied, 7u);
