@@ -92,9 +92,11 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
         const std::size_t end = std::min(count, first + perFolder);
         std::unique_ptr<platform::OutputFolder> subfolder;
         int folderError = 0;
+        bool made = false;
+        const std::size_t copiedBefore = run.Copied;
+        std::string path;
         if (info.Layout.FolderSize > 0) {
-            const std::string path = info.OutputDir + PlanFolder(info, first) + "/";
-            bool made = false;
+            path = info.OutputDir + PlanFolder(info, first) + "/";
             folderError = platform::MakeFolder(path, made);
             if (made)
                 journal.NoteFolder(path);
@@ -150,6 +152,11 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
         publisher.PublishUpTo(submitted);
         next.Copy.reset();
         target = &folder;
+        // A folder this run made and put nothing into is not left behind; rmdir takes only an empty one.
+        if (made && run.Copied == copiedBefore) {
+            subfolder.reset();
+            platform::RemoveEmptyFolder(path);
+        }
     }
     publisher.Stop();
 

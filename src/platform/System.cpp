@@ -127,6 +127,11 @@ int MakeFolder(const std::string& path, bool& made)
     return error;
 }
 
+bool RemoveEmptyFolder(const std::string& path)
+{
+    return path.find('\0') == std::string::npos && rmdir(path.c_str()) == 0;
+}
+
 bool CreateDirectories(const std::string& dir)
 {
     std::error_code ec;

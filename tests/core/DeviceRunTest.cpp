@@ -173,6 +173,23 @@ TEST_F(DeviceRun, ARunFillsItsSubfoldersAndUndoTakesThemBack)
     EXPECT_EQ(Listing(Out + "02"), std::vector<std::string>{"AA006_s06.mp3"});
 }
 
+// A folder whose entries are all kept out (their names taken, their sources gone) is not left
+// behind empty; one that was there stays.
+TEST_F(DeviceRun, AFolderTheRunPutNothingIntoIsNotLeftBehind)
+{
+    const EntryList list = Songs(4);
+    std::filesystem::create_directory(Out + "01");
+    WriteFile(Out + "01/AA001_s01.mp3", "taken");
+    WriteFile(Out + "01/AA002_s02.mp3", "taken");
+    std::remove((Src + "s03.mp3").c_str());
+    std::remove((Src + "s04.mp3").c_str());
+    Request.Layout.FolderSize = 2;
+    const RunResult run = ExecutePlan(MakeCopyPlan(list, Request));
+    EXPECT_EQ(run.Copied, 0u);
+    EXPECT_EQ(Listing(Out), std::vector<std::string>{"01"});
+    EXPECT_EQ(ReadFile(Out + "01/AA001_s01.mp3"), "taken");
+}
+
 // An undo leaves a folder the run made when something else is in it now.
 TEST_F(DeviceRun, UndoKeepsAMadeFolderThatHoldsAFileOfTheUsers)
 {
