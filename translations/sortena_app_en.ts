@@ -54,7 +54,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::PreviewModel</name>
     <message>
-        <location filename="../src/app/Preview.cpp" line="+193"/>
+        <location filename="../src/app/Preview.cpp" line="+200"/>
         <source>番号</source>
         <translation>No.</translation>
     </message>
@@ -607,13 +607,14 @@ Save it?</translation>
 It has been taken off the recent files.</translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1Run.cpp" line="+54"/>
+        <location filename="../src/app/Unit1Run.cpp" line="+62"/>
         <source>出力先フォルダの選択</source>
         <translation>Choose Output Folder</translation>
     </message>
     <message>
         <location line="+17"/>
-        <location line="+70"/>
+        <location line="+21"/>
+        <location line="+57"/>
         <location line="+6"/>
         <location line="+27"/>
         <source>連番を付加してコピー</source>
@@ -922,7 +923,7 @@ Please enter another category.</translation>
 <context>
     <name>sortena::TSetFmtDlg</name>
     <message>
-        <location filename="../src/app/SetFmt.cpp" line="+96"/>
+        <location filename="../src/app/SetFmt.cpp" line="+98"/>
         <source>書式設定ダイアログ</source>
         <translation>Numbering Format</translation>
     </message>
@@ -979,11 +980,12 @@ Please enter another category.</translation>
     </message>
     <message>
         <location line="+5"/>
+        <location line="+21"/>
         <source>機器</source>
         <translation>Device</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-18"/>
         <source>機器で再生できる形式</source>
         <translation>Formats the device plays</translation>
     </message>
@@ -1018,7 +1020,32 @@ Please enter another category.</translation>
         <translation>Width x height (1920x1080): photos are turned upright, scaled down and made JPEGs</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>機器の設定 (フォルダの大きさ、名前、読める形式) をコピーに使います</source>
+        <translation>Uses the device’s profile (folder size, names, formats it plays) for the copies</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>1フォルダの最大ファイル数</source>
+        <translation>Most files in a folder</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>制限なし</source>
+        <translation>No limit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>コピーを 01、02 … のフォルダにこの数ずつ分けます。0 は制限なし</source>
+        <translation>Puts this many copies into each of the folders 01, 02, …; 0 for no limit</translation>
+    </message>
+    <message>
+        <location line="+13"/>
         <source>コピーのタグ</source>
         <translation>Tags of the copies</translation>
     </message>
@@ -1043,7 +1070,7 @@ Please enter another category.</translation>
         <translation>Writes MP3 tags as ID3v2.3, with an ID3v1.1 tag beside them (for older devices)</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+43"/>
         <source>接頭語に使えない文字があります (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  と制御文字)。</source>
         <translation>The prefix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
     </message>
@@ -1053,7 +1080,7 @@ Please enter another category.</translation>
         <translation>The suffix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
     </message>
     <message>
-        <location line="+109"/>
+        <location line="+132"/>
         <source>機器で再生できる形式は、拡張子をコンマで区切って入力して下さい (mp3,m4a,wma)。</source>
         <translation>Enter the formats the device plays as extensions separated by commas (mp3,m4a,wma).</translation>
     </message>

@@ -4,7 +4,7 @@
 <context>
     <name>Commands</name>
     <message>
-        <location filename="../src/cli/Commands.cpp" line="+133"/>
+        <location filename="../src/cli/Commands.cpp" line="+134"/>
         <source>%1 秒</source>
         <translation>%1 s</translation>
     </message>
@@ -55,7 +55,7 @@
         <translation>stopped partway</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+70"/>
         <source>標準入力</source>
         <translation>standard input</translation>
     </message>
@@ -91,7 +91,12 @@
         <translation>(You can also give the output folder with --out.)</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+26"/>
+        <source>文字を扱う部品を読み込めないため、名前は ASCII にしません: %1</source>
+        <translation>The text module cannot be loaded, so the names are not made ASCII: %1</translation>
+    </message>
+    <message>
+        <location line="+36"/>
         <location line="+12"/>
         <source>(--dry-run: 何もコピーしていません)</source>
         <translation>(--dry-run: nothing was copied)</translation>
@@ -143,7 +148,7 @@
         <translation>Keeping: %1 (recorded in an older format, so it cannot be confirmed to be unchanged since the copy)</translation>
     </message>
     <message numerus="yes">
-        <location line="-427"/>
+        <location line="-464"/>
         <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件</source>
         <translation>
             <numerusform>%n playlist entry was left out of the list because its file was not found: %1 and %2 more</numerusform>
@@ -172,7 +177,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+107"/>
+        <location line="+144"/>
         <source>%n 件中 %1 件がコピーされます (%2)。</source>
         <translation>
             <numerusform>%1 of %n file would be copied (%2).</numerusform>
@@ -302,7 +307,7 @@
 <context>
     <name>PlanJson</name>
     <message>
-        <location filename="../src/cli/PlanJson.cpp" line="+240"/>
+        <location filename="../src/cli/PlanJson.cpp" line="+258"/>
         <source>未実行 (中断したため、コピーしませんでした)</source>
         <translation>Not attempted (the run was stopped before it)</translation>
     </message>
@@ -318,7 +323,7 @@
 <context>
     <name>SortenaCopy</name>
     <message>
-        <location filename="../src/cli/main.cpp" line="+99"/>
+        <location filename="../src/cli/main.cpp" line="+100"/>
         <source>%1 の値「%2」を数として読めません</source>
         <translation>the value “%2” of %1 is not a number</translation>
     </message>
@@ -551,6 +556,21 @@ name in the output folder</translation>
         <translation>After copying, read the copies back from the output folder and check the order of its files</translation>
     </message>
     <message>
+        <location line="+4"/>
+        <source>1 フォルダの最大ファイル数: コピーを 01、02 … のフォルダに N 件ずつ分けます (0 は制限なし)</source>
+        <translation>Most files in a folder: puts N copies into each of the folders 01, 02, … (0 for no limit)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>機器の設定 (NAME.ini) を使います。コマンドラインのオプションが優先します</source>
+        <translation>Uses the device profile (NAME.ini); options on the command line win over it</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>使える機器の設定を一覧表示します</source>
+        <translation>Lists the device profiles there are</translation>
+    </message>
+    <message>
         <location line="+2"/>
         <source>直前のコピーで作ったファイルを削除します (--dry-run、--json も可)</source>
         <translation>Delete the files the last copy made (--dry-run
@@ -574,17 +594,18 @@ time, output folder, copies, how it ended
         <translation>cannot be used with --undo-list</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>%1 と一緒には使えません</source>
         <translation>cannot be used with %1</translation>
     </message>
     <message>
         <location line="+3"/>
+        <location line="+22"/>
         <source>リストファイルは指定できません</source>
         <translation>takes no list file</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="-17"/>
         <source>--make-list と一緒には使えません</source>
         <translation>cannot be used with --make-list</translation>
     </message>
@@ -599,7 +620,12 @@ time, output folder, copies, how it ended
         <translation>give the files or playlists to put in the list</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
+        <source>--list-devices と一緒には使えません</source>
+        <translation>cannot be used with --list-devices</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>--make-list と一緒にだけ使えます</source>
         <translation>can only be used with --make-list</translation>
     </message>
@@ -612,6 +638,11 @@ time, output folder, copies, how it ended
         <location line="+1"/>
         <source>リストファイルは一つだけ指定してください</source>
         <translation>give only one list file</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>機器の名前には英数字と - _ . だけが使えます</source>
+        <translation>a device name takes only letters, digits and - _ .</translation>
     </message>
     <message>
         <location line="+4"/>

@@ -88,7 +88,7 @@ Choose an output folder that can be written to before copying.</translation>
 Check the output folder before copying.</translation>
     </message>
     <message>
-        <location filename="../src/core/RunEnd.cpp" line="+43"/>
+        <location filename="../src/core/RunEnd.cpp" line="+46"/>
         <source>プレイリスト「%1」を作れませんでした: %2</source>
         <translation>Could not write the playlist “%1”: %2</translation>
     </message>
@@ -315,9 +315,39 @@ Check the copied files before removing the medium.</translation>
         <translation> The order of the files on the medium could not be checked.</translation>
     </message>
     <message>
-        <location filename="../src/core/PlanText.cpp" line="+105"/>
+        <location filename="../src/core/PlanText.cpp" line="+109"/>
         <source>出力先の空き容量がわかりません (%1)。コピーは始めますが、入りきらないファイルはコピーできません。</source>
         <translation>The free space of the output folder is unknown (%1). The copy starts, but files that do not fit cannot be copied.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/CopyPlan.cpp" line="+424"/>
+        <source>機器</source>
+        <translation>The device</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>機器「%1」</source>
+        <translation>The device “%1”</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>別の形式</source>
+        <translation>another file system</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1は %2 の媒体を読みますが、出力先は %3 です。</source>
+        <translation>%1 reads %2 media, but the output folder is on %3.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1は 1 フォルダに %2 件までしか見ませんが、1 フォルダに %3 件コピーします。</source>
+        <translation>%1 sees at most %2 files in a folder, but %3 copies go into one folder.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1は %2 フォルダまでしか読みませんが、コピーは %3 フォルダになります (%4 件目から後は機器に見えません)。</source>
+        <translation>%1 reads at most %2 folders, but the copies fill %3 folders (the device does not see the copies from the %4th on).</translation>
     </message>
 </context>
 <context>
@@ -658,7 +688,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>PlanText</name>
     <message>
-        <location filename="../src/core/PlanText.cpp" line="-80"/>
+        <location filename="../src/core/PlanText.cpp" line="-84"/>
         <source>上書きします</source>
         <translation>will be overwritten</translation>
     </message>
@@ -743,7 +773,12 @@ Choose an output folder that starts with “/” before copying.</translation>
         <translation>Not copied: it would overwrite the source of a later entry</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+5"/>
+        <source>フォルダ「%1」と同じ名前のファイルがあるため、コピーしません</source>
+        <translation>A file has the name of the folder “%1”: not copied</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>出力先ディレクトリに書き込めないため、コピーしません</source>
         <translation>Not copied: the output folder cannot be written to</translation>
     </message>
@@ -832,7 +867,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+537"/>
+        <location filename="../src/core/RunJournal.cpp" line="+633"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -948,7 +983,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>Settings</name>
     <message>
-        <location filename="../src/core/Settings.cpp" line="+33"/>
+        <location filename="../src/core/Settings.cpp" line="+34"/>
         <source>設定ファイル「%1」は通常のファイルではないため、既定の設定で始め、このファイルは書き換えません。</source>
         <translation>The settings file “%1” is not a regular file. Starting with the default settings; the file will not be changed.</translation>
     </message>

@@ -48,13 +48,16 @@ _sortena_copy()
             _sortena_copy_offer -W 'track title track,title' -- "$cur"
             return ;;
         # free text, a number, or a name in the output folder: nothing to offer
-        --prefix|--suffix|--digits|--start|--write-playlist|--plays|--quality|--fit)
+        --prefix|--suffix|--digits|--start|--write-playlist|--plays|--quality|--fit|--folder-size)
+            return ;;
+        --device)
+            _sortena_copy_offer -W "$(sortena-copy --list-devices 2>/dev/null | cut -f1)" -- "$cur"
             return ;;
     esac
     if [[ $cur == -* ]]; then
         _sortena_copy_offer -W '-o --out -n --dry-run --json -q --quiet --make-list --prefix --suffix --digits
             --start --force -0 --null --playlist --sort --per-category --write-playlist --plays --convert-to --quality --fit
-            --tags --id3v23 --verify --undo --undo-list
+            --tags --id3v23 --verify --folder-size --device --list-devices --undo --undo-list
             -h --help -V --version' -- "$cur"
         return
     fi

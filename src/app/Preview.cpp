@@ -1,6 +1,7 @@
 #include "app/Preview.h"
 
 #include "app/DialogPlace.h"
+#include "core/DeviceAscii.h"
 #include "core/PlanText.h"
 
 #include <QApplication>
@@ -70,11 +71,17 @@ PreviewData MakePreviewData(PreviewInput input)
     PreviewData data;
     ListDocument& doc = input.Document;
     PlanRequest request = doc.Request(false, true);
-    request.Device = input.Device;
+    request.Device = input.Formats;
     request.Tags = input.Tags;
+    ApplyDevice(input.Device, &AsciiName, request);
     data.List = std::make_shared<const EntryList>(std::move(doc.DataList));
     data.Plan = MakeCopyPlan(*data.List, request);
     data.OutDirWarning = doc.OutDirRefusal();
+    // What the device will not see, or cannot read: shown with the folder's warnings, above the table.
+    for (const std::string& warning : data.Plan.Info.DeviceWarnings)
+        data.OutDirWarning += (data.OutDirWarning.empty() ? "" : "\n") + warning;
+    if (!input.DeviceProblem.empty())
+        data.OutDirWarning += (data.OutDirWarning.empty() ? "" : "\n") + input.DeviceProblem;
     // The run would not start: the preview says so with the run's own words.
     if (const std::string refusal = PlanSpaceRefusal(data.Plan.Info); !refusal.empty())
         data.OutDirWarning += (data.OutDirWarning.empty() ? "" : "\n") + refusal;
@@ -158,7 +165,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
         switch (index.column()) {
         case NumberColumn: return Text(e.NumberText);
         case SourceColumn: return Text(e.Source);
-        case TargetColumn: return Text(e.TargetName);
+        case TargetColumn: return Text(e.Folder.empty() ? e.TargetName : e.Folder + "/" + e.TargetName);
         case StatusColumn: return Text(StatusWithDevice(plan_, e));
         }
         break;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/CopyPlan.h"
+#include "core/DeviceRun.h"
 #include "core/ListDocument.h"
 #include "core/TData.h"
 
@@ -42,8 +43,11 @@ struct PreviewData {
 // preview shows every entry, selected or not.
 struct PreviewInput {
     ListDocument Document;
-    DeviceFormats Device;  // what the run converts, as the settings have it
-    CopyTagOptions Tags;   // what the run writes into the copies' tags
+    DeviceFormats Formats;  // what the run converts, as the settings have it
+    CopyTagOptions Tags;    // what the run writes into the copies' tags
+    // The device the run is for, as the window's settings choose it.
+    DeviceChoice Device;
+    std::string DeviceProblem;  // why the profile chosen is not used; empty when it is, or none is chosen
 };
 
 // Plans the input, looking at the disk; the data keeps the input's list.

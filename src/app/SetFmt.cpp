@@ -4,6 +4,7 @@
 #include "app/Desktop.h"
 #include "app/DialogPlace.h"
 #include "core/CRuntime.h"
+#include "core/DeviceNames.h"
 #include "core/ListOps.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QValidator>
 
 #include <algorithm>
@@ -53,7 +55,7 @@ constexpr int OptionsHeight = 70;
 constexpr int OptionsRoom = OptionsHeight + 8;
 // The device's group, below the options.
 constexpr int DeviceTop = OptionsTop + OptionsRoom;
-constexpr int DeviceHeight = 92;
+constexpr int DeviceHeight = 136;
 constexpr int DeviceRoom = DeviceHeight + 8;
 // The copies' tags, below the device.
 constexpr int TagsTop = DeviceTop + DeviceRoom;
@@ -195,6 +197,29 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     FitEdit->setGeometry(176, 64, 129, 20);
     FitEdit->setPlaceholderText(tr("そのまま"));
     FitEdit->setToolTip(tr("幅x高さ (1920x1080): 写真を向きを正して縮小し、JPEG にします"));
+    DeviceLabel = MakeLabel(GroupBox3, "DeviceLabel", tr("機器"), QRect(16, 88, 150, 14));
+    DeviceCmb = new QComboBox(GroupBox3);
+    DeviceCmb->setObjectName(QStringLiteral("DeviceCmb"));
+    DeviceCmb->setGeometry(176, 86, 129, 20);
+    DeviceCmb->addItem(tr("なし"), QString());
+    DeviceCmb->setToolTip(tr("機器の設定 (フォルダの大きさ、名前、読める形式) をコピーに使います"));
+    FolderSizeLabel = MakeLabel(GroupBox3, "FolderSizeLabel", tr("1フォルダの最大ファイル数"), QRect(16, 110, 150, 14));
+    FolderSizeEdit = new QSpinBox(GroupBox3);
+    FolderSizeEdit->setObjectName(QStringLiteral("FolderSizeEdit"));
+    FolderSizeEdit->setGeometry(176, 108, 129, 20);
+    FolderSizeEdit->setRange(0, static_cast<int>(MaxFolderSize));
+    FolderSizeEdit->setSpecialValueText(tr("制限なし"));
+    FolderSizeEdit->setToolTip(tr("コピーを 01、02 … のフォルダにこの数ずつ分けます。0 は制限なし"));
+    DeviceLabel->setBuddy(DeviceCmb);
+    FolderSizeLabel->setBuddy(FolderSizeEdit);
+    // A device picked brings its folder size, which the field then holds and may change.
+    connect(DeviceCmb, &QComboBox::activated, this, [this](int index) {
+        const QString name = DeviceCmb->itemData(index).toString();
+        for (const DeviceProfile& profile : profiles_) {
+            if (QString::fromStdString(profile.Name) == name && profile.Options.FolderSize)
+                FolderSizeEdit->setValue(static_cast<int>(*profile.Options.FolderSize));
+        }
+    });
 
     // For a device that orders by the tags, or reads only older ones; the sources keep theirs.
     GroupBox4 = new QGroupBox(tr("コピーのタグ"), this);
@@ -224,6 +249,8 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     setTabOrder(FitEdit, TagTrackCheck);
     setTabOrder(TagTrackCheck, TagTitleCheck);
     setTabOrder(TagTitleCheck, Id3v23Check);
+    setTabOrder(Id3v23Check, DeviceCmb);
+    setTabOrder(DeviceCmb, FolderSizeEdit);
     PreEdit->setFocus();
 
     connect(OK, &QPushButton::clicked, this, &QDialog::accept);
@@ -333,6 +360,27 @@ void TSetFmtDlg::SetDevice(const ProgramOptions& options)
     const int at = ConvertCmb->findText(QString::fromStdString(options.ConvertTo).toLower());
     ConvertCmb->setCurrentIndex(at >= 0 ? at : 0);
     FitEdit->setText(QString::fromStdString(options.Fit));
+    const QString device = QString::fromStdString(options.Device);
+    int item = DeviceCmb->findData(device);
+    // A profile the settings name that is not there now stays chosen, so that OK keeps it.
+    if (item < 0 && !device.isEmpty()) {
+        DeviceCmb->addItem(device, device);
+        item = DeviceCmb->count() - 1;
+    }
+    DeviceCmb->setCurrentIndex(std::max(item, 0));
+    FolderSizeEdit->setValue(static_cast<int>(std::min(options.FolderSize, MaxFolderSize)));
+}
+
+void TSetFmtDlg::SetDevices(const std::vector<DeviceProfile>& profiles)
+{
+    profiles_ = profiles;
+    while (DeviceCmb->count() > 1)
+        DeviceCmb->removeItem(1);
+    for (const DeviceProfile& profile : profiles_) {
+        const QString name = QString::fromStdString(profile.Name);
+        DeviceCmb->addItem(name, name);
+        DeviceCmb->setItemData(DeviceCmb->count() - 1, QString::fromStdString(profile.Description), Qt::ToolTipRole);
+    }
 }
 
 void TSetFmtDlg::DeviceValues(ProgramOptions& options) const
@@ -340,6 +388,8 @@ void TSetFmtDlg::DeviceValues(ProgramOptions& options) const
     options.Plays = PlaysEdit->text().trimmed().toStdString();
     options.ConvertTo = ConvertCmb->currentText().toStdString();
     options.Fit = FitEdit->text().trimmed().toStdString();
+    options.Device = DeviceCmb->currentData().toString().toStdString();
+    options.FolderSize = static_cast<std::size_t>(FolderSizeEdit->value());
 }
 
 void TSetFmtDlg::SetTags(const ProgramOptions& options)

@@ -5,6 +5,7 @@
 // collects the values; the window stores them.
 #pragma once
 
+#include "core/DeviceProfile.h"
 #include "core/Naming.h"
 
 #include <QDialog>
@@ -23,6 +24,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 namespace sortena {
 
@@ -60,11 +62,14 @@ public:
     void SetWritePlaylist(bool on);
     bool WritePlaylist() const;
     // The device's formats, as the settings file keeps them (ProgramOptions' Plays, ConvertTo, Fit).
+    // With the device profile and the folder size; SetDevices first, for the profiles offered.
     void SetDevice(const ProgramOptions& options);
     void DeviceValues(ProgramOptions& options) const;
     // What the copies' tags get (ProgramOptions' TagTrack, TagTitle, Id3v23).
     void SetTags(const ProgramOptions& options);
     void TagValues(ProgramOptions& options) const;
+    // The profiles the device box offers after "なし"; picking one puts its folder size in the field.
+    void SetDevices(const std::vector<DeviceProfile>& profiles);
 
     // OK: closes with Accepted only when the prefix and the suffix may stand in a list file and in
     // a file name; otherwise says why and stays open.
@@ -105,6 +110,10 @@ public:
     QCheckBox* TagTrackCheck;
     QCheckBox* TagTitleCheck;
     QCheckBox* Id3v23Check;
+    QLabel* DeviceLabel;
+    QComboBox* DeviceCmb;      // "なし", then the profiles by name; the data is the name, empty for none
+    QLabel* FolderSizeLabel;
+    QSpinBox* FolderSizeEdit;  // 0: no limit
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -118,6 +127,7 @@ private:
     void ColourWarning();
 
     Desktop& Shell;
+    std::vector<DeviceProfile> profiles_;
     std::size_t entryCount_ = 0;
     std::size_t longestCategory_ = 0;
     QString sampleText_;

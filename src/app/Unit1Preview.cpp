@@ -2,13 +2,22 @@
 #include "app/Unit1.h"
 
 #include "app/Preview.h"
+#include "core/DeviceRun.h"
+#include "platform/System.h"
 
 namespace sortena {
 
 void TMainWnd::MmiRunPreviewClick()
 {
     PreviewActions actions;
-    actions.Snapshot = [this] { return PreviewInput{Doc, DeviceFormatsOf(Options), CopyTagsOf(Options)}; };
+    actions.Snapshot = [this] {
+        PreviewInput input{Doc, {}, {}, {}, {}};
+        input.Formats = DeviceFormatsOf(Options);
+        input.Tags = CopyTagsOf(Options);
+        input.Device = ChoiceOf(Options.Device, Options.FolderSize, DeviceProfileFolders(platform::ExecutablePath()),
+                                input.DeviceProblem);
+        return input;
+    };
     actions.RunAll = [this] { MmiRunNumberClick(); };
     actions.RunSelected = [this] { MmiRunNumSelectClick(); };
     TPreviewDlg dlg(this, std::move(actions));

@@ -4,6 +4,8 @@
 #include "app/CopyProgress.h"
 #include "app/SetFmt.h"
 #include "core/CopyPlan.h"
+#include "core/DeviceAscii.h"
+#include "core/DeviceRun.h"
 #include "core/MediaTags.h"
 #include "core/RunJournal.h"
 #include "platform/System.h"
@@ -30,6 +32,12 @@ void TMainWnd::MmiEditSetFmtClick()
     perCategory.PerCategory = true;
     dialog.SetEntryCount(Doc.DataList.size(), ListNumbering(perCategory, Doc.DataList).Span());
     dialog.SetWritePlaylist(Options.WritePlaylist);
+    std::vector<DeviceProfile> profiles;
+    for (DeviceProfileRead& read : ListDeviceProfiles(DeviceProfileFolders(platform::ExecutablePath()))) {
+        if (read.Problem.empty())
+            profiles.push_back(std::move(*read.Profile));
+    }
+    dialog.SetDevices(profiles);
     dialog.SetDevice(Options);
     dialog.SetTags(Options);
     if (dialog.exec() != QDialog::Accepted)
@@ -85,6 +93,14 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     request.Device = DeviceFormatsOf(Options);
     request.Tags = CopyTagsOf(Options);
     request.Verify = VerifyCheck->isChecked();
+    std::string deviceProblem;
+    const DeviceChoice device =
+        ChoiceOf(Options.Device, Options.FolderSize, DeviceProfileFolders(platform::ExecutablePath()), deviceProblem);
+    if (!deviceProblem.empty()) {
+        Shell.MessageBox(this, QString::fromStdString(deviceProblem), tr("連番を付加してコピー"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    ApplyDevice(device, &AsciiName, request);
     request.AudioLength = &ReadAudioLength;
     const EntryList& entries = Doc.DataList;
     auto makePlan = [&entries, &request] { return MakeCopyPlan(entries, request); };

@@ -7,6 +7,7 @@
 #include "cli/ProgressBar.h"
 #include "cli/TextOut.h"
 #include "core/CopyPlan.h"
+#include "core/DeviceRun.h"
 #include "core/ErrorText.h"
 #include "core/ListDocument.h"
 #include "core/ListFile.h"
@@ -333,6 +334,20 @@ int StopSignal()
     return interrupted;
 }
 
+int ListDevices()
+{
+    TextOut out;
+    for (const DeviceProfileRead& read : ListDeviceProfiles(DeviceProfileFolders(platform::ExecutablePath()))) {
+        out << Escaped(read.Profile->Name) << '\t';
+        if (read.Problem.empty())
+            out << Escaped(read.Profile->Description);
+        else
+            out << Escaped(read.Problem);
+        out << '\n';
+    }
+    return ExitAllCopied;
+}
+
 int RunList(const RunOptions& options)
 {
     ListDocument doc;
@@ -376,7 +391,25 @@ int RunList(const RunOptions& options)
     request.Device = options.Device;
     request.Tags = options.Tags;
     request.Verify = options.Verify;
-    if (!options.Device.Plays.PlaysEverything()) {
+    DeviceChoice device;
+    device.ByHand = options.DeviceByHand;
+    if (!options.DeviceName.empty()) {
+        DeviceProfileRead read = FindDeviceProfile(options.DeviceName, DeviceProfileFolders(platform::ExecutablePath()));
+        if (!read.Profile) {
+            PrintError(read.Problem);
+            return ExitBadInput;
+        }
+        device.Profile = std::move(read.Profile);
+    }
+    AsciiNamer ascii = nullptr;
+    if (Overlay(device.Profile ? device.Profile->Options : DeviceOptions{}, device.ByHand).AsciiNames.value_or(false)) {
+        std::string failure;
+        ascii = LoadAsciiNamer(&failure);
+        if (!ascii)
+            PrintError(Substitute(Tr("Commands", "文字を扱う部品を読み込めないため、名前は ASCII にしません: %1"), {failure}));
+    }
+    ApplyDevice(device, ascii, request);
+    if (!request.Device.Plays.PlaysEverything()) {
         // TagLib through the module reads a song's length in a fraction of what starting ffprobe costs.
         if (const ExtrasV3* extras = LoadExtras())
             request.AudioLength = extras->AudioLength;
@@ -385,7 +418,7 @@ int RunList(const RunOptions& options)
     }
     const CopyPlan plan = MakeCopyPlan(doc.DataList, request);
     // Songs to convert and no ffmpeg: said before anything is copied; those songs get their own status.
-    if (!options.Device.Plays.PlaysEverything() && FindConverter().empty()) {
+    if (!request.Device.Plays.PlaysEverything() && FindConverter().empty()) {
         std::size_t converted = 0;
         PlanEntry e;
         for (std::size_t k = 0; k < plan.Size(); ++k) {
@@ -396,6 +429,11 @@ int RunList(const RunOptions& options)
             PrintError(MissingConverterText(static_cast<long long>(converted)));
     }
 
+    // The device would not see every copy, or reads another medium: said before, the run goes on.
+    if (!options.Quiet || options.DryRun) {
+        for (const std::string& warning : plan.Info.DeviceWarnings)
+            PrintError(warning);
+    }
     if (options.DryRun) {
         const std::size_t copied = CountToBeCopied(plan);
         if (options.Json)
@@ -437,7 +475,7 @@ int RunList(const RunOptions& options)
         };
     }
     callbacks.CancelRequested = [] { return interrupted != 0; };
-    if (options.Device.Fit) {
+    if (request.Device.Fit) {
         std::string failure;
         if (const ExtrasV3* extras = LoadExtras(&failure))
             callbacks.FitPicture = extras->FitPicture;

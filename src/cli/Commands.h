@@ -5,6 +5,7 @@
 
 #include "core/Conversion.h"
 #include "core/CopyTags.h"
+#include "core/DeviceProfile.h"
 
 #include "core/Naming.h"
 
@@ -37,6 +38,8 @@ struct RunOptions {
     DeviceFormats Device;       // the formats the device plays, and what the other songs become
     CopyTagOptions Tags;        // what the copies' tags get
     bool Verify = false;        // read each copy back after the run, and the medium's order
+    std::string DeviceName;     // the device profile to apply (--device); empty for none
+    DeviceOptions DeviceByHand; // the device options given on the command line, over the profile's
 };
 
 // The orders a made list can be put in.
@@ -66,6 +69,8 @@ int RunList(const RunOptions& options);
 int StopSignal();
 int MakeList(const MakeListOptions& options);
 int Undo(const UndoOptions& options);
+// Lists the device profiles, a line each: the name and what it is for.
+int ListDevices();
 
 // "sortena-copy: " + text + "\n" on standard error.
 void PrintError(const std::string& text);

@@ -9,25 +9,28 @@ namespace sortena::cli {
 
 namespace {
 
+template <class Table>
 struct Loaded {
-    const ExtrasV3* Table = nullptr;
+    Table Entry{};
     std::string Failure;
 };
 
-Loaded Load()
+// What the entry point of the module file answers: what Entry returns.
+template <class Table, class Entry>
+Loaded<Table> Load(const char* file, const char* entryPoint)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec)
-        return {nullptr, "/proc/self/exe: " + ec.message()};
+        return {Table{}, "/proc/self/exe: " + ec.message()};
     const fs::path dir = exe.parent_path();
-    Loaded result;
-    for (const fs::path& path : {dir / SORTENA_EXTRAS_FILE, (dir / SORTENA_EXTRAS_FROM_BIN / SORTENA_EXTRAS_FILE).lexically_normal()}) {
+    Loaded<Table> result;
+    for (const fs::path& path : {dir / file, (dir / SORTENA_EXTRAS_FROM_BIN / file).lexically_normal()}) {
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle) {
-            if (const auto entry = reinterpret_cast<ExtrasEntry>(dlsym(handle, ExtrasEntryPoint))) {
-                if (const ExtrasV3* table = entry())
+            if (const auto entry = reinterpret_cast<Entry>(dlsym(handle, entryPoint))) {
+                if (const Table table = entry())
                     return {table, {}};
             }
         }
@@ -45,10 +48,18 @@ Loaded Load()
 
 const ExtrasV3* LoadExtras(std::string* failure)
 {
-    static const Loaded loaded = Load();
-    if (!loaded.Table && failure)
+    static const Loaded<const ExtrasV3*> loaded = Load<const ExtrasV3*, ExtrasEntry>(SORTENA_EXTRAS_FILE, ExtrasEntryPoint);
+    if (!loaded.Entry && failure)
         *failure = loaded.Failure;
-    return loaded.Table;
+    return loaded.Entry;
+}
+
+AsciiNamer LoadAsciiNamer(std::string* failure)
+{
+    static const Loaded<AsciiNamer> loaded = Load<AsciiNamer, AsciiEntry>(SORTENA_ASCII_FILE, AsciiEntryPoint);
+    if (!loaded.Entry && failure)
+        *failure = loaded.Failure;
+    return loaded.Entry;
 }
 
 }  // namespace sortena::cli

@@ -1,6 +1,7 @@
 // Loading sortena-copy's module (extras/Extras.h) when a run needs it.
 #pragma once
 
+#include "core/DeviceNames.h"
 #include "extras/Extras.h"
 
 #include <string>
@@ -12,5 +13,9 @@ namespace sortena::cli {
 // beside the program, then in the installed folder, both found from the program's own path:
 // never from the current folder or the environment, which would let others choose the code run.
 const ExtrasV3* LoadExtras(std::string* failure = nullptr);
+
+// AsciiName from the module of names in ASCII (the one part that loads ICU), looked for and loaded
+// the same way; nullptr when it cannot be loaded.
+AsciiNamer LoadAsciiNamer(std::string* failure = nullptr);
 
 }  // namespace sortena::cli

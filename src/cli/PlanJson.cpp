@@ -134,6 +134,19 @@ void Begin(JsonWriter& json, const PlanInfo& info)
         else
             json.Null();
     }
+    if (!info.Layout.Device.empty())
+        json.Text("device", info.Layout.Device);
+    if (info.Layout.FolderSize > 0) {
+        json.Key("folder_size");
+        json.Unsigned(info.Layout.FolderSize);
+    }
+    json.Key("device_warnings");
+    json.BeginArray();
+    for (const std::string& warning : info.DeviceWarnings) {
+        json.Element();
+        json.String(warning);
+    }
+    json.EndArray();
     json.Key("entries");
     json.BeginArray();
 }
@@ -150,6 +163,11 @@ void BeginEntry(JsonWriter& json, const PlanEntry& e)
     json.Text("category", e.Category);
     json.Text("source", e.Source);
     json.Text("target", e.Target);
+    json.Key("folder");
+    if (e.Folder.empty())
+        json.Null();
+    else
+        json.String(e.Folder);
     if (e.Convert) {
         json.Key("convert");
         json.String(FormatExtension(*e.Convert));

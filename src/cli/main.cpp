@@ -5,6 +5,7 @@
 #include "cli/ExtrasModule.h"
 #include "cli/HelpText.h"
 #include "cli/TextOut.h"
+#include "core/DeviceNames.h"
 #include "core/ErrorText.h"
 #include "core/Version.h"
 #include "core/ListFile.h"
@@ -233,6 +234,17 @@ int main(int argc, char** argv)
         app.add_flag("--id3v23", run.Tags.Id3v23, Tr("SortenaCopy", "MP3 のコピーのタグを ID3v2.3 で書き、ID3v1.1 も添えます"));
     CLI::Option* verify =
         app.add_flag("--verify", run.Verify, Tr("SortenaCopy", "コピーの後、出力先から読み戻して確かめ、ファイルの並び順も調べます"));
+    std::string folderSizeText;
+    CLI::Option* folderSize =
+        app.add_option("--folder-size", folderSizeText,
+                       Tr("SortenaCopy", "1 フォルダの最大ファイル数: コピーを 01、02 … のフォルダに N 件ずつ分けます (0 は制限なし)"))
+            ->type_name("N");
+    CLI::Option* device =
+        app.add_option("--device", run.DeviceName,
+                       Tr("SortenaCopy", "機器の設定 (NAME.ini) を使います。コマンドラインのオプションが優先します"))
+            ->type_name("NAME");
+    bool listDevicesFlag = false;
+    CLI::Option* listDevices = app.add_flag("--list-devices", listDevicesFlag, Tr("SortenaCopy", "使える機器の設定を一覧表示します"));
     bool undoLast = false;
     CLI::Option* undoOpt = app.add_flag("--undo", undoLast, Tr("SortenaCopy", "直前のコピーで作ったファイルを削除します (--dry-run、--json も可)"));
     CLI::Option* undoList =
@@ -257,14 +269,16 @@ int main(int argc, char** argv)
                 throw CLI::ValidationError("--undo", Tr("SortenaCopy", "--undo-list と一緒には使えません"));
             const std::string name = undoOpt->count() > 0 ? "--undo" : "--undo-list";
             for (CLI::Option* o : {out, makeOpt, prefix, suffix, digits, startNum, force, nul, playlists, sort,
-                                   perCategory, writePlaylist, plays, convertTo, quality, fit, tags, id3v23, verify}) {
+                                   perCategory, writePlaylist, plays, convertTo, quality, fit, tags, id3v23, verify,
+                                   folderSize, device, listDevices}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), sortena::Substitute(Tr("SortenaCopy", "%1 と一緒には使えません"), {name}));
             }
             if (!args.empty())
                 throw CLI::ValidationError(name, Tr("SortenaCopy", "リストファイルは指定できません"));
         } else if (makeOpt->count() > 0) {
-            for (CLI::Option* o : {dryRun, json, perCategory, writePlaylist, plays, convertTo, quality, fit, tags, id3v23, verify}) {
+            for (CLI::Option* o : {dryRun, json, perCategory, writePlaylist, plays, convertTo, quality, fit, tags, id3v23, verify,
+                                   folderSize, device, listDevices}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), Tr("SortenaCopy", "--make-list と一緒には使えません"));
             }
@@ -276,6 +290,14 @@ int main(int argc, char** argv)
             }
             if (args.empty() && playlists->count() == 0)
                 throw CLI::ValidationError("--make-list", Tr("SortenaCopy", "リストに入れるファイルかプレイリストを指定してください"));
+        } else if (listDevices->count() > 0) {
+            for (CLI::Option* o : {out, dryRun, json, perCategory, writePlaylist, plays, convertTo, quality, fit, folderSize,
+                                   device, prefix, suffix, digits, startNum, force, nul, playlists, sort}) {
+                if (o->count() > 0)
+                    throw CLI::ValidationError(o->get_name(), Tr("SortenaCopy", "--list-devices と一緒には使えません"));
+            }
+            if (!args.empty())
+                throw CLI::ValidationError("--list-devices", Tr("SortenaCopy", "リストファイルは指定できません"));
         } else {
             for (CLI::Option* o : {prefix, suffix, digits, startNum, force, nul, playlists, sort}) {
                 if (o->count() > 0)
@@ -284,6 +306,10 @@ int main(int argc, char** argv)
             if (args.size() != 1)
                 throw CLI::ValidationError("LIST", args.empty() ? Tr("SortenaCopy", "リストファイルを指定してください")
                                                                 : Tr("SortenaCopy", "リストファイルは一つだけ指定してください"));
+            if (folderSize->count() > 0)
+                run.DeviceByHand.FolderSize = NumberOption<std::size_t>("--folder-size", folderSizeText, 0, sortena::MaxFolderSize);
+            if (device->count() > 0 && !sortena::IsDeviceName(run.DeviceName))
+                throw CLI::ValidationError("--device", Tr("SortenaCopy", "機器の名前には英数字と - _ . だけが使えます"));
             if (plays->count() > 0) {
                 const auto formats = sortena::ParsePlayedFormats(playsText);
                 if (!formats || formats->PlaysEverything())
@@ -347,6 +373,8 @@ int main(int argc, char** argv)
         undo.Quiet = run.Quiet;
         return Finish(Undo(undo));
     }
+    if (listDevices->count() > 0)
+        return Finish(ListDevices());
     if (makeOpt->count() > 0) {
         make.ListFile = makeList;
         make.Files = args;

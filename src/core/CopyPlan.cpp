@@ -2,6 +2,7 @@
 // the statuses that follow, and the room the run takes.
 #include "core/CopyPlan.h"
 
+#include "core/DeviceNames.h"
 #include "core/Encoding.h"
 #include "core/NameMatch.h"
 #include "core/ErrorText.h"
@@ -163,7 +164,9 @@ public:
     void Run(PlanInfo& plan, std::vector<PlanItem>& items, std::vector<std::size_t>& indices);
 
 private:
-    void MakeEntry(std::size_t index, PlanEntry& e) const;
+    void MakeEntry(std::size_t pos, std::size_t index, PlanEntry& e) const;
+    void ProbeFolder(const std::string& folder);
+    void AddDeviceWarnings(std::size_t count);
     std::string_view NameAt(std::size_t pos);
     std::uint64_t NameHash(std::string_view name);
     std::optional<std::size_t> FirstWriter(std::string_view name);
@@ -179,6 +182,10 @@ private:
     std::vector<PlanItem>* items_ = nullptr;
     std::vector<std::size_t>* indices_ = nullptr;
     std::optional<platform::PlanProbe> probe_;
+    // The targets of a subfolder are looked at through a probe of their own, one folder at a time.
+    std::optional<platform::PlanProbe> folderProbe_;
+    std::string probedFolder_;
+    bool folderBlocked_ = false;  // a file that is no folder has the subfolder's name
     PositionIndex<std::uint64_t, MixHash> writers_;  // target name -> the entry that writes it first
     std::vector<TakenTarget> taken_;                  // in plan order
     // With the guard off, the taken targets by what they are and by their path, for the entries
@@ -207,18 +214,70 @@ std::optional<AudioFormat> DeviceName(const DeviceFormats& device, std::string_v
     return format;
 }
 
-void Planner::MakeEntry(std::size_t index, PlanEntry& e) const
+// The number of the plan's pos-th entry, the list's entry at index: with numbers per folder its
+// place in its folder counts, else its place in the list.
+std::int64_t NumberAt(const ListNumbering& numbering, const NamingFormat& format, const DeviceLayout& layout,
+                      std::size_t pos, std::size_t index)
+{
+    if (layout.NumberPerFolder && layout.FolderSize > 0)
+        return EntryNumber(format.InitNum, pos % layout.FolderSize);
+    return numbering.Number(index);
+}
+
+// The copy's name as the device gets it: the naming rule's, or its number alone; with the extension
+// of a converted or fitted copy; in ASCII and cut to the device's length when the layout asks.
+std::optional<AudioFormat> CopyName(const NamingFormat& format, const DeviceLayout& layout, const DeviceFormats& device,
+                                    const EntryView& data, std::string_view numberText, std::string& out,
+                                    std::optional<PictureBox>* fit = nullptr)
+{
+    if (!layout.ChangesNames()) {
+        out = TargetName(format, data, numberText);
+        return DeviceName(device, data.Name, out, fit);
+    }
+    std::string head;
+    std::string tail;
+    if (layout.NumberOnlyNames) {
+        tail = NameExtension(data.Name);
+    } else {
+        head.append(format.PreStr).append(data.Cate);
+        tail.append(format.PstStr).append(data.Name);
+    }
+    if (layout.Ascii) {
+        head = layout.Ascii(head);
+        tail = layout.Ascii(tail);
+    }
+    out.clear();
+    out.append(head).append(numberText).append(tail);
+    const std::optional<AudioFormat> converted = DeviceName(device, data.Name, out, fit);
+    if (layout.MaxNameLength > 0)
+        out = FitNameLength(out, head.size(), head.size() + numberText.size(), layout.MaxNameLength);
+    return converted;
+}
+
+// Output folder + subfolder + "/" + name, in one block.
+void JoinTarget(std::string& out, std::string_view dir, std::string_view folder, std::string_view name)
+{
+    out.clear();
+    out.reserve(dir.size() + folder.size() + 1 + name.size());
+    out.append(dir);
+    if (!folder.empty())
+        out.append(folder).push_back(PlatformSeparator);
+    out.append(name);
+}
+
+void Planner::MakeEntry(std::size_t pos, std::size_t index, PlanEntry& e) const
 {
     const EntryView data = list_[index];
+    const DeviceLayout& layout = request_.Layout;
     e.Index = index;
-    e.Number = numbering_.Number(index);
+    e.Number = NumberAt(numbering_, request_.Format, layout, pos, index);
     e.NumberText = NumberText(e.Number, request_.Format.KetaNum);
     e.Category = data.Cate;
     Join(e.Source, data.Path, data.Name);
-    e.TargetName = TargetName(request_.Format, data, e.NumberText);
-    e.Convert = DeviceName(request_.Device, data.Name, e.TargetName, &e.Fit);
+    e.Convert = CopyName(request_.Format, layout, request_.Device, data, e.NumberText, e.TargetName, &e.Fit);
     e.Quality = e.Convert ? request_.Device.QualityFor(*e.Convert) : 0;
-    Join(e.Target, plan_->OutputDir, e.TargetName);
+    e.Folder = PlanFolder(*plan_, pos);
+    JoinTarget(e.Target, plan_->OutputDir, e.Folder, e.TargetName);
     e.Status = PlanStatus::Ready;
     e.Size = 0;
     e.DuplicateOf = 0;
@@ -253,12 +312,16 @@ std::optional<std::size_t> Planner::FirstWriter(std::string_view name)
     return first;
 }
 
-// The target name of an earlier entry, made again: the plan keeps no names.
+// The target name of an earlier entry, made again: the plan keeps no names. In subfolders it is
+// the path from the output folder ("01/001_a.mp3"), which tells the copies of two folders apart.
 std::string_view Planner::NameAt(std::size_t pos)
 {
     const std::size_t index = indices_->empty() ? pos : (*indices_)[pos];
-    nameBuffer_ = TargetName(request_.Format, list_[index], NumberText(numbering_.Number(index), request_.Format.KetaNum));
-    DeviceName(request_.Device, list_[index].Name, nameBuffer_);
+    const std::string number =
+        NumberText(NumberAt(numbering_, request_.Format, request_.Layout, pos, index), request_.Format.KetaNum);
+    std::string name;
+    CopyName(request_.Format, request_.Layout, request_.Device, list_[index], number, name);
+    JoinTarget(nameBuffer_, {}, PlanFolder(*plan_, pos), name);
     return nameBuffer_;
 }
 
@@ -272,6 +335,7 @@ void Planner::Run(PlanInfo& plan, std::vector<PlanItem>& items, std::vector<std:
     plan.KetaNum = request_.Format.KetaNum;
     plan.PerCategory = request_.Format.PerCategory;
     plan.PlaylistName = request_.PlaylistName;
+    plan.Layout = request_.Layout;
     const std::vector<bool>* selection = request_.Selection;
     auto selected = [&](std::size_t i) { return !selection || (i < selection->size() && (*selection)[i]); };
 
@@ -283,6 +347,7 @@ void Planner::Run(PlanInfo& plan, std::vector<PlanItem>& items, std::vector<std:
         indices.reserve(count);
     }
     items.reserve(count);
+    plan.FolderCount = plan.Layout.FolderSize > 0 ? FolderCount(count, plan.Layout.FolderSize) : 0;
     writers_ = PositionIndex<std::uint64_t, MixHash>(count);
 
     if (request_.Probe) {
@@ -304,18 +369,19 @@ void Planner::Run(PlanInfo& plan, std::vector<PlanItem>& items, std::vector<std:
             continue;
         if (selection)
             indices.push_back(i);
-        MakeEntry(i, scratch);
         const std::size_t pos = items.size();
+        MakeEntry(pos, i, scratch);
         Check(pos, scratch, items.emplace_back());
     }
 
     // Copied all the same, but the user is told: the names would not sort in the list's order.
     // Counted per category, each category's names sort among themselves from its first one.
     if (!items.empty()) {
-        const std::int64_t first = numbering_.Number(indices.empty() ? 0 : indices.front());
+        const std::int64_t first =
+            NumberAt(numbering_, request_.Format, plan.Layout, 0, indices.empty() ? 0 : indices.front());
         for (std::size_t pos = 0; pos < items.size(); ++pos) {
             const std::size_t index = indices.empty() ? pos : indices[pos];
-            const std::int64_t number = numbering_.Number(index);
+            const std::int64_t number = NumberAt(numbering_, request_.Format, plan.Layout, pos, index);
             std::int64_t reference = first;
             if (plan.PerCategory) {
                 const std::string cate(list_[index].Cate);
@@ -346,6 +412,49 @@ void Planner::Run(PlanInfo& plan, std::vector<PlanItem>& items, std::vector<std:
         }
         plan.BytesToWrite = PeakBytes();
     }
+    AddDeviceWarnings(items.size());
+}
+
+// What the device takes and the plan does not keep to: the copies are made all the same, and the
+// user is told before.
+void Planner::AddDeviceWarnings(std::size_t count)
+{
+    PlanInfo& plan = *plan_;
+    const DeviceLayout& layout = plan.Layout;
+    const std::string device = layout.Device.empty() ? Tr("CopyPlan", "機器") : Substitute(Tr("CopyPlan", "機器「%1」"), {layout.Device});
+    if (layout.FileSystem != DeviceFileSystem::Any && plan.Probed) {
+        const bool same = (layout.FileSystem == DeviceFileSystem::Fat32 && plan.Medium.Family == platform::FsFamily::Fat) ||
+                          (layout.FileSystem == DeviceFileSystem::ExFat && plan.Medium.Family == platform::FsFamily::ExFat) ||
+                          (layout.FileSystem == DeviceFileSystem::Ntfs && plan.Medium.Family == platform::FsFamily::Ntfs);
+        if (!same) {
+            const std::string medium = plan.Medium.TypeName.empty() ? Tr("CopyPlan", "別の形式") : plan.Medium.TypeName;
+            plan.DeviceWarnings.push_back(Substitute(Tr("CopyPlan", "%1は %2 の媒体を読みますが、出力先は %3 です。"),
+                                                     {device, std::string(DeviceFileSystemName(layout.FileSystem)), medium}));
+        }
+    }
+    const std::size_t perFolder = layout.FolderSize > 0 ? std::min(layout.FolderSize, count) : count;
+    if (layout.DeviceFolderSize > 0 && perFolder > layout.DeviceFolderSize) {
+        plan.DeviceWarnings.push_back(
+            Substitute(Tr("CopyPlan", "%1は 1 フォルダに %2 件までしか見ませんが、1 フォルダに %3 件コピーします。"),
+                       {device, std::to_string(layout.DeviceFolderSize), std::to_string(perFolder)}));
+    }
+    if (layout.MaxFolders > 0 && plan.FolderCount > layout.MaxFolders) {
+        plan.DeviceWarnings.push_back(Substitute(
+            Tr("CopyPlan", "%1は %2 フォルダまでしか読みませんが、コピーは %3 フォルダになります (%4 件目から後は機器に見えません)。"),
+            {device, std::to_string(layout.MaxFolders), std::to_string(plan.FolderCount),
+             std::to_string(layout.MaxFolders * layout.FolderSize + 1)}));
+    }
+}
+
+// The probe the targets of this subfolder are looked at through.
+void Planner::ProbeFolder(const std::string& folder)
+{
+    if (folder == probedFolder_ && folderProbe_)
+        return;
+    probedFolder_ = folder;
+    const std::string path = plan_->OutputDir + folder;
+    folderBlocked_ = platform::PathExists(path) && !platform::IsDirectory(path);
+    folderProbe_.emplace(path);
 }
 
 void Planner::Check(std::size_t pos, PlanEntry& e, PlanItem& item)
@@ -395,7 +504,14 @@ void Planner::Check(std::size_t pos, PlanEntry& e, PlanItem& item)
             item.Status = PlanStatus::TooLargeForMedium;
             return;
         }
-        const platform::TargetFacts target = probe_->Target(e.TargetName, e.Target);
+        if (!e.Folder.empty())
+            ProbeFolder(e.Folder);
+        if (!e.Folder.empty() && folderBlocked_) {
+            item.Status = PlanStatus::OutputNotWritable;
+            return;
+        }
+        const platform::TargetFacts target =
+            (e.Folder.empty() ? *probe_ : *folderProbe_).Target(e.TargetName, e.Target);
         if (target.Kind == platform::TargetKind::Folder) {
             item.Status = PlanStatus::TargetIsFolder;
             return;
@@ -409,9 +525,11 @@ void Planner::Check(std::size_t pos, PlanEntry& e, PlanItem& item)
             }
         }
     }
-    const std::optional<std::size_t> firstWriter = FirstWriter(e.TargetName);
+    std::string keyed;
+    const std::string& key = e.Folder.empty() ? e.TargetName : (JoinTarget(keyed, {}, e.Folder, e.TargetName), keyed);
+    const std::optional<std::size_t> firstWriter = FirstWriter(key);
     if (!firstWriter)
-        writers_.Add(NameHash(e.TargetName), pos);
+        writers_.Add(NameHash(key), pos);
     // The copy need not look for a name that was free and that no earlier entry takes.
     item.Hints.TargetFree = probe_ && !targetExists && !firstWriter;
     if (targetExists && request_.FailIfExists)
@@ -531,14 +649,14 @@ void CopyPlan::Fill(std::size_t k, PlanEntry& e) const
     const EntryView data = (*list_)[index];
     const PlanItem& item = items_[k];
     e.Index = index;
-    e.Number = numbering_.Number(index);
+    e.Number = NumberAt(numbering_, format_, Info.Layout, k, index);
     e.NumberText = NumberText(e.Number, format_.KetaNum);
     e.Category = data.Cate;
     Join(e.Source, data.Path, data.Name);
-    e.TargetName = TargetName(format_, data, e.NumberText);
-    e.Convert = DeviceName(device_, data.Name, e.TargetName, &e.Fit);
+    e.Convert = CopyName(format_, Info.Layout, device_, data, e.NumberText, e.TargetName, &e.Fit);
     e.Quality = e.Convert ? device_.QualityFor(*e.Convert) : 0;
-    Join(e.Target, Info.OutputDir, e.TargetName);
+    e.Folder = PlanFolder(Info, k);
+    JoinTarget(e.Target, Info.OutputDir, e.Folder, e.TargetName);
     e.Status = item.Status;
     e.Size = item.Size;
     e.Hints = item.Hints;
@@ -563,11 +681,24 @@ void CopyPlan::Fill(std::size_t k, PlanEntry& e) const
 
 std::optional<std::string> CopyPlan::NumberTextAt(std::size_t index) const
 {
-    const bool held = indices_.empty() ? index < items_.size()
-                                       : std::binary_search(indices_.begin(), indices_.end(), index);
-    if (!held)
-        return std::nullopt;
-    return NumberText(numbering_.Number(index), format_.KetaNum);
+    std::size_t pos = index;
+    if (indices_.empty()) {
+        if (index >= items_.size())
+            return std::nullopt;
+    } else {
+        const auto at = std::lower_bound(indices_.begin(), indices_.end(), index);
+        if (at == indices_.end() || *at != index)
+            return std::nullopt;
+        pos = static_cast<std::size_t>(at - indices_.begin());
+    }
+    return NumberText(NumberAt(numbering_, format_, Info.Layout, pos, index), format_.KetaNum);
+}
+
+std::string PlanFolder(const PlanInfo& info, std::size_t pos)
+{
+    if (info.Layout.FolderSize == 0)
+        return {};
+    return FolderName(FolderIndex(pos, info.Layout.FolderSize), info.FolderCount);
 }
 
 std::size_t CopyPlan::Count(PlanStatus status) const

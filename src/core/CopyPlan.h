@@ -14,6 +14,7 @@
 #include "core/Conversion.h"
 #include "core/CopyTags.h"
 #include "core/EntryOrder.h"
+#include "core/DeviceNames.h"
 #include "core/Naming.h"
 #include "core/EntryList.h"
 #include "platform/FileCopy.h"
@@ -54,7 +55,8 @@ struct PlanEntry {
     std::string Category;         // the entry's Cate
     std::string Source;           // Path + Name
     std::string TargetName;       // prefix + category + number + suffix + name
-    std::string Target;           // output directory + TargetName
+    std::string Folder;           // the subfolder the copy goes in ("01"); empty for the output folder itself
+    std::string Target;           // output directory + Folder + "/" + TargetName
     PlanStatus Status = PlanStatus::Ready;
     std::uint64_t Size = 0;       // the source's size when probed and regular, else 0
     std::size_t DuplicateOf = 0;  // with DuplicateTarget: the Index of the earlier entry
@@ -78,6 +80,11 @@ struct PlanInfo {
     std::string PlaylistClash;       // the copy's name the playlist's would take (the medium's case folding too); empty for none
     CopyTagOptions Tags;             // what the copies' tags get
     bool Verify = false;             // each copy is read back past the caches after the final flush
+    DeviceLayout Layout;             // the subfolders and names for the device
+    std::size_t FolderCount = 0;     // with Layout.FolderSize, the subfolders the plan fills
+    // Where the plan breaks what the device takes (its file system, its folders), in the user's
+    // language; the copies are made all the same.
+    std::vector<std::string> DeviceWarnings;
 
     // What probing found of the output folder (all empty when the plan was not probed).
     bool Probed = false;
@@ -111,10 +118,15 @@ struct PlanRequest {
     CopyTagOptions Tags;
     // Read each copy back after the run, and the medium's order of the folder's entries.
     bool Verify = false;
+    // Subfolders and names for the device.
+    DeviceLayout Layout;
     // A song's length in milliseconds, for the room a converted copy takes; when not given or
     // nothing is known, the source's size is counted.
     std::function<std::optional<std::int64_t>(const std::string& path)> AudioLength;
 };
+
+// The subfolder of the plan's pos-th entry; empty without subfolders.
+std::string PlanFolder(const PlanInfo& info, std::size_t pos);
 
 // The playlist a run of this list file writes: its base name with ".m3u8", "playlist.m3u8" for a
 // list not saved yet.

@@ -3,11 +3,37 @@
 // alone (DeviceAscii.h, through ICU, in a library of its own).
 #pragma once
 
+#include "core/DeviceProfile.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace sortena {
+
+// The most copies a subfolder may be set to take: no device reads more.
+inline constexpr std::size_t MaxFolderSize = 1000000;
+
+// Writes a name in ASCII alone (AsciiName, DeviceAscii.h, or the module's).
+using AsciiNamer = std::string (*)(std::string_view text);
+
+// How a run lays its copies out for a device: into subfolders of at most FolderSize copies, under
+// names the device shows; and what the device takes, for the warnings of a plan that breaks it.
+struct DeviceLayout {
+    std::size_t FolderSize = 0;     // copies a subfolder (01, 02, ...); 0: all in the output folder
+    bool NumberPerFolder = false;   // with FolderSize, each folder's copies numbered from the first number
+    bool NumberOnlyNames = false;   // a copy is named by its number and extension alone
+    std::size_t MaxNameLength = 0;  // names cut to this many characters; 0: as they are
+    AsciiNamer Ascii = nullptr;     // names in ASCII alone through this; null: as they are
+    // The device's own limits (its profile's), which the layout above may not keep to.
+    std::string Device;                       // the profile's name; empty for none
+    std::size_t DeviceFolderSize = 0;         // the most files a folder of the device shows; 0: any
+    std::size_t MaxFolders = 0;               // the most folders it reads; 0: any
+    DeviceFileSystem FileSystem = DeviceFileSystem::Any;
+
+    // True when a copy's name is made other than the naming rule makes it.
+    bool ChangesNames() const { return NumberOnlyNames || MaxNameLength > 0 || Ascii != nullptr; }
+};
 
 // --- subfolders of at most folderSize copies
 // The folder of the copy at this place in the run (0-based), counted from 0.

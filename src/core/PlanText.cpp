@@ -48,7 +48,11 @@ std::string PlanStatusText(const CopyPlan& plan, const PlanEntry& entry)
         return number ? Substitute(Tr("PlanText", "番号 %1 の項目のコピー元を上書きしてしまうため、コピーしません"), {*number})
                       : Tr("PlanText", "後の項目のコピー元を上書きしてしまうため、コピーしません");
     }
-    case PlanStatus::OutputNotWritable: return Tr("PlanText", "出力先ディレクトリに書き込めないため、コピーしません");
+    case PlanStatus::OutputNotWritable:
+        // The output folder takes files, but its subfolder cannot be made: a file has its name.
+        if (!entry.Folder.empty() && info.OutputWriteError == 0)
+            return Substitute(Tr("PlanText", "フォルダ「%1」と同じ名前のファイルがあるため、コピーしません"), {entry.Folder});
+        return Tr("PlanText", "出力先ディレクトリに書き込めないため、コピーしません");
     case PlanStatus::OrderWarning:
         return Substitute(Tr("PlanText", "%1: コピーします"),
                           {BreaksOrderText(entry.Number, plan.FirstNumber(entry.Category), info.KetaNum)});

@@ -11,10 +11,13 @@ namespace sortena {
 
 void RunPlaylist::Add(const PlanEntry& e)
 {
+    if (info_.PlaylistName.empty())
+        return;
+    // A copy in a subfolder is listed by its path from the playlist, which is in the output folder.
+    std::string name = e.Folder.empty() ? e.TargetName : e.Folder + "/" + e.TargetName;
     // A duplicate replaced an earlier copy of the run: that one's place in the playlist holds.
-    if (!info_.PlaylistName.empty() &&
-        (e.Status != PlanStatus::DuplicateTarget || std::find(names_.begin(), names_.end(), e.TargetName) == names_.end()))
-        names_.push_back(e.TargetName);
+    if (e.Status != PlanStatus::DuplicateTarget || std::find(names_.begin(), names_.end(), name) == names_.end())
+        names_.push_back(std::move(name));
 }
 
 void RunPlaylist::Write(platform::OutputFolder& folder, RunJournal& journal, RunResult& run) const

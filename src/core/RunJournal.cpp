@@ -7,6 +7,7 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -114,6 +115,13 @@ bool ReadJournal(const std::string& path, RunRecord& run)
         if (word == "finished") {
             run.Finished = true;
             break;
+        }
+        if (word == "folder") {
+            std::string folder;
+            if (in.get() != ' ' || !ReadText(in, folder))
+                break;
+            run.Folders.push_back(std::move(folder));
+            continue;
         }
         JournalEntry e;
         platform::MadeFile& m = e.Made;
@@ -353,8 +361,11 @@ void RunJournal::Note(const std::string& target, bool replaced, const platform::
         return;
     const std::string path = Absolute(target, cwd_);
     const std::string_view name = std::string_view(path).substr(std::min(path.size(), outputDir_.size()));
+    // A copy in a subfolder of the run's is in the folder too: "01/001_a.mp3".
+    const std::size_t slash = name.find('/');
     const bool inFolder = dirFd_ >= 0 && path.starts_with(outputDir_) && !name.empty() &&
-                          name.find('/') == std::string_view::npos;
+                          (slash == std::string_view::npos ||
+                           (slash > 0 && name.find('/', slash + 1) == std::string_view::npos && slash + 1 < name.size()));
     const std::string recorded = inFolder ? resolvedDir_ + std::string(name) : path;
     if (made.Known) {
         Put(made, replaced, recorded);
@@ -375,6 +386,20 @@ void RunJournal::Note(const std::string& target, bool replaced, const platform::
         close(fd);
     if (looked)
         Put(seen, replaced, recorded);
+}
+
+void RunJournal::NoteFolder(const std::string& folder)
+{
+    if (fd_ < 0)
+        return;
+    std::string path = Absolute(folder, cwd_);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const std::string_view name = std::string_view(path).substr(std::min(path.size(), outputDir_.size()));
+    if (path.starts_with(outputDir_) && !name.empty() && name.find('/') == std::string_view::npos)
+        path = resolvedDir_ + std::string(name);
+    record_ = "folder " + Text(path);
+    Append(record_.data(), record_.size());
 }
 
 void RunJournal::Finish()
@@ -435,6 +460,30 @@ std::optional<std::string_view> NameInFolder(std::string_view target, std::strin
     return target;
 }
 
+// A copy in a subfolder of the run's folder: the subfolder's name and the copy's ("01", "001_a.mp3").
+std::optional<std::pair<std::string, std::string>> NameInSubfolder(std::string_view target, std::string_view folder)
+{
+    if (folder.empty() || !target.starts_with(folder))
+        return std::nullopt;
+    std::string prefix(folder);
+    if (prefix.back() != '/')
+        prefix += '/';
+    if (!target.starts_with(prefix))
+        return std::nullopt;
+    target.remove_prefix(prefix.size());
+    const std::size_t slash = target.find('/');
+    if (slash == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view sub = target.substr(0, slash);
+    const std::string_view name = target.substr(slash + 1);
+    const auto plain = [](std::string_view part) {
+        return !part.empty() && part != "." && part != ".." && part.find('/') == std::string_view::npos;
+    };
+    if (!plain(sub) || !plain(name))
+        return std::nullopt;
+    return std::make_pair(std::string(sub), std::string(name));
+}
+
 }  // namespace
 
 UndoResult UndoRun(const RunRecord& run, bool dryRun)
@@ -469,15 +518,46 @@ UndoResult UndoRun(const RunRecord& run, bool dryRun)
         }
         rules = platform::RulesFor(platform::DescribeMedium(folder.Fd, false));
     }
+    // The run's subfolders, each opened through no link and on the folder's own medium, as the folder.
+    std::map<std::string, int> subfolders;
+    struct SubfolderCloser {
+        std::map<std::string, int>& Fds;
+        ~SubfolderCloser()
+        {
+            for (const auto& [name, fd] : Fds) {
+                if (fd >= 0)
+                    close(fd);
+            }
+        }
+    } closeSubfolders{subfolders};
+    const auto subfolderFd = [&](const std::string& sub) {
+        auto it = subfolders.find(sub);
+        if (it == subfolders.end()) {
+            int fd = folder.Fd >= 0 ? openat(folder.Fd, sub.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+            struct stat top;
+            struct stat inner;
+            if (fd >= 0 && (fstat(folder.Fd, &top) != 0 || fstat(fd, &inner) != 0 || top.st_dev != inner.st_dev)) {
+                close(fd);
+                fd = -1;
+            }
+            it = subfolders.emplace(sub, fd).first;
+        }
+        return it->second;
+    };
     for (const JournalEntry& e : run.Entries) {
-        const std::optional<std::string_view> name = NameInFolder(e.Target, run.OutputDir);
-        if (!name) {
+        int dirFd = folder.Fd;
+        std::string file;
+        if (const std::optional<std::string_view> name = NameInFolder(e.Target, run.OutputDir)) {
+            file = *name;
+        } else if (const auto inSub = NameInSubfolder(e.Target, run.OutputDir)) {
+            dirFd = subfolderFd(inSub->first);
+            file = inSub->second;
+        } else {
             result.Outside.push_back(e.Target);
             continue;
         }
-        const std::string file(*name);
         struct stat st;
-        if (folder.Fd < 0 || fstatat(folder.Fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (dirFd < 0 || fstatat(dirFd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             result.Gone.push_back(e.Target);
             continue;
         }
@@ -487,7 +567,7 @@ UndoResult UndoRun(const RunRecord& run, bool dryRun)
         }
         bool same = false;
         if (S_ISREG(st.st_mode)) {
-            const int fd = openat(folder.Fd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            const int fd = openat(dirFd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             struct stat opened;
             same = fd >= 0 && fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
                    platform::StillAsMade(fd, opened, e.Made, rules);
@@ -502,7 +582,7 @@ UndoResult UndoRun(const RunRecord& run, bool dryRun)
             result.Replaced.push_back(e.Target);
             continue;
         }
-        if (dryRun || unlinkat(folder.Fd, file.c_str(), 0) == 0)
+        if (dryRun || unlinkat(dirFd, file.c_str(), 0) == 0)
             result.Removed.push_back(e.Target);
         else
             result.Failed.push_back(e.Target + " (" + ErrorText(errno) + ")");
@@ -513,6 +593,22 @@ UndoResult UndoRun(const RunRecord& run, bool dryRun)
         platform::OutputFolder output(run.OutputDir);
         for (const std::string& partial : output.RemoveLeftovers().Partial)
             result.Partial.push_back(run.OutputDir + (run.OutputDir.ends_with('/') ? "" : "/") + partial);
+        for (const std::string& made : run.Folders) {
+            if (!NameInFolder(made, run.OutputDir))
+                continue;
+            platform::OutputFolder sub(made);
+            for (const std::string& partial : sub.RemoveLeftovers().Partial)
+                result.Partial.push_back(made + "/" + partial);
+        }
+    }
+    // A subfolder the run made goes once it is empty; one that holds anything (a copy left, a file
+    // of the user's) stays, and rmdir removes nothing but an empty folder.
+    if (!dryRun && folder.Fd >= 0) {
+        for (auto made = run.Folders.rbegin(); made != run.Folders.rend(); ++made) {
+            const std::optional<std::string_view> name = NameInFolder(*made, run.OutputDir);
+            if (name && unlinkat(folder.Fd, std::string(*name).c_str(), AT_REMOVEDIR) == 0)
+                result.FoldersRemoved.push_back(*made);
+        }
     }
     if (!dryRun)
         unlink(run.JournalPath.c_str());

@@ -31,6 +31,7 @@ struct RunRecord {
     bool Finished = false;       // false for a run that did not come to its end
     bool Running = false;        // its run still goes (it holds its journal's lock)
     std::vector<JournalEntry> Entries;
+    std::vector<std::string> Folders;  // the subfolders the run made (full paths), in the order made
 };
 
 // The journal of one run, written as it goes. Where there is no state folder, it journals nothing.
@@ -58,6 +59,8 @@ public:
     void Note(const std::string& target, bool replaced);
     // Notes a copy as the copy told it; one it could not tell is looked at by its path.
     void Note(const std::string& target, bool replaced, const platform::MadeFile& made);
+    // Notes a subfolder of the output folder the run has just made: an undo that leaves it empty removes it.
+    void NoteFolder(const std::string& folder);
     // The run came to its end (finished or cancelled): the journal says so.
     void Finish();
     // The run made nothing there is to take back: its journal goes.
@@ -111,6 +114,7 @@ struct UndoResult {
     std::vector<std::string> Outside;   // left: the journal names them outside the run's folder
     std::vector<std::string> Unproven;  // left: an older journal records too little to prove them the run's
     std::vector<std::string> Partial;   // a killed run's partial copies, removed
+    std::vector<std::string> FoldersRemoved;  // subfolders the run made, empty after the undo and removed
     bool Running = false;               // refused: the run still goes; nothing was touched
     bool OtherMedium = false;           // refused: another medium is at the folder's place now; nothing was touched
     std::string LinkedFolder;           // refused: this folder on the way became a symbolic link; nothing was touched

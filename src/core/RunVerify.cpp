@@ -40,14 +40,19 @@ void RunVerify::Check(const CopyPlan& plan, platform::OutputFolder& folder, bool
                       RunResult& run) const
 {
     const platform::MediumInfo& medium = folder.Medium();
-    platform::VolumeLocation volume;
-    if (medium.Family == platform::FsFamily::Fat || medium.Family == platform::FsFamily::ExFat) {
-        const int dirFd = open(info_.OutputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            volume = platform::LocateOnVolume(dirFd);
-            close(dirFd);
+    const bool fatFamily = medium.Family == platform::FsFamily::Fat || medium.Family == platform::FsFamily::ExFat;
+    auto locate = [&](const std::string& dir) {
+        platform::VolumeLocation volume;
+        if (fatFamily) {
+            const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dirFd >= 0) {
+                volume = platform::LocateOnVolume(dirFd);
+                close(dirFd);
+            }
         }
-    }
+        return volume;
+    };
+    const platform::VolumeLocation volume = locate(info_.OutputDir);
     run.Verified.assign(run.Results.size(), false);
     std::vector<platform::ReadBackResult> reads(copies_.size());
     {
@@ -68,12 +73,10 @@ void RunVerify::Check(const CopyPlan& plan, platform::OutputFolder& folder, bool
         helper.join();
     }
     PlanEntry entry;
-    std::vector<std::string> names;  // the copies, in list order
     for (std::size_t k = 0; k < copies_.size(); ++k) {
         const Copy& c = copies_[k];
         const platform::ReadBackResult& read = reads[k];
         const bool same = read.Read && c.Whole && read.Size == c.Bytes && read.Hash == c.Hash;
-        names.push_back(c.Name);
         if (same) {
             run.Verified[c.Pos] = true;
             continue;
@@ -91,26 +94,51 @@ void RunVerify::Check(const CopyPlan& plan, platform::OutputFolder& folder, bool
         }
     }
 
-    // The medium's order: from the volume itself where it can be read, else from readdir where
-    // that shows it (not through FUSE, which may list a mount's new files newest first).
-    std::vector<std::string> entries;
-    bool known = false;
-    if (!volume.Source.empty()) {
-        platform::FatDirectory read = platform::ReadFatDirectory(volume.Source, volume.Path);
-        if (read.Outcome == platform::FatReadOutcome::Read) {
-            entries = std::move(read.Names);
-            known = true;
+    // The medium's order, folder by folder (the copies of a subfolder are in list order within it):
+    // from the volume itself where it can be read, else from readdir where that shows it (not
+    // through FUSE, which may list a mount's new files newest first).
+    run.EntryOrder = EntryOrderVerdict::List;
+    // Without copies the output folder is still looked at: whether its medium keeps an order at all.
+    for (std::size_t first = 0; first < copies_.size() || first == 0;) {
+        const std::size_t slash = copies_.empty() ? std::string::npos : copies_[first].Name.rfind('/');
+        const std::string folderName = slash == std::string::npos ? std::string() : copies_[first].Name.substr(0, slash + 1);
+        std::vector<std::string> names;  // the folder's copies, in list order
+        std::size_t end = first;
+        for (; end < copies_.size() && copies_[end].Name.starts_with(folderName) &&
+               copies_[end].Name.find('/', folderName.size()) == std::string::npos;
+             ++end)
+            names.push_back(copies_[end].Name.substr(folderName.size()));
+        const std::string dir = info_.OutputDir + folderName;
+        const platform::VolumeLocation place = folderName.empty() ? volume : locate(dir);
+        std::vector<std::string> entries;
+        bool known = false;
+        if (!place.Source.empty()) {
+            platform::FatDirectory read = platform::ReadFatDirectory(place.Source, place.Path);
+            if (read.Outcome == platform::FatReadOutcome::Read) {
+                entries = std::move(read.Names);
+                known = true;
+            }
         }
+        if (!known && !medium.Fuse && fatFamily)
+            known = ReadDirectoryOrder(dir, entries);
+        if (!known) {
+            run.EntryOrder = EntryOrderVerdict::Unknown;
+            return;
+        }
+        const EntryOrderCheck order = CheckEntryOrder(entries, names);
+        if (order.Verdict == EntryOrderVerdict::Differs) {
+            run.EntryOrder = EntryOrderVerdict::Differs;
+            run.FirstOutOfOrder = copies_[first + order.FirstOutOfPlace].Pos;
+            return;
+        }
+        if (order.Verdict != EntryOrderVerdict::List) {
+            run.EntryOrder = order.Verdict;
+            return;
+        }
+        if (end == 0)
+            break;
+        first = end;
     }
-    if (!known && !medium.Fuse && (medium.Family == platform::FsFamily::Fat || medium.Family == platform::FsFamily::ExFat))
-        known = ReadDirectoryOrder(info_.OutputDir, entries);
-    if (!known) {
-        run.EntryOrder = EntryOrderVerdict::Unknown;
-        return;
-    }
-    const EntryOrderCheck order = CheckEntryOrder(entries, names);
-    run.EntryOrder = order.Verdict;
-    run.FirstOutOfOrder = order.Verdict == EntryOrderVerdict::Differs ? copies_[order.FirstOutOfPlace].Pos : 0;
 }
 
 }  // namespace sortena

@@ -15,7 +15,8 @@ class RunVerify {
 public:
     explicit RunVerify(const PlanInfo& info) : info_(info) {}
 
-    // The copy of the run's entry at pos was published as name with what the folder made of it.
+    // The copy of the run's entry at pos was published as name (from the output folder: "01/x" in a
+    // subfolder) with what the folder made of it.
     void Add(std::size_t pos, const std::string& name, const platform::MadeFile& made, std::uint64_t bytes);
     // Reads every copy back; a copy that reads back wrong fails in run.Results, run.Verified says
     // which did not, and run.EntryOrder what the medium's order is. flushed: the final flush wrote

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "core/DeviceNames.h"
 #include "core/Encoding.h"
 #include "core/ErrorText.h"
 #include "core/Translate.h"
@@ -141,6 +142,13 @@ ProgramOptions ReadOptions(const TIniFile& ini)
     options.TagTitle = ini.ReadBool(OptionsSection, "TagTitle", false);
     options.Id3v23 = ini.ReadBool(OptionsSection, "Id3v23", false);
     options.Verify = ini.ReadBool(OptionsSection, "Verify", false);
+    options.Device = ini.ReadString(OptionsSection, "Device", "");
+    if (!IsDeviceName(options.Device))
+        options.Device.clear();
+    const std::string folderSize = ini.ReadString(OptionsSection, "FolderSize", "0");
+    std::size_t size = 0;
+    const auto [end, error] = std::from_chars(folderSize.data(), folderSize.data() + folderSize.size(), size);
+    options.FolderSize = error == std::errc() && end == folderSize.data() + folderSize.size() && size <= MaxFolderSize ? size : 0;
     return options;
 }
 
@@ -155,6 +163,8 @@ void WriteOptions(TIniFile& ini, const ProgramOptions& options)
     ini.WriteBool(OptionsSection, "TagTitle", options.TagTitle);
     ini.WriteBool(OptionsSection, "Id3v23", options.Id3v23);
     ini.WriteBool(OptionsSection, "Verify", options.Verify);
+    ini.WriteString(OptionsSection, "Device", options.Device);
+    ini.WriteString(OptionsSection, "FolderSize", std::to_string(options.FolderSize));
 }
 
 CopyTagOptions CopyTagsOf(const ProgramOptions& options)

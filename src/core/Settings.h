@@ -72,6 +72,10 @@ struct ProgramOptions {
     bool TagTitle = false;
     bool Id3v23 = false;
     bool Verify = false;  // each copy is read back after a run (the main window's box)
+    // The device profile a run applies ("car-stereo"; empty: none), and the most copies a subfolder
+    // of the output folder takes (0: no subfolders).
+    std::string Device;
+    std::size_t FolderSize = 0;
     bool operator==(const ProgramOptions&) const = default;
 };
 ProgramOptions ReadOptions(const TIniFile& ini);

@@ -5,6 +5,7 @@
 
 #include "core/Conversion.h"
 #include "core/CopyTags.h"
+#include "core/DeviceNames.h"
 #include "core/EntryList.h"
 #include "core/MediaOrder.h"
 #include "core/Translate.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sortena {
@@ -38,5 +40,10 @@ struct ExtrasV3 {
 
 inline constexpr const char* ExtrasEntryPoint = "sortena_extras_v3";
 using ExtrasEntry = const ExtrasV3* (*)();
+
+// The module of names in ASCII (AsciiModule.cpp): apart from this one, so that only a run that
+// asks for such names loads ICU. Its entry point answers AsciiName (core/DeviceAscii.h).
+inline constexpr const char* AsciiEntryPoint = "sortena_ascii_v1";
+using AsciiEntry = AsciiNamer (*)();
 
 }  // namespace sortena

@@ -111,6 +111,27 @@ int DirectoryWriteError(const std::string& dir)
     return faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
+int MakeFolder(const std::string& path, bool& made)
+{
+    made = false;
+    if (path.find('\0') != std::string::npos)
+        return EINVAL;
+    if (mkdir(path.c_str(), 0777) == 0) {
+        made = true;
+        return 0;
+    }
+    const int error = errno;
+    struct stat st;
+    if (error == EEXIST)
+        return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    return error;
+}
+
+bool RemoveEmptyFolder(const std::string& path)
+{
+    return path.find('\0') == std::string::npos && rmdir(path.c_str()) == 0;
+}
+
 bool CreateDirectories(const std::string& dir)
 {
     std::error_code ec;

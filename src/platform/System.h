@@ -27,6 +27,12 @@ bool IsDirectoryWritable(const std::string& dir);
 int DirectoryWriteError(const std::string& dir);
 
 bool CreateDirectories(const std::string& dir);
+// Makes the folder at path (its parent must exist) or takes the folder already there, links
+// followed. 0, with made saying whether this call made it; or the errno (ENOTDIR: a file that is
+// no folder has the name).
+int MakeFolder(const std::string& path, bool& made);
+// Removes the folder at path when it is empty; true when it did.
+bool RemoveEmptyFolder(const std::string& path);
 
 // The folder's path as the kernel resolves it: absolute, with no symbolic link, "." or "..";
 // empty when it cannot be resolved (a part is missing or cannot be looked at).

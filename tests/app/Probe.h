@@ -17,6 +17,7 @@ struct TMainWndProbe {
     std::int32_t& BaseHeight() { return W.BaseHeight; }
     std::int32_t& LineHeight() { return W.LineHeight; }
     bool& Dragging() { return W.Dragging; }
+    ProgramOptions& Options() { return W.Options; }
     const std::string& SettingsFileName() { return W.SettingsFileName; }
     FileDialog& ItemOpenDlg() { return W.ItemOpenDlg; }
     FileDialog& FileOpenDlg() { return W.FileOpenDlg; }

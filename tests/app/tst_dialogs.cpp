@@ -41,7 +41,7 @@ std::unique_ptr<QDialog> MakeDialog(Kind kind, WindowFixture& f)
     case Kind::Progress: return std::make_unique<TCopyProgressDlg>(owner);
     case Kind::Preview: {
         PreviewActions actions;
-        actions.Snapshot = [&f] { return PreviewInput{f.Doc(), {}, {}}; };
+        actions.Snapshot = [&f] { return PreviewInput{f.Doc(), {}, {}, {}, {}}; };
         return std::make_unique<TPreviewDlg>(owner, std::move(actions));
     }
     }

@@ -10,6 +10,8 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QDir>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +105,7 @@ private slots:
     void RunFromThePreviewAsksAndCopies_data();
     void RunFromThePreviewAsksAndCopies();
     void OutputFolderMissingIsShown();
+    void ShowsTheDevicesView();
 };
 
 void TstPreview::ShowsEveryStatus_data()
@@ -314,6 +317,31 @@ void TstPreview::OutputFolderMissingIsShown()
         QVERIFY(w.Desktop.Messages.front().Text.contains(QStringLiteral("が見つかりません")));
     });
     QCOMPARE(Listing(w.Out), QStringList{QStringLiteral("AA2old.txt")});
+}
+
+// With a device chosen the preview shows each copy in its folder, under the device's names, and
+// what the device would not read.
+void TstPreview::ShowsTheDevicesView()
+{
+    Window w;
+    const QString config = w.Path(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(config + QStringLiteral("/sortena/devices")));
+    WriteBytes(config + QStringLiteral("/sortena/devices/frame.ini"),
+               "[Device]\nFileSystem=FAT32\nFolderSize=5\nMaxFolders=2\nNumberOnlyNames=1\n");
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    const auto restore = qScopeGuard([&] { saved.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", saved); });
+    w.P().Options().Device = "frame";
+    w.P().Options().FolderSize = 4;
+    w.Preview([&](TPreviewDlg* dlg) {
+        QCOMPARE(Cell(dlg, 0, PreviewModel::TargetColumn), QStringLiteral("01/1.txt"));
+        QCOMPARE(Cell(dlg, 4, PreviewModel::TargetColumn), QStringLiteral("02/5.txt"));
+        QCOMPARE(Cell(dlg, 11, PreviewModel::TargetColumn), QStringLiteral("03/12.txt"));
+        QLabel* warning = Child<QLabel>(dlg, "WarningLabel");
+        QVERIFY(!warning->isHidden());
+        QVERIFY2(warning->text().contains(QStringLiteral("FAT32")), qPrintable(warning->text()));
+        QVERIFY2(warning->text().contains(QStringLiteral("2 フォルダまで")), qPrintable(warning->text()));
+    });
 }
 
 int main(int argc, char** argv)

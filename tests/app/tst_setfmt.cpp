@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QSpinBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,6 +29,7 @@ using namespace sortena;
 namespace {
 
 struct Window : WindowFixture {
+    using WindowFixture::WindowFixture;
     void SetFormat(const QString& pre, const QString& pst, int keta, int init)
     {
         Doc().Format = NamingFormat{.PreStr = pre.toStdString(), .PstStr = pst.toStdString(), .KetaNum = keta, .InitNum = init};
@@ -42,6 +46,11 @@ struct Window : WindowFixture {
         QVERIFY(modal.Answered);
     }
 };
+
+QStringList Listing(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
 
 // The preview's text cell sits centred in the image and its pixels are painted there only.
 void CheckPainted(TSetFmtDlg* dlg, const QString& text)
@@ -117,6 +126,7 @@ private slots:
     void orderWarningCountsTheLongestCategory();
     void optionsGoToTheSettingsNotTheListFile();
     void deviceFieldsGoToTheSettings();
+    void deviceAndFolderSizeReachTheSettingsAndTheRun();
 };
 
 void TstSetFmt::form()
@@ -125,17 +135,18 @@ void TstSetFmt::form()
     TSetFmtDlg dlg(nullptr, desktop);
     QCOMPARE(dlg.objectName(), QStringLiteral("SetFmtDlg"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("書式設定ダイアログ"));
-    QCOMPARE(dlg.size(), QSize(370, 578));
+    QCOMPARE(dlg.size(), QSize(370, 622));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
     struct Expect {
         const char* Name;
         QRect Geometry;
     };
-    for (const Expect& e : {Expect{"OK", {160, 542, 75, 25}}, Expect{"Cancel", {256, 542, 75, 25}},
+    for (const Expect& e : {Expect{"OK", {160, 586, 75, 25}}, Expect{"Cancel", {256, 586, 75, 25}},
                             Expect{"GroupBox2", {24, 256, 321, 70}}, Expect{"PerCategoryCheck", {16, 24, 297, 18}},
-                            Expect{"PlaylistCheck", {16, 46, 297, 18}}, Expect{"GroupBox3", {24, 334, 321, 92}},
+                            Expect{"PlaylistCheck", {16, 46, 297, 18}}, Expect{"GroupBox3", {24, 334, 321, 136}},
                             Expect{"PlaysEdit", {176, 20, 129, 20}}, Expect{"ConvertCmb", {176, 42, 129, 20}},
-                            Expect{"FitEdit", {176, 64, 129, 20}}, Expect{"GroupBox4", {24, 434, 321, 92}},
+                            Expect{"FitEdit", {176, 64, 129, 20}}, Expect{"DeviceCmb", {176, 86, 129, 20}},
+                            Expect{"FolderSizeEdit", {176, 108, 129, 20}}, Expect{"GroupBox4", {24, 478, 321, 92}},
                             Expect{"TagTrackCheck", {16, 24, 297, 18}}, Expect{"TagTitleCheck", {16, 46, 297, 18}},
                             Expect{"Id3v23Check", {16, 68, 297, 18}},
                             Expect{"GroupBox1", {24, 24, 321, 225}}, Expect{"PreLabel", {24, 24, 36, 12}},
@@ -602,8 +613,8 @@ void TstSetFmt::orderWarningFits()
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
     dlg.SetEntryCount(0);
     QVERIFY(w->text().isEmpty());
-    QCOMPARE(dlg.size(), QSize(370, 578));
-    QCOMPARE(dlg.OK->geometry(), QRect(160, 542, 75, 25));
+    QCOMPARE(dlg.size(), QSize(370, 622));
+    QCOMPARE(dlg.OK->geometry(), QRect(160, 586, 75, 25));
     QVERIFY(dlg.GroupBox2->geometry().bottom() < dlg.OK->y());
     QCOMPARE(w->height(), 36);
 }
@@ -845,6 +856,61 @@ void TstSetFmt::deviceFieldsGoToTheSettings()
         QCOMPARE(dlg->FitEdit->text(), QStringLiteral("1920x1080"));
         dlg->Cancel->click();
     });
+}
+
+// The device box offers the profiles, and one picked brings its folder size; both are kept in the
+// settings file, and the run fills folders of that size under the profile's names.
+void TstSetFmt::deviceAndFolderSizeReachTheSettingsAndTheRun()
+{
+    WindowSetup setup;
+    setup.Folders = true;
+    Window win(setup);
+    const QString config = win.Path(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(config + QStringLiteral("/sortena/devices")));
+    WriteBytes(config + QStringLiteral("/sortena/devices/stick.ini"),
+               "[Device]\nDescription=Stick\nFolderSize=7\nNumberOnlyNames=1\n");
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    const auto restore = qScopeGuard([&] { saved.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", saved); });
+
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QCOMPARE(dlg->DeviceCmb->itemText(0), QStringLiteral("なし"));
+        QCOMPARE(dlg->FolderSizeEdit->value(), 0);
+        QCOMPARE(dlg->FolderSizeEdit->text(), QStringLiteral("制限なし"));
+        const int stick = dlg->DeviceCmb->findText(QStringLiteral("stick"));
+        QVERIFY(stick > 0);
+        QCOMPARE(dlg->DeviceCmb->itemData(stick, Qt::ToolTipRole).toString(), QStringLiteral("Stick"));
+        dlg->DeviceCmb->setCurrentIndex(stick);
+        emit dlg->DeviceCmb->activated(stick);
+        QCOMPARE(dlg->FolderSizeEdit->value(), 7);
+        dlg->FolderSizeEdit->setValue(2);  // the field wins over the profile
+        dlg->OK->click();
+    });
+    win.Close();
+    const QString ini = QString::fromUtf8(ReadBytes(win.Path(QStringLiteral("sortena.ini"))));
+    QVERIFY2(ini.contains(QStringLiteral("Device=stick\n")) && ini.contains(QStringLiteral("FolderSize=2\n")), qPrintable(ini));
+    win.Open();
+    win.RunDialog([&](TSetFmtDlg* dlg) {
+        QCOMPARE(dlg->DeviceCmb->currentText(), QStringLiteral("stick"));
+        QCOMPARE(dlg->FolderSizeEdit->value(), 2);
+        dlg->Cancel->click();
+    });
+
+    win.Files({{"x.txt", "x"}, {"y.txt", "y"}, {"z.txt", "z"}});
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QCOMPARE(Listing(win.Out), (QStringList{"01", "02"}));
+    QCOMPARE(Listing(win.Out + QStringLiteral("/01")), (QStringList{"001.txt", "002.txt"}));
+    QCOMPARE(ReadBytes(win.Out + QStringLiteral("/02/003.txt")), QByteArray("z"));
+
+    // A profile that went away since is said before anything is copied.
+    QVERIFY(QFile::remove(config + QStringLiteral("/sortena/devices/stick.ini")));
+    const qsizetype told = win.Desktop.Messages.size();
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QCOMPARE(win.Desktop.Messages.size(), told + 1);
+    QVERIFY2(win.Desktop.Messages.back().Text.contains(QStringLiteral("stick")), qPrintable(win.Desktop.Messages.back().Text));
+    QCOMPARE(Listing(win.Out), (QStringList{"01", "02"}));
 }
 
 int main(int argc, char** argv)

@@ -1595,5 +1595,58 @@ TEST_F(Cli, FitsPicturesForAFrame)
         EXPECT_EQ(ReadFile(Src + n), before[n]) << "the sources are unchanged: " << n;
 }
 
+// A profile of the user's beside the shipped ones: --list-devices names them all, --device applies
+// one (names in ASCII through the module, cut to its length, in folders) under --folder-size, and
+// a profile that is not there is refused before anything is copied.
+TEST_F(Cli, DeviceProfilesApplyUnderTheCommandLine)
+{
+    const std::string config = Tmp / "config";
+    std::filesystem::create_directories(config + "/sortena/devices");
+    WriteFile(config + "/sortena/devices/walkman.ini",
+              "[Device]\nDescription=Player\nFolderSize=50\nAsciiNames=1\nMaxNameLength=12\n");
+    WriteFile(config + "/sortena/devices/broken.ini", "[Device]\nFolderSize=many\n");
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    struct Restore {
+        const char* Saved;
+        std::string Value;
+        ~Restore() { Saved ? setenv("XDG_CONFIG_HOME", Value.c_str(), 1) : unsetenv("XDG_CONFIG_HOME"); }
+    } restore{saved, savedValue};
+
+    const ProcessResult listed = Run({"--list-devices"});
+    ASSERT_EQ(listed.ExitCode, 0) << listed.Err;
+    for (const char* name : {"broken\t", "car-stereo\t", "dfplayer\t", "phone\t", "photo-frame\t", "walkman\tPlayer\n"})
+        EXPECT_NE(listed.Out.find(name), std::string::npos) << name << " in " << listed.Out;
+    EXPECT_NE(listed.Out.find("FolderSize=many"), std::string::npos) << "the broken one says why: " << listed.Out;
+
+    WriteFile(Src + "曲の名前.mp3", "song");
+    WriteFile(Src + "b.mp3", "b");
+    WriteFile(Src + "c.mp3", "c");
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "曲の名前.mp3", Src}, {"AA", "b.mp3", Src}, {"AA", "c.mp3", Src}}));
+    const ProcessResult run = Run({"--quiet", "--device", "walkman", "--folder-size", "2", List});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"01", "02"}));
+    const std::vector<std::string> first = Listing(Out + "01");
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1], "AA002_b.mp3");
+    EXPECT_EQ(first[0].substr(0, 6), "AA001_");
+    EXPECT_LE(first[0].size(), 12u) << first[0];
+    EXPECT_TRUE(first[0].ends_with(".mp3")) << first[0];
+    EXPECT_TRUE(std::all_of(first[0].begin(), first[0].end(), [](char c) { return c > 0x20 && c < 0x7F; })) << first[0];
+    EXPECT_EQ(ReadFile(Out + "01/" + first[0]), "song");
+    EXPECT_EQ(Listing(Out + "02"), std::vector<std::string>{"AA003_c.mp3"});
+
+    for (const auto& [device, says] : {std::pair{"nothere", "nothere"}, std::pair{"broken", "FolderSize=many"},
+                                       std::pair{"../x", "--device"}}) {
+        const ProcessResult refused = Run({"--device", device, List});
+        EXPECT_EQ(refused.ExitCode, 2) << device;
+        EXPECT_NE(refused.Err.find(says), std::string::npos) << refused.Err;
+    }
+    const ProcessResult badSize = Run({"--folder-size", "-1", List});
+    EXPECT_EQ(badSize.ExitCode, 2);
+    EXPECT_NE(badSize.Err.find("--folder-size"), std::string::npos) << badSize.Err;
+}
+
 }  // namespace
 }  // namespace sortena::testing

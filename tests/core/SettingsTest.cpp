@@ -194,27 +194,38 @@ TEST_F(SettingsFile, ProgramOptionsHaveTheirOwnSection)
         EXPECT_EQ(ReadOptions(ini), ProgramOptions{});
         WriteOptions(ini, ProgramOptions{.PerCategory = true, .WritePlaylist = false, .Plays = "mp3,m4a",
                                          .ConvertTo = "mp3", .Fit = "1920x1080", .TagTrack = true, .Id3v23 = true,
-                                         .Verify = true});
+                                         .Verify = true, .Device = "car-stereo", .FolderSize = 255});
         ASSERT_TRUE(ini.UpdateFile());
     }
     const std::string text = Slurp(file);
     EXPECT_NE(text.find("[Options]\nPerCategory=1\nWritePlaylist=0\nPlays=mp3,m4a\nConvertTo=mp3\nFit=1920x1080\n"
-                        "TagTrack=1\nTagTitle=0\nId3v23=1\nVerify=1\n"),
+                        "TagTrack=1\nTagTitle=0\nId3v23=1\nVerify=1\nDevice=car-stereo\nFolderSize=255\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("[OUT]\nOutDr=/media/stick\n"), std::string::npos) << text;
     TIniFile again(file.string());
     const ProgramOptions device{.PerCategory = true, .WritePlaylist = false, .Plays = "mp3,m4a", .ConvertTo = "mp3",
-                                .Fit = "1920x1080", .TagTrack = true, .Id3v23 = true, .Verify = true};
+                                .Fit = "1920x1080", .TagTrack = true, .Id3v23 = true, .Verify = true, .Device = "car-stereo",
+                                .FolderSize = 255};
     EXPECT_EQ(ReadOptions(again), device);
     EXPECT_EQ(CopyTagsOf(device), (CopyTagOptions{true, false, true}));
     const DeviceFormats formats = DeviceFormatsOf(device);
     EXPECT_EQ(formats.Plays.Extensions, (std::vector<std::string>{"mp3", "m4a"}));
     EXPECT_EQ(formats.ConvertTo, AudioFormat::Mp3);
     EXPECT_EQ(formats.Fit, (PictureBox{1920, 1080}));
-    const ProgramOptions plain{.PerCategory = false, .WritePlaylist = true, .Plays = "", .ConvertTo = "", .Fit = ""};
+    const ProgramOptions plain{.PerCategory = false, .WritePlaylist = true, .Plays = "", .ConvertTo = "", .Fit = "",
+                               .Device = "", .FolderSize = 0};
     WriteOptions(again, plain);
     EXPECT_EQ(ReadOptions(again), plain);
+    // A device name that could lead out of the profile folders, or a folder size that is no count,
+    // is read as none.
+    for (const auto& [device, size] : {std::pair{"../etc/x", "12"}, std::pair{"phone", "-3"}, std::pair{"phone", "2000000"}}) {
+        again.WriteString("Options", "Device", device);
+        again.WriteString("Options", "FolderSize", size);
+        const ProgramOptions read = ReadOptions(again);
+        EXPECT_EQ(read.Device, std::string(device) == "phone" ? "phone" : "") << device;
+        EXPECT_EQ(read.FolderSize, std::string(size) == "12" ? 12u : 0u) << size;
+    }
     EXPECT_TRUE(DeviceFormatsOf(plain).Plays.PlaysEverything());
     EXPECT_FALSE(DeviceFormatsOf(plain).Fit);
 }

@@ -45,6 +45,7 @@ grep -q qt6-translations-l10n <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Rec
 contents=$(dpkg-deb -c "$deb")
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for path in ./usr/bin/sortena ./usr/bin/sortena-copy ./usr/lib/$multiarch/sortena/sortena-extras.so \
+    ./usr/lib/$multiarch/sortena/sortena-ascii.so \
     ./usr/share/sortena/Readme.htm ./usr/share/sortena/help.htm ./usr/share/sortena/Readme.en.htm ./usr/share/sortena/help.en.htm \
     ./usr/share/applications/io.github.sortena.sortena.desktop ./usr/share/doc/sortena/copyright ./usr/share/doc/sortena/changelog.gz \
     ./usr/share/man/man1/sortena.1.gz ./usr/share/man/man1/sortena-copy.1.gz \

@@ -136,7 +136,7 @@ for completion in bash-completion/completions/sortena-copy zsh/vendor-completion
 done
 
 # Nothing else.
-expected=$(printf '%s\n' "$bindir/sortena" "$bindir/sortena-copy" "$extrasdir/sortena-extras.so" "$datadir/sortena/Readme.htm" "$datadir/sortena/help.htm" \
+expected=$(printf '%s\n' "$bindir/sortena" "$bindir/sortena-copy" "$extrasdir/sortena-extras.so" "$extrasdir/sortena-ascii.so" "$datadir/sortena/Readme.htm" "$datadir/sortena/help.htm" \
   "$datadir/sortena/Readme.en.htm" "$datadir/sortena/help.en.htm" \
   "$datadir/sortena/devices/car-stereo.ini" "$datadir/sortena/devices/dfplayer.ini" \
   "$datadir/sortena/devices/photo-frame.ini" "$datadir/sortena/devices/phone.ini" "$docdir/Readme.en.htm" \
