@@ -77,8 +77,13 @@ TEST_P(DeviceRunMedia, FoldersOfFivePlayInListOrderAndTheModuleGetsNumbersAlone)
         folders.push_back(e.at("folder"));
     EXPECT_EQ(folders, (std::vector<std::string>{"01", "01", "01", "01", "01", "02", "02", "02", "02", "02", "03", "03"}));
 
-    const ProcessResult stereoRun = Run({"--quiet", "--folder-size", "5", Tmp / "stereo.lst"});
+    // The read-back checks each subfolder's entries against its part of the list.
+    const ProcessResult stereoRun = Run({"--quiet", "--folder-size", "5", "--verify", "--json", Tmp / "stereo.lst"});
     ASSERT_EQ(stereoRun.ExitCode, 0) << stereoRun.Err;
+    const json stereoJson = json::parse(stereoRun.Out);
+    EXPECT_EQ(stereoJson.at("entry_order"), "list") << stereoRun.Out;
+    for (const json& e : stereoJson.at("entries"))
+        EXPECT_EQ(e.at("verified"), true) << e.dump();
     const ProcessResult moduleRun =
         Run({"--quiet", "--device", "dfplayer", "--folder-size", "5", "--json", MakeList("module.lst", module)});
     ASSERT_EQ(moduleRun.ExitCode, 0) << moduleRun.Err;
