@@ -47,12 +47,12 @@ Install ffmpeg, then run again (sudo apt install ffmpeg).</numerusform>
         <translation>ffmpeg could not be started: %1</translation>
     </message>
     <message>
-        <location filename="../src/core/FittedPicture.cpp" line="+18"/>
+        <location filename="../src/core/FittedPicture.cpp" line="+17"/>
         <source>画像を扱う部品 (sortena-extras) を読み込めません</source>
         <translation>the part that handles pictures (sortena-extras) could not be loaded</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+22"/>
         <source>画像として読めないファイルです</source>
         <translation>the file cannot be read as a picture</translation>
     </message>
@@ -665,7 +665,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>Playlist</name>
     <message>
-        <location filename="../src/core/Playlist.cpp" line="+363"/>
+        <location filename="../src/core/Playlist.cpp" line="+347"/>
         <source>UTF-8 ではない文字があるため、プレイリストを読めませんでした。</source>
         <translation>Could not read the playlist: it has characters that are not UTF-8.</translation>
     </message>
@@ -721,7 +721,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+537"/>
+        <location filename="../src/core/RunJournal.cpp" line="+652"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -731,12 +731,12 @@ Choose an output folder that starts with “/” before copying.</translation>
         <translation>That copy did not finish (it was cancelled or stopped partway).</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+10"/>
         <source>取り消しますか?</source>
         <translation>Undo the copy?</translation>
     </message>
     <message numerus="yes">
-        <location line="-7"/>
+        <location line="-9"/>
         <source>コピーした %n 件のファイルのうち、その後変更されていないものを削除します。</source>
         <translation>
             <numerusform>The %n file copied will be deleted if it has not changed since.</numerusform>
@@ -745,6 +745,14 @@ Choose an output folder that starts with “/” before copying.</translation>
     </message>
     <message numerus="yes">
         <location line="+3"/>
+        <source>名前を変更した %n 件のファイルは、元の名前に戻します。</source>
+        <translation>
+            <numerusform>The %n file renamed will get its old name back.</numerusform>
+            <numerusform>The %n files renamed will get their old names back.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
         <source>このコピーは既にあった %n 件のファイルを上書きしました。上書きされたファイルは元に戻せません。削除するのは、このコピーが新しく作ったファイルだけです。</source>
         <translation>
             <numerusform>It overwrote %n file that was already there. An overwritten file cannot be restored; only the files the copy created will be deleted.</numerusform>
@@ -786,6 +794,14 @@ Choose an output folder that starts with “/” before copying.</translation>
     </message>
     <message numerus="yes">
         <location line="+2"/>
+        <source>%n 件のファイルを元の名前に戻しました。</source>
+        <translation>
+            <numerusform>Gave %n file its old name back.</numerusform>
+            <numerusform>Gave %n files their old names back.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
         <source>途中で止まったコピーの書きかけのファイル %n 件も削除しました。</source>
         <translation>
             <numerusform>Also deleted %n partly written file left by the interrupted copy.</numerusform>
@@ -822,6 +838,11 @@ Choose an output folder that starts with “/” before copying.</translation>
     </message>
     <message>
         <location line="+2"/>
+        <source>%1 (名前を変更した後で変更されたか、元の名前が使われているため、そのままです)</source>
+        <translation>%1 (left as it is: it changed after it was renamed, or its old name is taken)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>削除できませんでした: %1</source>
         <translation>Could not delete: %1</translation>
     </message>
@@ -850,6 +871,55 @@ Choose an output folder that starts with “/” before copying.</translation>
         <location line="+5"/>
         <source>設定ファイル「%1」を読み込めませんでした (%2)。既定の設定で始め、このファイルは書き換えません。</source>
         <translation>Could not read the settings file “%1” (%2). Starting with the default settings; the file will not be changed.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateRun</name>
+    <message>
+        <location filename="../src/core/UpdateRun.cpp" line="+207"/>
+        <source>そのまま</source>
+        <translation>Keep</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>名前を変更 (%1 → %2)</source>
+        <translation>Rename (%1 → %2)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>コピー</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>そのまま %1 件、名前を変更 %2 件、コピー %3 件、削除 %4 件</source>
+        <translation>%1 kept, %2 renamed, %3 copied, %4 deleted</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>出力先「%1」をリストに合わせて更新します。</source>
+        <translation>The output folder &quot;%1&quot; will be updated to match the list.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+3"/>
+        <source>リストから外れたコピー %n 件を削除します。</source>
+        <translation>
+            <numerusform>%n copy whose entry left the list will be deleted.</numerusform>
+            <numerusform>%n copies whose entries left the list will be deleted.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>リストから外れたコピー %n 件は残します。</source>
+        <translation>
+            <numerusform>%n copy whose entry left the list will be kept.</numerusform>
+            <numerusform>%n copies whose entries left the list will be kept.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>更新しますか?</source>
+        <translation>Update it?</translation>
     </message>
 </context>
 </TS>

@@ -51,7 +51,7 @@ _sortena_copy()
     if [[ $cur == -* ]]; then
         _sortena_copy_offer -W '-o --out -n --dry-run --json -q --quiet --make-list --prefix --suffix --digits
             --start --force -0 --null --playlist --sort --per-category --write-playlist --plays --convert-to --quality --fit
-            --undo --undo-list
+            --update --keep-removed --undo --undo-list
             -h --help -V --version' -- "$cur"
         return
     fi

@@ -19,6 +19,8 @@ complete -c sortena-copy -l plays -x -d 'Formats the device plays, as extensions
 complete -c sortena-copy -l convert-to -x -a 'mp3 m4a ogg opus' -d 'Format the other songs become'
 complete -c sortena-copy -l quality -x -d 'VBR level (mp3) or bitrate (m4a, ogg, opus)'
 complete -c sortena-copy -l fit -x -d 'Fit pictures into WxH for a frame'
+complete -c sortena-copy -l update -d 'Bring the output folder up to date: copy only what is new, rename the rest'
+complete -c sortena-copy -l keep-removed -d 'Keep the copies whose entries left the list (--update)'
 complete -c sortena-copy -l undo -d 'Remove the files the last run made'
 complete -c sortena-copy -l undo-list -d 'List the runs that can be undone'
 complete -c sortena-copy -s h -l help -d 'Show the help and exit'

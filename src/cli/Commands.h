@@ -34,6 +34,8 @@ struct RunOptions {
     bool PerCategory = false;   // each category counts on its own, for this run
     std::string PlaylistName;   // an M3U8 of the copies written into the output folder; empty for none
     DeviceFormats Device;       // the formats the device plays, and what the other songs become
+    bool Update = false;        // bring the output folder up to date: copy only what is new, rename the rest
+    bool KeepRemoved = false;   // with Update: the copies whose entry left the list stay
 };
 
 // The orders a made list can be put in.
