@@ -380,12 +380,12 @@ For copying from the command line, see sortena-copy --help.
     </message>
     <message>
         <location line="+2"/>
-        <location line="+184"/>
+        <location line="+186"/>
         <source>連番を付加してコピーを実行(&amp;R)</source>
         <translation>&amp;Copy with Numbers</translation>
     </message>
     <message>
-        <location line="-183"/>
+        <location line="-185"/>
         <source>ソルテナ（選択範囲のみ出力） (&amp;S)</source>
         <translation>Copy &amp;Selected Only</translation>
     </message>
@@ -393,6 +393,11 @@ For copying from the command line, see sortena-copy --help.
         <location line="+1"/>
         <source>実行結果のプレビュー (&amp;P) ...</source>
         <translation>&amp;Preview...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>出力先を更新 (&amp;D) ...</source>
+        <translation>Up&amp;date Output Folder...</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -420,7 +425,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>&amp;About Sortena</translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location line="+70"/>
         <source>新規作成</source>
         <translation>New</translation>
     </message>
@@ -597,10 +602,8 @@ It has been taken off the recent files.</translation>
         <translation>Choose Output Folder</translation>
     </message>
     <message>
-        <location line="+17"/>
-        <location line="+68"/>
-        <location line="+6"/>
-        <location line="+27"/>
+        <location line="+14"/>
+        <location line="+112"/>
         <source>連番を付加してコピー</source>
         <translation>Copy with Numbers</translation>
     </message>
@@ -628,12 +631,17 @@ It has been taken off the recent files.</translation>
         <translation>Confirm Copy</translation>
     </message>
     <message>
-        <location line="-69"/>
+        <location line="-67"/>
         <source>プレイリストを作りました: %1</source>
         <translation>Playlist written: %1</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="-66"/>
+        <source>出力先を更新</source>
+        <translation>Update Output Folder</translation>
+    </message>
+    <message>
+        <location line="+105"/>
         <source>「%1」にコピーできるファイルはありません。
 </source>
         <translation>Nothing in the list can be copied into “%1”.
@@ -719,8 +727,13 @@ It has been taken off the recent files.</translation>
         <source>コピーを実行しませんでした: %1</source>
         <translation>Nothing was copied: %1</translation>
     </message>
-    <message numerus="yes">
+    <message>
         <location line="+2"/>
+        <source>出力先を更新しました (コピー %1 件、名前を変更 %2 件、削除 %3 件) → %4</source>
+        <translation>Output folder updated (%1 copied, %2 renamed, %3 deleted) → %4</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+6"/>
         <source>%n 件をコピーしました → %1</source>
         <translation>
             <numerusform>Copied %n file → %1</numerusform>

@@ -876,7 +876,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>UpdateRun</name>
     <message>
-        <location filename="../src/core/UpdateRun.cpp" line="+207"/>
+        <location filename="../src/core/UpdateRun.cpp" line="+208"/>
         <source>そのまま</source>
         <translation>Keep</translation>
     </message>
@@ -896,7 +896,43 @@ Choose an output folder that starts with “/” before copying.</translation>
         <translation>%1 kept, %2 renamed, %3 copied, %4 deleted</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+10"/>
+        <source>出力先を更新しました: そのまま %1 件、名前を変更 %2 件、コピー %3 件、削除 %4 件。</source>
+        <translation>Output folder updated: %1 kept, %2 renamed, %3 copied, %4 deleted.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>中止しました。</source>
+        <translation>Cancelled.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%n 件はコピーも名前の変更もできませんでした:</source>
+        <translation>
+            <numerusform>%n file could be neither copied nor renamed:</numerusform>
+            <numerusform>%n files could be neither copied nor renamed:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+12"/>
+        <source>%n 件のコピーは、計画の後で変更されたため削除しませんでした。</source>
+        <translation>
+            <numerusform>%n copy was not deleted: it changed after the plan was made.</numerusform>
+            <numerusform>%n copies were not deleted: they changed after the plan was made.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>出力先のファイルをリストの順に並べ直せませんでした (%1)。</source>
+        <translation>The files in the output folder could not be put back in the list's order (%1).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>出力先への書き込みを最後まで終えられませんでした (%1)。</source>
+        <translation>Writing to the output folder could not be finished (%1).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>出力先「%1」をリストに合わせて更新します。</source>
         <translation>The output folder &quot;%1&quot; will be updated to match the list.</translation>
     </message>

@@ -1,5 +1,6 @@
 #include "core/UpdateRun.h"
 
+#include "core/ErrorText.h"
 #include "core/RunJournal.h"
 #include "core/Translate.h"
 #include "platform/EntryReorder.h"
@@ -228,6 +229,36 @@ std::string UpdateCountsText(const core::UpdatePlan& plan)
                       {std::to_string(plan.Count(core::UpdateAction::Keep)),
                        std::to_string(plan.Count(core::UpdateAction::Rename)),
                        std::to_string(plan.Count(core::UpdateAction::Copy)), std::to_string(plan.Removed.size())});
+}
+
+std::string UpdateSummaryText(const CopyPlan& plan, const RunResult& run)
+{
+    if (!run.Refusal.empty())
+        return run.Refusal;
+    std::string text = Substitute(Tr("UpdateRun", "出力先を更新しました: そのまま %1 件、名前を変更 %2 件、コピー %3 件、削除 %4 件。"),
+                                  {std::to_string(run.Kept), std::to_string(run.Renamed), std::to_string(run.Copied),
+                                   std::to_string(run.Removed.size())}) + "\n";
+    if (run.Cancelled)
+        text += Tr("UpdateRun", "中止しました。") + "\n";
+    if (run.Failed > 0) {
+        text += Tr("UpdateRun", "%n 件はコピーも名前の変更もできませんでした:", nullptr, run.Failed) + "\n";
+        PlanEntry e;
+        std::size_t told = 0;
+        for (std::size_t k = 0; k < run.Results.size() && told < 5; ++k) {
+            if (run.Results[k].Ok())
+                continue;
+            plan.Fill(k, e);
+            text += e.TargetName + ": " + ResultText(run.Results[k]) + "\n";
+            ++told;
+        }
+    }
+    if (!run.NotRemoved.empty())
+        text += Tr("UpdateRun", "%n 件のコピーは、計画の後で変更されたため削除しませんでした。", nullptr, run.NotRemoved.size()) + "\n";
+    if (run.OrderError != 0)
+        text += Substitute(Tr("UpdateRun", "出力先のファイルをリストの順に並べ直せませんでした (%1)。"), {ErrorText(run.OrderError)}) + "\n";
+    if (run.FlushError != 0)
+        text += Substitute(Tr("UpdateRun", "出力先への書き込みを最後まで終えられませんでした (%1)。"), {ErrorText(run.FlushError)}) + "\n";
+    return text;
 }
 
 std::string UpdateConfirmText(const std::string& outputDir, const core::UpdatePlan& plan)

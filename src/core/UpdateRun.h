@@ -68,6 +68,8 @@ std::string UpdateStepText(const core::UpdateStep& step, const std::string& newN
 std::string_view UpdateActionKey(core::UpdateAction action);
 // The counts of an update's plan: "そのまま 3 件、名前を変更 2 件、コピー 2 件、削除 1 件".
 std::string UpdateCountsText(const core::UpdatePlan& plan);
+// What an update did, for the window's message after it: the counts, and what it could not do.
+std::string UpdateSummaryText(const CopyPlan& plan, const RunResult& run);
 // The question before an update: into which folder, what it does, how many copies it removes.
 std::string UpdateConfirmText(const std::string& outputDir, const core::UpdatePlan& plan);
 
