@@ -54,7 +54,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::PreviewModel</name>
     <message>
-        <location filename="../src/app/Preview.cpp" line="+191"/>
+        <location filename="../src/app/Preview.cpp" line="+211"/>
         <source>番号</source>
         <translation>No.</translation>
     </message>
@@ -815,6 +815,11 @@ This desktop has no program to open it with.</translation>
         <translation>Show &amp;problem rows only</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>出力先の更新として表示(&amp;U)</source>
+        <translation>Show as an &amp;Update of the Output Folder</translation>
+    </message>
+    <message>
         <location line="+27"/>
         <source>連番を付加してコピーを実行(&amp;R)</source>
         <translation>&amp;Copy with Numbers</translation>
@@ -826,11 +831,16 @@ This desktop has no program to open it with.</translation>
     </message>
     <message>
         <location line="+2"/>
+        <source>出力先を更新(&amp;D)</source>
+        <translation>Up&amp;date Output Folder</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>閉じる</source>
         <translation>Close</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+84"/>
         <source>出力先: %1</source>
         <translation>Output folder: %1</translation>
     </message>
@@ -852,6 +862,7 @@ This desktop has no program to open it with.</translation>
     </message>
     <message numerus="yes">
         <location line="+1"/>
+        <location line="+6"/>
         <source>全 %n 件</source>
         <translation>
             <numerusform>%n file</numerusform>
@@ -859,7 +870,7 @@ This desktop has no program to open it with.</translation>
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+1"/>
+        <location line="-5"/>
         <source>コピーされる %n 件</source>
         <translation>
             <numerusform>%n to be copied</numerusform>
@@ -875,7 +886,31 @@ This desktop has no program to open it with.</translation>
         </translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>%1&#x3000;%2</source>
+        <comment>the preview&apos;s counts of an update: all, what it does</comment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message numerus="yes">
         <location line="+2"/>
+        <source> ほか %n 件</source>
+        <translation>
+            <numerusform> and %n more</numerusform>
+            <numerusform> and %n more</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&#x3000;削除するコピー: %1</source>
+        <translation>, copies to delete: %1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>ファイルを調べています…</source>
         <translation>Checking the files…</translation>
     </message>

@@ -924,7 +924,7 @@ Choose an output folder that starts with “/” before copying.</translation>
     <message>
         <location line="+2"/>
         <source>出力先のファイルをリストの順に並べ直せませんでした (%1)。</source>
-        <translation>The files in the output folder could not be put back in the list's order (%1).</translation>
+        <translation>The files in the output folder could not be put back in the list&apos;s order (%1).</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -936,8 +936,13 @@ Choose an output folder that starts with “/” before copying.</translation>
         <source>出力先「%1」をリストに合わせて更新します。</source>
         <translation>The output folder &quot;%1&quot; will be updated to match the list.</translation>
     </message>
+    <message>
+        <location line="+1"/>
+        <source>。</source>
+        <translation>.</translation>
+    </message>
     <message numerus="yes">
-        <location line="+3"/>
+        <location line="+2"/>
         <source>リストから外れたコピー %n 件を削除します。</source>
         <translation>
             <numerusform>%n copy whose entry left the list will be deleted.</numerusform>

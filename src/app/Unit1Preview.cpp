@@ -11,6 +11,7 @@ void TMainWnd::MmiRunPreviewClick()
     actions.Snapshot = [this] { return PreviewInput{Doc}; };
     actions.RunAll = [this] { MmiRunNumberClick(); };
     actions.RunSelected = [this] { MmiRunNumSelectClick(); };
+    actions.RunUpdate = [this] { MmiRunUpdateClick(); };
     TPreviewDlg dlg(this, std::move(actions));
     dlg.exec();
 }

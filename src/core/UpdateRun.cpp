@@ -264,7 +264,7 @@ std::string UpdateSummaryText(const CopyPlan& plan, const RunResult& run)
 std::string UpdateConfirmText(const std::string& outputDir, const core::UpdatePlan& plan)
 {
     std::string text = Substitute(Tr("UpdateRun", "出力先「%1」をリストに合わせて更新します。"), {outputDir}) + "\n" +
-                       UpdateCountsText(plan) + "\n";
+                       UpdateCountsText(plan) + Tr("UpdateRun", "。") + "\n";
     if (!plan.Removed.empty())
         text += Tr("UpdateRun", "リストから外れたコピー %n 件を削除します。", nullptr, plan.Removed.size()) + "\n";
     if (!plan.Kept.empty())
