@@ -1396,6 +1396,45 @@ TEST_F(Cli, ConvertsTheSongsTheDeviceDoesNotPlay)
     EXPECT_EQ(ReadFile(Src + "b.flac").substr(0, 4), "fLaC") << "the sources stay";
 }
 
+// An update converts a song again only when its source or the conversion's settings changed: a
+// converted copy whose number moved is renamed as it is.
+TEST_F(Cli, AnUpdateConvertsASongAgainOnlyWhenItsSourceOrSettingsChanged)
+{
+    ASSERT_FALSE(platform::FindProgram("ffmpeg").empty()) << "scripts/deps.sh installs ffmpeg";
+    for (const char* name : {"b.flac", "c.flac"})
+        Ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", Src + name});
+    const std::vector<std::string> device{"--plays", "mp3", "--convert-to", "mp3"};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), device.begin(), device.end());
+        args.push_back(List);
+        return Run(args);
+    };
+    auto statuses = [](const ProcessResult& r) {
+        std::vector<std::string> got;
+        const json doc = json::parse(r.Out);
+        for (const json& e : doc.at("entries"))
+            got.push_back(e.at("status"));
+        return got;
+    };
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "b.flac", Src}}));
+    ASSERT_EQ(run({"--quiet"}).ExitCode, 0);
+    const std::string converted = ReadFile(Out + "AA001_b.mp3");
+    ASSERT_FALSE(converted.empty());
+
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "c.flac", Src}, {"AA", "b.flac", Src}}));
+    const ProcessResult moved = run({"--update", "--json"});
+    ASSERT_EQ(moved.ExitCode, 0) << moved.Err;
+    EXPECT_EQ(statuses(moved), (std::vector<std::string>{"copied", "renamed"}));
+    EXPECT_EQ(ReadFile(Out + "AA002_b.mp3"), converted) << "renamed, not converted again";
+
+    const ProcessResult same = run({"--update", "--json"});
+    EXPECT_EQ(statuses(same), (std::vector<std::string>{"kept", "kept"})) << same.Err;
+    const ProcessResult requality = run({"--update", "--json", "--quality", "V6"});
+    ASSERT_EQ(requality.ExitCode, 0) << requality.Err;
+    EXPECT_EQ(statuses(requality), (std::vector<std::string>{"copied", "copied"})) << "another quality converts again";
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_c.mp3", "AA002_b.mp3"}));
+}
+
 TEST_F(Cli, RefusesConversionSettingsItDoesNotKnow)
 {
     MakeSources({"a.txt"});

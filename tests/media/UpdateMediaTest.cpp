@@ -218,7 +218,9 @@ TEST_P(UpdateOnMedia, AKilledUpdateOfSwappedNamesIsFinishedByTheNextUpdate)
 
     // The next update finds everything in place.
     const json again = json::parse(Run({"--update", "--json", List}).Out);
-    for (const json& entry : again.at("entries"))
+    const json& entries = again.at("entries");
+    EXPECT_EQ(entries.size(), after.size());
+    for (const json& entry : entries)
         EXPECT_EQ(entry.at("status"), "kept") << entry.at("target");
 }
 
