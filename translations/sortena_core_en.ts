@@ -721,7 +721,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+652"/>
+        <location filename="../src/core/RunJournal.cpp" line="+664"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -876,7 +876,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>UpdateRun</name>
     <message>
-        <location filename="../src/core/UpdateRun.cpp" line="+208"/>
+        <location filename="../src/core/UpdateRun.cpp" line="+224"/>
         <source>そのまま</source>
         <translation>Keep</translation>
     </message>

@@ -305,7 +305,7 @@ int ListRuns(const UndoOptions& options)
         for (const RunRecord& run : runs) {
             nlohmann::json entry = {{"started", RunTimeText(run.StartedNs)},
                                     {"started_ns", run.StartedNs},
-                                    {"copies", run.Entries.size()},
+                                    {"copies", TakenBackCount(run)},
                                     {"finished", run.Finished}};
             PutText(entry, "journal", run.JournalPath);
             PutText(entry, "output_dir", run.OutputDir);
@@ -316,7 +316,7 @@ int ListRuns(const UndoOptions& options)
         TextOut out;
         for (const RunRecord& run : runs) {
             out << RunTimeText(run.StartedNs) << '\t' << Escaped(run.OutputDir) << '\t'
-                << Tr("Commands", "%n 件", nullptr, run.Entries.size()) << '\t' << RunEndText(run)
+                << Tr("Commands", "%n 件", nullptr, TakenBackCount(run)) << '\t' << RunEndText(run)
                 << '\n';
         }
     }

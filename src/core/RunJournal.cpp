@@ -447,6 +447,18 @@ void RunJournal::Discard()
     path_.clear();
 }
 
+std::size_t TakenBackCount(const RunRecord& run)
+{
+    std::size_t copies = 0;
+    std::set<std::string_view> renamed;
+    for (const JournalEntry& e : run.Entries) {
+        copies += e.Kind == JournalKind::Copy ? 1 : 0;
+        if (e.Kind == JournalKind::Rename || e.Kind == JournalKind::Renaming)
+            renamed.insert(e.Target);
+    }
+    return copies + renamed.size();
+}
+
 std::vector<RunRecord> KnownRuns()
 {
     std::vector<RunRecord> runs;

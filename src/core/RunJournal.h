@@ -123,6 +123,9 @@ private:
     std::thread pruner_;  // removes the oldest journals
 };
 
+// How many files an undo of the run would take back: its copies, and an update's renames.
+std::size_t TakenBackCount(const RunRecord& run);
+
 // The runs the journals tell of, newest first. A journal that cannot be read is passed over.
 std::vector<RunRecord> KnownRuns();
 

@@ -122,6 +122,22 @@ FolderUpdate PlanFolderUpdate(const CopyPlan& plan, bool keepRemoved, bool finis
         targets.push_back({name, std::move(source)});
     }
     update.Plan = core::PlanUpdate(targets, files, keepRemoved);
+    // An entry whose source cannot be looked at now (a library disk not mounted) is not copied; its
+    // copy stays rather than leave the entry with none.
+    std::unordered_map<std::string_view, bool> unseen;
+    for (const core::SourceState& s : update.Sources) {
+        if (s.MtimeNs == -1)
+            unseen.emplace(s.Path, true);
+    }
+    if (!unseen.empty()) {
+        std::erase_if(update.Plan.Removed, [&](const std::string& name) {
+            const auto ours = update.Ours.find(name);
+            if (ours == update.Ours.end() || !ours->second.Source || !unseen.contains(ours->second.Source->Path))
+                return false;
+            update.Plan.Kept.push_back(name);
+            return true;
+        });
+    }
     return update;
 }
 

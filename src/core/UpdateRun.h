@@ -38,7 +38,7 @@ struct FolderUpdate {
 };
 
 // Plans the update of the plan's output folder. With keepRemoved the copies whose entry left the
-// list stay. With finishKilled, what a killed update left (files under our temporary names, or in
+// list stay; so does, always, the copy of an entry whose source cannot be looked at now. With finishKilled, what a killed update left (files under our temporary names, or in
 // our folder for the order) is first put where it was going, so that the plan sees those files; a
 // dry run changes nothing and plans them as copies.
 FolderUpdate PlanFolderUpdate(const CopyPlan& plan, bool keepRemoved, bool finishKilled);

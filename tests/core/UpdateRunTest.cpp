@@ -197,6 +197,20 @@ TEST_F(UpdateRun, TheJournalKnowsEachCopysSourceAndRecipe)
     EXPECT_EQ(CopyRecipe(fitted), "fit 1920x1080");
 }
 
+// A source that cannot be looked at now (its disk not mounted) keeps its copy: the entry fails as
+// in any run, and the stick does not lose the song.
+TEST_F(UpdateRun, ACopyWhoseSourceIsMissingNowStays)
+{
+    MakeSongs({"a", "b"});
+    ASSERT_EQ(ExecutePlan(MakeCopyPlan(EntryList{Song("a"), Song("b")}, Request)).Copied, 2u);
+    ASSERT_EQ(rename((Src + "b").c_str(), (Tmp / "b").c_str()), 0);
+    const RunResult run = Update(EntryList{Song("a"), Song("b")});
+    EXPECT_EQ(run.Kept, 1u);
+    EXPECT_EQ(run.Failed, 1u);
+    EXPECT_TRUE(run.Removed.empty());
+    EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"AA001_a", "the song a\n"}, {"AA002_b", "the song b\n"}}));
+}
+
 // A copy an older journal recorded without its source is ours, but not known to be any entry's:
 // it is never renamed, and goes when no entry has its name.
 TEST_F(UpdateRun, ACopyAnOlderJournalRecordedIsNeverRenamed)
