@@ -15,6 +15,7 @@
 #include "platform/PlanProbe.h"
 #include "platform/RenameSet.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace sortena {
@@ -142,6 +143,8 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
             const auto failed = updated.RenameFailed.find(k);
             if (failed == updated.RenameFailed.end())
                 next.Result.Status = platform::CopyStatus::Copied;
+            else if (failed->second == EEXIST)  // a file that stays has the name
+                next.Result = EntryResult(platform::CopyStatus::TargetExists, EEXIST);
             else
                 next.Result = EntryResult(platform::CopyStatus::Other, failed->second);
             if (!publisher.Put(k, next))

@@ -197,6 +197,18 @@ TEST_F(UpdateRun, TheJournalKnowsEachCopysSourceAndRecipe)
     EXPECT_EQ(CopyRecipe(fitted), "fit 1920x1080");
 }
 
+// A user's file at the name a copy of ours would be renamed to stays, and so does the copy.
+TEST_F(UpdateRun, ARenameNeverGoesOverAUsersFile)
+{
+    MakeSongs({"a", "b"});
+    ASSERT_EQ(ExecutePlan(MakeCopyPlan(EntryList{Song("a"), Song("b")}, Request)).Copied, 2u);
+    WriteFile(Out + "AA001_b", "the user's");
+    const RunResult run = Update(EntryList{Song("b")});
+    ASSERT_EQ(run.Results.size(), 1u);
+    EXPECT_EQ(run.Results[0].Status, platform::CopyStatus::TargetExists);
+    EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"AA001_b", "the user's"}, {"AA002_b", "the song b\n"}}));
+}
+
 // A source that cannot be looked at now (its disk not mounted) keeps its copy: the entry fails as
 // in any run, and the stick does not lose the song.
 TEST_F(UpdateRun, ACopyWhoseSourceIsMissingNowStays)
