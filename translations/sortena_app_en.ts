@@ -54,7 +54,7 @@ For copying from the command line, see sortena-copy --help.
 <context>
     <name>sortena::PreviewModel</name>
     <message>
-        <location filename="../src/app/Preview.cpp" line="+200"/>
+        <location filename="../src/app/Preview.cpp" line="+223"/>
         <source>番号</source>
         <translation>No.</translation>
     </message>
@@ -385,12 +385,12 @@ For copying from the command line, see sortena-copy --help.
     </message>
     <message>
         <location line="+2"/>
-        <location line="+188"/>
+        <location line="+190"/>
         <source>連番を付加してコピーを実行(&amp;R)</source>
         <translation>&amp;Copy with Numbers</translation>
     </message>
     <message>
-        <location line="-187"/>
+        <location line="-189"/>
         <source>ソルテナ（選択範囲のみ出力） (&amp;S)</source>
         <translation>Copy &amp;Selected Only</translation>
     </message>
@@ -398,6 +398,11 @@ For copying from the command line, see sortena-copy --help.
         <location line="+1"/>
         <source>実行結果のプレビュー (&amp;P) ...</source>
         <translation>&amp;Preview...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>出力先を更新 (&amp;D) ...</source>
+        <translation>Up&amp;date Output Folder...</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -425,7 +430,7 @@ For copying from the command line, see sortena-copy --help.
         <translation>&amp;About Sortena</translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location line="+70"/>
         <source>新規作成</source>
         <translation>New</translation>
     </message>
@@ -607,16 +612,14 @@ Save it?</translation>
 It has been taken off the recent files.</translation>
     </message>
     <message>
-        <location filename="../src/app/Unit1Run.cpp" line="+62"/>
+        <location filename="../src/app/Unit1Run.cpp" line="+63"/>
         <source>出力先フォルダの選択</source>
         <translation>Choose Output Folder</translation>
     </message>
     <message>
-        <location line="+17"/>
-        <location line="+21"/>
-        <location line="+57"/>
-        <location line="+6"/>
-        <location line="+27"/>
+        <location line="+14"/>
+        <location line="+26"/>
+        <location line="+100"/>
         <source>連番を付加してコピー</source>
         <translation>Copy with Numbers</translation>
     </message>
@@ -644,12 +647,17 @@ It has been taken off the recent files.</translation>
         <translation>Confirm Copy</translation>
     </message>
     <message>
-        <location line="-69"/>
+        <location line="-67"/>
         <source>プレイリストを作りました: %1</source>
         <translation>Playlist written: %1</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="-80"/>
+        <source>出力先を更新</source>
+        <translation>Update Output Folder</translation>
+    </message>
+    <message>
+        <location line="+119"/>
         <source>「%1」にコピーできるファイルはありません。
 </source>
         <translation>Nothing in the list can be copied into “%1”.
@@ -735,8 +743,13 @@ It has been taken off the recent files.</translation>
         <source>コピーを実行しませんでした: %1</source>
         <translation>Nothing was copied: %1</translation>
     </message>
-    <message numerus="yes">
+    <message>
         <location line="+2"/>
+        <source>出力先を更新しました (コピー %1 件、名前を変更 %2 件、削除 %3 件) → %4</source>
+        <translation>Output folder updated (%1 copied, %2 renamed, %3 deleted) → %4</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+6"/>
         <source>%n 件をコピーしました → %1</source>
         <translation>
             <numerusform>Copied %n file → %1</numerusform>
@@ -818,6 +831,11 @@ This desktop has no program to open it with.</translation>
         <translation>Show &amp;problem rows only</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>出力先の更新として表示(&amp;U)</source>
+        <translation>Show as an &amp;Update of the Output Folder</translation>
+    </message>
+    <message>
         <location line="+27"/>
         <source>連番を付加してコピーを実行(&amp;R)</source>
         <translation>&amp;Copy with Numbers</translation>
@@ -829,11 +847,16 @@ This desktop has no program to open it with.</translation>
     </message>
     <message>
         <location line="+2"/>
+        <source>出力先を更新(&amp;D)</source>
+        <translation>Up&amp;date Output Folder</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>閉じる</source>
         <translation>Close</translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+84"/>
         <source>出力先: %1</source>
         <translation>Output folder: %1</translation>
     </message>
@@ -855,6 +878,7 @@ This desktop has no program to open it with.</translation>
     </message>
     <message numerus="yes">
         <location line="+1"/>
+        <location line="+6"/>
         <source>全 %n 件</source>
         <translation>
             <numerusform>%n file</numerusform>
@@ -862,7 +886,7 @@ This desktop has no program to open it with.</translation>
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+1"/>
+        <location line="-5"/>
         <source>コピーされる %n 件</source>
         <translation>
             <numerusform>%n to be copied</numerusform>
@@ -878,7 +902,31 @@ This desktop has no program to open it with.</translation>
         </translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>%1&#x3000;%2</source>
+        <comment>the preview&apos;s counts of an update: all, what it does</comment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message numerus="yes">
         <location line="+2"/>
+        <source> ほか %n 件</source>
+        <translation>
+            <numerusform> and %n more</numerusform>
+            <numerusform> and %n more</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&#x3000;削除するコピー: %1</source>
+        <translation>, copies to delete: %1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>ファイルを調べています…</source>
         <translation>Checking the files…</translation>
     </message>

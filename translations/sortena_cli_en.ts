@@ -4,7 +4,7 @@
 <context>
     <name>Commands</name>
     <message>
-        <location filename="../src/cli/Commands.cpp" line="+134"/>
+        <location filename="../src/cli/Commands.cpp" line="+135"/>
         <source>%1 秒</source>
         <translation>%1 s</translation>
     </message>
@@ -15,7 +15,12 @@
         <translation>%1 %2</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+27"/>
+        <source>削除</source>
+        <translation>delete</translation>
+    </message>
+    <message>
+        <location line="+25"/>
         <source>標準入力を読み込めませんでした (%1)。リストは作りませんでした。</source>
         <translation>Could not read standard input (%1). No list was made.</translation>
     </message>
@@ -96,7 +101,13 @@
         <translation>The text module cannot be loaded, so the names are not made ASCII: %1</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+45"/>
+        <source>更新の計画: %1。</source>
+        <translation>Update plan: %1.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+11"/>
         <location line="+12"/>
         <source>(--dry-run: 何もコピーしていません)</source>
         <translation>(--dry-run: nothing was copied)</translation>
@@ -133,12 +144,44 @@
     </message>
     <message>
         <location line="+27"/>
+        <location line="+13"/>
         <location line="+8"/>
         <source>中断しました。</source>
         <translation>Stopped.</translation>
     </message>
     <message>
-        <location line="+163"/>
+        <location line="-20"/>
+        <source>出力先を更新しました: そのまま %1 件、名前を変更 %2 件、コピー %3 件 (%4)、削除 %5 件 (%6)。</source>
+        <translation>Output folder updated: %1 kept, %2 renamed, %3 copied (%4), %5 deleted (%6).</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+6"/>
+        <source>%n 件は削除しませんでした (計画の後で変更されています)。</source>
+        <translation>
+            <numerusform>%n file was not deleted (it changed after the plan was made).</numerusform>
+            <numerusform>%n files were not deleted (they changed after the plan was made).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>出力先のファイルをリストの順に並べ直せませんでした (%1)。もう一度更新すると、並べ直します。</source>
+        <translation>The files in the output folder could not be put back in the list&apos;s order (%1). Updating again puts them in order.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+158"/>
+        <source>%n 件のファイルを元の名前に戻します。</source>
+        <translation>
+            <numerusform>%n file will get its old name back.</numerusform>
+            <numerusform>%n files will get their old names back.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>残します: %1 (名前を変更した後で変更されたか、元の名前が使われています)</source>
+        <translation>Left: %1 (it changed after it was renamed, or its old name is taken)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>残します: %1 (コピーした出力先フォルダの外にあります)</source>
         <translation>Keeping: %1 (outside the folder the run copied into)</translation>
     </message>
@@ -148,7 +191,7 @@
         <translation>Keeping: %1 (recorded in an older format, so it cannot be confirmed to be unchanged since the copy)</translation>
     </message>
     <message numerus="yes">
-        <location line="-464"/>
+        <location line="-508"/>
         <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件</source>
         <translation>
             <numerusform>%n playlist entry was left out of the list because its file was not found: %1 and %2 more</numerusform>
@@ -177,7 +220,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+144"/>
+        <location line="+165"/>
         <source>%n 件中 %1 件がコピーされます (%2)。</source>
         <translation>
             <numerusform>%1 of %n file would be copied (%2).</numerusform>
@@ -193,7 +236,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+76"/>
+        <location line="+89"/>
         <source>%n 件中 %1 件をコピーしました (%2、%3)。</source>
         <translation>
             <numerusform>Copied %1 of %n file (%2, %3).</numerusform>
@@ -201,7 +244,8 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+2"/>
+        <location line="-10"/>
+        <location line="+12"/>
         <source>%n 件はコピーできませんでした。</source>
         <translation>
             <numerusform>%n file could not be copied.</numerusform>
@@ -209,7 +253,8 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+2"/>
+        <location line="-7"/>
+        <location line="+9"/>
         <location line="+3"/>
         <source>%n 件は未実行です。</source>
         <translation>
@@ -218,7 +263,7 @@
         </translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+13"/>
         <source>プレイリスト「%1」を作りました。</source>
         <translation>Wrote the playlist “%1”.</translation>
     </message>
@@ -281,7 +326,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+63"/>
+        <location line="+65"/>
         <source>%n 件のファイルを削除します。(--dry-run: 何も削除していません)</source>
         <translation>
             <numerusform>%n file would be deleted. (--dry-run: nothing was deleted)</numerusform>
@@ -294,7 +339,7 @@
         <translation>Undoing the copy to “%2” (%1).</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+9"/>
         <source>残します: %1 (コピーの後で変更されたか、別のファイルに置き換わっています)</source>
         <translation>Keeping %1 (changed since the copy, or replaced by another file)</translation>
     </message>
@@ -307,7 +352,7 @@
 <context>
     <name>PlanJson</name>
     <message>
-        <location filename="../src/cli/PlanJson.cpp" line="+258"/>
+        <location filename="../src/cli/PlanJson.cpp" line="+292"/>
         <source>未実行 (中断したため、コピーしませんでした)</source>
         <translation>Not attempted (the run was stopped before it)</translation>
     </message>
@@ -572,6 +617,16 @@ name in the output folder</translation>
     </message>
     <message>
         <location line="+2"/>
+        <source>出力先をリストに合わせて更新します: 新しいファイルだけをコピーし、ほかは名前を変え、リストから外れたコピーを削除します</source>
+        <translation>Update the output folder to match the list: copy only new files, rename the others, and delete the copies whose entries left the list</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>リストから外れたコピーを削除せずに残します (--update)</source>
+        <translation>Keep the copies whose entries left the list instead of deleting them (--update)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>直前のコピーで作ったファイルを削除します (--dry-run、--json も可)</source>
         <translation>Delete the files the last copy made (--dry-run
 and --json apply)</translation>
@@ -631,6 +686,11 @@ time, output folder, copies, how it ended
     </message>
     <message>
         <location line="+3"/>
+        <source>--update と一緒にだけ使えます</source>
+        <translation>can only be used with --update</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>リストファイルを指定してください</source>
         <translation>give a list file</translation>
     </message>

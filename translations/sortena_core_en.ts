@@ -867,7 +867,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+633"/>
+        <location filename="../src/core/RunJournal.cpp" line="+760"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -877,12 +877,12 @@ Choose an output folder that starts with “/” before copying.</translation>
         <translation>That copy did not finish (it was cancelled or stopped partway).</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+10"/>
         <source>取り消しますか?</source>
         <translation>Undo the copy?</translation>
     </message>
     <message numerus="yes">
-        <location line="-7"/>
+        <location line="-9"/>
         <source>コピーした %n 件のファイルのうち、その後変更されていないものを削除します。</source>
         <translation>
             <numerusform>The %n file copied will be deleted if it has not changed since.</numerusform>
@@ -891,6 +891,14 @@ Choose an output folder that starts with “/” before copying.</translation>
     </message>
     <message numerus="yes">
         <location line="+3"/>
+        <source>名前を変更した %n 件のファイルは、元の名前に戻します。</source>
+        <translation>
+            <numerusform>The %n file renamed will get its old name back.</numerusform>
+            <numerusform>The %n files renamed will get their old names back.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
         <source>このコピーは既にあった %n 件のファイルを上書きしました。上書きされたファイルは元に戻せません。削除するのは、このコピーが新しく作ったファイルだけです。</source>
         <translation>
             <numerusform>It overwrote %n file that was already there. An overwritten file cannot be restored; only the files the copy created will be deleted.</numerusform>
@@ -932,6 +940,14 @@ Choose an output folder that starts with “/” before copying.</translation>
     </message>
     <message numerus="yes">
         <location line="+2"/>
+        <source>%n 件のファイルを元の名前に戻しました。</source>
+        <translation>
+            <numerusform>Gave %n file its old name back.</numerusform>
+            <numerusform>Gave %n files their old names back.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
         <source>途中で止まったコピーの書きかけのファイル %n 件も削除しました。</source>
         <translation>
             <numerusform>Also deleted %n partly written file left by the interrupted copy.</numerusform>
@@ -968,6 +984,11 @@ Choose an output folder that starts with “/” before copying.</translation>
     </message>
     <message>
         <location line="+2"/>
+        <source>%1 (名前を変更した後で変更されたか、元の名前が使われているため、そのままです)</source>
+        <translation>%1 (left as it is: it changed after it was renamed, or its old name is taken)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>削除できませんでした: %1</source>
         <translation>Could not delete: %1</translation>
     </message>
@@ -996,6 +1017,101 @@ Choose an output folder that starts with “/” before copying.</translation>
         <location line="+5"/>
         <source>設定ファイル「%1」を読み込めませんでした (%2)。既定の設定で始め、このファイルは書き換えません。</source>
         <translation>Could not read the settings file “%1” (%2). Starting with the default settings; the file will not be changed.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateRun</name>
+    <message>
+        <location filename="../src/core/UpdateRun.cpp" line="+234"/>
+        <source>そのまま</source>
+        <translation>Keep</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>名前を変更 (%1 → %2)</source>
+        <translation>Rename (%1 → %2)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>コピー</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>コピーをフォルダに分けるとき (1フォルダの最大ファイル数) は、出力先を更新できません。更新するときは最大ファイル数を 0 (制限なし) にしてください。</source>
+        <translation>An output folder whose copies are split into folders (the most files a folder) cannot be updated. To update it, set the most files a folder to 0 (no limit).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>そのまま %1 件、名前を変更 %2 件、コピー %3 件、削除 %4 件</source>
+        <translation>%1 kept, %2 renamed, %3 copied, %4 deleted</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>出力先を更新しました: そのまま %1 件、名前を変更 %2 件、コピー %3 件、削除 %4 件。</source>
+        <translation>Output folder updated: %1 kept, %2 renamed, %3 copied, %4 deleted.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>中止しました。</source>
+        <translation>Cancelled.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>%n 件はコピーも名前の変更もできませんでした:</source>
+        <translation>
+            <numerusform>%n file could be neither copied nor renamed:</numerusform>
+            <numerusform>%n files could be neither copied nor renamed:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+12"/>
+        <source>%n 件のコピーは、計画の後で変更されたため削除しませんでした。</source>
+        <translation>
+            <numerusform>%n copy was not deleted: it changed after the plan was made.</numerusform>
+            <numerusform>%n copies were not deleted: they changed after the plan was made.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>出力先のファイルをリストの順に並べ直せませんでした (%1)。</source>
+        <translation>The files in the output folder could not be put back in the list&apos;s order (%1).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>出力先への書き込みを最後まで終えられませんでした (%1)。</source>
+        <translation>Writing to the output folder could not be finished (%1).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>出力先「%1」をリストに合わせて更新します。</source>
+        <translation>The output folder &quot;%1&quot; will be updated to match the list.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>。</source>
+        <translation>.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>リストから外れたコピー %n 件を削除します。</source>
+        <translation>
+            <numerusform>%n copy whose entry left the list will be deleted.</numerusform>
+            <numerusform>%n copies whose entries left the list will be deleted.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+2"/>
+        <source>リストから外れたコピー %n 件は残します。</source>
+        <translation>
+            <numerusform>%n copy whose entry left the list will be kept.</numerusform>
+            <numerusform>%n copies whose entries left the list will be kept.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>更新しますか?</source>
+        <translation>Update it?</translation>
     </message>
 </context>
 </TS>

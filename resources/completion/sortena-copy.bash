@@ -57,7 +57,7 @@ _sortena_copy()
     if [[ $cur == -* ]]; then
         _sortena_copy_offer -W '-o --out -n --dry-run --json -q --quiet --make-list --prefix --suffix --digits
             --start --force -0 --null --playlist --sort --per-category --write-playlist --plays --convert-to --quality --fit
-            --tags --id3v23 --verify --folder-size --device --list-devices --undo --undo-list
+            --tags --id3v23 --verify --folder-size --device --list-devices --update --keep-removed --undo --undo-list
             -h --help -V --version' -- "$cur"
         return
     fi

@@ -25,6 +25,8 @@ complete -c sortena-copy -l verify -d 'Read the copies back and check their orde
 complete -c sortena-copy -l folder-size -x -d 'At most N copies in each of the folders 01, 02, ...'
 complete -c sortena-copy -l device -x -a '(sortena-copy --list-devices 2>/dev/null | string split -f1 \t)' -d 'Apply a device profile'
 complete -c sortena-copy -l list-devices -d 'List the device profiles'
+complete -c sortena-copy -l update -d 'Bring the output folder up to date: copy only what is new, rename the rest'
+complete -c sortena-copy -l keep-removed -d 'Keep the copies whose entries left the list (--update)'
 complete -c sortena-copy -l undo -d 'Remove the files the last run made'
 complete -c sortena-copy -l undo-list -d 'List the runs that can be undone'
 complete -c sortena-copy -s h -l help -d 'Show the help and exit'

@@ -156,13 +156,16 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
         if (!report(0, 0, std::string()))
             cancelled = true;
         run.Plan = makePlan();
+        if (options.Update && !cancelled)
+            run.Update = PlanFolderUpdate(run.Plan, false, true);
         cancelled = cancelled || !report(0, 0, std::string());
     });
     if (cancelled) {
         run.Result.Cancelled = true;
         return run;
     }
-    if (options.Confirm && !options.Confirm(run.Plan))
+    if (run.Update ? options.ConfirmUpdate && !options.ConfirmUpdate(run.Plan, *run.Update)
+                   : options.Confirm && !options.Confirm(run.Plan))
         return run;
     run.Started = true;
 
@@ -188,7 +191,7 @@ CopyRun RunCopyPlan(QWidget* owner, std::function<CopyPlan()> makePlan, const Co
             if (p.Current && options.BeforeEntry)
                 options.BeforeEntry(p.Done);  // the entries before it are done
         };
-        run.Result = ExecutePlan(run.Plan, callbacks);
+        run.Result = ExecutePlan(run.Plan, callbacks, run.Update ? &*run.Update : nullptr);
     });
     return run;
 }

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "core/CopyPlan.h"
+#include "core/UpdateRun.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -53,11 +55,16 @@ struct CopyRunOptions {
     std::function<void(std::size_t)> BeforeEntry;
     // Called on the GUI thread with the plan made, before anything is copied: false stops there.
     std::function<bool(const CopyPlan&)> Confirm;
+    // An update of the output folder in place: planned beside the plan, asked by ConfirmUpdate in
+    // place of Confirm.
+    bool Update = false;
+    std::function<bool(const CopyPlan&, const FolderUpdate&)> ConfirmUpdate;
 };
 
 struct CopyRun {
     CopyPlan Plan;  // reads the list it was made from: the caller keeps that list
     RunResult Result;
+    std::optional<FolderUpdate> Update;  // with CopyRunOptions::Update
     bool Started = false;  // false when cancelled while planning, or not confirmed: nothing was tried
 };
 

@@ -3,6 +3,7 @@
 #include "app/DialogPlace.h"
 #include "core/DeviceAscii.h"
 #include "core/PlanText.h"
+#include "core/UpdateRun.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -77,6 +78,10 @@ PreviewData MakePreviewData(PreviewInput input)
     data.List = std::make_shared<const EntryList>(std::move(doc.DataList));
     data.Plan = MakeCopyPlan(*data.List, request);
     data.OutDirWarning = doc.OutDirRefusal();
+    if (input.Update && data.OutDirWarning.empty())
+        data.OutDirWarning = UpdateRefusalText(request);
+    if (input.Update && data.OutDirWarning.empty())
+        data.Update = PlanFolderUpdate(data.Plan, false, false);
     // What the device will not see, or cannot read: shown with the folder's warnings, above the table.
     for (const std::string& warning : data.Plan.Info.DeviceWarnings)
         data.OutDirWarning += (data.OutDirWarning.empty() ? "" : "\n") + warning;
@@ -97,10 +102,11 @@ PreviewModel::PreviewModel(QObject* parent)
 {
 }
 
-void PreviewModel::SetPlan(std::shared_ptr<const EntryList> list, CopyPlan plan)
+void PreviewModel::SetPlan(std::shared_ptr<const EntryList> list, CopyPlan plan, std::optional<FolderUpdate> update)
 {
     beginResetModel();
     plan_ = std::move(plan);
+    update_ = std::move(update);
     list_ = std::move(list);
     entryAt_ = SIZE_MAX;
     Rebuild();
@@ -120,9 +126,26 @@ void PreviewModel::Rebuild()
 {
     problemRows_.clear();
     for (std::size_t k = 0; k < plan_.Size(); ++k) {
-        if (plan_.Item(k).Status != PlanStatus::Ready)
+        if (Problem(k, plan_.Item(k).Status))
             problemRows_.push_back(static_cast<std::uint32_t>(k));
     }
+}
+
+// In an update, a copy kept or renamed has its name, whatever the plan saw there.
+bool PreviewModel::Problem(std::size_t k, PlanStatus status) const
+{
+    if (update_ && update_->Plan.Steps[k].Action != core::UpdateAction::Copy)
+        return false;
+    return status != PlanStatus::Ready;
+}
+
+std::string PreviewModel::StatusText(std::size_t k, const PlanEntry& e) const
+{
+    if (!update_ || Problem(k, e.Status))
+        return StatusWithDevice(plan_, e);
+    const std::string step = UpdateStepText(update_->Plan.Steps[k], e.TargetName);
+    const std::string device = DeviceText(e);
+    return device.empty() ? step : step + " " + device;
 }
 
 std::size_t PreviewModel::PlanIndex(int row) const
@@ -159,21 +182,21 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
         entryAt_ = k;
     }
     const PlanEntry& e = entry_;
-    const bool problem = e.Status != PlanStatus::Ready;
+    const bool problem = Problem(entryAt_, e.Status);
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
         case NumberColumn: return Text(e.NumberText);
         case SourceColumn: return Text(e.Source);
         case TargetColumn: return Text(e.Folder.empty() ? e.TargetName : e.Folder + "/" + e.TargetName);
-        case StatusColumn: return Text(StatusWithDevice(plan_, e));
+        case StatusColumn: return Text(StatusText(entryAt_, e));
         }
         break;
     case Qt::ToolTipRole:
         switch (index.column()) {
         case SourceColumn: return Text(e.Source);
         case TargetColumn: return Text(e.Target);
-        case StatusColumn: return Text(StatusWithDevice(plan_, e));
+        case StatusColumn: return Text(StatusText(entryAt_, e));
         }
         break;
     case Qt::DecorationRole:
@@ -228,6 +251,8 @@ TPreviewDlg::TPreviewDlg(QWidget* owner, PreviewActions actions)
     SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
     ProblemsOnlyCheck = new QCheckBox(tr("問題のある行だけ表示(&F)"), this);
     ProblemsOnlyCheck->setObjectName(QStringLiteral("ProblemsOnlyCheck"));
+    UpdateCheck = new QCheckBox(tr("出力先の更新として表示(&U)"), this);
+    UpdateCheck->setObjectName(QStringLiteral("UpdateCheck"));
 
     PreviewTable = new QTableView(this);
     PreviewTable->setObjectName(QStringLiteral("PreviewTable"));
@@ -257,18 +282,22 @@ TPreviewDlg::TPreviewDlg(QWidget* owner, PreviewActions actions)
     RunNumberBtn->setObjectName(QStringLiteral("RunNumberBtn"));
     RunNumSelectBtn = new QPushButton(tr("ソルテナ（選択範囲のみ出力） (&S)"), this);
     RunNumSelectBtn->setObjectName(QStringLiteral("RunNumSelectBtn"));
+    RunUpdateBtn = new QPushButton(tr("出力先を更新(&D)"), this);
+    RunUpdateBtn->setObjectName(QStringLiteral("RunUpdateBtn"));
     CloseBtn = new QPushButton(tr("閉じる"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    for (QPushButton* b : {RunNumberBtn, RunNumSelectBtn, CloseBtn})
+    for (QPushButton* b : {RunNumberBtn, RunNumSelectBtn, RunUpdateBtn, CloseBtn})
         b->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(RunNumberBtn);
     buttons->addWidget(RunNumSelectBtn);
+    buttons->addWidget(RunUpdateBtn);
     buttons->addStretch(1);
     buttons->addWidget(CloseBtn);
     auto* top = new QHBoxLayout;
     top->addWidget(SummaryLabel, 1);
+    top->addWidget(UpdateCheck);
     top->addWidget(ProblemsOnlyCheck);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(OutDirLabel);
@@ -281,7 +310,9 @@ TPreviewDlg::TPreviewDlg(QWidget* owner, PreviewActions actions)
         model_->SetProblemsOnly(on);
         UpdateSummary();
     });
+    connect(UpdateCheck, &QCheckBox::toggled, this, [this] { Reload(); });
     connect(RunNumberBtn, &QPushButton::clicked, this, [this] { StartRun(actions_.RunAll); });
+    connect(RunUpdateBtn, &QPushButton::clicked, this, [this] { StartRun(actions_.RunUpdate); });
     connect(RunNumSelectBtn, &QPushButton::clicked, this, [this] { StartRun(actions_.RunSelected); });
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -306,6 +337,7 @@ void TPreviewDlg::Reload()
     }
     reloadAgain_ = false;
     auto input = std::make_shared<PreviewInput>(actions_.Snapshot ? actions_.Snapshot() : PreviewInput{});
+    input->Update = UpdateCheck->isChecked();
     pending_ = std::make_shared<PreviewData>();
     std::shared_ptr<PreviewData> out = pending_;
     loading_ = QThread::create([input, out] { *out = MakePreviewData(std::move(*input)); });
@@ -348,7 +380,7 @@ void TPreviewDlg::Show(PreviewData data)
     }
     WarningLabel->setText(warning);
     WarningLabel->setVisible(!warning.isEmpty());
-    model_->SetPlan(std::move(data.List), std::move(data.Plan));
+    model_->SetPlan(std::move(data.List), std::move(data.Plan), std::move(data.Update));
     UpdateSummary();
     emit Loaded();
 }
@@ -363,6 +395,26 @@ void TPreviewDlg::UpdateSummary()
                        .arg(tr("全 %n 件", nullptr, static_cast<int>(plan.Size())),
                             tr("コピーされる %n 件", nullptr, static_cast<int>(copied)),
                             tr("問題のある %n 件", nullptr, static_cast<int>(problems)));
+    // An update says what it does to each, and which copies it removes.
+    if (const std::optional<FolderUpdate>& update = model_->Update()) {
+        text = tr("%1　%2", "the preview's counts of an update: all, what it does")
+                   .arg(tr("全 %n 件", nullptr, static_cast<int>(plan.Size())), Text(UpdateCountsText(update->Plan)));
+        // The first few by name, all of them in the tool tip.
+        const std::vector<std::string>& gone = update->Plan.Removed;
+        QStringList removed;
+        for (const std::string& name : gone)
+            removed << Text(name);
+        if (!gone.empty()) {
+            constexpr qsizetype Shown = 3;
+            QString names = QStringList(removed.mid(0, Shown)).join(tr("、"));
+            if (removed.size() > Shown)
+                names += tr(" ほか %n 件", nullptr, static_cast<int>(removed.size() - Shown));
+            text += tr("　削除するコピー: %1").arg(names);
+        }
+        SummaryLabel->setToolTip(removed.join(QLatin1Char('\n')));
+    } else {
+        SummaryLabel->setToolTip(QString());
+    }
     if (loading_)
         text = tr("ファイルを調べています…");
     SummaryLabel->setText(text);

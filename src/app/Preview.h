@@ -11,6 +11,7 @@
 #include "core/DeviceRun.h"
 #include "core/ListDocument.h"
 #include "core/TData.h"
+#include "core/UpdateRun.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@ struct PreviewData {
     std::shared_ptr<const EntryList> List;
     CopyPlan Plan;
     std::string OutDirWarning;  // the run's refusal text; empty when the folder is fine
+    std::optional<FolderUpdate> Update;  // shown as an update of the output folder
 };
 
 // The document a plan is made from, copied so that it can be planned on another thread. The
@@ -48,6 +51,7 @@ struct PreviewInput {
     // The device the run is for, as the window's settings choose it.
     DeviceChoice Device;
     std::string DeviceProblem;  // why the profile chosen is not used; empty when it is, or none is chosen
+    bool Update = false;  // plan an update of the output folder too (it changes nothing)
 };
 
 // Plans the input, looking at the disk; the data keeps the input's list.
@@ -61,8 +65,9 @@ public:
     explicit PreviewModel(QObject* parent = nullptr);
 
     // The plan to show, and the list it was made from.
-    void SetPlan(std::shared_ptr<const EntryList> list, CopyPlan plan);
+    void SetPlan(std::shared_ptr<const EntryList> list, CopyPlan plan, std::optional<FolderUpdate> update = {});
     const CopyPlan& Plan() const { return plan_; }
+    const std::optional<FolderUpdate>& Update() const { return update_; }
     // Shows only the entries whose status is not ready.
     void SetProblemsOnly(bool problemsOnly);
     bool ProblemsOnly() const { return problemsOnly_; }
@@ -77,9 +82,12 @@ public:
 private:
     void Rebuild();
     std::size_t PlanIndex(int row) const;
+    bool Problem(std::size_t k, PlanStatus status) const;
+    std::string StatusText(std::size_t k, const PlanEntry& e) const;
 
     std::shared_ptr<const EntryList> list_;
     CopyPlan plan_;
+    std::optional<FolderUpdate> update_;
     // The plan entry painted last: a row's cells ask for it one after another.
     mutable PlanEntry entry_;
     mutable std::size_t entryAt_ = SIZE_MAX;
@@ -93,6 +101,7 @@ struct PreviewActions {
     std::function<PreviewInput()> Snapshot;  // the state to plan, as it stands now
     std::function<void()> RunAll;            // the run for all entries, with its confirmation
     std::function<void()> RunSelected;       // the run for the selected entries only
+    std::function<void()> RunUpdate;         // the update of the output folder, with its question
 };
 
 class TPreviewDlg : public QDialog {
@@ -121,9 +130,11 @@ private:
     QLabel* WarningLabel;
     QLabel* SummaryLabel;
     QCheckBox* ProblemsOnlyCheck;
+    QCheckBox* UpdateCheck;
     QTableView* PreviewTable;
     QPushButton* RunNumberBtn;
     QPushButton* RunNumSelectBtn;
+    QPushButton* RunUpdateBtn;
     QPushButton* CloseBtn;
 
     QThread* loading_ = nullptr;   // the planning thread at work, if any

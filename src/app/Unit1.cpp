@@ -193,6 +193,7 @@ void TMainWnd::BuildMenus()
     MmiRunNumber = AddItem(MmiRun, "MmiRunNumber", tr("連番を付加してコピーを実行(&R)"));
     MmiRunNumSelect = AddItem(MmiRun, "MmiRunNumSelect", tr("ソルテナ（選択範囲のみ出力） (&S)"));
     MmiRunPreview = AddItem(MmiRun, "MmiRunPreview", tr("実行結果のプレビュー (&P) ..."));
+    MmiRunUpdate = AddItem(MmiRun, "MmiRunUpdate", tr("出力先を更新 (&D) ..."));
     MmiRunSep1 = AddSeparator(MmiRun, "MmiRunSep1");
     MmiRunUndo = AddItem(MmiRun, "MmiRunUndo", tr("直前のコピーを取り消す (&U) ..."));
 
@@ -242,6 +243,7 @@ void TMainWnd::BuildMenus()
     connect(MmiRunNumber, &QAction::triggered, this, [this] { MmiRunNumberClick(); });
     connect(MmiRunNumSelect, &QAction::triggered, this, [this] { MmiRunNumSelectClick(); });
     connect(MmiRunPreview, &QAction::triggered, this, [this] { MmiRunPreviewClick(); });
+    connect(MmiRunUpdate, &QAction::triggered, this, [this] { MmiRunUpdateClick(); });
     connect(MmiRunUndo, &QAction::triggered, this, [this] { MmiRunUndoClick(); });
     connect(MmiHelpReadMe, &QAction::triggered, this, [this] { MmiHelpReadMeClick(); });
     connect(MmiHelpInfo, &QAction::triggered, this, [this] { MmiHelpInfoClick(); });
@@ -674,6 +676,7 @@ void TMainWnd::AdjustListArea()
     MmiRunNumber->setEnabled(any);
     ItemRunNumber->setEnabled(any);
     MmiRunPreview->setEnabled(any);
+    MmiRunUpdate->setEnabled(any);
 }
 
 void TMainWnd::PlaceColumns()

@@ -217,7 +217,9 @@ private:
     void MmiEditOutDirClick();
     void MmiRunNumberClick();
     void MmiRunNumSelectClick();
-    void ExecNumberCopy(bool selectedOnly);
+    // Brings the output folder up to date with the whole list, after asking (UpdateConfirmText).
+    void MmiRunUpdateClick();
+    void ExecNumberCopy(bool selectedOnly, bool update = false);
     // Takes back the last run that the journals know of, after asking.
     void MmiRunUndoClick();
     // The question before a run, from its plan: where, how many, what becomes of the files already
@@ -294,6 +296,7 @@ private:
     QAction* MmiRunNumber;
     QAction* MmiRunNumSelect;
     QAction* MmiRunPreview;
+    QAction* MmiRunUpdate;
     QAction* MmiRunSep1;
     QAction* MmiRunUndo;
     QMenu* MmiHelp;

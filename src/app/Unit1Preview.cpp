@@ -20,6 +20,7 @@ void TMainWnd::MmiRunPreviewClick()
     };
     actions.RunAll = [this] { MmiRunNumberClick(); };
     actions.RunSelected = [this] { MmiRunNumSelectClick(); };
+    actions.RunUpdate = [this] { MmiRunUpdateClick(); };
     TPreviewDlg dlg(this, std::move(actions));
     dlg.exec();
 }

@@ -8,6 +8,7 @@
 #include "core/DeviceRun.h"
 #include "core/MediaTags.h"
 #include "core/RunJournal.h"
+#include "core/UpdateRun.h"
 #include "platform/System.h"
 
 #include <QAction>
@@ -67,16 +68,18 @@ void TMainWnd::MmiEditOutDirClick()
 
 void TMainWnd::MmiRunNumberClick() { ExecNumberCopy(false); }
 void TMainWnd::MmiRunNumSelectClick() { ExecNumberCopy(true); }
+void TMainWnd::MmiRunUpdateClick() { ExecNumberCopy(false, true); }
 
-void TMainWnd::ExecNumberCopy(bool selectedOnly)
+void TMainWnd::ExecNumberCopy(bool selectedOnly, bool update)
 {
     if (Busy() || (selectedOnly && Doc.SelCount == 0))
         return;  // one run at a time; with nothing selected the command is off
+    const QString caption = update ? tr("出力先を更新") : tr("連番を付加してコピー");
     // An empty field would mean the root of the file system, a missing folder would fail every copy
     // and a relative one would be taken from wherever the program started: none is what the user
     // meant, so say so before asking anything.
     if (const std::string refusal = Doc.OutDirRefusal(); !refusal.empty()) {
-        Shell.MessageBox(this, QString::fromStdString(refusal), tr("連番を付加してコピー"), MB_OK | MB_ICONWARNING);
+        Shell.MessageBox(this, QString::fromStdString(refusal), caption, MB_OK | MB_ICONWARNING);
         return;
     }
 
@@ -101,6 +104,10 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
         return;
     }
     ApplyDevice(device, &AsciiName, request);
+    if (const std::string refusal = update ? UpdateRefusalText(request) : std::string(); !refusal.empty()) {
+        Shell.MessageBox(this, QString::fromStdString(refusal), caption, MB_OK | MB_ICONWARNING);
+        return;
+    }
     request.AudioLength = &ReadAudioLength;
     const EntryList& entries = Doc.DataList;
     auto makePlan = [&entries, &request] { return MakeCopyPlan(entries, request); };
@@ -110,6 +117,12 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     options.BeforeEntry = RunEntryHook;
     const std::size_t breaks = Doc.CountOrderBreaks(selectedOnly);
     options.Confirm = [this, breaks](const CopyPlan& plan) { return ConfirmRun(plan, breaks); };
+    // An update covers the whole list; its question names how many copies it removes.
+    options.Update = update;
+    options.ConfirmUpdate = [this, caption](const CopyPlan& plan, const FolderUpdate& planned) {
+        const QString question = QString::fromStdString(UpdateConfirmText(plan.Info.OutputDir, planned.Plan));
+        return Shell.MessageBox(this, question, caption, MB_OKCANCEL) == IDOK;
+    };
     // What the user is told afterwards is taken from the run before its plan goes: the boxes below
     // come once the document is the window's again, and the memory of a long run is given back.
     QString told;
@@ -128,8 +141,10 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
             told = TellRun(run);
             if (!run.Result.JournalPath.empty())
                 LastRunJournal = run.Result.JournalPath;
-            summary = QString::fromStdString(RunSummaryText(run.Plan, run.Result));
-            problem = run.Result.Failed > 0 || !run.Result.Refusal.empty() || run.Result.FlushError != 0;
+            summary = QString::fromStdString(update ? UpdateSummaryText(run.Plan, run.Result)
+                                                    : RunSummaryText(run.Plan, run.Result));
+            problem = run.Result.Failed > 0 || !run.Result.Refusal.empty() || run.Result.FlushError != 0 ||
+                      !run.Result.NotRemoved.empty() || run.Result.OrderError != 0;
             refused = !run.Result.Refusal.empty();
             outputDir = run.Plan.Info.OutputDir;
             // Asked for, the playlist is told of too: where it went, or why it is not there.
@@ -153,14 +168,12 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly)
     if (!started)
         return;  // cancelled while the files were looked at, or not confirmed: nothing was tried
 
-    if (!summary.isEmpty()) {
-        Shell.MessageBox(this, summary, tr("連番を付加してコピー"),
-                         MB_OK | (problem ? MB_ICONWARNING : MB_ICONINFORMATION));
-    }
+    if (!summary.isEmpty())
+        Shell.MessageBox(this, summary, caption, MB_OK | (problem ? MB_ICONWARNING : MB_ICONINFORMATION));
     if (refused)
         return;  // nothing was copied: there is nothing to look at
     if (OpenCheck->isChecked())
-        if (!OpenPage(QUrl::fromLocalFile(QString::fromStdString(outputDir)), tr("連番を付加してコピー")))
+        if (!OpenPage(QUrl::fromLocalFile(QString::fromStdString(outputDir)), caption))
             Tell(told + QStringLiteral("　") + StatusLine->text());  // what the run did stays in view
 }
 
@@ -218,6 +231,12 @@ QString TMainWnd::TellRun(const CopyRun& run)
     QString line;
     if (!r.Refusal.empty())
         line = tr("コピーを実行しませんでした: %1").arg(QString::fromStdString(r.Refusal).section(QLatin1Char('\n'), 0, 0));
+    else if (run.Update)
+        line = tr("出力先を更新しました (コピー %1 件、名前を変更 %2 件、削除 %3 件) → %4")
+                   .arg(r.Copied)
+                   .arg(r.Renamed)
+                   .arg(r.Removed.size())
+                   .arg(dir);
     else
         line = tr("%n 件をコピーしました → %1", nullptr, static_cast<int>(r.Copied)).arg(dir);
     if (r.Refusal.empty() && r.Failed > 0)

@@ -18,6 +18,7 @@
 #include "core/Playlist.h"
 #include "core/RunJournal.h"
 #include "core/Translate.h"
+#include "core/UpdateRun.h"
 #include "core/Utf8.h"
 #include "platform/PlanProbe.h"
 #include "platform/System.h"
@@ -147,18 +148,29 @@ std::string Sentences(std::initializer_list<std::string> sentences)
     return text;
 }
 
-// Writes the plan as lines of number, source, target and status, separated by tabs.
-void PrintPlan(const CopyPlan& plan)
+// Writes the plan as lines of number, source, target and status, separated by tabs; for an update
+// the status is what the update does, and the copies it removes follow.
+void PrintPlan(const CopyPlan& plan, const FolderUpdate* update = nullptr)
 {
     TextOut out;
     PlanEntry e;
     for (std::size_t k = 0; k < plan.Size(); ++k) {
         plan.Fill(k, e);
-        out << e.NumberText << '\t' << Escaped(e.Source) << '\t' << Escaped(e.Target) << '\t'
-            << Escaped(PlanStatusText(plan, e));
+        out << e.NumberText << '\t' << Escaped(e.Source) << '\t' << Escaped(e.Target) << '\t';
+        const core::UpdateStep* step = update ? &update->Plan.Steps[k] : nullptr;
+        if (step && step->Action != core::UpdateAction::Copy)
+            out << Escaped(UpdateStepText(*step, e.TargetName));
+        else if (step && e.Status == PlanStatus::Ready)
+            out << Escaped(UpdateStepText(*step, e.TargetName));
+        else
+            out << Escaped(PlanStatusText(plan, e));
         if (const std::string device = DeviceText(e); !device.empty())
             out << " " << Escaped(device);
         out << '\n';
+    }
+    if (update) {
+        for (const std::string& name : update->Plan.Removed)
+            out << "-\t\t" << Escaped(plan.Info.OutputDir + name) << '\t' << Escaped(Tr("Commands", "削除")) << '\n';
     }
 }
 
@@ -294,7 +306,7 @@ int ListRuns(const UndoOptions& options)
         for (const RunRecord& run : runs) {
             nlohmann::json entry = {{"started", RunTimeText(run.StartedNs)},
                                     {"started_ns", run.StartedNs},
-                                    {"copies", run.Entries.size()},
+                                    {"copies", TakenBackCount(run)},
                                     {"finished", run.Finished}};
             PutText(entry, "journal", run.JournalPath);
             PutText(entry, "output_dir", run.OutputDir);
@@ -305,7 +317,7 @@ int ListRuns(const UndoOptions& options)
         TextOut out;
         for (const RunRecord& run : runs) {
             out << RunTimeText(run.StartedNs) << '\t' << Escaped(run.OutputDir) << '\t'
-                << Tr("Commands", "%n 件", nullptr, run.Entries.size()) << '\t' << RunEndText(run)
+                << Tr("Commands", "%n 件", nullptr, TakenBackCount(run)) << '\t' << RunEndText(run)
                 << '\n';
         }
     }
@@ -409,6 +421,12 @@ int RunList(const RunOptions& options)
             PrintError(Substitute(Tr("Commands", "文字を扱う部品を読み込めないため、名前は ASCII にしません: %1"), {failure}));
     }
     ApplyDevice(device, ascii, request);
+    if (options.Update) {
+        if (const std::string refusal = UpdateRefusalText(request); !refusal.empty()) {
+            PrintError(refusal);
+            return ExitBadInput;
+        }
+    }
     if (!request.Device.Plays.PlaysEverything()) {
         // TagLib through the module reads a song's length in a fraction of what starting ffprobe costs.
         if (const ExtrasV3* extras = LoadExtras())
@@ -433,6 +451,21 @@ int RunList(const RunOptions& options)
     if (!options.Quiet || options.DryRun) {
         for (const std::string& warning : plan.Info.DeviceWarnings)
             PrintError(warning);
+    }
+    std::optional<FolderUpdate> update;
+    if (options.Update)
+        update = PlanFolderUpdate(plan, options.KeepRemoved, !options.DryRun);
+    const FolderUpdate* updating = update ? &*update : nullptr;
+
+    if (options.DryRun && update) {
+        if (options.Json)
+            WritePlanJson(plan, updating);
+        else
+            PrintPlan(plan, updating);
+        if (!options.Quiet)
+            Tell(Sentences({Substitute(Tr("Commands", "更新の計画: %1。"), {UpdateCountsText(update->Plan)}),
+                            Tr("Commands", "(--dry-run: 何もコピーしていません)")}));
+        return ExitAllCopied;
     }
     if (options.DryRun) {
         const std::size_t copied = CountToBeCopied(plan);
@@ -509,7 +542,7 @@ int RunList(const RunOptions& options)
     {
         InterruptGuard guard;
         interrupted = 0;
-        run = ExecutePlan(plan, callbacks);
+        run = ExecutePlan(plan, callbacks, updating);
     }
     const std::int64_t elapsed = platform::Clock() - start;
     if (showProgress)
@@ -520,12 +553,25 @@ int RunList(const RunOptions& options)
     }
 
     if (options.Json)
-        WriteRunJson(plan, run);
+        WriteRunJson(plan, run, updating);
     const std::size_t total = plan.Size();
-    const std::size_t notCopied = total - run.Copied;
+    const std::size_t notCopied = total - run.Copied - run.Kept - run.Renamed;
     // The entries a stop never reached did not fail: they were not tried.
     const std::size_t notRun = total - run.Results.size();
-    if (!options.Quiet) {
+    if (!options.Quiet && update) {
+        const std::string summary = Sentences(
+            {run.Cancelled ? Tr("Commands", "中断しました。") : std::string(),
+             Substitute(Tr("Commands", "出力先を更新しました: そのまま %1 件、名前を変更 %2 件、コピー %3 件 (%4)、削除 %5 件 (%6)。"),
+                        {std::to_string(run.Kept), std::to_string(run.Renamed), std::to_string(run.Copied),
+                         FormatBytes(run.Bytes), std::to_string(run.Removed.size()), Seconds(elapsed)}),
+             run.Failed > 0 ? Tr("Commands", "%n 件はコピーできませんでした。", nullptr, run.Failed)
+                            : std::string(),
+             !run.NotRemoved.empty()
+                 ? Tr("Commands", "%n 件は削除しませんでした (計画の後で変更されています)。", nullptr, run.NotRemoved.size())
+                 : std::string(),
+             notRun > 0 ? Tr("Commands", "%n 件は未実行です。", nullptr, notRun) : std::string()});
+        Tell(summary);
+    } else if (!options.Quiet) {
         const std::string summary = Sentences(
             {run.Cancelled ? Tr("Commands", "中断しました。") : std::string(),
              Substitute(Tr("Commands", "%n 件中 %1 件をコピーしました (%2、%3)。", nullptr, total),
@@ -541,6 +587,10 @@ int RunList(const RunOptions& options)
         Tell(VerifyText(plan, run));
     if (const std::string warnings = RunWarningsText(run); !warnings.empty())
         PrintError(warnings);
+    if (run.OrderError != 0)
+        PrintError(Substitute(Tr("Commands", "出力先のファイルをリストの順に並べ直せませんでした (%1)。"
+                                             "もう一度更新すると、並べ直します。"),
+                              {ErrorText(run.OrderError)}));
     if (!run.PlaylistError.empty())
         PrintError(run.PlaylistError);
     else if (!options.PlaylistName.empty() && run.Copied > 0 && !options.Quiet)
@@ -663,7 +713,7 @@ int Undo(const UndoOptions& options)
         return ExitSomeNotCopied;
     }
     const bool allRemoved = result.Changed.empty() && result.Replaced.empty() && result.Failed.empty() &&
-                            result.Outside.empty() && result.Unproven.empty();
+                            result.Outside.empty() && result.Unproven.empty() && result.NotRenamedBack.empty();
     if (options.Json) {
         nlohmann::json doc = {{"schema", JsonSchema},
                               {"dry_run", options.DryRun},
@@ -680,6 +730,8 @@ int Undo(const UndoOptions& options)
         PutTexts(doc, "outside", result.Outside);
         PutTexts(doc, "unproven", result.Unproven);
         PutTexts(doc, "partial", result.Partial);
+        PutTexts(doc, "renamed_back", result.RenamedBack);
+        PutTexts(doc, "not_renamed_back", result.NotRenamedBack);
         TextOut() << doc.dump(2) << '\n';
     } else {
         TextOut out;
@@ -693,6 +745,10 @@ int Undo(const UndoOptions& options)
     if (options.DryRun) {
         text += Tr("Commands", "%n 件のファイルを削除します。(--dry-run: 何も削除していません)", nullptr,
                    result.Removed.size()) + "\n";
+        if (!result.RenamedBack.empty())
+            text += Tr("Commands", "%n 件のファイルを元の名前に戻します。", nullptr, result.RenamedBack.size()) + "\n";
+        for (const std::string& path : result.NotRenamedBack)
+            text += Substitute(Tr("Commands", "残します: %1 (名前を変更した後で変更されたか、元の名前が使われています)"), {Escaped(path)}) + "\n";
         for (const std::string& path : result.Changed)
             text += Substitute(Tr("Commands", "残します: %1 (コピーの後で変更されたか、別のファイルに置き換わっています)"), {Escaped(path)}) + "\n";
         for (const std::string& path : result.Replaced)

@@ -40,6 +40,8 @@ struct RunOptions {
     bool Verify = false;        // read each copy back after the run, and the medium's order
     std::string DeviceName;     // the device profile to apply (--device); empty for none
     DeviceOptions DeviceByHand; // the device options given on the command line, over the profile's
+    bool Update = false;        // bring the output folder up to date: copy only what is new, rename the rest
+    bool KeepRemoved = false;   // with Update: the copies whose entry left the list stay
 };
 
 // The orders a made list can be put in.

@@ -213,9 +213,33 @@ void NullOr(JsonWriter& json, std::string_view key, const std::string& text)
     }
 }
 
+void Action(JsonWriter& json, const FolderUpdate* update, std::size_t k, const PlanInfo& info)
+{
+    if (!update)
+        return;
+    const core::UpdateStep& step = update->Plan.Steps[k];
+    json.Key("action");
+    json.String(UpdateActionKey(step.Action));
+    if (step.Action == core::UpdateAction::Rename)
+        json.Text("from", info.OutputDir + step.From);
+}
+
+void PathList(JsonWriter& json, std::string_view key, const std::vector<std::string>& names, const PlanInfo& info)
+{
+    json.Key(key);
+    json.BeginArray();
+    for (const std::string& name : names) {
+        json.Element();
+        json.BeginObject();
+        json.Text("path", info.OutputDir + name);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
 }  // namespace
 
-void WritePlanJson(const CopyPlan& plan)
+void WritePlanJson(const CopyPlan& plan, const FolderUpdate* update)
 {
     JsonWriter json;
     Begin(json, plan.Info);
@@ -223,6 +247,10 @@ void WritePlanJson(const CopyPlan& plan)
     for (std::size_t k = 0; k < plan.Size(); ++k) {
         plan.Fill(k, e);
         BeginEntry(json, e);
+        Action(json, update, k, plan.Info);
+        // The file at the name of a copy kept or renamed into it is that copy, not one in the way.
+        if (update && update->Plan.Steps[k].Action != core::UpdateAction::Copy && e.Status == PlanStatus::TargetExists)
+            e.Status = PlanStatus::Ready;
         json.Key("status");
         json.String(PlanStatusKey(e.Status));
         if (e.Status != PlanStatus::Ready) {
@@ -240,10 +268,14 @@ void WritePlanJson(const CopyPlan& plan)
         json.EndObject();
     }
     EndEntries(json);
+    if (update) {
+        PathList(json, "removed", update->Plan.Removed, plan.Info);
+        PathList(json, "kept_removed", update->Plan.Kept, plan.Info);
+    }
     End(json);
 }
 
-void WriteRunJson(const CopyPlan& plan, const RunResult& run)
+void WriteRunJson(const CopyPlan& plan, const RunResult& run, const FolderUpdate* update)
 {
     JsonWriter json;
     Begin(json, plan.Info);
@@ -251,6 +283,8 @@ void WriteRunJson(const CopyPlan& plan, const RunResult& run)
     for (std::size_t k = 0; k < plan.Size(); ++k) {
         plan.Fill(k, e);
         BeginEntry(json, e);
+        Action(json, update, k, plan.Info);
+        const core::UpdateAction action = update ? update->Plan.Steps[k].Action : core::UpdateAction::Copy;
         json.Key("status");
         if (k >= run.Results.size()) {
             json.String("not-run");
@@ -261,7 +295,9 @@ void WriteRunJson(const CopyPlan& plan, const RunResult& run)
             json.Key("message");
             json.String(ResultText(run.Results[k]));
         } else if (run.Results[k].Ok()) {
-            json.String("copied");
+            json.String(action == core::UpdateAction::Keep     ? "kept"
+                        : action == core::UpdateAction::Rename ? "renamed"
+                                                               : "copied");
         } else {
             json.String("failed");
             json.Key("reason");
@@ -279,6 +315,14 @@ void WriteRunJson(const CopyPlan& plan, const RunResult& run)
     if (plan.Info.Verify) {
         json.Key("entry_order");
         json.String(EntryOrderName(run.EntryOrder));
+    }
+    if (update) {
+        PathList(json, "removed", run.Removed, plan.Info);
+        PathList(json, "not_removed", run.NotRemoved, plan.Info);
+        if (run.OrderError != 0) {
+            json.Key("order_error");
+            json.String(ErrorText(run.OrderError));
+        }
     }
     // How the run as a whole ended, after its entries.
     json.Key("cancelled");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/CopyPlan.h"
+#include "core/UpdateRun.h"
 
 namespace sortena::cli {
 
@@ -15,10 +16,14 @@ inline constexpr int JsonSchema = 1;
 // ready has "message", the status in Japanese; a duplicate has "duplicate_of", the index of the
 // entry that takes the name first, a conflict "source_of", the index of the later entry whose
 // source it would replace.
-void WritePlanJson(const CopyPlan& plan);  // on standard output
+// With an update, each entry has "action" (keep, rename with "from", copy), and the document a
+// "removed" list of the copies the update removes.
+void WritePlanJson(const CopyPlan& plan, const FolderUpdate* update = nullptr);  // on standard output
 
 // "status" is copied, failed or not-run; a failed entry has "reason" (ResultKey) and "message" (in
 // Japanese). Entries a stop kept the run from reaching are not-run.
-void WriteRunJson(const CopyPlan& plan, const RunResult& run);  // on standard output
+// With an update, a copy kept is "kept", one renamed "renamed", and "removed" lists the copies
+// removed ("not_removed" those left because they changed since the plan).
+void WriteRunJson(const CopyPlan& plan, const RunResult& run, const FolderUpdate* update = nullptr);  // on standard output
 
 }  // namespace sortena::cli

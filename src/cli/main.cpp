@@ -245,6 +245,10 @@ int main(int argc, char** argv)
             ->type_name("NAME");
     bool listDevicesFlag = false;
     CLI::Option* listDevices = app.add_flag("--list-devices", listDevicesFlag, Tr("SortenaCopy", "使える機器の設定を一覧表示します"));
+    CLI::Option* updateOpt = app.add_flag("--update", run.Update,
+        Tr("SortenaCopy", "出力先をリストに合わせて更新します: 新しいファイルだけをコピーし、ほかは名前を変え、リストから外れたコピーを削除します"));
+    CLI::Option* keepRemoved = app.add_flag("--keep-removed", run.KeepRemoved,
+        Tr("SortenaCopy", "リストから外れたコピーを削除せずに残します (--update)"));
     bool undoLast = false;
     CLI::Option* undoOpt = app.add_flag("--undo", undoLast, Tr("SortenaCopy", "直前のコピーで作ったファイルを削除します (--dry-run、--json も可)"));
     CLI::Option* undoList =
@@ -270,7 +274,7 @@ int main(int argc, char** argv)
             const std::string name = undoOpt->count() > 0 ? "--undo" : "--undo-list";
             for (CLI::Option* o : {out, makeOpt, prefix, suffix, digits, startNum, force, nul, playlists, sort,
                                    perCategory, writePlaylist, plays, convertTo, quality, fit, tags, id3v23, verify,
-                                   folderSize, device, listDevices}) {
+                                   folderSize, device, listDevices, updateOpt, keepRemoved}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), sortena::Substitute(Tr("SortenaCopy", "%1 と一緒には使えません"), {name}));
             }
@@ -278,7 +282,7 @@ int main(int argc, char** argv)
                 throw CLI::ValidationError(name, Tr("SortenaCopy", "リストファイルは指定できません"));
         } else if (makeOpt->count() > 0) {
             for (CLI::Option* o : {dryRun, json, perCategory, writePlaylist, plays, convertTo, quality, fit, tags, id3v23, verify,
-                                   folderSize, device, listDevices}) {
+                                   folderSize, device, listDevices, updateOpt, keepRemoved}) {
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), Tr("SortenaCopy", "--make-list と一緒には使えません"));
             }
@@ -303,6 +307,8 @@ int main(int argc, char** argv)
                 if (o->count() > 0)
                     throw CLI::ValidationError(o->get_name(), Tr("SortenaCopy", "--make-list と一緒にだけ使えます"));
             }
+            if (keepRemoved->count() > 0 && updateOpt->count() == 0)
+                throw CLI::ValidationError("--keep-removed", Tr("SortenaCopy", "--update と一緒にだけ使えます"));
             if (args.size() != 1)
                 throw CLI::ValidationError("LIST", args.empty() ? Tr("SortenaCopy", "リストファイルを指定してください")
                                                                 : Tr("SortenaCopy", "リストファイルは一つだけ指定してください"));

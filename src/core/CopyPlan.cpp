@@ -615,9 +615,13 @@ CopyPlan MakeCopyPlan(const EntryList& list, const PlanRequest& request)
     plan.Info.Tags = request.Tags;
     plan.Info.Verify = request.Verify;
     if (request.Tags.Track) {
+        // Numbered among the copies the folder holds for the list afterwards: a target that is there
+        // already (kept by the guard, or by an update) has its place, so that the numbers written
+        // now agree with those of the copies made before.
         plan.trackOf_.resize(plan.items_.size());
         for (std::size_t k = 0; k < plan.items_.size(); ++k) {
-            if (WillBeCopied(plan.Info.Overwrite, plan.items_[k].Status))
+            const PlanStatus status = plan.items_[k].Status;
+            if (WillBeCopied(plan.Info.Overwrite, status) || status == PlanStatus::TargetExists)
                 plan.trackOf_[k] = ++plan.trackTotal_;
         }
     }

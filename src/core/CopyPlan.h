@@ -114,7 +114,7 @@ struct PlanRequest {
     std::string PlaylistName;
     // What the device plays: the other sound files are converted.
     DeviceFormats Device;
-    // What is written into the copies' tags: the track number counts the copies the run makes.
+    // What is written into the copies' tags: the track number counts the copies the folder holds for the list afterwards (made now or kept).
     CopyTagOptions Tags;
     // Read each copy back after the run, and the medium's order of the folder's entries.
     bool Verify = false;
@@ -237,7 +237,17 @@ struct RunResult {
     std::size_t ReadBackFailed = 0;
     EntryOrderVerdict EntryOrder = EntryOrderVerdict::Unknown;
     std::size_t FirstOutOfOrder = 0;  // with Differs: the plan position of the first copy out of its place
+    // An update's: the copies kept in place and renamed (not counted in Copied), the copies of ours
+    // it removed and those it left because they changed since the plan, and the errno that stopped
+    // putting the entries in order (0 when it worked or was not needed).
+    std::size_t Kept = 0;
+    std::size_t Renamed = 0;
+    std::vector<std::string> Removed;
+    std::vector<std::string> NotRemoved;
+    int OrderError = 0;
 };
+
+struct FolderUpdate;
 
 // Copies the plan's entries one after another in list order, so that the copies are also made, and
 // listed in a FAT folder, in the user's order (players that play in directory order follow it).
@@ -245,7 +255,10 @@ struct RunResult {
 // copies do not fit. Journals each copy as it is made (RunJournal), writes the plan's playlist of
 // the copies made, in list order, and at the end flushes a removable or FUSE medium.
 // The entries the callbacks see live only until the next call.
-RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks = {});
+// Given an update (PlanFolderUpdate), it removes and renames first, copies only the entries the
+// update copies, and puts the entries in list order on a medium that plays them in that order.
+// Every run first finishes what a killed update left (its renames, its entries' reordering).
+RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks = {}, const FolderUpdate* update = nullptr);
 
 // Why an entry was not copied, in the user's language; empty when copied.
 std::string ResultText(const EntryResult& result);

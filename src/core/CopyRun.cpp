@@ -1,9 +1,11 @@
-// The executor: ExecutePlan runs a plan's stages in order. It opens the output folder, removes what
-// a killed run left there and checks the room again; hands every entry to the producers
+// The executor: ExecutePlan runs a plan's stages in order. It opens the output folder, finishes a
+// killed update, removes what a killed run left there and checks the room again; for an update
+// removes and renames (UpdateRun); hands every entry to the producers
 // (Producers), whose copies the publisher names in list order (OrderedPublisher); at each
 // published entry counts it, journals it for undo and tells the callbacks; and ends the run with
-// the playlist and the flush (RunEnd). A plan with subfolders fills them one after another, each
-// made when its first entry comes and opened as an output folder of its own.
+// an update's reordering of the entries, the playlist and the flush (RunEnd). A plan with
+// subfolders fills them one after another, each made when its first entry comes and opened as an
+// output folder of its own.
 #include "core/CopyPlan.h"
 
 #include "core/OrderedPublisher.h"
@@ -11,10 +13,15 @@
 #include "core/RunEnd.h"
 #include "core/RunJournal.h"
 #include "core/RunVerify.h"
+#include "core/UpdateRun.h"
+#include "platform/EntryReorder.h"
 #include "platform/PlanProbe.h"
+#include "platform/RenameSet.h"
 #include "platform/System.h"
 
+#include <cerrno>
 #include <memory>
+#include <sys/stat.h>
 
 namespace sortena {
 
@@ -25,7 +32,7 @@ constexpr std::size_t PublishQueueDepth = 64;
 
 }  // namespace
 
-RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
+RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const FolderUpdate* update)
 {
     const PlanInfo& info = plan.Info;
     const std::size_t count = plan.Size();
@@ -33,20 +40,37 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
     platform::OutputFolder folder(info.OutputDir);
     folder.HashEveryByte(info.Verify);
     if (folder.IsOpen()) {
+        // A killed update's files under temporary names, or in our folder for the order, go back
+        // first: to the clean-up they would look like temporaries left.
+        platform::FinishRenames(folder.Fd());
+        platform::FinishOrder(folder.Fd());
         platform::Leftovers leftovers = folder.RemoveLeftovers();
         run.LeftoversRemoved = leftovers.Removed;
         for (const std::string& name : leftovers.Kept)
             run.LeftoversKept.push_back(info.OutputDir + name);
         // Measured again: the leftovers are gone, and time has passed since the plan was made.
         const platform::FreeSpace space = folder.Space();
-        if (NeedsMoreSpace(info, space)) {
-            run.Refusal = SpaceRefusalText(info.BytesToWrite, space.Available);
+        // An update writes only the entries it copies.
+        PlanInfo needed = info;
+        if (update) {
+            needed.BytesToWrite = 0;
+            for (std::size_t k = 0; k < count; ++k)
+                needed.BytesToWrite += update->Plan.Steps[k].Action == core::UpdateAction::Copy ? plan.Item(k).Size : 0;
+        }
+        if (NeedsMoreSpace(needed, space)) {
+            run.Refusal = SpaceRefusalText(needed.BytesToWrite, space.Available);
             return run;
         }
     }
     run.Results.reserve(count);
     RunJournal journal(info.OutputDir);
     run.JournalPath = journal.Path();
+    UpdateDone updated;
+    if (update && folder.IsOpen()) {
+        updated = ApplyUpdate(folder.Fd(), plan, *update, journal);
+        run.Removed = updated.Removed;
+        run.NotRemoved = updated.NotRemoved;
+    }
     RunPlaylist playlist(info);
     RunVerify verify(info);
     RunProgress progress;
@@ -55,12 +79,27 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
 
     // The folder the entries being published go in: the output folder, or the subfolder at hand.
     platform::OutputFolder* target = &folder;
-    OrderedPublisher publisher(PublishQueueDepth, [&](std::size_t, Production& p) {
+    OrderedPublisher publisher(PublishQueueDepth, [&](std::size_t pos, Production& p) {
         // The folder itself went away: the entries after it are not reached, as after a cancel.
         if (run.FolderGone)
             return;
         const PlanEntry& e = p.Entry;
         EntryResult result = p.Result;
+        // A copy an update kept or renamed is in place already, and journalled.
+        if (update && update->Plan.Steps[pos].Action != core::UpdateAction::Copy) {
+            if (result.Ok()) {
+                ++(update->Plan.Steps[pos].Action == core::UpdateAction::Keep ? run.Kept : run.Renamed);
+                playlist.Add(e);
+            } else {
+                ++run.Failed;
+            }
+            run.Results.push_back(result);
+            ++progress.Done;
+            progress.BytesDone += e.Size;
+            if (callbacks.OnResult)
+                callbacks.OnResult(e, result);
+            return;
+        }
         platform::MadeFile made;  // what the journal records of the copy
         bool replacing = false;
         if (p.Copy) {
@@ -76,7 +115,12 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
                 verify.Add(run.Results.size(), e.Target.substr(info.OutputDir.size()), made, result.Bytes);
             ++run.Copied;
             run.Bytes += result.Bytes;
-            journal.Note(e.Target, replacing, made);
+            if (p.SourceSeen) {
+                const core::SourceState source{e.Source, p.SourceSize, p.SourceMtimeNs, CopyRecipe(e)};
+                journal.Note(e.Target, replacing, made, &source);
+            } else {
+                journal.Note(e.Target, replacing, made);
+            }
             playlist.Add(e);
         } else {
             ++run.Failed;
@@ -141,7 +185,25 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
                                                                 : platform::CopyStatus::Other,
                                           folderError);
                 handedIn = publisher.Put(k, next);
+            } else if (update && update->Plan.Steps[k].Action != core::UpdateAction::Copy) {
+                next.Copy.reset();
+                next.Result = EntryResult{};
+                const auto failed = updated.RenameFailed.find(k);
+                if (failed == updated.RenameFailed.end())
+                    next.Result.Status = platform::CopyStatus::Copied;
+                else if (failed->second == EEXIST)  // a file that stays has the name
+                    next.Result = EntryResult(platform::CopyStatus::TargetExists, EEXIST);
+                else
+                    next.Result = EntryResult(platform::CopyStatus::Other, failed->second);
+                handedIn = publisher.Put(k, next);
             } else {
+                // The source as it is before the copy: a change while it is copied shows at the next update.
+                struct stat st;
+                next.SourceSeen = stat(next.Entry.Source.c_str(), &st) == 0;
+                if (next.SourceSeen) {
+                    next.SourceSize = static_cast<std::uint64_t>(st.st_size);
+                    next.SourceMtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+                }
                 handedIn = producers.Submit(k, next);
             }
             if (!handedIn) {
@@ -167,6 +229,8 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks)
     }
     publisher.Stop();
 
+    if (update && folder.IsOpen() && !run.FolderGone)
+        run.OrderError = PutCopiesInOrder(folder.Fd(), folder.Medium(), plan);
     playlist.Write(folder, journal, run);
     EndRun(folder, journal, progress, callbacks, run, &plan, info.Verify ? &verify : nullptr);
     return run;

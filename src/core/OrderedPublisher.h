@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,11 @@ struct Production {
     PlanEntry Entry;
     std::unique_ptr<MadeCopy> Copy;  // null: there is nothing to publish, and Result says why
     EntryResult Result;
+    // The source as it was before its copy was made, for the journal; SourceSeen false where it
+    // could not be looked at.
+    bool SourceSeen = false;
+    std::uint64_t SourceSize = 0;
+    std::int64_t SourceMtimeNs = 0;
 };
 
 class OrderedPublisher {

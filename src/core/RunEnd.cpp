@@ -50,8 +50,10 @@ void EndRun(platform::OutputFolder& folder, RunJournal& journal, RunProgress& pr
             RunResult& run, const CopyPlan* plan, const RunVerify* verify)
 {
     progress.Current = nullptr;
-    // A run that made nothing would only stand in the way of undoing the one before it.
-    if (run.Copied == 0) {
+    // A run that made nothing would only stand in the way of undoing the one before it. An update's
+    // renames are kept: undo takes them back, and the next update knows the copies by them.
+    const bool changed = run.Copied > 0 || run.Renamed > 0 || !run.Removed.empty();
+    if (run.Copied == 0 && run.Renamed == 0) {
         journal.Discard();
         run.JournalPath.clear();
     }
@@ -59,7 +61,7 @@ void EndRun(platform::OutputFolder& folder, RunJournal& journal, RunProgress& pr
     folder.Finish();
     // A stick pulled out at the done message must hold what the message says was copied.
     bool flushed = false;
-    if (run.Copied > 0 && folder.Medium().Removable) {
+    if (changed && folder.Medium().Removable) {
         progress.Flushing = true;
         if (callbacks.OnProgress)
             callbacks.OnProgress(progress);

@@ -3,7 +3,9 @@
 #include "core/ErrorText.h"
 #include "core/Translate.h"
 #include "platform/FileCopy.h"
+#include "platform/EntryReorder.h"
 #include "platform/Medium.h"
+#include "platform/RenameSet.h"
 #include "platform/System.h"
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <set>
 #include <optional>
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,7 +32,19 @@ namespace sortena {
 namespace {
 
 constexpr std::string_view MagicV1 = "sortena run 1\n";  // no medium, no status-change time, no hash
-constexpr std::string_view Magic = "sortena run 2\n";
+constexpr std::string_view MagicV2 = "sortena run 2\n";  // copies only, without their sources
+constexpr std::string_view Magic = "sortena run 3\n";
+
+constexpr std::string_view KindWords[] = {"copy", "keep", "renaming", "rename", "remove"};
+
+std::optional<JournalKind> KindOf(std::string_view word)
+{
+    for (std::size_t i = 0; i < std::size(KindWords); ++i) {
+        if (word == KindWords[i])
+            return static_cast<JournalKind>(i);
+    }
+    return std::nullopt;
+}
 
 // The journal's file is given room ahead of its records: a block at first, enough for a run of a few
 // dozen files, then twice as much each time, by at most a megabyte, so that a long run grows it now
@@ -97,7 +113,8 @@ bool ReadJournal(const std::string& path, RunRecord& run)
     if (platform::ReadRegularFile(path, LargestJournal, bytes) != platform::ReadOutcome::Read)
         return false;
     const bool v1 = std::string_view(bytes).starts_with(MagicV1);
-    if (!v1 && !std::string_view(bytes).starts_with(Magic))
+    const bool v2 = std::string_view(bytes).starts_with(MagicV2);
+    if (!v1 && !v2 && !std::string_view(bytes).starts_with(Magic))
         return false;
     std::istringstream in(std::move(bytes));
     in.seekg(static_cast<std::streamoff>(Magic.size()));
@@ -127,12 +144,27 @@ bool ReadJournal(const std::string& path, RunRecord& run)
         platform::MadeFile& m = e.Made;
         int replaced = 0;
         unsigned kind = 0;
-        if (word != "copy" || !(in >> m.Id.Dev >> m.Id.Ino >> m.Size >> m.MtimeNs))
+        const std::optional<JournalKind> what = KindOf(word);
+        if (!what || ((v1 || v2) && *what != JournalKind::Copy) || !(in >> m.Id.Dev >> m.Id.Ino >> m.Size >> m.MtimeNs))
             break;
+        e.Kind = *what;
         if (!v1 && !(in >> m.CtimeNs >> kind >> m.Hash))
             break;
-        if (!(in >> replaced) || in.get() != ' ' || !ReadText(in, e.Target) || kind > 2)
+        if (!(in >> replaced) || kind > 2)
             break;
+        if (!v1 && !v2) {
+            int sourced = 0;
+            core::SourceState source;
+            if (!(in >> sourced >> source.Size >> source.MtimeNs))
+                break;
+            if (in.get() != ' ' || !ReadText(in, e.Target) || !ReadText(in, source.Path) || !ReadText(in, source.Recipe) ||
+                !ReadText(in, e.From))
+                break;
+            if (sourced != 0)
+                e.Source = std::move(source);
+        } else if (in.get() != ' ' || !ReadText(in, e.Target)) {
+            break;
+        }
         m.Kind = static_cast<platform::HashKind>(kind);
         e.Replaced = replaced != 0;
         run.Entries.push_back(std::move(e));
@@ -336,15 +368,23 @@ void RunJournal::Close()
     fd_ = -1;
 }
 
-void RunJournal::Put(const platform::MadeFile& made, bool replaced, const std::string& target)
+void RunJournal::Put(JournalKind kind, const platform::MadeFile& made, bool replaced, const std::string& target,
+                     const core::SourceState* source, const std::string& from)
 {
-    char head[192];
-    const int n = std::snprintf(head, sizeof head, "copy %llu %llu %llu %lld %lld %u %llu %d %zu\n",
+    char head[256];
+    const int n = std::snprintf(head, sizeof head, "%s %llu %llu %llu %lld %lld %u %llu %d %d %llu %lld %zu\n",
+                                KindWords[static_cast<std::size_t>(kind)].data(),
                                 static_cast<unsigned long long>(made.Id.Dev), static_cast<unsigned long long>(made.Id.Ino),
                                 static_cast<unsigned long long>(made.Size), static_cast<long long>(made.MtimeNs),
                                 static_cast<long long>(made.CtimeNs), static_cast<unsigned>(made.Kind),
-                                static_cast<unsigned long long>(made.Hash), replaced ? 1 : 0, target.size());
+                                static_cast<unsigned long long>(made.Hash), replaced ? 1 : 0, source ? 1 : 0,
+                                static_cast<unsigned long long>(source ? source->Size : 0),
+                                static_cast<long long>(source ? source->MtimeNs : 0), target.size());
     record_.assign(head, static_cast<std::size_t>(n)).append(target).push_back('\n');
+    static const std::string none;
+    record_ += Text(source ? source->Path : none);
+    record_ += Text(source ? source->Recipe : none);
+    record_ += Text(from);
     Append(record_.data(), record_.size());
 }
 
@@ -353,9 +393,18 @@ void RunJournal::Note(const std::string& target, bool replaced)
     Note(target, replaced, platform::MadeFile{});
 }
 
+void RunJournal::NoteUpdate(JournalKind kind, const std::string& name, const platform::MadeFile& made,
+                            const core::SourceState* source, const std::string& from)
+{
+    if (fd_ < 0)
+        return;
+    Put(kind, made, false, resolvedDir_ + name, source, from.empty() ? from : resolvedDir_ + from);
+}
+
 // A copy in the output folder is named by the folder as resolved when the run started; where the
 // copy could not tell what it is, it is looked at by its name.
-void RunJournal::Note(const std::string& target, bool replaced, const platform::MadeFile& made)
+void RunJournal::Note(const std::string& target, bool replaced, const platform::MadeFile& made,
+                      const core::SourceState* source)
 {
     if (fd_ < 0)
         return;
@@ -368,7 +417,7 @@ void RunJournal::Note(const std::string& target, bool replaced, const platform::
                            (slash > 0 && name.find('/', slash + 1) == std::string_view::npos && slash + 1 < name.size()));
     const std::string recorded = inFolder ? resolvedDir_ + std::string(name) : path;
     if (made.Known) {
-        Put(made, replaced, recorded);
+        Put(JournalKind::Copy, made, replaced, recorded, source, {});
         return;
     }
     // A copy that could not tell its hash either is read for it.
@@ -385,7 +434,7 @@ void RunJournal::Note(const std::string& target, bool replaced, const platform::
     if (fd >= 0)
         close(fd);
     if (looked)
-        Put(seen, replaced, recorded);
+        Put(JournalKind::Copy, seen, replaced, recorded, source, {});
 }
 
 void RunJournal::NoteFolder(const std::string& folder)
@@ -421,6 +470,18 @@ void RunJournal::Discard()
     Close();
     unlink(path_.c_str());
     path_.clear();
+}
+
+std::size_t TakenBackCount(const RunRecord& run)
+{
+    std::size_t copies = 0;
+    std::set<std::string_view> renamed;
+    for (const JournalEntry& e : run.Entries) {
+        copies += e.Kind == JournalKind::Copy ? 1 : 0;
+        if (e.Kind == JournalKind::Rename || e.Kind == JournalKind::Renaming)
+            renamed.insert(e.Target);
+    }
+    return copies + renamed.size();
 }
 
 std::vector<RunRecord> KnownRuns()
@@ -544,7 +605,18 @@ UndoResult UndoRun(const RunRecord& run, bool dryRun)
         }
         return it->second;
     };
+    // An update's renames, each by the last record of its file: the one made after the rename, or
+    // only the one before it where the update was killed between the two.
+    std::map<std::string, const JournalEntry*> renamed;
     for (const JournalEntry& e : run.Entries) {
+        if (e.Kind == JournalKind::Keep || e.Kind == JournalKind::Remove)
+            continue;
+        if (e.Kind == JournalKind::Renaming || e.Kind == JournalKind::Rename) {
+            const JournalEntry*& last = renamed[e.Target];
+            if (!last || e.Kind == JournalKind::Rename)
+                last = &e;
+            continue;
+        }
         int dirFd = folder.Fd;
         std::string file;
         if (const std::optional<std::string_view> name = NameInFolder(e.Target, run.OutputDir)) {
@@ -587,10 +659,59 @@ UndoResult UndoRun(const RunRecord& run, bool dryRun)
         else
             result.Failed.push_back(e.Target + " (" + ErrorText(errno) + ")");
     }
+    // The renames go back once the copies are gone, whose names they may take back.
+    std::vector<platform::RenameRequest> back;
+    std::vector<std::string> backTargets;
+    for (const auto& [target, e] : renamed) {
+        const std::optional<std::string_view> name = NameInFolder(e->Target, run.OutputDir);
+        const std::optional<std::string_view> from = NameInFolder(e->From, run.OutputDir);
+        if (!name || !from) {
+            result.Outside.push_back(e->Target);
+            continue;
+        }
+        const std::string file(*name);
+        struct stat st;
+        // Not there: a killed update had not renamed it yet, and it has its old name still.
+        if (folder.Fd < 0 || fstatat(folder.Fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        // Before the rename its status-change time was not known yet.
+        platform::IdentityRules held = rules;
+        held.Ctime = held.Ctime && e->Kind == JournalKind::Rename;
+        bool same = false;
+        if (S_ISREG(st.st_mode) && e->Made.Kind != platform::HashKind::None) {
+            const int fd = openat(folder.Fd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            struct stat opened;
+            same = fd >= 0 && fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino &&
+                   platform::StillAsMade(fd, opened, e->Made, held);
+            if (fd >= 0)
+                close(fd);
+        }
+        if (!same) {
+            result.NotRenamedBack.push_back(e->Target);
+            continue;
+        }
+        back.push_back({file, std::string(*from)});
+        backTargets.push_back(e->Target);
+    }
+    if (dryRun) {
+        result.RenamedBack = std::move(backTargets);
+    } else if (!back.empty()) {
+        const std::vector<platform::RenameResult> done = platform::RenameAll(folder.Fd, back);
+        for (std::size_t i = 0; i < done.size(); ++i) {
+            if (done[i].Outcome == platform::RenameOutcome::Done)
+                result.RenamedBack.push_back(backTargets[i]);
+            else
+                result.NotRenamedBack.push_back(backTargets[i]);
+        }
+    }
     // A run killed while it made a copy under its own name may have left it part-written: removed
     // where it is provably that run's, as the next run into the folder would.
     if (!dryRun && !run.Finished && folder.Fd >= 0) {
         platform::OutputFolder output(run.OutputDir);
+        // A killed update's renames and reordering end first: their files under our temporary
+        // names are the user's copies, not leftovers.
+        platform::FinishRenames(output.Fd());
+        platform::FinishOrder(output.Fd());
         for (const std::string& partial : output.RemoveLeftovers().Partial)
             result.Partial.push_back(run.OutputDir + (run.OutputDir.ends_with('/') ? "" : "/") + partial);
         for (const std::string& made : run.Folders) {
@@ -628,14 +749,22 @@ std::string RunTimeText(std::int64_t startedNs)
 std::string UndoConfirmText(const RunRecord& run)
 {
     std::size_t replaced = 0;
-    for (const JournalEntry& e : run.Entries)
+    std::size_t copies = 0;
+    std::set<std::string_view> renames;
+    for (const JournalEntry& e : run.Entries) {
         replaced += e.Replaced ? 1 : 0;
+        copies += e.Kind == JournalKind::Copy ? 1 : 0;
+        if (e.Kind == JournalKind::Rename || e.Kind == JournalKind::Renaming)
+            renames.insert(e.Target);
+    }
     std::string text = Substitute(Tr("RunJournal", "%1 に「%2」へ行ったコピーを取り消します。"),
                                   {RunTimeText(run.StartedNs), run.OutputDir}) + "\n";
     if (!run.Finished)
         text += Tr("RunJournal", "このコピーは最後まで終わっていません (中止されたか、途中で止まりました)。") + "\n";
     text += Tr("RunJournal", "コピーした %n 件のファイルのうち、その後変更されていないものを削除します。", nullptr,
-               run.Entries.size() - replaced) + "\n";
+               copies - replaced) + "\n";
+    if (!renames.empty())
+        text += Tr("RunJournal", "名前を変更した %n 件のファイルは、元の名前に戻します。", nullptr, renames.size()) + "\n";
     if (replaced > 0)
         text += Tr("RunJournal", "このコピーは既にあった %n 件のファイルを上書きしました。"
                                  "上書きされたファイルは元に戻せません。"
@@ -666,11 +795,13 @@ std::string UndoResultText(const UndoResult& result)
                                            "何も削除しませんでした。"), {result.LinkedFolder}) + "\n";
     std::string text =
         Tr("RunJournal", "%n 件のファイルを削除しました。", nullptr, result.Removed.size()) + "\n";
+    if (!result.RenamedBack.empty())
+        text += Tr("RunJournal", "%n 件のファイルを元の名前に戻しました。", nullptr, result.RenamedBack.size()) + "\n";
     if (!result.Partial.empty())
         text += Tr("RunJournal", "途中で止まったコピーの書きかけのファイル %n 件も削除しました。", nullptr,
                    result.Partial.size()) + "\n";
     const std::size_t left = result.Changed.size() + result.Replaced.size() + result.Failed.size() +
-                             result.Outside.size() + result.Unproven.size();
+                             result.Outside.size() + result.Unproven.size() + result.NotRenamedBack.size();
     if (left > 0) {
         text += Tr("RunJournal", "次の %n 件は残しました:", nullptr, left) + "\n";
         for (const std::string& path : result.Changed)
@@ -681,6 +812,8 @@ std::string UndoResultText(const UndoResult& result)
             text += Substitute(Tr("RunJournal", "%1 (コピーした出力先フォルダの外にあります)"), {path}) + "\n";
         for (const std::string& path : result.Unproven)
             text += Substitute(Tr("RunJournal", "%1 (古い形式の記録のため、コピーしたときのままか確かめられません)"), {path}) + "\n";
+        for (const std::string& path : result.NotRenamedBack)
+            text += Substitute(Tr("RunJournal", "%1 (名前を変更した後で変更されたか、元の名前が使われているため、そのままです)"), {path}) + "\n";
         for (const std::string& path : result.Failed)
             text += Substitute(Tr("RunJournal", "削除できませんでした: %1"), {path}) + "\n";
     }

@@ -13,14 +13,31 @@
 #include <thread>
 #include <vector>
 
+#include "core/UpdatePlan.h"
 #include "platform/MadeFile.h"
+
+#include <optional>
 
 namespace sortena {
 
+// What a run did to one file. An update records its removals and renames before it makes them, and
+// each rename again once made, with the file's new status-change time.
+enum class JournalKind : std::uint8_t {
+    Copy,      // made by the run; an undo removes it
+    Keep,      // an earlier run's copy that an update found in place: carried on as ours, left by an undo
+    Renaming,  // about to be renamed from From to Target; Made is the file before the rename
+    Rename,    // renamed from From to Target; Made is the file after it; an undo renames it back
+    Remove,    // about to be removed by an update, no entry wanting it; gone for good
+};
+
 struct JournalEntry {
+    JournalKind Kind = JournalKind::Copy;
     std::string Target;        // the copy's full path
     platform::MadeFile Made;   // what the copy was when the run made it
     bool Replaced = false;     // it took the place of a file that was there (the guard was off)
+    std::string From;          // Renaming and Rename: the full path it had
+    // The source it was made from and the copy's recipe (CopyRecipe); none in an older journal.
+    std::optional<core::SourceState> Source;
 };
 
 struct RunRecord {
@@ -57,17 +74,24 @@ public:
     const std::string& Path() const { return path_; }
     // Notes a copy the run has just made, as it is now on disk (looked at by its path).
     void Note(const std::string& target, bool replaced);
-    // Notes a copy as the copy told it; one it could not tell is looked at by its path.
-    void Note(const std::string& target, bool replaced, const platform::MadeFile& made);
     // Notes a subfolder of the output folder the run has just made: an undo that leaves it empty removes it.
     void NoteFolder(const std::string& folder);
+    // Notes a copy as the copy told it; one it could not tell is looked at by its path. source, when
+    // given, is what it was made from (and by which recipe), for an update to know it again.
+    void Note(const std::string& target, bool replaced, const platform::MadeFile& made,
+              const core::SourceState* source = nullptr);
+    // Notes what an update does to a file of the output folder (a plain name there): keeps it,
+    // is about to rename it from the name from, has renamed it, or is about to remove it.
+    void NoteUpdate(JournalKind kind, const std::string& name, const platform::MadeFile& made,
+                    const core::SourceState* source, const std::string& from = {});
     // The run came to its end (finished or cancelled): the journal says so.
     void Finish();
     // The run made nothing there is to take back: its journal goes.
     void Discard();
 
 private:
-    void Put(const platform::MadeFile& made, bool replaced, const std::string& target);
+    void Put(JournalKind kind, const platform::MadeFile& made, bool replaced, const std::string& target,
+             const core::SourceState* source, const std::string& from);
     void Append(const char* data, std::size_t size);
     bool Grow(std::size_t needed);
     void Unmap();
@@ -102,6 +126,9 @@ private:
     std::thread pruner_;  // removes the oldest journals
 };
 
+// How many files an undo of the run would take back: its copies, and an update's renames.
+std::size_t TakenBackCount(const RunRecord& run);
+
 // The runs the journals tell of, newest first. A journal that cannot be read is passed over.
 std::vector<RunRecord> KnownRuns();
 
@@ -115,12 +142,15 @@ struct UndoResult {
     std::vector<std::string> Unproven;  // left: an older journal records too little to prove them the run's
     std::vector<std::string> Partial;   // a killed run's partial copies, removed
     std::vector<std::string> FoldersRemoved;  // subfolders the run made, empty after the undo and removed
+    std::vector<std::string> RenamedBack;  // an update's renames taken back: each under its old name again
+    std::vector<std::string> NotRenamedBack;  // left under their new names: changed, or the old name is taken
     bool Running = false;               // refused: the run still goes; nothing was touched
     bool OtherMedium = false;           // refused: another medium is at the folder's place now; nothing was touched
     std::string LinkedFolder;           // refused: this folder on the way became a symbolic link; nothing was touched
 };
 
-// Takes back the run: removes its unchanged copies; with dryRun only says what it would do. A run
+// Takes back the run: removes its unchanged copies and renames an update's renamed copies back,
+// leaving the copies it kept; with dryRun only says what it would do. A run
 // that is still going is refused (Running), with nothing touched.
 // Unless dryRun, the run is forgotten afterwards (its journal removed).
 UndoResult UndoRun(const RunRecord& run, bool dryRun);

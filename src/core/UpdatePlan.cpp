@@ -17,6 +17,8 @@ std::string Key(const SourceState& s)
     key += std::to_string(s.Size);
     key += '\0';
     key += std::to_string(s.MtimeNs);
+    key += '\0';
+    key += s.Recipe;
     return key;
 }
 

@@ -12,11 +12,13 @@
 
 namespace sortena::core {
 
-// The source a copy is made from, as it was when the copy was made, or as it is now.
+// The source a copy is made from, as it was when the copy was made, or as it is now, with the
+// recipe the copy is made by (CopyRecipe): a copy matches only when both are the same.
 struct SourceState {
     std::string Path;
     std::uint64_t Size = 0;
     std::int64_t MtimeNs = 0;
+    std::string Recipe;
 
     friend bool operator==(const SourceState&, const SourceState&) = default;
 };
@@ -55,7 +57,7 @@ struct UpdatePlan {
 };
 
 // A copy of ours matches an entry when it was made from the same path with the same size and time
-// the source has now. Keeps are settled before renames, so that no entry takes another's copy that
+// the source has now, by the same recipe. Keeps are settled before renames, so that no entry takes another's copy that
 // is already in place. A copy of ours no entry takes is removed, unless keepRemoved and its source
 // left the list; one whose source is still in the list is stale and goes all the same. Target names
 // must be distinct.

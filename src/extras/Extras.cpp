@@ -6,6 +6,9 @@
 #include "extras/PictureFit.h"
 #include "i18n/Translation.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 namespace sortena {
 
 namespace {
@@ -28,9 +31,25 @@ const ExtrasV3 Table{
 
 }  // namespace
 
+// Qt's image plugins are objects of the thread that first asks for them. Made by the threads that
+// fit pictures, which end before the program does, they were torn down at its exit with their
+// thread's data gone, now and then corrupting the heap there: made here, on the thread that loads
+// the module, they belong to one that lasts. What the readers say of an empty picture is not shown.
+void MakeImagePlugins()
+{
+    const QtMessageHandler shown = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        QBuffer none;
+        QImageReader reader(&none, format);
+        reader.canRead();
+    }
+    qInstallMessageHandler(shown);
+}
+
 }  // namespace sortena
 
 extern "C" __attribute__((visibility("default"))) const sortena::ExtrasV3* sortena_extras_v3()
 {
+    sortena::MakeImagePlugins();
     return &sortena::Table;
 }

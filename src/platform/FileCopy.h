@@ -81,6 +81,7 @@ public:
     OutputFolder& operator=(const OutputFolder&) = delete;
 
     bool IsOpen() const { return dirFd_ >= 0; }
+    int Fd() const { return dirFd_; }
     // Why the folder could not be opened: TargetDirMissing, NoPermission, ...
     CopyResult OpenFailure() const;
     const MediumInfo& Medium() const { return medium_; }

@@ -112,6 +112,14 @@ void TakeStat(const struct stat& st, const IdentityRules& rules, MadeFile& made)
 
 bool StillAsMade(int fd, const struct stat& st, const MadeFile& made, const IdentityRules& rules)
 {
+    std::uint64_t hash = 0;
+    return LooksAsMade(st, made, rules) && HashOfFile(fd, made.Size, made.Kind, hash) && hash == made.Hash;
+}
+
+bool LooksAsMade(const struct stat& st, const MadeFile& made, const IdentityRules& rules)
+{
+    if (made.Kind == HashKind::None)
+        return false;
     const std::int64_t mtime = Ns(st.st_mtim);
     const std::int64_t apart = mtime > made.MtimeNs ? mtime - made.MtimeNs : made.MtimeNs - mtime;
     if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != made.Size || apart > rules.TimeSlackNs)
@@ -121,10 +129,7 @@ bool StillAsMade(int fd, const struct stat& st, const MadeFile& made, const Iden
     if (rules.Inode && static_cast<std::uint64_t>(st.st_ino) != made.Id.Ino)
         return false;
     // Recorded where the medium keeps it: a file rewritten with its time put back has a new one.
-    if (rules.Ctime && made.CtimeNs != 0 && Ns(st.st_ctim) != made.CtimeNs)
-        return false;
-    std::uint64_t hash = 0;
-    return HashOfFile(fd, made.Size, made.Kind, hash) && hash == made.Hash;
+    return !(rules.Ctime && made.CtimeNs != 0 && Ns(st.st_ctim) != made.CtimeNs);
 }
 
 bool IsPrefixOf(int fd, std::uint64_t size, int sourceFd)

@@ -58,6 +58,11 @@ IdentityRules RulesFor(const MediumInfo& medium);
 // Size, times and identity from what stat told; ctime only where the rules keep it.
 void TakeStat(const struct stat& st, const IdentityRules& rules, MadeFile& made);
 
+// True when what stat told st of a file is the copy as made: the same size, times and identity, its
+// content not read. What an update knows its copies by, where reading every copy would cost it
+// about as much as making them again; a recorded file without a hash is never taken for one.
+bool LooksAsMade(const struct stat& st, const MadeFile& made, const IdentityRules& rules);
+
 // True when the open file, which stat told st of, is still the copy as made: the same size, times,
 // identity and content hash (read again, of the recorded kind). A record without a hash proves nothing.
 bool StillAsMade(int fd, const struct stat& st, const MadeFile& made, const IdentityRules& rules);

@@ -630,21 +630,32 @@ std::size_t FinishRenames(int dirFd, const RenameStepHook& beforeStep)
             unlinkat(dirFd, name.c_str(), 0);
             continue;
         }
-        // Its records go on after what is there: a cut line first gets its end.
-        FileHandle append(openat(dirFd, name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+        // Its records go on in a new journal of what is there (a cut line given its end): fusefat
+        // lets no file grow but through the open that made it. The old one goes once the new one is
+        // whole; a crash between leaves two alike, and finishing the second finds its moves done.
+        if (!text.empty() && text.back() != '\n')
+            text += '\n';
+        std::string goOn;
+        mover.Hook();
+        FileHandle append(CreateLocked(dirFd, TemporaryPrefix, RenamesSuffix, goOn));
         if (!append.Valid())
             continue;
-        if (!text.empty() && text.back() != '\n')
-            WriteAll(append.Get(), "\n");
+        if (!WriteAll(append.Get(), text) || fsync(append.Get()) != 0) {
+            append.Close();
+            unlinkat(dirFd, goOn.c_str(), 0);
+            continue;
+        }
+        fd.Close();
+        mover.Hook();
+        unlinkat(dirFd, name.c_str(), 0);
         mover.JournalFd = append.Get();
         mover.Run(true);
         FlushFolder(dirFd);
         if (mover.Stopped)
             continue;
         append.Close();
-        fd.Close();
         mover.Hook();
-        if (unlinkat(dirFd, name.c_str(), 0) == 0)
+        if (unlinkat(dirFd, goOn.c_str(), 0) == 0)
             ++finished;
     }
     return finished;

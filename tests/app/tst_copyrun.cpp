@@ -10,6 +10,7 @@
 #include "app/Preview.h"
 #include "app/SetFmt.h"
 #include "core/RunJournal.h"
+#include "core/UpdateRun.h"
 
 #include <QtTest>
 
@@ -92,6 +93,7 @@ private slots:
     void undoAfterTheGuardWasOffKeepsWhatItReplaced();
     void undoIsRefusedDuringARun();
     void progressDialogWithoutCancel();
+    void updateCopiesOnlyTheNewFilesAfterAskingHowManyGo();
 };
 
 void TstCopyRun::confirmationCancelWritesNothing()
@@ -820,6 +822,48 @@ int main(int argc, char** argv)
     SetUpApplication(app);
     TstCopyRun t;
     return QTest::qExec(&t, argc, argv);
+}
+
+// 出力先を更新 after two files added, one removed and one moved to the top: the question names how
+// many copies go, and only the two new files are copied.
+void TstCopyRun::updateCopiesOnlyTheNewFilesAfterAskingHowManyGo()
+{
+    Window win;
+    win.OpenCheck()->setChecked(false);
+    win.Files({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"d.txt", "d"}});
+    WriteBytes(win.Out + "/notes.txt", "mine");
+    win.Desktop.MessageAnswers.push_back(IDOK);
+    win.Run();
+    QCOMPARE(Listing(win.Out).size(), 5);
+
+    WriteBytes(win.Src + "e.txt", "e");
+    WriteBytes(win.Src + "f.txt", "f");
+    std::vector<TData> edited;
+    for (const char* name : {"d.txt", "a.txt", "c.txt", "e.txt", "f.txt"})
+        edited.emplace_back((win.Src + QString::fromLatin1(name)).toStdString());
+    win.Fill(edited);
+
+    // Cancel changes nothing.
+    const qsizetype asked = win.Desktop.Messages.size();
+    win.Desktop.MessageAnswers.push_back(IDCANCEL);
+    win.Run("MmiRunUpdate");
+    QCOMPARE(win.Desktop.Messages.size(), asked + 1);
+    const ScriptedDesktop::Message& question = win.Desktop.Messages.last();
+    QCOMPARE(question.Caption, QStringLiteral("出力先を更新"));
+    QVERIFY2(question.Text.contains(QStringLiteral("リストから外れたコピー 1 件を削除します。")), qPrintable(question.Text));
+    QVERIFY2(question.Text.contains(QStringLiteral("そのまま 1 件、名前を変更 2 件、コピー 2 件、削除 1 件")), qPrintable(question.Text));
+    QCOMPARE(Listing(win.Out).size(), 5);
+
+    win.Desktop.MessageAnswers = {IDOK, IDOK};
+    win.Run("MmiRunUpdate");
+    QCOMPARE(Listing(win.Out), (QStringList{"AA001_d.txt", "AA002_a.txt", "AA003_c.txt", "AA004_e.txt", "AA005_f.txt", "notes.txt"}));
+    for (const auto& [name, bytes] : {std::pair{"AA001_d.txt", "d"}, {"AA002_a.txt", "a"}, {"AA004_e.txt", "e"}})
+        QCOMPARE(ReadBytes(win.Out + "/" + QString::fromLatin1(name)), QByteArray(bytes));
+    QCOMPARE(ReadBytes(win.Out + "/notes.txt"), QByteArray("mine"));
+    const ScriptedDesktop::Message& done = win.Desktop.Messages.last();
+    QVERIFY2(done.Text.startsWith(QStringLiteral("出力先を更新しました: そのまま 1 件、名前を変更 2 件、コピー 2 件、削除 1 件。")),
+             qPrintable(done.Text));
+    QCOMPARE(done.Flags, unsigned(MB_OK | MB_ICONINFORMATION));
 }
 
 #include "tst_copyrun.moc"

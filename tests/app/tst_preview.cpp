@@ -106,6 +106,7 @@ private slots:
     void RunFromThePreviewAsksAndCopies();
     void OutputFolderMissingIsShown();
     void ShowsTheDevicesView();
+    void ShowsWhatAnUpdateDoes();
 };
 
 void TstPreview::ShowsEveryStatus_data()
@@ -350,6 +351,44 @@ int main(int argc, char** argv)
     SetUpApplication(app);
     TstPreview t;
     return QTest::qExec(&t, argc, argv);
+}
+
+// Shown as an update, each entry says whether its copy stays, is renamed or is copied, and the
+// summary names the copies that go; planning it changes nothing in the folder.
+void TstPreview::ShowsWhatAnUpdateDoes()
+{
+    WindowFixture w({.Folders = true});
+    w.OpenCheck()->setChecked(false);
+    w.Files({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+    w.Desktop.MessageAnswers.push_back(IDOK);
+    w.Run();
+    WriteBytes(w.Src + "d.txt", "d");
+    std::vector<TData> edited;
+    for (const char* name : {"c.txt", "a.txt", "d.txt"})
+        edited.emplace_back((w.Src + QString::fromLatin1(name)).toStdString());
+    w.Fill(edited);
+    const QStringList before = QDir(w.Out).entryList(QDir::Files);
+
+    bool checked = false;
+    ModalAnswer answer([&](QWidget* modal) {
+        auto* dlg = qobject_cast<TPreviewDlg*>(modal);
+        QVERIFY(dlg);
+        QTRY_VERIFY(!dlg->IsLoading());
+        Child<QCheckBox>(dlg, "UpdateCheck")->setChecked(true);
+        QTRY_VERIFY(!dlg->IsLoading() && dlg->Model()->Update().has_value());
+        QCOMPARE(Cell(dlg, 0, PreviewModel::StatusColumn), QStringLiteral("名前を変更 (AA003_c.txt → AA001_c.txt)"));
+        QCOMPARE(Cell(dlg, 1, PreviewModel::StatusColumn), QStringLiteral("名前を変更 (AA001_a.txt → AA002_a.txt)"));
+        QCOMPARE(Cell(dlg, 2, PreviewModel::StatusColumn), QStringLiteral("コピー"));
+        const QString summary = Child<QLabel>(dlg, "SummaryLabel")->text();
+        QVERIFY2(summary.contains(QStringLiteral("そのまま 0 件、名前を変更 2 件、コピー 1 件、削除 1 件")), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("削除するコピー: AA002_b.txt")), qPrintable(summary));
+        checked = true;
+        dlg->accept();
+    });
+    w.Run("MmiRunPreview");
+    QVERIFY(answer.Answered);
+    QVERIFY(checked);
+    QCOMPARE(QDir(w.Out).entryList(QDir::Files), before);
 }
 
 #include "tst_preview.moc"

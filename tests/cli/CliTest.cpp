@@ -1438,6 +1438,78 @@ TEST_F(Cli, TagsTheCopiesInListOrderAndReadsThemBack)
     EXPECT_EQ(ReadFile(Src + "a.mp3"), before);
 }
 
+// An update converts a song again only when its source or the conversion's settings changed: a
+// converted copy whose number moved is renamed as it is.
+TEST_F(Cli, AnUpdateConvertsASongAgainOnlyWhenItsSourceOrSettingsChanged)
+{
+    ASSERT_FALSE(platform::FindProgram("ffmpeg").empty()) << "scripts/deps.sh installs ffmpeg";
+    for (const char* name : {"b.flac", "c.flac"})
+        Ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", Src + name});
+    const std::vector<std::string> device{"--plays", "mp3", "--convert-to", "mp3"};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), device.begin(), device.end());
+        args.push_back(List);
+        return Run(args);
+    };
+    auto statuses = [](const ProcessResult& r) {
+        std::vector<std::string> got;
+        const json doc = json::parse(r.Out);
+        for (const json& e : doc.at("entries"))
+            got.push_back(e.at("status"));
+        return got;
+    };
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "b.flac", Src}}));
+    ASSERT_EQ(run({"--quiet"}).ExitCode, 0);
+    const std::string converted = ReadFile(Out + "AA001_b.mp3");
+    ASSERT_FALSE(converted.empty());
+
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "c.flac", Src}, {"AA", "b.flac", Src}}));
+    const ProcessResult moved = run({"--update", "--json"});
+    ASSERT_EQ(moved.ExitCode, 0) << moved.Err;
+    EXPECT_EQ(statuses(moved), (std::vector<std::string>{"copied", "renamed"}));
+    EXPECT_EQ(ReadFile(Out + "AA002_b.mp3"), converted) << "renamed, not converted again";
+
+    const ProcessResult same = run({"--update", "--json"});
+    EXPECT_EQ(statuses(same), (std::vector<std::string>{"kept", "kept"})) << same.Err;
+    const ProcessResult requality = run({"--update", "--json", "--quality", "V6"});
+    ASSERT_EQ(requality.ExitCode, 0) << requality.Err;
+    EXPECT_EQ(statuses(requality), (std::vector<std::string>{"copied", "copied"})) << "another quality converts again";
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_c.mp3", "AA002_b.mp3"}));
+}
+
+// A tagged copy carries its number in its tags: an update makes a moved one again. Copies in
+// subfolders are not updated in place, and the update says so before it touches anything.
+TEST_F(Cli, AnUpdateRetagsAMovedCopyAndRefusesSubfolders)
+{
+    ASSERT_FALSE(platform::FindProgram("ffmpeg").empty()) << "scripts/deps.sh installs ffmpeg";
+    for (const char* name : {"a.mp3", "b.mp3"})
+        Ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-metadata", std::string("title=") + name, Src + name});
+    auto statuses = [](const ProcessResult& r) {
+        std::vector<std::string> got;
+        const json doc = json::parse(r.Out);
+        for (const json& e : doc.at("entries"))
+            got.push_back(e.at("status"));
+        return got;
+    };
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "a.mp3", Src}, {"AA", "b.mp3", Src}}));
+    ASSERT_EQ(Run({"--quiet", "--tags", "track", List}).ExitCode, 0);
+    const ProcessResult same = Run({"--update", "--json", "--tags", "track", List});
+    ASSERT_EQ(same.ExitCode, 0) << same.Err;
+    EXPECT_EQ(statuses(same), (std::vector<std::string>{"kept", "kept"}));
+
+    WriteFile(List, ListBytes(OutDir, "", "_", 3, 1, true, {{"AA", "b.mp3", Src}, {"AA", "a.mp3", Src}}));
+    const ProcessResult swapped = Run({"--update", "--json", "--tags", "track", List});
+    ASSERT_EQ(swapped.ExitCode, 0) << swapped.Err;
+    EXPECT_EQ(statuses(swapped), (std::vector<std::string>{"copied", "copied"})) << "the old track numbers are in them";
+    EXPECT_EQ(Listing(Out), (std::vector<std::string>{"AA001_b.mp3", "AA002_a.mp3"}));
+
+    const std::vector<std::string> before = Listing(Out);
+    const ProcessResult folders = Run({"--update", "--folder-size", "1", List});
+    EXPECT_EQ(folders.ExitCode, 2) << folders.Err;
+    EXPECT_NE(folders.Err.find("出力先を更新できません"), std::string::npos) << folders.Err;
+    EXPECT_EQ(Listing(Out), before);
+}
+
 TEST_F(Cli, RefusesConversionSettingsItDoesNotKnow)
 {
     MakeSources({"a.txt"});

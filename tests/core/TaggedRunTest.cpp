@@ -70,12 +70,13 @@ TEST_F(TaggedRun, EachCopyIsTaggedBeforeItIsPublishedAndAFailedOneIsTheSourcesBy
     const CopyPlan plan = MakeCopyPlan(list, Request);
     PlanEntry e;
     plan.Fill(2, e);
-    // The track numbers count the copies the run will make: the guarded name is none of them.
+    // The track numbers count the copies the folder holds afterwards: the guarded name, which the
+    // device plays in its place, is one of them.
     EXPECT_EQ(e.Tags.TrackNumber, 3u);
-    EXPECT_EQ(e.Tags.TrackTotal, 3u);
+    EXPECT_EQ(e.Tags.TrackTotal, 4u);
     EXPECT_EQ(e.Tags.TitleNumber, "003");
     EXPECT_EQ(e.Tags.FallbackTitle, "good2");
-    EXPECT_EQ(TagsText(e.Tags), "［タグ: トラック 3/3、タイトル「003 …」］");
+    EXPECT_EQ(TagsText(e.Tags), "［タグ: トラック 3/4、タイトル「003 …」］");
 
     RunCallbacks callbacks;
     callbacks.WriteTags = &FakeWriter;
@@ -86,9 +87,9 @@ TEST_F(TaggedRun, EachCopyIsTaggedBeforeItIsPublishedAndAFailedOneIsTheSourcesBy
     EXPECT_EQ(ResultText(run.Results[1]), "タグを書かずに、そのままコピーしました: タグを書けませんでした (入出力エラーが起きました)");
     EXPECT_EQ(run.Results[3].Status, CopyStatus::TargetExists);
     EXPECT_EQ(run.Copied, 3u);
-    EXPECT_EQ(ReadFile(Out + "AA001_good1.mp3"), std::string(100000, 'a') + "|track 1/3 title 001 good1");
+    EXPECT_EQ(ReadFile(Out + "AA001_good1.mp3"), std::string(100000, 'a') + "|track 1/4 title 001 good1");
     EXPECT_EQ(ReadFile(Out + "AA002_bad.mp3"), std::string(70000, 'b'));
-    EXPECT_EQ(ReadFile(Out + "AA003_good2.flac"), "c|track 3/3 title 003 good2");
+    EXPECT_EQ(ReadFile(Out + "AA003_good2.flac"), "c|track 3/4 title 003 good2");
     EXPECT_EQ(ReadFile(Src + "good1.mp3"), std::string(100000, 'a'));
     EXPECT_EQ(ReadFile(Out + "AA004_skipped.mp3"), "the user's");
     EXPECT_NE(RunSummaryText(plan, run).find("1 件はタグを書けず"), std::string::npos) << RunSummaryText(plan, run);

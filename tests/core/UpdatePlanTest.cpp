@@ -10,12 +10,14 @@ using namespace sortena::core;
 
 namespace {
 
-// A source by letter: "a" is /music/a.mp3 of 100 bytes at time 1; "a'" the same file rewritten.
+// A source by letter: "a" is /music/a.mp3 of 100 bytes at time 1, copied as it is; "a'" the same
+// file rewritten; "a~" the same file converted.
 SourceState Src(const std::string& letter)
 {
     const bool changed = letter.ends_with('\'');
-    const std::string base = changed ? letter.substr(0, letter.size() - 1) : letter;
-    return SourceState{"/music/" + base + ".mp3", 100, changed ? 2 : 1};
+    const bool converted = letter.ends_with('~');
+    const std::string base = changed || converted ? letter.substr(0, letter.size() - 1) : letter;
+    return SourceState{"/music/" + base + ".mp3", 100, changed ? 2 : 1, converted ? "convert mp3 2" : "copy"};
 }
 
 struct Held {
@@ -90,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Its copy is replaced even with keepRemoved: the entry is still in the list.
         UpdateCase{"SourceChangedInPlace", {{"001_a", "a"}, {"002_b", "b'"}}, {{"001_a", "a"}, {"002_b", "b"}}, true,
                    {"keep", "copy"}, {"002_b"}, {}},
+        // Made by another recipe (another format or quality): made again, under its name or another.
+        UpdateCase{"RecipeChanged", {{"001_a", "a~"}, {"002_b", "b"}}, {{"001_a", "a"}, {"003_b", "b~"}}, false,
+                   {"copy", "copy"}, {"001_a", "003_b"}, {}},
+        UpdateCase{"ConvertedCopyMoved", {{"001_b", "b~"}}, {{"002_b", "b~"}}, false, {"rename 002_b"}, {}, {}},
         UpdateCase{"SourceChangedAndMoved", {{"001_b", "b'"}, {"002_a", "a"}}, {{"001_a", "a"}, {"002_b", "b"}}, false,
                    {"copy", "rename 001_a"}, {"002_b"}, {}},
         UpdateCase{"UsersOwnFileIsLeftAlone", {{"001_a", "a"}, {"002_c", "c"}},
