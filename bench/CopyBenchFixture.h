@@ -144,14 +144,21 @@ struct Side {
     std::function<double()> Run;
 };
 
+// A figure made of one round's times (in the sides' order), reported as its median over the rounds.
+struct RoundFigure {
+    std::string Name;
+    std::function<double(const std::vector<double>& took)> Of;
+};
+
 // Every iteration runs every side, the first one starting a turn later each time, and syncs and
 // empties the output folders outside the timing, so that none pays for another's write-back. A
 // failed run ends the benchmark with "<name> failed". The iteration time is the first side's; the
-// counters give each side's median ("<name>_ms") and, for each other side, the ratio of the first
-// side's median to its own ("ratio" for the second, "ratio_<name>" for the rest). Removes the files'
-// folder at the end.
+// counters give each side's median ("<name>_ms") and, for each other side, the median over the
+// rounds of the first side's time over its own in the same round ("ratio" for the second,
+// "ratio_<name>" for the rest): a round slowed down by the machine's other work slows both sides of
+// its ratio alike. figures are more counters of the same kind. Removes the files' folder at the end.
 inline void Race(benchmark::State& state, const SourceFiles& files, int count, std::size_t size,
-                 const std::vector<Side>& sides)
+                 const std::vector<Side>& sides, const std::vector<RoundFigure>& figures = {})
 {
     for (const Side& side : sides)
         EmptyFolder(side.Out);
@@ -178,14 +185,24 @@ inline void Race(benchmark::State& state, const SourceFiles& files, int count, s
         for (const Side& side : sides)
             EmptyFolder(side.Out);
     }
-    std::vector<double> medians;
-    for (std::size_t k = 0; k < sides.size(); ++k) {
-        medians.push_back(Median(times[k]));
-        state.counters[sides[k].Name + "_ms"] = 1000.0 * medians[k];
-    }
+    for (std::size_t k = 0; k < sides.size(); ++k)
+        state.counters[sides[k].Name + "_ms"] = 1000.0 * Median(times[k]);
+    const std::size_t rounds = times.empty() ? 0 : times[0].size();
+    auto perRound = [&](const std::function<double(const std::vector<double>&)>& of) {
+        std::vector<double> values;
+        for (std::size_t r = 0; r < rounds; ++r) {
+            std::vector<double> took;
+            for (const std::vector<double>& t : times)
+                took.push_back(t[r]);
+            values.push_back(of(took));
+        }
+        return Median(values);
+    };
     for (std::size_t k = 1; k < sides.size(); ++k)
         state.counters[k == 1 ? std::string("ratio") : "ratio_" + sides[k].Name] =
-            medians[k] > 0 ? medians[0] / medians[k] : 0;
+            perRound([k](const std::vector<double>& took) { return took[k] > 0 ? took[0] / took[k] : 0; });
+    for (const RoundFigure& figure : figures)
+        state.counters[figure.Name] = perRound(figure.Of);
     state.SetItemsProcessed(state.iterations() * count);
     state.SetBytesProcessed(state.iterations() * count * static_cast<std::int64_t>(size));
     std::filesystem::remove_all(files.Root);
