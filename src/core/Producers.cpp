@@ -79,7 +79,14 @@ bool Producers::CopiesAhead(const PlanEntry& e)
 {
     // A name not seen free is left to the inline copy, which looks before it copies: a rerun into a
     // full folder copies nothing.
-    return copyWorkers_ > 1 && e.Size < LargeCopy && e.Hints.TargetFree && folder_.MakesAhead();
+    if (copyWorkers_ <= 1 || e.Size >= LargeCopy || !e.Hints.TargetFree)
+        return false;
+    // The first is copied inline: a run of one small file starts no thread.
+    if (!smallSeen_) {
+        smallSeen_ = true;
+        return false;
+    }
+    return folder_.MakesAhead();
 }
 
 bool Producers::HandIn(Lane& lane, std::size_t threads, std::size_t pos, Production& production)

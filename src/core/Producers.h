@@ -78,6 +78,7 @@ private:
     PlainCopy plain_;
     PlainCopy ahead_{true};
     std::size_t copyWorkers_;
+    bool smallSeen_ = false;
     platform::CancelSignal cancel_;
     std::optional<AudioConversion> conversion_;  // made at the first entry that needs it
     FittedPicture fitted_;
