@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -134,6 +136,24 @@ inline double Median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs job(0) .. job(count - 1) on threads threads, each taking the next index, in no order: the
+// floor a pool of ours is measured against. True when every job returned true.
+inline bool EveryIndexInParallel(std::size_t count, unsigned threads, const std::function<bool(std::size_t)>& job)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < std::max(1u, threads); ++t)
+        pool.emplace_back([&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < count;)
+                if (!job(i))
+                    ok = false;
+        });
+    for (std::thread& t : pool)
+        t.join();
+    return ok;
 }
 
 // One program a race runs: its name in the counters, the folder it copies into, and the run, which
