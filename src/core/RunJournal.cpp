@@ -34,8 +34,6 @@ constexpr std::string_view Magic = "sortena run 2\n";
 // and then only.
 constexpr std::size_t FirstRoom = std::size_t(4) << 10;
 constexpr std::size_t GrowStep = std::size_t(1) << 20;
-// A journal this small is removed without a thread of its own.
-constexpr std::size_t SmallJournal = std::size_t(64) << 10;
 // How long a record may wait in memory where the file cannot be mapped.
 constexpr auto FlushEvery = std::chrono::milliseconds(250);
 
@@ -180,23 +178,17 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped)
     const std::string folder = RunsFolder(true);
     if (folder.empty())
         return;
-    // The oldest go, so that the folder keeps the last runs only: the one a run pushes out is
-    // removed at once where it is small. More, or a large one, are removed while the run copies:
-    // giving back a file's blocks can take a millisecond or more (a disk mounted with discard).
+    // The oldest go, so that the folder keeps the last runs only; a few at a time, now and then, and
+    // while the run copies: giving back a file's blocks can take milliseconds (a journaling file
+    // system under load, a disk mounted with discard).
     std::vector<std::string> old = JournalFiles(folder);
-    if (old.size() >= KeptRuns) {
+    if (old.size() + 1 >= KeptRuns + KeptRunsSlack) {
         std::sort(old.begin(), old.end());
         old.resize(old.size() - KeptRuns + 1);
-        struct stat st;
-        if (old.size() == 1 && stat((folder + "/" + old.front()).c_str(), &st) == 0 &&
-            st.st_size <= static_cast<off_t>(SmallJournal)) {
-            unlink((folder + "/" + old.front()).c_str());
-        } else {
-            pruner_ = std::thread([folder, old = std::move(old)] {
-                for (const std::string& name : old)
-                    unlink((folder + "/" + name).c_str());
-            });
-        }
+        pruner_ = std::thread([folder, old = std::move(old)] {
+            for (const std::string& name : old)
+                unlink((folder + "/" + name).c_str());
+        });
     }
 
     const std::int64_t now = NowNs();
