@@ -66,7 +66,7 @@ void Producers::StopThreads()
         changed_.wait(lock, [&] { return copying_.Jobs.empty() || copying_.Threads.empty(); });
         stopping_ = true;
         copying_.Jobs.clear();
-        changed_.notify_all();
+        jobsChanged_.notify_all();
     }
     for (Lane* lane : {&converting_, &copying_}) {
         for (std::thread& t : lane->Threads)
@@ -103,7 +103,7 @@ bool Producers::HandIn(Lane& lane, std::size_t threads, std::size_t pos, Product
     ++pending_;
     if (lane.Converts)
         ++pendingConversions_;
-    changed_.notify_all();
+    jobsChanged_.notify_one();
     return true;
 }
 
@@ -202,7 +202,7 @@ void Producers::Work(Lane& lane)
         Job job;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || !lane.Jobs.empty(); });
+            jobsChanged_.wait(lock, [&] { return stopping_ || !lane.Jobs.empty(); });
             if (stopping_)
                 return;
             job.Pos = lane.Jobs.front().Pos;

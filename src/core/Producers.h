@@ -84,7 +84,8 @@ private:
     FittedPicture fitted_;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable changed_;      // a job was done: the publishing thread waits for it
+    std::condition_variable jobsChanged_;  // a job was handed in, or the threads stop
     Lane converting_{true};
     Lane copying_{false};
     std::vector<std::size_t> running_;  // conversions

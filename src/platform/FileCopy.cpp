@@ -519,7 +519,14 @@ CopyResult OutputFolder::DecideGuardedWay()
 // turned off for the rest of the run; the file at hand is read again from its start.
 bool OutputFolder::RefuseUnnamed(Source& src, int linkError)
 {
-    if (linkError == EEXIST || !Unsupported(linkError) || lseek(src.Fd.Get(), 0, SEEK_SET) != 0)
+    if (linkError == EEXIST || !Unsupported(linkError))
+        return false;
+    if (!src.Fd.Valid()) {  // a copy made ahead, whose source was closed once copied
+        struct stat st;
+        if (OpenSourceFile(src.Path, src.Fd, st, true).Ok() && SourceChanged(src.Fd.Get(), src.St))
+            src.Fd.Close();
+    }
+    if (!src.Fd.Valid() || lseek(src.Fd.Get(), 0, SEEK_SET) != 0)
         return false;
     unnamed_ = -1;
     return true;
@@ -597,6 +604,7 @@ std::unique_ptr<AheadCopy> OutputFolder::MakeAhead(const std::string& source, st
         return nullptr;
     }
     KeepAttributes(p.Out.Get(), p.Src.St, true);
+    p.Src.Fd.Close();  // here, not on the publishing thread
     return copy;
 }
 
