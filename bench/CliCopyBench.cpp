@@ -1,11 +1,15 @@
 // sortena-copy against cp, all as processes, on the same files in one run: 2,000 files of 4 KiB,
-// 20,000 files of 1 KiB, 8 files of 64 MiB and one of 1 GiB, each copied into an empty folder on
-// the same file system as the sources. sortena-copy runs a list file of the files (made beforehand
+// 20,000 files of 1 KiB, 8 files of 64 MiB, one of 1 GiB and one of 4 KiB, each copied into an
+// empty folder on the same file system as the sources. sortena-copy runs a list file of the files (made beforehand
 // by its own --make-list); cp gets the same paths on its command line, once plain and once as
 // cp --preserve=mode,timestamps, which keeps what sortena-copy keeps. Every iteration runs the three,
 // the first of them a turn later each time, and syncs and empties the folders outside the timing so
-// that none pays for another's write-back. The counters give each side's median time and the ratios
-// of the medians: ratio = sortena-copy / cp, ratio_cp_preserve = sortena-copy / cp --preserve.
+// that none pays for another's write-back. The counters give each side's median time and the
+// medians of the rounds' ratios: ratio = sortena-copy / cp, ratio_cp_preserve = sortena-copy /
+// cp --preserve. The one-file run also races an empty C program and an empty C++ program, whose
+// difference is what loading the shared C++ runtime costs: limit_ratio = sortena-copy / (cp + that
+// difference), each round's own. $SORTENA_COPY_WORKERS, passed on, sets sortena-copy's threads for
+// small copies.
 //
 // The folders go under $SORTENA_BENCH_DIR, else /tmp. $SORTENA_COPY names another sortena-copy to
 // race (an older build, say) in place of this build's; $SORTENA_COPY_ALSO one to race beside it, in
@@ -69,7 +73,7 @@ Files MakeFiles(int count, std::size_t size)
     return files;
 }
 
-void AgainstCp(benchmark::State& state, int count, std::size_t size)
+void AgainstCp(benchmark::State& state, int count, std::size_t size, bool withEmptyPrograms = false)
 {
     const Files files = MakeFiles(count, size);
     auto cpTo = [&](const char* option, const std::string& out) {
@@ -91,13 +95,24 @@ void AgainstCp(benchmark::State& state, int count, std::size_t size)
                             {"cp_preserve", outPreserve, [&] { return Run(cpPreserve); }}};
     if (!SortenaCopyAlso.empty())
         sides.push_back({"also", files.OutAlso, [&] { return Run(also); }});
-    Race(state, files, count, size, sides);
+    std::vector<RoundFigure> figures;
+    if (withEmptyPrograms) {
+        const std::size_t c = sides.size();
+        sides.push_back({"empty_c", files.Root + "/out-empty-c", [] { return Run({EMPTY_C_EXE}); }});
+        sides.push_back({"empty_cxx", files.Root + "/out-empty-cxx", [] { return Run({EMPTY_CXX_EXE}); }});
+        figures.push_back({"limit_ratio", [c](const std::vector<double>& took) {
+                               const double limit = took[1] + took[c + 1] - took[c];
+                               return limit > 0 ? took[0] / limit : 0;
+                           }});
+    }
+    Race(state, files, count, size, sides, figures);
 }
 
 void BM_SmallFiles(benchmark::State& state) { AgainstCp(state, 2000, 4 << 10); }
 void BM_ManySmallFiles(benchmark::State& state) { AgainstCp(state, 20000, 1 << 10); }
 void BM_LargeFiles(benchmark::State& state) { AgainstCp(state, 8, std::size_t(64) << 20); }
 void BM_OneLargeFile(benchmark::State& state) { AgainstCp(state, 1, std::size_t(1) << 30); }
+void BM_OneFile(benchmark::State& state) { AgainstCp(state, 1, 4 << 10, true); }
 
 }  // namespace
 
@@ -106,5 +121,6 @@ BENCHMARK(BM_ManySmallFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 // Fewer rounds for the large files: each writes and removes 1.5 GiB or 3 GiB.
 BENCHMARK(BM_LargeFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_OneLargeFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_OneFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 BENCHMARK_MAIN();

@@ -2,14 +2,13 @@
 // MP3), which converts on every core and publishes in list order, against the parallel floor,
 // ffmpeg run over the same files by `xargs -P <cores>`, and against ConvertAudio one song after
 // another. ratio = sortena / xargs; ratio_serial = sortena / one by one, to be read against
-// 1 / cores; ratio_pool = sortena / the pool alone running ConvertAudio. The song is a tone under
+// 1 / cores; ratio_pool = sortena / ConvertAudio on every core in no order. The song is a tone under
 // noise, linked 40 times, so every side reads it from the page cache. The folders go under
 // $SORTENA_BENCH_DIR, else /tmp. Run: ./ConvertBench
 #include "CopyBenchFixture.h"
 #include "core/Conversion.h"
 #include "core/CopyPlan.h"
 #include "core/MediaTags.h"
-#include "core/OrderedPool.h"
 
 #include <thread>
 
@@ -73,13 +72,8 @@ bool ConvertOne(const Songs& songs, std::size_t i, const std::string& out, const
 double Pooled(const Songs& songs)
 {
     const auto start = Clock::now();
-    OrderedPool<bool> pool(songs.Paths.size(), Cores(), 2 * Cores(),
-                           [&](std::size_t i, const platform::CancelSignal& cancel) {
-                               return ConvertOne(songs, i, songs.OutPool, &cancel);
-                           });
-    bool ok = true;
-    while (const auto r = pool.Next())
-        ok = ok && *r;
+    const bool ok = EveryIndexInParallel(songs.Paths.size(), Cores(),
+                                         [&](std::size_t i) { return ConvertOne(songs, i, songs.OutPool, nullptr); });
     return ok ? std::chrono::duration<double>(Clock::now() - start).count() : -1;
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -136,6 +138,24 @@ inline double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Runs job(0) .. job(count - 1) on threads threads, each taking the next index, in no order: the
+// floor a pool of ours is measured against. True when every job returned true.
+inline bool EveryIndexInParallel(std::size_t count, unsigned threads, const std::function<bool(std::size_t)>& job)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < std::max(1u, threads); ++t)
+        pool.emplace_back([&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < count;)
+                if (!job(i))
+                    ok = false;
+        });
+    for (std::thread& t : pool)
+        t.join();
+    return ok;
+}
+
 // One program a race runs: its name in the counters, the folder it copies into, and the run, which
 // returns its seconds or a negative number when it failed.
 struct Side {
@@ -144,14 +164,21 @@ struct Side {
     std::function<double()> Run;
 };
 
+// A figure made of one round's times (in the sides' order), reported as its median over the rounds.
+struct RoundFigure {
+    std::string Name;
+    std::function<double(const std::vector<double>& took)> Of;
+};
+
 // Every iteration runs every side, the first one starting a turn later each time, and syncs and
 // empties the output folders outside the timing, so that none pays for another's write-back. A
 // failed run ends the benchmark with "<name> failed". The iteration time is the first side's; the
-// counters give each side's median ("<name>_ms") and, for each other side, the ratio of the first
-// side's median to its own ("ratio" for the second, "ratio_<name>" for the rest). Removes the files'
-// folder at the end.
+// counters give each side's median ("<name>_ms") and, for each other side, the median over the
+// rounds of the first side's time over its own in the same round ("ratio" for the second,
+// "ratio_<name>" for the rest): a round slowed down by the machine's other work slows both sides of
+// its ratio alike. figures are more counters of the same kind. Removes the files' folder at the end.
 inline void Race(benchmark::State& state, const SourceFiles& files, int count, std::size_t size,
-                 const std::vector<Side>& sides)
+                 const std::vector<Side>& sides, const std::vector<RoundFigure>& figures = {})
 {
     for (const Side& side : sides)
         EmptyFolder(side.Out);
@@ -178,14 +205,24 @@ inline void Race(benchmark::State& state, const SourceFiles& files, int count, s
         for (const Side& side : sides)
             EmptyFolder(side.Out);
     }
-    std::vector<double> medians;
-    for (std::size_t k = 0; k < sides.size(); ++k) {
-        medians.push_back(Median(times[k]));
-        state.counters[sides[k].Name + "_ms"] = 1000.0 * medians[k];
-    }
+    for (std::size_t k = 0; k < sides.size(); ++k)
+        state.counters[sides[k].Name + "_ms"] = 1000.0 * Median(times[k]);
+    const std::size_t rounds = times.empty() ? 0 : times[0].size();
+    auto perRound = [&](const std::function<double(const std::vector<double>&)>& of) {
+        std::vector<double> values;
+        for (std::size_t r = 0; r < rounds; ++r) {
+            std::vector<double> took;
+            for (const std::vector<double>& t : times)
+                took.push_back(t[r]);
+            values.push_back(of(took));
+        }
+        return Median(values);
+    };
     for (std::size_t k = 1; k < sides.size(); ++k)
         state.counters[k == 1 ? std::string("ratio") : "ratio_" + sides[k].Name] =
-            medians[k] > 0 ? medians[0] / medians[k] : 0;
+            perRound([k](const std::vector<double>& took) { return took[k] > 0 ? took[0] / took[k] : 0; });
+    for (const RoundFigure& figure : figures)
+        state.counters[figure.Name] = perRound(figure.Of);
     state.SetItemsProcessed(state.iterations() * count);
     state.SetBytesProcessed(state.iterations() * count * static_cast<std::int64_t>(size));
     std::filesystem::remove_all(files.Root);

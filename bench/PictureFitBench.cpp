@@ -5,7 +5,6 @@
 // ones, each linked 50 times, so both read them from the page cache alike. ratio = sortena /
 // convert. The folders go under $SORTENA_BENCH_DIR, else /tmp. Run: ./PictureFitBench
 #include "CopyBenchFixture.h"
-#include "core/OrderedPool.h"
 #include "extras/PictureFit.h"
 
 #include <exiv2/exiv2.hpp>
@@ -63,17 +62,13 @@ SourceFiles MakePhotos()
 double FitAll(const SourceFiles& files)
 {
     const auto start = Clock::now();
-    OrderedPool<PictureFitResult> pool(files.Paths.size(), Cores(), 2 * Cores(),
-                                       [&](std::size_t i, const platform::CancelSignal&) {
-                                           const std::string out = files.OutSortena + "/" + files.Names[i];
-                                           const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-                                           PictureFitResult r = FitPicture(files.Paths[i], kBox, fd);
-                                           close(fd);
-                                           return r;
-                                       });
-    bool ok = true;
-    while (const auto r = pool.Next())
-        ok = ok && r->Outcome == FitOutcome::Fitted;
+    const bool ok = EveryIndexInParallel(files.Paths.size(), Cores(), [&](std::size_t i) {
+        const std::string out = files.OutSortena + "/" + files.Names[i];
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const PictureFitResult r = FitPicture(files.Paths[i], kBox, fd);
+        close(fd);
+        return r.Outcome == FitOutcome::Fitted;
+    });
     return ok ? std::chrono::duration<double>(Clock::now() - start).count() : -1;
 }
 

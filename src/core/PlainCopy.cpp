@@ -13,11 +13,30 @@ public:
     }
 };
 
+class CopiedAhead final : public MadeCopy {
+public:
+    explicit CopiedAhead(std::unique_ptr<platform::AheadCopy> copy) : copy_(std::move(copy)) {}
+    EntryResult Publish(platform::OutputFolder& folder, const PlanEntry& entry, bool failIfExists,
+                        platform::MadeFile* made) override
+    {
+        return folder.Publish(*copy_, entry.TargetName, failIfExists, entry.Hints, made);
+    }
+
+private:
+    std::unique_ptr<platform::AheadCopy> copy_;
+};
+
 }  // namespace
 
-std::unique_ptr<MadeCopy> PlainCopy::Produce(const PlanEntry&, platform::OutputFolder&, EntryResult&)
+std::unique_ptr<MadeCopy> PlainCopy::Produce(const PlanEntry& entry, platform::OutputFolder& folder,
+                                             EntryResult& failure)
 {
-    return std::make_unique<PendingCopy>();
+    if (!ahead_)
+        return std::make_unique<PendingCopy>();
+    std::unique_ptr<platform::AheadCopy> copy = folder.MakeAhead(entry.Source, entry.TargetName, entry.Hints, failure);
+    if (!copy)
+        return nullptr;
+    return std::make_unique<CopiedAhead>(std::move(copy));
 }
 
 }  // namespace sortena

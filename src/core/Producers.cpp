@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 
 namespace sortena {
@@ -24,26 +25,87 @@ std::optional<platform::CopyStatus> FinalStatus(PlanStatus status)
 // How often a wait for conversions looks at the cancel, which the callers give as a question.
 constexpr auto kCancelLook = std::chrono::milliseconds(20);
 
+// A file this large is copied on its own at its turn: it keeps the disk busy by itself, and one
+// at a time each goes at the disk's whole speed.
+constexpr std::uint64_t LargeCopy = std::uint64_t(1) << 20;
+
+// Two threads make small copies: more only queue on the folder's lock when the copies get their
+// names. One where there is one CPU.
+std::size_t CopyWorkers()
+{
+    if (const char* given = std::getenv("SORTENA_COPY_WORKERS"); given && *given) {
+        const long n = std::strtol(given, nullptr, 10);
+        if (n >= 1 && n <= 16)
+            return static_cast<std::size_t>(n);
+    }
+    return std::thread::hardware_concurrency() > 1 ? 2 : 1;
+}
+
 }  // namespace
 
 Producers::Producers(platform::OutputFolder& folder, OrderedPublisher& publisher, std::size_t room,
                      std::function<bool()> cancelRequested, PictureFitter fitter, CopyTagWriter tagWriter)
     : folder_(folder), publisher_(publisher), room_(std::max<std::size_t>(room, 1)),
-      cancelRequested_(std::move(cancelRequested)), fitted_(fitter), tagWriter_(tagWriter), tagged_(tagWriter)
+      cancelRequested_(std::move(cancelRequested)), copyWorkers_(CopyWorkers()), fitted_(fitter), tagWriter_(tagWriter),
+      tagged_(tagWriter)
 {
 }
 
 Producers::~Producers()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        jobs_.clear();
-        changed_.notify_all();
-    }
     cancel_.Raise();
-    for (std::thread& t : threads_)
-        t.join();
+    StopThreads();
+}
+
+// Conversions not started are dropped. The copies handed in are small and whole in a moment: they
+// are made and put, so that a cancel leaves every entry reached whole, as the inline copy does.
+void Producers::StopThreads()
+{
+    {
+        std::unique_lock lock(mutex_);
+        converting_.Jobs.clear();
+        changed_.wait(lock, [&] { return copying_.Jobs.empty() || copying_.Threads.empty(); });
+        stopping_ = true;
+        copying_.Jobs.clear();
+        jobsChanged_.notify_all();
+    }
+    for (Lane* lane : {&converting_, &copying_}) {
+        for (std::thread& t : lane->Threads)
+            t.join();
+        lane->Threads.clear();
+    }
+}
+
+bool Producers::CopiesAhead(const PlanEntry& e)
+{
+    // A name not seen free is left to the inline copy, which looks before it copies: a rerun into a
+    // full folder copies nothing.
+    if (copyWorkers_ <= 1 || e.Size >= LargeCopy || !e.Hints.TargetFree)
+        return false;
+    // The first is copied inline: a run of one small file starts no thread.
+    if (!smallSeen_) {
+        smallSeen_ = true;
+        return false;
+    }
+    return folder_.MakesAhead();
+}
+
+bool Producers::HandIn(Lane& lane, std::size_t threads, std::size_t pos, Production& production)
+{
+    if (!WaitForRoom(pos))
+        return false;
+    std::lock_guard lock(mutex_);
+    if (lane.Threads.empty()) {
+        for (std::size_t i = 0; i < threads; ++i)
+            lane.Threads.emplace_back([this, &lane] { Work(lane); });
+    }
+    lane.Jobs.push_back(Job{pos, {}});
+    std::swap(lane.Jobs.back().Held, production);
+    ++pending_;
+    if (lane.Converts)
+        ++pendingConversions_;
+    jobsChanged_.notify_one();
+    return true;
 }
 
 bool Producers::Submit(std::size_t pos, Production& production)
@@ -59,19 +121,9 @@ bool Producers::Submit(std::size_t pos, Production& production)
         // A tag rewrite copies the whole file before it is published: worth a thread as a conversion is.
         if (!conversion_)
             conversion_.emplace(FindConverter(), cancel_, tagWriter_);
-        if (!WaitForRoom(pos))
-            return false;
-        std::lock_guard lock(mutex_);
-        if (threads_.empty()) {
-            const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-            for (unsigned i = 0; i < cores; ++i)
-                threads_.emplace_back([this] { Work(); });
-        }
-        jobs_.push_back(Job{pos, {}});
-        std::swap(jobs_.back().Held, production);
-        ++pending_;
-        changed_.notify_all();
-        return true;
+        return HandIn(converting_, std::max(1u, std::thread::hardware_concurrency()), pos, production);
+    } else if (CopiesAhead(e)) {
+        return HandIn(copying_, copyWorkers_, pos, production);
     } else {
         production.Copy = plain_.Produce(e, folder_, production.Result);
     }
@@ -119,15 +171,7 @@ bool Producers::Finish()
         changed_.wait_for(lock, kCancelLook);
     }
     if (cancelled_) {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            jobs_.clear();
-            changed_.notify_all();
-        }
-        for (std::thread& t : threads_)
-            t.join();
-        threads_.clear();
+        StopThreads();
         publisher_.PublishReady();
         publisher_.Stop();
     }
@@ -151,34 +195,39 @@ std::vector<std::size_t> Producers::UnderWay() const
 std::size_t Producers::Pending() const
 {
     std::lock_guard lock(mutex_);
-    return pending_;
+    return pendingConversions_;
 }
 
-void Producers::Work()
+void Producers::Work(Lane& lane)
 {
     for (;;) {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            jobsChanged_.wait(lock, [&] { return stopping_ || !lane.Jobs.empty(); });
             if (stopping_)
                 return;
-            job.Pos = jobs_.front().Pos;
-            std::swap(job.Held, jobs_.front().Held);
-            jobs_.pop_front();
-            running_.push_back(job.Pos);
+            job.Pos = lane.Jobs.front().Pos;
+            std::swap(job.Held, lane.Jobs.front().Held);
+            lane.Jobs.pop_front();
+            if (lane.Converts)
+                running_.push_back(job.Pos);
         }
         const PlanEntry& e = job.Held.Entry;
-        CopyProducer& producer = e.Convert ? static_cast<CopyProducer&>(*conversion_)
-                                 : e.Fit   ? static_cast<CopyProducer&>(fitted_)
-                                           : static_cast<CopyProducer&>(tagged_);
+        CopyProducer& producer = !lane.Converts ? static_cast<CopyProducer&>(ahead_)
+                                 : e.Convert    ? static_cast<CopyProducer&>(*conversion_)
+                                 : e.Fit        ? static_cast<CopyProducer&>(fitted_)
+                                                : static_cast<CopyProducer&>(tagged_);
         job.Held.Copy = producer.Produce(job.Held.Entry, folder_, job.Held.Result);
-        const bool ended = cancel_.IsRaised();
-        // Room was made for it when it was handed in: this never waits.
-        if (!ended)
+        // A cancel ends a conversion half made; a copy is whole, and goes to its place. Room was made
+        // for it when it was handed in: this never waits.
+        if (!lane.Converts || !cancel_.IsRaised())
             publisher_.Put(job.Pos, job.Held);
         std::lock_guard lock(mutex_);
-        running_.erase(std::find(running_.begin(), running_.end(), job.Pos));
+        if (lane.Converts) {
+            running_.erase(std::find(running_.begin(), running_.end(), job.Pos));
+            --pendingConversions_;
+        }
         --pending_;
         changed_.notify_all();
     }

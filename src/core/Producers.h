@@ -1,12 +1,13 @@
 // Which producer makes an entry's copy, and where it runs; what they make goes to the publisher.
 // An entry the plan or the output folder's medium rules out gets no copy, only its result, which
-// is published in its place all the same. A plain copy is made inline: the entry is ready for the
-// publisher at once. A converted copy (AudioConversion) or a fitted picture (FittedPicture) takes
-// a core: they run on threads
-// of their own, one per core, and are published in their places as they become ready, while the
-// entries after them are handed in up to the publisher's room. A new way of making a copy is a
-// producer in a file of its own, chosen here; one that runs on threads of its own runs here too,
-// never in the executor.
+// is published in its place all the same. A small plain copy is made ahead by a small pool (two
+// threads unless one CPU is all there is, or $SORTENA_COPY_WORKERS says otherwise) into an unnamed
+// file, where the output folder allows it; a large one, and every one on FAT, exFAT and FUSE, is
+// made inline at its turn to be published. A converted copy (AudioConversion) or a fitted picture
+// (FittedPicture) takes a core: they run on threads of their own, one per core. Either way the
+// entries are published in their places as they become ready, while the entries after them are
+// handed in up to the publisher's room. A new way of making a copy is a producer in a file of its
+// own, chosen here; one that runs on threads of its own runs here too, never in the executor.
 #pragma once
 
 #include "core/AudioConversion.h"
@@ -41,9 +42,10 @@ public:
     // cancelled while it waited. Called on the publishing thread: where it has to wait for a busy
     // producer, it publishes what is ready meanwhile, or the queue could never make room.
     bool Submit(std::size_t pos, Production& production);
-    // Waits for the conversions handed in, publishing each entry as it becomes ready. After a
-    // cancel (then or before) the running conversions are ended, what is ready in list order is
-    // published and the publisher stops. True when the run was cancelled.
+    // Waits for the copies and conversions handed in, publishing each entry as it becomes ready.
+    // After a cancel (then or before) the running conversions are ended, the copies handed in are
+    // finished, what is ready in list order is published and the publisher stops. True when the run
+    // was cancelled.
     bool Finish();
     bool Cancelled() const { return cancelled_; }
     // The entries being converted now, by their positions, lowest first (for the progress).
@@ -56,16 +58,29 @@ private:
         std::size_t Pos = 0;
         Production Held;
     };
+    // Threads and the jobs they take: one lane for conversions and pictures, one for small copies.
+    struct Lane {
+        explicit Lane(bool converts) : Converts(converts) {}
+        std::deque<Job> Jobs;
+        std::vector<std::thread> Threads;
+        const bool Converts;
+    };
     bool Put(std::size_t pos, Production& production);
     bool WaitForRoom(std::size_t pos);
+    bool HandIn(Lane& lane, std::size_t threads, std::size_t pos, Production& production);
+    bool CopiesAhead(const PlanEntry& e);
     void Cancel();
-    void Work();
+    void StopThreads();
+    void Work(Lane& lane);
 
     platform::OutputFolder& folder_;
     OrderedPublisher& publisher_;
     const std::size_t room_;
     std::function<bool()> cancelRequested_;
     PlainCopy plain_;
+    PlainCopy ahead_{true};
+    std::size_t copyWorkers_;
+    bool smallSeen_ = false;
     platform::CancelSignal cancel_;
     std::optional<AudioConversion> conversion_;  // made at the first entry that needs it
     FittedPicture fitted_;
@@ -73,13 +88,15 @@ private:
     TaggedCopy tagged_;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Job> jobs_;
-    std::vector<std::size_t> running_;
-    std::size_t pending_ = 0;  // handed to the threads and not yet put to the publisher
+    std::condition_variable changed_;      // a job was done: the publishing thread waits for it
+    std::condition_variable jobsChanged_;  // a job was handed in, or the threads stop
+    Lane converting_{true};
+    Lane copying_{false};
+    std::vector<std::size_t> running_;  // conversions
+    std::size_t pending_ = 0;           // handed to the threads and not yet put to the publisher
+    std::size_t pendingConversions_ = 0;
     bool stopping_ = false;
     bool cancelled_ = false;
-    std::vector<std::thread> threads_;
 };
 
 }  // namespace sortena

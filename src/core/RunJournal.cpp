@@ -218,11 +218,12 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped)
     const std::string folder = RunsFolder(true);
     if (folder.empty())
         return;
-    // The oldest go, so that the folder keeps the last runs only. Removed while the run copies:
-    // giving back a file's blocks can take a millisecond or more (a disk mounted with discard).
+    // The oldest go, so that the folder keeps the last runs only; a few at a time, now and then, and
+    // while the run copies: giving back a file's blocks can take milliseconds (a journaling file
+    // system under load, a disk mounted with discard).
     std::vector<std::string> old = JournalFiles(folder);
-    std::sort(old.begin(), old.end());
-    if (old.size() >= KeptRuns) {
+    if (old.size() + 1 >= KeptRuns + KeptRunsSlack) {
+        std::sort(old.begin(), old.end());
         old.resize(old.size() - KeptRuns + 1);
         pruner_ = std::thread([folder, old = std::move(old)] {
             for (const std::string& name : old)

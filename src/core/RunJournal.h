@@ -173,7 +173,9 @@ std::string NotOurRunText();
 // What an undo did: how many copies it removed, and every file it left, each with why.
 std::string UndoResultText(const UndoResult& result);
 
-// How many runs the state folder keeps: older journals go when a new run starts.
+// How many runs the state folder keeps: older journals go when a new run starts, down to KeptRuns,
+// once there are KeptRuns + KeptRunsSlack of them, so that most runs remove none.
 inline constexpr std::size_t KeptRuns = 20;
+inline constexpr std::size_t KeptRunsSlack = 8;
 
 }  // namespace sortena

@@ -347,13 +347,17 @@ int OutputFolder::LinkUnnamed(int fd, const std::string& name)
 // them already unless the umask took some, or the folder's default ACL or a FUSE program decided
 // them instead. Best effort: some file systems (FAT on a music player's card) take no permission
 // bits, and the copy is no less a copy for that. Set-id bits are not carried over.
+void OutputFolder::LearnCreationMask()
+{
+    const ssize_t acl = fgetxattr(dirFd_, "system.posix_acl_default", nullptr, 0);
+    const bool noDefaultAcl = acl < 0 && (errno == ENODATA || errno == EOPNOTSUPP);
+    creationMask_ = static_cast<int>(noDefaultAcl && !medium_.Fuse ? ProcessUmask() : 0777);
+}
+
 void OutputFolder::KeepAttributes(int out, const struct stat& st, bool madeWithMode)
 {
-    if (madeWithMode && creationMask_ < 0) {
-        const ssize_t acl = fgetxattr(dirFd_, "system.posix_acl_default", nullptr, 0);
-        const bool noDefaultAcl = acl < 0 && (errno == ENODATA || errno == EOPNOTSUPP);
-        creationMask_ = static_cast<int>(noDefaultAcl && !medium_.Fuse ? ProcessUmask() : 0777);
-    }
+    if (madeWithMode && creationMask_ < 0)
+        LearnCreationMask();
     if (!madeWithMode || (st.st_mode & 0777 & static_cast<unsigned>(creationMask_)) != 0)
         (void)fchmod(out, st.st_mode & 0777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -515,7 +519,14 @@ CopyResult OutputFolder::DecideGuardedWay()
 // turned off for the rest of the run; the file at hand is read again from its start.
 bool OutputFolder::RefuseUnnamed(Source& src, int linkError)
 {
-    if (linkError == EEXIST || !Unsupported(linkError) || lseek(src.Fd.Get(), 0, SEEK_SET) != 0)
+    if (linkError == EEXIST || !Unsupported(linkError))
+        return false;
+    if (!src.Fd.Valid()) {  // a copy made ahead, whose source was closed once copied
+        struct stat st;
+        if (OpenSourceFile(src.Path, src.Fd, st, true).Ok() && SourceChanged(src.Fd.Get(), src.St))
+            src.Fd.Close();
+    }
+    if (!src.Fd.Valid() || lseek(src.Fd.Get(), 0, SEEK_SET) != 0)
         return false;
     unnamed_ = -1;
     return true;
@@ -546,6 +557,67 @@ CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, 
         return Result(CopyStatus::FileTooLarge, EFBIG);
     const std::string target(name);
     return failIfExists ? CopyGuarded(src, target, !hints.TargetFree, made) : CopyReplacing(src, target, made);
+}
+
+struct AheadCopy::Parts {
+    OutputFolder::Source Src;
+    FileHandle Out;
+    std::uint64_t Copied = 0;
+};
+
+AheadCopy::AheadCopy() : parts_(std::make_unique<Parts>()) {}
+AheadCopy::~AheadCopy() = default;
+
+bool OutputFolder::MakesAhead()
+{
+    if (makesAhead_ == 0) {
+        const bool fits = IsOpen() && medium_.Family != FsFamily::Fat && medium_.Family != FsFamily::ExFat &&
+                          !medium_.Fuse && DecideGuardedWay().Ok() && guardedWay_ == PublishWay::Unnamed;
+        makesAhead_ = fits ? 1 : -1;
+        if (fits && creationMask_ < 0)  // learnt here once, not by each thread
+            LearnCreationMask();
+    }
+    return makesAhead_ > 0;
+}
+
+std::unique_ptr<AheadCopy> OutputFolder::MakeAhead(const std::string& source, std::string_view name,
+                                                   const CopyHints& hints, CopyResult& failure)
+{
+    if (failure = CanWrite(name, nullptr); !failure.Ok())
+        return nullptr;
+    auto copy = std::make_unique<AheadCopy>();
+    AheadCopy::Parts& p = *copy->parts_;
+    if (failure = OpenSourceFile(source, p.Src.Fd, p.Src.St, hints.SourceRegular); !failure.Ok())
+        return nullptr;
+    p.Src.Path = source;
+    if (medium_.MaxFileSize && static_cast<std::uint64_t>(p.Src.St.st_size) > medium_.MaxFileSize) {
+        failure = Result(CopyStatus::FileTooLarge, EFBIG);
+        return nullptr;
+    }
+    p.Out = FileHandle(OpenUnnamed(p.Src.St.st_mode & 0777));
+    if (!p.Out.Valid()) {
+        failure = Fail(StepTemporary, -p.Out.Get());
+        return nullptr;
+    }
+    if (int e = CopyData(p.Src, p.Out.Get(), p.Copied)) {
+        failure = DataFailure(e);
+        return nullptr;
+    }
+    KeepAttributes(p.Out.Get(), p.Src.St, true);
+    p.Src.Fd.Close();  // here, not on the publishing thread
+    return copy;
+}
+
+CopyResult OutputFolder::Publish(AheadCopy& copy, std::string_view name, bool failIfExists, const CopyHints&,
+                                 MadeFile* made)
+{
+    if (CopyResult r = CanWrite(name, made); !r.Ok())
+        return r;
+    AheadCopy::Parts& p = *copy.parts_;
+    const std::string target(name);
+    // The name is not looked at first: the copy is made, and the link refuses a taken name.
+    return failIfExists ? NameUnnamed(p.Src, p.Out.Get(), target, false, p.Copied, made)
+                        : NameReplacing(p.Src, p.Out, target, p.Copied, made);
 }
 
 CopyResult OutputFolder::WriteFile(std::string_view name, std::string_view bytes, bool failIfExists, MadeFile* made)
@@ -616,14 +688,7 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
         if (int e = CopyData(src, out.Get(), copied))
             return DataFailure(e);
         KeepAttributes(out.Get(), src.St, true);
-        if (int e = LinkUnnamed(out.Get(), name)) {
-            if (!RefuseUnnamed(src, e))
-                return refused(StepPublish, e);
-            guardedWay_.reset();  // the next way, decided now, copies this file again
-            return CopyGuarded(src, name, lookFirst, made);
-        }
-        Describe(out.Get(), src, name, made);
-        return Result(CopyStatus::Copied, 0, copied);
+        return NameUnnamed(src, out.Get(), name, lookFirst, copied, made);
     }
 
     if (*guardedWay_ == PublishWay::ExclusiveCreate) {
@@ -673,6 +738,47 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
     return Result(CopyStatus::Copied, 0, copied);
 }
 
+// Gives a whole unnamed copy its name, refused where the name is taken. A file system that makes
+// unnamed files but will not link them has the next way decided, which copies the file again.
+CopyResult OutputFolder::NameUnnamed(Source& src, int out, const std::string& name, bool lookFirst,
+                                     std::uint64_t copied, MadeFile* made)
+{
+    if (int e = LinkUnnamed(out, name)) {
+        if (!RefuseUnnamed(src, e))
+            return !lookFirst && e == EEXIST ? Taken(name) : Fail(StepPublish, e);
+        guardedWay_.reset();
+        return CopyGuarded(src, name, lookFirst, made);
+    }
+    Describe(out, src, name, made);
+    return Result(CopyStatus::Copied, 0, copied);
+}
+
+// Gives a whole unnamed copy a name of ours, then renames it over the target.
+CopyResult OutputFolder::NameReplacing(Source& src, FileHandle& out, const std::string& name, std::uint64_t copied,
+                                       MadeFile* made)
+{
+    (void)flock(out.Get(), LOCK_EX | LOCK_NB);  // a run cleaning up leaves a locked temporary alone
+    std::string temp;
+    int e = EEXIST;
+    for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
+        temp = TemporaryName();
+        e = LinkUnnamed(out.Get(), temp);
+    }
+    if (e) {
+        if (!RefuseUnnamed(src, e))
+            return Fail(StepPublish, e);
+        return CopyReplacing(src, name, made);
+    }
+    if (renameat(dirFd_, temp.c_str(), dirFd_, name.c_str()) != 0) {
+        const CopyResult r = Fail(StepPublish, errno);
+        out.Close();
+        unlinkat(dirFd_, temp.c_str(), 0);
+        return r;
+    }
+    Describe(out.Get(), src, name, made);
+    return Result(CopyStatus::Copied, 0, copied);
+}
+
 // Without the guard an existing target is replaced by renaming a complete copy over it, so that a
 // crash leaves the old file or the new one under the name, never a part of either; what a crash
 // can leave is a temporary of ours, which the next run removes.
@@ -688,17 +794,7 @@ CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name, Mad
         if (int e = CopyData(src, out.Get(), copied))
             return DataFailure(e);
         KeepAttributes(out.Get(), src.St, true);
-        (void)flock(out.Get(), LOCK_EX | LOCK_NB);  // a run cleaning up leaves a locked temporary alone
-        int e = EEXIST;
-        for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
-            temp = TemporaryName();
-            e = LinkUnnamed(out.Get(), temp);
-        }
-        if (e) {
-            if (!RefuseUnnamed(src, e))
-                return Fail(StepPublish, e);
-            return CopyReplacing(src, name, made);
-        }
+        return NameReplacing(src, out, name, copied, made);
     } else {
         if (unnamed_ >= 0 && ProcFdUsable())  // unnamed files work here, yet this one failed
             return Fail(StepTemporary, -out.Get());

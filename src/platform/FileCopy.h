@@ -5,10 +5,13 @@
 #pragma once
 
 #include "platform/CopyJournal.h"
+#include "platform/FileHandle.h"
 #include "platform/MadeFile.h"
 #include "platform/Medium.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +74,23 @@ enum class PublishWay {
     ExclusiveCreate,  // the target itself, created with O_EXCL, written, removed on failure
 };
 
+class OutputFolder;
+
+// A copy made ahead into an unnamed file of an output folder (OutputFolder::MakeAhead), waiting for
+// its name. Dropped unnamed, it leaves nothing.
+class AheadCopy {
+public:
+    AheadCopy();
+    ~AheadCopy();
+    AheadCopy(const AheadCopy&) = delete;
+    AheadCopy& operator=(const AheadCopy&) = delete;
+
+private:
+    friend class OutputFolder;
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
 // An output folder, held open for a run: its medium is looked at once, the way of publishing is
 // decided once (at the first copy that needs it), and every copy goes by names relative to it.
 class OutputFolder {
@@ -98,6 +118,19 @@ public:
     CopyResult Copy(const std::string& source, std::string_view name, bool failIfExists,
                     const CopyHints& hints = {}, MadeFile* made = nullptr);
 
+    // Whether copies may be made ahead, several at once on other threads, and named later one by one:
+    // where the folder makes unnamed files (not on FAT or exFAT, which take the copies' names in the
+    // order they are made, nor through FUSE, whose program serves one call at a time). Asked on the
+    // publishing thread before the first MakeAhead.
+    bool MakesAhead();
+    // Copies source into an unnamed file, on any thread, once MakesAhead said yes; null, with failure
+    // set, when the copy cannot be made. Nothing gets a name.
+    std::unique_ptr<AheadCopy> MakeAhead(const std::string& source, std::string_view name, const CopyHints& hints,
+                                         CopyResult& failure);
+    // Gives a copy made ahead its name as Copy would, on the publishing thread.
+    CopyResult Publish(AheadCopy& copy, std::string_view name, bool failIfExists, const CopyHints& hints = {},
+                       MadeFile* made = nullptr);
+
     // Writes a small file of ours (a playlist) into the folder as name, whole or not at all, as a
     // copy is written; failIfExists as with Copy.
     CopyResult WriteFile(std::string_view name, std::string_view bytes, bool failIfExists, MadeFile* made = nullptr);
@@ -115,8 +148,12 @@ public:
     // against: the data goes through the program, never copied by the kernel alone.
     void HashEveryByte(bool on) { hashEveryByte_ = on; }
 
+    struct Source;  // defined where it is used
+
 private:
-    struct Source;
+    CopyResult NameUnnamed(Source& src, int out, const std::string& name, bool lookFirst, std::uint64_t copied,
+                           MadeFile* made);
+    CopyResult NameReplacing(Source& src, FileHandle& out, const std::string& name, std::uint64_t copied, MadeFile* made);
     CopyResult CopyGuarded(Source& src, const std::string& name, bool lookFirst, MadeFile* made);
     CopyResult CopyReplacing(Source& src, const std::string& name, MadeFile* made);
     void Describe(int out, const Source& src, const std::string& name, MadeFile* made) const;
@@ -130,6 +167,7 @@ private:
     int LinkUnnamed(int fd, const std::string& name);
     int CopyData(Source& src, int out, std::uint64_t& copied);
     int CopyBytes(int in, int out, const struct stat& st, std::uint64_t& copied, bool& inKernel, ContentHash& hash);
+    void LearnCreationMask();
     void KeepAttributes(int out, const struct stat& st, bool madeWithMode);
     CopyResult Fail(int step, int error) const;
 
@@ -138,12 +176,14 @@ private:
     MediumInfo medium_;
     IdentityRules rules_;
     std::optional<PublishWay> guardedWay_;
-    int unnamed_ = 0;        // O_TMPFILE here: 0 not known yet, 1 works, -1 refused
-    int creationMask_ = -1;  // the permission bits a new file may lose (umask, or all under a default ACL); -1 not known yet
+    // Atomic where copies made ahead read or learn them on other threads.
+    std::atomic<int> unnamed_ = 0;        // O_TMPFILE here: 0 not known yet, 1 works, -1 refused
+    std::atomic<int> creationMask_ = -1;  // the permission bits a new file may lose (umask, or all under a default ACL); -1 not known yet
     int linkDirect_ = 0;     // linking an open file without /proc: 0 not known yet, 1 works, -1 refused
-    bool cloneMissed_ = false;
+    std::atomic<bool> cloneMissed_ = false;
     bool hashEveryByte_ = false;
-    std::uint64_t cloneMissDev_ = 0;
+    std::atomic<std::uint64_t> cloneMissDev_ = 0;
+    int makesAhead_ = 0;     // 0 not asked yet, 1 yes, -1 no
     CopyJournal journal_;  // names the copy being written by ExclusiveCreate
 };
 

@@ -3,6 +3,8 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <vector>
 #include <cctype>
 #include <climits>
@@ -246,7 +248,27 @@ bool IsPartition(const std::string& folder)
 // A block device that says it is removable, or hangs off a USB or memory-card bus. Its folder in
 // /sys is where /sys/dev/block/MAJOR:MINOR links to, relative to /sys/dev/block; a partition's
 // disk, which says whether it is removable, is the folder above it.
+bool LookUpRemovable(dev_t dev);
+
+// Asked by the plan, the output folder and the journal of one run within moments: told once. Kept a
+// second only, since a device put in later may get the number again.
 bool RemovableDevice(dev_t dev)
+{
+    static std::mutex lock;
+    static dev_t lastDev = 0;
+    static bool lastAnswer = false;
+    static std::chrono::steady_clock::time_point lastAt;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard held(lock);
+    if (dev != lastDev || now - lastAt > std::chrono::seconds(1)) {
+        lastAnswer = LookUpRemovable(dev);
+        lastDev = dev;
+        lastAt = now;
+    }
+    return lastAnswer;
+}
+
+bool LookUpRemovable(dev_t dev)
 {
     char link[64];
     std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major(dev), minor(dev));

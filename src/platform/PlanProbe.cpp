@@ -137,8 +137,6 @@ PlanProbe::PlanProbe(const std::string& outputDir)
     if (outputDir.empty() || HasNul(outputDir))
         return;
     outFd_ = open(outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (outFd_ >= 0 && NamesAreExact(outFd_))
-        ReadListing();
 }
 
 PlanProbe::~PlanProbe()
@@ -259,6 +257,12 @@ TargetFacts PlanProbe::Target(const std::string& name, const std::string& path)
 {
     if (HasNul(path))
         return TargetFacts{};
+    // The first few names are looked at one by one: a short plan reads no listing.
+    if (!listingTried_ && outFd_ >= 0 && ++looks_ > DirectLooks) {
+        listingTried_ = true;
+        if (NamesAreExact(outFd_))
+            ReadListing();
+    }
     if (listed_ && !Listed(name))
         return TargetFacts{};
     return outFd_ >= 0 ? ProbeTargetAt(outFd_, name.c_str()) : ProbeTargetAt(AT_FDCWD, path.c_str());

@@ -4,6 +4,7 @@
 
 #include "platform/FileId.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,7 +43,8 @@ TargetFacts ProbeTarget(const std::string& path);
 // What ProbeSource and ProbeTarget tell, for the many entries of a plan at a lower cost: a source is
 // looked at through its folder, a few of which are held open at a time (the entries of a folder
 // mostly come together), and a target is looked at only when one listing of the output folder, read
-// at the start, has its name (or where a listing cannot rule a name out: a case-insensitive folder).
+// once a few names were looked at one by one, has its name (or where a listing cannot rule a name
+// out: a case-insensitive folder).
 class PlanProbe {
 public:
     explicit PlanProbe(const std::string& outputDir);
@@ -64,7 +66,10 @@ private:
     void ReadListing();
     bool Listed(std::string_view name) const;
 
+    static constexpr std::size_t DirectLooks = 8;
     int outFd_ = -1;
+    std::size_t looks_ = 0;
+    bool listingTried_ = false;
     bool listed_ = false;                 // the listing rules out the names it lacks
     std::vector<std::uint64_t> names_;    // the listing as a set of hashes (0: an empty slot)
     std::vector<Folder> folders_;

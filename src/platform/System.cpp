@@ -90,9 +90,12 @@ std::string StateFolder()
     else
         return {};
     const std::string dir = base + "/sortena";
-    for (std::size_t at = 1; at != std::string::npos;) {
-        at = dir.find('/', at + 1);
-        mkdir(dir.substr(0, at).c_str(), 0700);
+    // Made at the first run only: the folders above it are walked when it is missing.
+    if (mkdir(dir.c_str(), 0700) != 0 && errno == ENOENT) {
+        for (std::size_t at = 1; at != std::string::npos;) {
+            at = dir.find('/', at + 1);
+            mkdir(dir.substr(0, at).c_str(), 0700);
+        }
     }
     struct stat st;
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir : std::string();

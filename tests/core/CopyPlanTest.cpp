@@ -219,6 +219,7 @@ TEST_F(CopyRun, OutputDirectoryEndingInABackslashIsAFolderOfThatName)
 
 TEST_F(CopyRun, CancelStopsBeforeTheNextEntry)
 {
+    const ScopedVariable oneAtATime("SORTENA_COPY_WORKERS", "1");
     EntryList list{Add("a", "1"), Add("b", "2"), Add("c", "3"), Add("d", "4")};
     CopyPlan plan = MakeCopyPlan(list, Request);
     std::vector<std::string> seen;
@@ -241,6 +242,44 @@ TEST_F(CopyRun, CancelStopsBeforeTheNextEntry)
     const std::string text = RunSummaryText(plan, run);
     EXPECT_NE(text.find("コピーを中止しました。"), std::string::npos) << text;
     EXPECT_NE(text.find("4 件中 2 件をコピーしました。"), std::string::npos) << text;
+}
+
+// Small copies are made ahead by several threads: a cancel stops handing entries in, and what was
+// handed in is finished and published, so the copies are a whole prefix of the list, in its order.
+TEST_F(CopyRun, CancelWhileCopiesAreMadeAheadLeavesAWholePrefix)
+{
+    const ScopedVariable workers("SORTENA_COPY_WORKERS", "3");
+    EntryList list;
+    for (int i = 0; i < 300; ++i)
+        list.push_back(Add("f" + std::to_string(1000 + i), std::string(static_cast<std::size_t>(100 + i), 'x')));
+    CopyPlan plan = MakeCopyPlan(list, Request);
+    std::size_t results = 0;
+    std::size_t lastDone = 0;
+    bool doneInOrder = true;
+    RunCallbacks cb;
+    cb.OnProgress = [&](const RunProgress& p) {
+        doneInOrder = doneInOrder && p.Done >= lastDone && p.Done <= results;
+        lastDone = p.Done;
+    };
+    cb.OnResult = [&](const PlanEntry& e, const EntryResult& r) {
+        doneInOrder = doneInOrder && r.Ok() && e.Index == results;
+        ++results;
+    };
+    cb.CancelRequested = [&] { return results >= 2; };
+    RunResult run = ExecutePlan(plan, cb);
+    EXPECT_TRUE(run.Cancelled);
+    EXPECT_TRUE(doneInOrder);
+    EXPECT_GE(run.Copied, 2u);
+    EXPECT_LT(run.Copied, 300u);
+    EXPECT_EQ(run.Results.size(), run.Copied);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < run.Copied; ++i)
+        expected.push_back("AA" + std::string(i + 1 < 10 ? "00" : i + 1 < 100 ? "0" : "") + std::to_string(i + 1) +
+                           "_f" + std::to_string(1000 + i));
+    const std::vector<std::string> listed = Listing(Out);
+    EXPECT_EQ(listed, expected);
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(std::filesystem::file_size(Out + listed[i]), 100 + i) << listed[i];
 }
 
 TEST_F(CopyRun, OutputDirectoryChecks)

@@ -325,13 +325,29 @@ TEST_F(Journals, AJournalGrowsBeyondItsFirstRoom)
     EXPECT_EQ(runs[0].Entries.back().Target, name + std::to_string(notes - 1));
 }
 
+// The last KeptRuns runs are always there; older ones go a few at a time, never more than the
+// slack of them at once.
 TEST_F(Journals, OnlyTheLastRunsAreKept)
 {
-    for (std::size_t i = 0; i < KeptRuns + 5; ++i) {
-        RunJournal journal(Out);
-        journal.Finish();
+    std::vector<std::string> made;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < KeptRuns + 2 * KeptRunsSlack; ++i) {
+        {
+            RunJournal journal(Out);
+            journal.Finish();
+            made.push_back(journal.Path());
+        }
+        std::vector<std::string> paths;
+        for (const RunRecord& r : KnownRuns())
+            paths.push_back(r.JournalPath);
+        std::sort(paths.begin(), paths.end());
+        kept = paths.size();
+        ASSERT_GE(kept, std::min(made.size(), KeptRuns)) << i;
+        ASSERT_LT(kept, KeptRuns + KeptRunsSlack) << i;
+        // What is kept is the newest runs, in one piece.
+        EXPECT_EQ(paths, std::vector<std::string>(made.end() - static_cast<std::ptrdiff_t>(kept), made.end())) << i;
     }
-    EXPECT_EQ(KnownRuns().size(), KeptRuns);
+    EXPECT_LT(kept, made.size()) << "the oldest went";
 }
 
 }  // namespace

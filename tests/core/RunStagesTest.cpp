@@ -199,3 +199,60 @@ TEST(Producers, RuledOutEntriesGetTheirResultOthersACopy)
 }
 
 }  // namespace
+
+// Small copies made ahead by the pool fail in their own places and the others go on; a large one is
+// copied at its turn; each is published in list order, whole, and nothing else is left in the folder.
+TEST(Producers, CopiesMadeAheadKeepTheirPlacesAndTheirFailures)
+{
+    const ScopedVariable workers("SORTENA_COPY_WORKERS", "3");
+    TempDir tmp;
+    const std::string out = tmp.MakeDir("out");
+    tmp.MakeDir("folder");
+    platform::OutputFolder folder(out);
+    std::vector<std::pair<std::string, platform::CopyStatus>> seen;
+    OrderedPublisher publisher(4, [&](std::size_t, Production& p) {
+        const EntryResult r = p.Copy ? p.Copy->Publish(folder, p.Entry, true, nullptr) : p.Result;
+        seen.emplace_back(p.Entry.TargetName, r.Status);
+    });
+    Producers producers(folder, publisher, 4);
+    const struct {
+        const char* Source;
+        std::size_t Size;  // of the file made for it
+        platform::CopyStatus Status;
+    } cases[] = {
+        {"s0", 10, platform::CopyStatus::Copied},
+        {"s1", 0, platform::CopyStatus::Copied},
+        {"none", 0, platform::CopyStatus::SourceMissing},
+        {"s3", 5000, platform::CopyStatus::Copied},
+        {"folder", 0, platform::CopyStatus::NotRegular},
+        {"big", 3 << 20, platform::CopyStatus::Copied},
+        {"s6", 1, platform::CopyStatus::Copied},
+        {"s7", 70000, platform::CopyStatus::Copied},
+    };
+    std::vector<std::string> expected;
+    for (std::size_t pos = 0; pos < std::size(cases); ++pos) {
+        const std::string source = tmp / cases[pos].Source;
+        if (cases[pos].Source[0] == 's' || cases[pos].Source[0] == 'b')
+            WriteFile(source, std::string(cases[pos].Size, static_cast<char>('a' + pos)));
+        Production p = At(pos);
+        p.Entry.Source = source;
+        p.Entry.Size = cases[pos].Size;
+        p.Entry.TargetName = "copy" + std::to_string(pos);
+        p.Entry.Hints.TargetFree = true;
+        if (cases[pos].Status == platform::CopyStatus::Copied)
+            expected.push_back(p.Entry.TargetName);
+        ASSERT_TRUE(producers.Submit(pos, p));
+    }
+    EXPECT_FALSE(producers.Finish());
+    EXPECT_TRUE(publisher.PublishUpTo(std::size(cases)));
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t pos = 0; pos < std::size(cases); ++pos) {
+        SCOPED_TRACE(pos);
+        EXPECT_EQ(seen[pos].first, "copy" + std::to_string(pos));
+        EXPECT_EQ(seen[pos].second, cases[pos].Status);
+        if (cases[pos].Status == platform::CopyStatus::Copied) {
+            EXPECT_EQ(ReadFile(out + seen[pos].first), std::string(cases[pos].Size, static_cast<char>('a' + pos)));
+        }
+    }
+    EXPECT_EQ(Listing(out), expected);
+}

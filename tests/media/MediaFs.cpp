@@ -214,7 +214,13 @@ bool MountedFs::Mount(std::uint64_t sizeMiB)
 
     bool made = true;
     switch (kind_) {
-    case FsKind::Ext4: made = RunTool("mkfs.ext4", {"-q", "-F", image_}, nullptr, &err); break;
+    case FsKind::Ext4: {
+        std::vector<std::string> args{"-q", "-F"};
+        args.insert(args.end(), mkfsOptions_.begin(), mkfsOptions_.end());
+        args.push_back(image_);
+        made = RunTool("mkfs.ext4", args, nullptr, &err);
+        break;
+    }
     case FsKind::Xfs: made = RunTool("mkfs.xfs", {"-q", "-f", image_}, nullptr, &err); break;
     case FsKind::Btrfs: made = RunTool("mkfs.btrfs", {"-q", "-f", image_}, nullptr, &err); break;
     case FsKind::Fat32: made = RunTool("mkfs.vfat", {"-F", "32", image_}, nullptr, &err); break;

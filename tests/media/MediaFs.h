@@ -32,6 +32,9 @@ public:
     // Makes and mounts the file system. The size is the image's, or for tmpfs its size= option.
     // False with Error() saying what failed.
     bool Mount(std::uint64_t sizeMiB);
+    // Options given to mkfs before the image (ext4 only: "-O", "^dir_index" for a folder that lists
+    // its files in the order they were made). Set before Mount.
+    void SetMkfsOptions(std::vector<std::string> options) { mkfsOptions_ = std::move(options); }
     // The same at the size that holds the ordinary tests' files.
     bool Mount() { return Mount(DefaultSizeMiB(kind_)); }
     // Takes the file system down and mounts its image again, as a stick pulled out and put back;
@@ -56,6 +59,7 @@ private:
     std::string loop_;
     bool mounted_ = false;
     std::string error_;
+    std::vector<std::string> mkfsOptions_;
 };
 
 }  // namespace sortena::testing

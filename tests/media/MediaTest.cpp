@@ -538,8 +538,8 @@ TEST_P(KilledRun, AStaleJournalRemovesNothingOnAnotherMediumAtItsPlace)
     EXPECT_EQ(FileDifference(Src + "big.bin", out + "/AA002_big.bin"), "") << caught;
 }
 
-// Runs killed at random moments while they make 60 tiny files under their own names, each run
-// again at once: after every rerun each target is there and whole, and nothing else is. Every
+// Runs killed at random moments while they make 60 tiny files (on FAT and exFAT under their own
+// names, on ext4 several at once into unnamed files), each run again at once: after every rerun each target is there and whole, and nothing else is. Every
 // other run has no state folder and keeps its journal in the output folder.
 class KilledTinyRun : public MediaTest, public ::testing::WithParamInterface<FsCase> {
 protected:
@@ -590,7 +590,84 @@ TEST_P(KilledTinyRun, EveryTargetIsWholeAfterEachRerun)
     EXPECT_EQ(caught, Kills) << "runs killed while they went, in " << 2 * Kills << " tries";
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, KilledTinyRun, ::testing::Values(Fat32, ExFat),
+INSTANTIATE_TEST_SUITE_P(Media, KilledTinyRun, ::testing::Values(Ext4, Fat32, ExFat),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Hundreds of small files, made several at a time where the medium allows it, still get their
+// places in the folder in list order: read back as each medium shows the order it keeps.
+struct OrderCase {
+    friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.Name; }
+    const char* Name;
+    FsKind Kind;
+};
+const OrderCase OrderCases[] = {
+    {"tmpfs", FsKind::Tmpfs},          // readdir: in the order made, or newest first
+    {"ext4_linear", FsKind::Ext4},     // made without dir_index: readdir in the order made
+    {"fat32", FsKind::Fat32},          // the entries on disk, read with mtools
+    {"exfat", FsKind::ExFat},          // readdir after the stick was out and back
+};
+
+class ManySmallFiles : public MediaTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(ManySmallFiles, TakeTheirPlacesInListOrder)
+{
+    const OrderCase& c = GetParam();
+    if (const std::string why = WhyNotMountable(c.Kind); !why.empty())
+        GTEST_SKIP() << why;
+    Tmp.MakeDir("fs");
+    Fs = std::make_unique<MountedFs>(c.Kind, Tmp / "fs");
+    if (c.Kind == FsKind::Ext4)
+        Fs->SetMkfsOptions({"-O", "^dir_index"});
+    ASSERT_TRUE(Fs->Mount()) << Fs->Error();
+
+    constexpr int Files = 300;
+    std::mt19937 gen(7);
+    std::vector<std::string> names;
+    std::vector<std::string> inListOrder;
+    for (int i = 0; i < Files; ++i) {
+        // Shuffled, and of sizes from nothing to a few KiB, so that copies finish out of turn.
+        names.push_back("s" + std::to_string((i * 7919) % Files + 1000) + ".dat");
+        const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 6000)(gen);
+        WriteFile(Src + names.back(), RandomBytes(size, static_cast<unsigned>(i)));
+        char target[32];
+        std::snprintf(target, sizeof target, "AA%03d_", i + 1);
+        inListOrder.push_back(target + names.back());
+    }
+    const std::string out = MakeOutDir("out");
+    const ProcessResult run = Run({"--quiet", MakeList("many.lst", out, names, true)});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+
+    std::vector<std::string> order;
+    if (c.Kind == FsKind::Fat32) {
+        std::string text;
+        std::string err;
+        ASSERT_TRUE(RunTool("mdir", {"-i", Fs->Image(), "-b", "::/out"}, &text, &err)) << err;
+        std::stringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("::/out/", 0) == 0)
+                order.push_back(line.substr(7));
+        }
+    } else {
+        if (c.Kind == FsKind::ExFat) {
+            ASSERT_TRUE(Fs->Remount()) << Fs->Error();
+        }
+        DIR* d = opendir(out.c_str());
+        ASSERT_NE(d, nullptr);
+        while (const dirent* e = readdir(d)) {
+            if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
+                order.push_back(e->d_name);
+        }
+        closedir(d);
+    }
+    if (c.Kind == FsKind::Tmpfs && !order.empty() && order.front() == inListOrder.back())
+        std::reverse(order.begin(), order.end());
+    EXPECT_EQ(order, inListOrder);
+    for (int i = 0; i < Files; i += 37)
+        EXPECT_EQ(ReadFile(out + "/" + inListOrder[static_cast<std::size_t>(i)]), ReadFile(Src + names[static_cast<std::size_t>(i)]))
+            << inListOrder[static_cast<std::size_t>(i)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, ManySmallFiles, ::testing::ValuesIn(OrderCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 class SmallTmpfs : public MediaTest {
