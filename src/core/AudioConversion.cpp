@@ -61,7 +61,9 @@ public:
         platform::CopyHints hints;
         hints.SourceRegular = true;
         hints.TargetFree = entry.Hints.TargetFree;
-        return folder.Copy("/proc/self/fd/" + std::to_string(fd_), entry.TargetName, failIfExists, hints, made);
+        EntryResult result = folder.Copy("/proc/self/fd/" + std::to_string(fd_), entry.TargetName, failIfExists, hints, made);
+        result.SourceSeen = false;  // what it saw is the file made from the source, not the source
+        return result;
     }
 
 private:

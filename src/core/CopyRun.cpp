@@ -115,12 +115,16 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
                 verify.Add(run.Results.size(), e.Target.substr(info.OutputDir.size()), made, result.Bytes);
             ++run.Copied;
             run.Bytes += result.Bytes;
-            if (p.SourceSeen) {
-                const core::SourceState source{e.Source, p.SourceSize, p.SourceMtimeNs, CopyRecipe(e)};
-                journal.Note(e.Target, replacing, made, &source);
-            } else {
-                journal.Note(e.Target, replacing, made);
+            // The source as the copy opened it; a producer that did not tell (a conversion) is asked
+            // here, after the copy: a change since shows at the next update all the same, by its time.
+            core::SourceState source{e.Source, result.SourceSize, result.SourceMtimeNs, CopyRecipe(e)};
+            bool seen = result.SourceSeen;
+            if (struct stat st; !seen && stat(e.Source.c_str(), &st) == 0) {
+                seen = true;
+                source.Size = static_cast<std::uint64_t>(st.st_size);
+                source.MtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
             }
+            journal.Note(e.Target, replacing, made, seen ? &source : nullptr);
             playlist.Add(e);
         } else {
             ++run.Failed;
@@ -197,13 +201,6 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
                     next.Result = EntryResult(platform::CopyStatus::Other, failed->second);
                 handedIn = publisher.Put(k, next);
             } else {
-                // The source as it is before the copy: a change while it is copied shows at the next update.
-                struct stat st;
-                next.SourceSeen = stat(next.Entry.Source.c_str(), &st) == 0;
-                if (next.SourceSeen) {
-                    next.SourceSize = static_cast<std::uint64_t>(st.st_size);
-                    next.SourceMtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-                }
                 handedIn = producers.Submit(k, next);
             }
             if (!handedIn) {

@@ -23,11 +23,6 @@ struct Production {
     PlanEntry Entry;
     std::unique_ptr<MadeCopy> Copy;  // null: there is nothing to publish, and Result says why
     EntryResult Result;
-    // The source as it was before its copy was made, for the journal; SourceSeen false where it
-    // could not be looked at.
-    bool SourceSeen = false;
-    std::uint64_t SourceSize = 0;
-    std::int64_t SourceMtimeNs = 0;
 };
 
 class OrderedPublisher {

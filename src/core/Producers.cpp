@@ -67,7 +67,8 @@ void Producers::StopThreads()
         changed_.wait(lock, [&] { return copying_.Jobs.empty() || copying_.Threads.empty(); });
         stopping_ = true;
         copying_.Jobs.clear();
-        jobsChanged_.notify_all();
+        converting_.JobsChanged.notify_all();
+        copying_.JobsChanged.notify_all();
     }
     for (Lane* lane : {&converting_, &copying_}) {
         for (std::thread& t : lane->Threads)
@@ -104,7 +105,7 @@ bool Producers::HandIn(Lane& lane, std::size_t threads, std::size_t pos, Product
     ++pending_;
     if (lane.Converts)
         ++pendingConversions_;
-    jobsChanged_.notify_one();
+    lane.JobsChanged.notify_one();
     return true;
 }
 
@@ -204,7 +205,7 @@ void Producers::Work(Lane& lane)
         Job job;
         {
             std::unique_lock lock(mutex_);
-            jobsChanged_.wait(lock, [&] { return stopping_ || !lane.Jobs.empty(); });
+            lane.JobsChanged.wait(lock, [&] { return stopping_ || !lane.Jobs.empty(); });
             if (stopping_)
                 return;
             job.Pos = lane.Jobs.front().Pos;

@@ -63,6 +63,9 @@ private:
         explicit Lane(bool converts) : Converts(converts) {}
         std::deque<Job> Jobs;
         std::vector<std::thread> Threads;
+        // A job was handed in, or the threads stop. One for each lane: woken for the other lane's
+        // job, a thread would go back to sleep and the job would wait for ever.
+        std::condition_variable JobsChanged;
         const bool Converts;
     };
     bool Put(std::size_t pos, Production& production);
@@ -89,7 +92,6 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;      // a job was done: the publishing thread waits for it
-    std::condition_variable jobsChanged_;  // a job was handed in, or the threads stop
     Lane converting_{true};
     Lane copying_{false};
     std::vector<std::size_t> running_;  // conversions

@@ -544,6 +544,17 @@ CopyResult OutputFolder::CanWrite(std::string_view name, MadeFile* made) const
     return Result(CopyStatus::Copied, 0);
 }
 
+namespace {
+
+void TellSource(const struct stat& st, CopyResult& r)
+{
+    r.SourceSeen = true;
+    r.SourceSize = static_cast<std::uint64_t>(st.st_size);
+    r.SourceMtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, bool failIfExists,
                               const CopyHints& hints, MadeFile* made)
 {
@@ -556,7 +567,9 @@ CopyResult OutputFolder::Copy(const std::string& source, std::string_view name, 
     if (medium_.MaxFileSize && static_cast<std::uint64_t>(src.St.st_size) > medium_.MaxFileSize)
         return Result(CopyStatus::FileTooLarge, EFBIG);
     const std::string target(name);
-    return failIfExists ? CopyGuarded(src, target, !hints.TargetFree, made) : CopyReplacing(src, target, made);
+    CopyResult r = failIfExists ? CopyGuarded(src, target, !hints.TargetFree, made) : CopyReplacing(src, target, made);
+    TellSource(src.St, r);
+    return r;
 }
 
 struct AheadCopy::Parts {
@@ -616,8 +629,10 @@ CopyResult OutputFolder::Publish(AheadCopy& copy, std::string_view name, bool fa
     AheadCopy::Parts& p = *copy.parts_;
     const std::string target(name);
     // The name is not looked at first: the copy is made, and the link refuses a taken name.
-    return failIfExists ? NameUnnamed(p.Src, p.Out.Get(), target, false, p.Copied, made)
-                        : NameReplacing(p.Src, p.Out, target, p.Copied, made);
+    CopyResult r = failIfExists ? NameUnnamed(p.Src, p.Out.Get(), target, false, p.Copied, made)
+                                : NameReplacing(p.Src, p.Out, target, p.Copied, made);
+    TellSource(p.Src.St, r);
+    return r;
 }
 
 CopyResult OutputFolder::WriteFile(std::string_view name, std::string_view bytes, bool failIfExists, MadeFile* made)

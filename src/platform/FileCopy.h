@@ -53,6 +53,11 @@ struct CopyResult {
     int Error = 0;             // errno of the step that failed; 0 when copied
     std::uint64_t Bytes = 0;   // bytes written when copied
     std::string Detail;        // with ConversionFailed: what the converter said; with CopiedUntagged: why
+    // The source as the copy opened it, before its bytes were read (for the run's journal); where
+    // SourceSeen is false the copy did not tell.
+    bool SourceSeen = false;
+    std::uint64_t SourceSize = 0;
+    std::int64_t SourceMtimeNs = 0;
 
     // The copy is there (tagged or not); a copy that read back wrong is not.
     bool Ok() const { return Status == CopyStatus::Copied || Status == CopyStatus::CopiedUntagged; }
