@@ -1022,7 +1022,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>UpdateRun</name>
     <message>
-        <location filename="../src/core/UpdateRun.cpp" line="+234"/>
+        <location filename="../src/core/UpdateRun.cpp" line="+235"/>
         <source>そのまま</source>
         <translation>Keep</translation>
     </message>
@@ -1108,8 +1108,16 @@ Choose an output folder that starts with “/” before copying.</translation>
             <numerusform>%n copies whose entries left the list will be kept.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <location line="+6"/>
+        <source>%n 件は、同じ名前のファイルがすでに出力先にあります (このツールが作ったと確かめられないファイルは、名前を変えることも削除することもしません)。</source>
+        <translation>
+            <numerusform>%n entry finds a file of its name in the output folder already (a file this tool cannot prove it made is never renamed or removed).</numerusform>
+            <numerusform>%n entries find a file of their name in the output folder already (a file this tool cannot prove it made is never renamed or removed).</numerusform>
+        </translation>
+    </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>更新しますか?</source>
         <translation>Update it?</translation>
     </message>

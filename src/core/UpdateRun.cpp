@@ -9,6 +9,7 @@
 #include "platform/RenameSet.h"
 #include "platform/Temporaries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -303,6 +304,13 @@ std::string UpdateConfirmText(const std::string& outputDir, const core::UpdatePl
         text += Tr("UpdateRun", "リストから外れたコピー %n 件を削除します。", nullptr, plan.Removed.size()) + "\n";
     if (!plan.Kept.empty())
         text += Tr("UpdateRun", "リストから外れたコピー %n 件は残します。", nullptr, plan.Kept.size()) + "\n";
+    // Files of the same name that are not copies this program can prove its own (another machine's
+    // run, the user's): said before, since the guard then refuses those entries.
+    const auto conflicts = static_cast<std::size_t>(
+        std::count_if(plan.Steps.begin(), plan.Steps.end(), [](const core::UpdateStep& s) { return s.Conflict; }));
+    if (conflicts > 0)
+        text += Tr("UpdateRun", "%n 件は、同じ名前のファイルがすでに出力先にあります (このツールが作ったと確かめられないファイルは、名前を変えることも削除することもしません)。",
+                   nullptr, conflicts) + "\n";
     text += Tr("UpdateRun", "更新しますか?");
     return text;
 }

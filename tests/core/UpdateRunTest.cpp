@@ -263,4 +263,23 @@ TEST_F(UpdateRun, ACopyAnOlderJournalRecordedIsNeverRenamed)
     EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"AA001_x", "the song x\n"}, {"AA002_a", "the song a\n"}}));
 }
 
+// The question names what the update will do, and the names it will find taken by files it cannot
+// prove its own (a stick filled on another machine), which it leaves.
+TEST(UpdateQuestion, NamesTheRemovalsAndTheTakenNames)
+{
+    core::UpdatePlan plan;
+    plan.Steps.resize(3);
+    plan.Steps[0].Action = UpdateAction::Keep;
+    plan.Steps[1].Action = UpdateAction::Copy;
+    plan.Steps[1].Conflict = true;
+    plan.Steps[2].Action = UpdateAction::Copy;
+    plan.Removed = {"AA004_old.mp3"};
+    const std::string text = UpdateConfirmText("/media/stick/", plan);
+    EXPECT_NE(text.find("そのまま 1 件、名前を変更 0 件、コピー 2 件、削除 1 件"), std::string::npos) << text;
+    EXPECT_NE(text.find("リストから外れたコピー 1 件を削除します。"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 件は、同じ名前のファイルがすでに出力先にあります"), std::string::npos) << text;
+    plan.Steps[1].Conflict = false;
+    EXPECT_EQ(UpdateConfirmText("/media/stick/", plan).find("同じ名前のファイル"), std::string::npos);
+}
+
 }  // namespace
