@@ -1,6 +1,7 @@
 #include "platform/EntryReorder.h"
 
 #include "platform/FileHandle.h"
+#include "platform/MadeFile.h"
 #include "platform/Temporaries.h"
 
 #include <cerrno>
@@ -30,11 +31,17 @@ int MoveChecked(int fromFd, const std::string& name, int toFd)
         return EEXIST;
     if (errno != ENOENT)
         return errno;
-    if (renameat2(fromFd, name.c_str(), toFd, name.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    struct stat before;
+    if (fstatat(fromFd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    return renameat(fromFd, name.c_str(), toFd, name.c_str()) == 0 ? 0 : errno;
+    if (renameat2(fromFd, name.c_str(), toFd, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+        if (renameat(fromFd, name.c_str(), toFd, name.c_str()) != 0)
+            return errno;
+    }
+    KeepTimesOverRename(toFd, name.c_str(), before);
+    return 0;
 }
 
 void Flush(int dirFd)

@@ -110,6 +110,16 @@ void TakeStat(const struct stat& st, const IdentityRules& rules, MadeFile& made)
     made.CtimeNs = rules.Ctime ? Ns(st.st_ctim) : 0;
 }
 
+void KeepTimesOverRename(int dirFd, const char* name, const struct stat& before)
+{
+    struct stat now;
+    if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) || now.st_size != before.st_size ||
+        Ns(now.st_mtim) == Ns(before.st_mtim))
+        return;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    (void)utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW);
+}
+
 bool StillAsMade(int fd, const struct stat& st, const MadeFile& made, const IdentityRules& rules)
 {
     std::uint64_t hash = 0;

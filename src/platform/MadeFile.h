@@ -58,6 +58,11 @@ IdentityRules RulesFor(const MediumInfo& medium);
 // Size, times and identity from what stat told; ctime only where the rules keep it.
 void TakeStat(const struct stat& st, const IdentityRules& rules, MadeFile& made);
 
+// After a rename that gave dirFd's file name a new modification time, gives it back the times
+// before had: fusefat stamps a renamed file with the time of the rename, and an update knows its
+// copies again by their times. Best effort; nothing where the time did not change.
+void KeepTimesOverRename(int dirFd, const char* name, const struct stat& before);
+
 // True when what stat told st of a file is the copy as made: the same size, times and identity, its
 // content not read. What an update knows its copies by, where reading every copy would cost it
 // about as much as making them again; a recorded file without a hash is never taken for one.

@@ -1,6 +1,7 @@
 #include "platform/RenameSet.h"
 
 #include "platform/FileHandle.h"
+#include "platform/MadeFile.h"
 #include "platform/Temporaries.h"
 
 #include <cctype>
@@ -331,7 +332,10 @@ public:
         } else if (errno != ENOENT) {
             return errno;
         }
-        return renameat(dirFd_, from.c_str(), dirFd_, to.c_str()) == 0 ? 0 : errno;
+        if (renameat(dirFd_, from.c_str(), dirFd_, to.c_str()) != 0)
+            return errno;
+        KeepTimesOverRename(dirFd_, to.c_str(), src);
+        return 0;
     }
 
 private:

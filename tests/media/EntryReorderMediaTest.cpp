@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace sortena::testing {
 namespace {
@@ -78,6 +82,11 @@ protected:
 
 TEST_P(EntryOrderOnMedia, FilesOutOfOrderAreInTheListsOrderOnTheMediumAndTheUsersFileStays)
 {
+    // An update knows a copy by its time: a move that stamped its own on one would leave it unknown.
+    constexpr std::time_t Long = 1600000000;
+    const struct timespec longAgo[2] = {{Long, 0}, {Long, 0}};
+    for (const std::string& name : Copies)
+        ASSERT_EQ(utimensat(AT_FDCWD, (Dir + "/" + name).c_str(), longAgo, 0), 0) << name;
     bool shown = false;
     {
         const FileHandle dirFd = OpenDir();
@@ -95,6 +104,11 @@ TEST_P(EntryOrderOnMedia, FilesOutOfOrderAreInTheListsOrderOnTheMediumAndTheUser
     ASSERT_TRUE(Fs->Remount()) << Fs->Error();
     EXPECT_EQ(CopiesIn(EntryNames(OpenDir().Get())), Copies);
     EXPECT_EQ(AllThere(), "");
+    for (const std::string& name : Copies) {
+        struct stat st;
+        ASSERT_EQ(stat((Dir + "/" + name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mtim.tv_sec, Long) << name;
+    }
 
     // One removed, one added in its entry: where readdir shows the order, only the files from the
     // first out of place on are moved.

@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace sortena::testing {
 namespace {
@@ -134,6 +138,36 @@ TEST_P(RenamesOnMedia, KilledAtRandomMomentsAWholeFolderShiftedByOneIsFinished)
         }
     }
     EXPECT_GT(killed, 0);
+}
+
+// fusefat stamps a renamed file with the time of the rename; an update knows its copies by their
+// times, so every rename keeps them, when run through and when finished after a kill.
+TEST_P(RenamesOnMedia, RenamedFilesKeepTheirTimes)
+{
+    const std::string counted = FreshDir("count");
+    MakeFiles(counted, EveryShapeFiles);
+    const int steps = StepsOf(counted, EveryShape);
+    constexpr std::time_t Long = 1600000000;  // even: FAT keeps two seconds
+    for (const int killAt : {steps, steps / 2}) {
+        SCOPED_TRACE("killed before step " + std::to_string(killAt) + " of " + std::to_string(steps));
+        const std::string dir = FreshDir("times" + std::to_string(killAt));
+        MakeFiles(dir, EveryShapeFiles);
+        const struct timespec times[2] = {{Long, 0}, {Long, 0}};
+        for (const std::string& name : EveryShapeFiles)
+            ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/" + name).c_str(), times, 0), 0) << name;
+        EXPECT_EQ(KilledAtStep(dir, EveryShape, killAt), killAt < steps);
+        if (CanRemount()) {
+            ASSERT_TRUE(Fs->Remount()) << Fs->Error();
+        }
+        Finish(dir);
+        const FolderState after = ReadFolder(dir);
+        ASSERT_EQ(AllRenamed(after, EveryShapeFiles, EveryShape), "");
+        for (const auto& [name, content] : after.Files) {
+            struct stat st;
+            ASSERT_EQ(stat((dir + "/" + name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mtim.tv_sec, Long) << name;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, RenamesOnMedia,

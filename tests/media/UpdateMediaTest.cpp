@@ -224,6 +224,45 @@ TEST_P(UpdateOnMedia, AKilledUpdateOfSwappedNamesIsFinishedByTheNextUpdate)
         EXPECT_EQ(entry.at("status"), "kept") << entry.at("target");
 }
 
+// An update killed once its renames were made, before it could note them done: the next update,
+// after the stick was put back, still knows the renamed copies as ours and keeps them. The songs are
+// old, so a rename that stamped its own time on a copy would leave it unknown.
+TEST_P(UpdateOnMedia, CopiesRenamedBeforeAKillAreKeptByTheNextUpdate)
+{
+    const Song x{"m", "x.mp3"}, y{"m", "y.mp3"}, z{"m", "z.mp3"};
+    MakeSongs({x, y, z}, 3);
+    const struct timespec longAgo[2] = {{1600000000, 0}, {1600000000, 0}};
+    for (const Song& s : {x, y, z})
+        ASSERT_EQ(utimensat(AT_FDCWD, SourceOf(s).c_str(), longAgo, 0), 0);
+    WriteList({x, y, z});
+    ASSERT_EQ(Run({"--quiet", List}).ExitCode, 0);
+    const std::vector<Song> after{z, x};  // y removed: x and z each take the name before theirs
+    WriteList(after);
+
+    const int code = InChild([&] {
+        ListDocument doc;
+        if (doc.Open(List))
+            return 3;
+        const CopyPlan plan = MakeCopyPlan(doc.DataList, doc.Request(false, true));
+        const FolderUpdate update = PlanFolderUpdate(plan, false, true);
+        RunJournal journal(plan.Info.OutputDir);
+        const platform::FileHandle dir(open(Out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ApplyUpdate(dir.Get(), plan, update, journal, [&] {
+            if (Exists(Out + "/" + Target(0, z)))
+                _exit(9);
+        });
+        return 0;
+    });
+    ASSERT_EQ(code, 9) << "killed once the last rename was made";
+    ASSERT_TRUE(Fs->Remount()) << Fs->Error();
+
+    const ProcessResult r = Run({"--update", "--json", List});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    for (const json& entry : json::parse(r.Out).at("entries"))
+        EXPECT_EQ(entry.at("status"), "kept") << entry.at("target");
+    ExpectCopiesOf(after);
+}
+
 INSTANTIATE_TEST_SUITE_P(Media, UpdateOnMedia,
                          ::testing::Values(UpdateFs{"fat32", FsKind::Fat32}, UpdateFs{"exfat", FsKind::ExFat}),
                          [](const auto& info) { return std::string(info.param.Name); });
