@@ -172,6 +172,59 @@ bool ReadJournal(const std::string& path, RunRecord& run)
     return true;
 }
 
+// The output folder and the medium a journal's run went into, from its first lines alone: the
+// head of a journal a run is still writing, or of an older kind (no medium), is read the same.
+bool ReadJournalHead(const std::string& path, std::string& output, std::string& medium)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string bytes(2 * PATH_MAX + 256, '\0');
+    struct stat st;
+    const ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? pread(fd, bytes.data(), bytes.size(), 0) : -1;
+    close(fd);
+    if (n <= 0)
+        return false;
+    bytes.resize(static_cast<std::size_t>(n));
+    const bool v1 = std::string_view(bytes).starts_with(MagicV1);
+    if (!v1 && !std::string_view(bytes).starts_with(MagicV2) && !std::string_view(bytes).starts_with(Magic))
+        return false;
+    std::istringstream in(std::move(bytes));
+    in.seekg(static_cast<std::streamoff>(Magic.size()));
+    std::string word;
+    if (!(in >> word) || word != "output" || in.get() != ' ' || !ReadText(in, output))
+        return false;
+    medium.clear();
+    return v1 || ((in >> word) && word == "medium" && in.get() == ' ' && ReadText(in, medium));
+}
+
+// Which of the journals (oldest first) go so that count are left over. The oldest go first, but the
+// newest journal of each output folder on its medium stays while older journals of other folders
+// can go in its place: an update of that folder knows its copies by it, and a folder filled long
+// ago would otherwise have its journal pushed out by runs into other folders.
+std::vector<std::string> JournalsToRemove(const std::string& folder, const std::vector<std::string>& names,
+                                          std::size_t count)
+{
+    std::vector<bool> newestOfFolder(names.size(), false);
+    std::set<std::pair<std::string, std::string>> seen;
+    for (std::size_t i = names.size(); i-- > 0;) {
+        std::string output;
+        std::string medium;
+        if (ReadJournalHead(folder + "/" + names[i], output, medium))
+            newestOfFolder[i] = seen.emplace(std::move(output), std::move(medium)).second;
+    }
+    // First the journals that are no folder's newest, oldest first; then, where that is not enough
+    // (more folders than kept runs), the oldest folders' newest.
+    std::vector<std::string> gone;
+    for (const bool newest : {false, true}) {
+        for (std::size_t i = 0; i < names.size() && gone.size() < count; ++i) {
+            if (newestOfFolder[i] == newest)
+                gone.push_back(names[i]);
+        }
+    }
+    return gone;
+}
+
 // The journal's lock, taken without waiting: -1 (errno EWOULDBLOCK) while its run still goes.
 int LockJournal(const std::string& path)
 {
@@ -224,9 +277,9 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped)
     std::vector<std::string> old = JournalFiles(folder);
     if (old.size() + 1 >= KeptRuns + KeptRunsSlack) {
         std::sort(old.begin(), old.end());
-        old.resize(old.size() - KeptRuns + 1);
-        pruner_ = std::thread([folder, old = std::move(old)] {
-            for (const std::string& name : old)
+        const std::size_t count = old.size() - KeptRuns + 1;
+        pruner_ = std::thread([folder, old = std::move(old), count] {
+            for (const std::string& name : JournalsToRemove(folder, old, count))
                 unlink((folder + "/" + name).c_str());
         });
     }

@@ -174,7 +174,9 @@ std::string NotOurRunText();
 std::string UndoResultText(const UndoResult& result);
 
 // How many runs the state folder keeps: older journals go when a new run starts, down to KeptRuns,
-// once there are KeptRuns + KeptRunsSlack of them, so that most runs remove none.
+// once there are KeptRuns + KeptRunsSlack of them, so that most runs remove none. The newest run
+// into each output folder (on its medium) is among those kept while there are older runs to remove
+// instead, so that the folder can still be brought up to date.
 inline constexpr std::size_t KeptRuns = 20;
 inline constexpr std::size_t KeptRunsSlack = 8;
 

@@ -350,4 +350,28 @@ TEST_F(Journals, OnlyTheLastRunsAreKept)
     EXPECT_LT(kept, made.size()) << "the oldest went";
 }
 
+// A folder filled long ago keeps its newest run while runs into another folder push the rest out:
+// an update of it knows its copies by that journal.
+TEST_F(Journals, TheNewestRunOfEachFolderStaysWhileOthersCanGo)
+{
+    const std::string stick = Tmp.MakeDir("stick");
+    std::string older;
+    std::string newest;
+    for (std::string* path : {&older, &newest}) {
+        RunJournal journal(stick);
+        journal.Finish();
+        *path = journal.Path();
+    }
+    for (std::size_t i = 0; i < KeptRuns + 2 * KeptRunsSlack; ++i) {
+        RunJournal journal(Out);
+        journal.Finish();
+    }
+    std::vector<std::string> paths;
+    for (const RunRecord& r : KnownRuns())
+        paths.push_back(r.JournalPath);
+    EXPECT_LT(paths.size(), KeptRuns + KeptRunsSlack);
+    EXPECT_NE(std::find(paths.begin(), paths.end(), newest), paths.end()) << "the stick's newest run stays";
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), older), paths.end()) << "its older run went";
+}
+
 }  // namespace
