@@ -122,7 +122,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
             if (struct stat st; !seen && stat(e.Source.c_str(), &st) == 0) {
                 seen = true;
                 source.Size = static_cast<std::uint64_t>(st.st_size);
-                source.MtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+                source.MtimeNs = platform::TimeNs(st.st_mtim);
             }
             journal.Note(e.Target, replacing, made, seen ? &source : nullptr);
             playlist.Add(e);

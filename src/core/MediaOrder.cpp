@@ -1,5 +1,7 @@
 #include "core/MediaOrder.h"
 
+#include "platform/MadeFile.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -13,7 +15,7 @@ std::optional<std::int64_t> ReadModifiedTime(const std::string& path)
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return std::nullopt;
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return platform::TimeNs(st.st_mtim);
 }
 
 namespace {

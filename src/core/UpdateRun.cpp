@@ -21,10 +21,7 @@ namespace sortena {
 
 namespace {
 
-std::int64_t MtimeNs(const struct stat& st)
-{
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
+std::int64_t MtimeNs(const struct stat& st) { return platform::TimeNs(st.st_mtim); }
 
 // A journal's record that may prove a file of the folder ours, with how strictly.
 struct Candidate {

@@ -550,7 +550,7 @@ void TellSource(const struct stat& st, CopyResult& r)
 {
     r.SourceSeen = true;
     r.SourceSize = static_cast<std::uint64_t>(st.st_size);
-    r.SourceMtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    r.SourceMtimeNs = TimeNs(st.st_mtim);
 }
 
 }  // namespace

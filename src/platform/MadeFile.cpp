@@ -14,12 +14,12 @@
 
 namespace sortena::platform {
 
-namespace {
-
-std::int64_t Ns(const struct timespec& t)
+std::int64_t TimeNs(const struct timespec& t)
 {
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
+
+namespace {
 
 bool ReadAt(int fd, char* data, std::size_t size, std::uint64_t offset)
 {
@@ -106,15 +106,15 @@ void TakeStat(const struct stat& st, const IdentityRules& rules, MadeFile& made)
 {
     made.Id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     made.Size = static_cast<std::uint64_t>(st.st_size);
-    made.MtimeNs = Ns(st.st_mtim);
-    made.CtimeNs = rules.Ctime ? Ns(st.st_ctim) : 0;
+    made.MtimeNs = TimeNs(st.st_mtim);
+    made.CtimeNs = rules.Ctime ? TimeNs(st.st_ctim) : 0;
 }
 
 void KeepTimesOverRename(int dirFd, const char* name, const struct stat& before)
 {
     struct stat now;
     if (fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) || now.st_size != before.st_size ||
-        Ns(now.st_mtim) == Ns(before.st_mtim))
+        TimeNs(now.st_mtim) == TimeNs(before.st_mtim))
         return;
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     (void)utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW);
@@ -130,7 +130,7 @@ bool LooksAsMade(const struct stat& st, const MadeFile& made, const IdentityRule
 {
     if (made.Kind == HashKind::None)
         return false;
-    const std::int64_t mtime = Ns(st.st_mtim);
+    const std::int64_t mtime = TimeNs(st.st_mtim);
     const std::int64_t apart = mtime > made.MtimeNs ? mtime - made.MtimeNs : made.MtimeNs - mtime;
     if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != made.Size || apart > rules.TimeSlackNs)
         return false;
@@ -139,7 +139,7 @@ bool LooksAsMade(const struct stat& st, const MadeFile& made, const IdentityRule
     if (rules.Inode && static_cast<std::uint64_t>(st.st_ino) != made.Id.Ino)
         return false;
     // Recorded where the medium keeps it: a file rewritten with its time put back has a new one.
-    return !(rules.Ctime && made.CtimeNs != 0 && Ns(st.st_ctim) != made.CtimeNs);
+    return !(rules.Ctime && made.CtimeNs != 0 && TimeNs(st.st_ctim) != made.CtimeNs);
 }
 
 bool IsPrefixOf(int fd, std::uint64_t size, int sourceFd)

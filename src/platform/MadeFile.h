@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 struct stat;
 
@@ -57,6 +58,8 @@ IdentityRules RulesFor(const MediumInfo& medium);
 
 // Size, times and identity from what stat told; ctime only where the rules keep it.
 void TakeStat(const struct stat& st, const IdentityRules& rules, MadeFile& made);
+// A file's time as nanoseconds since the epoch, as the journals record times.
+std::int64_t TimeNs(const struct timespec& t);
 
 // After a rename that gave dirFd's file name a new modification time, gives it back the times
 // before had: fusefat stamps a renamed file with the time of the rename, and an update knows its

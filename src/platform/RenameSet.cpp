@@ -45,10 +45,7 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::int64_t MtimeNs(const struct stat& st)
-{
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-}
+std::int64_t MtimeNs(const struct stat& st) { return TimeNs(st.st_mtim); }
 
 // Names go into the journal's lines with the bytes that would break a line or a field escaped.
 std::string Encode(std::string_view name)

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -72,6 +73,23 @@ protected:
         for (const Song& s : songs)
             text += "AA," + s.Name + "," + Src + s.Folder + "/\r\n";
         WriteFile(List, text);
+    }
+
+    // The update of the list file, in a child process that beforeStep may end (_exit) before any
+    // step of the renames: the child's exit code, 0 where it ran through.
+    int UpdateInChild(const std::function<void()>& beforeStep)
+    {
+        return InChild([&] {
+            ListDocument doc;
+            if (doc.Open(List))
+                return 3;
+            const CopyPlan plan = MakeCopyPlan(doc.DataList, doc.Request(false, true));
+            const FolderUpdate update = PlanFolderUpdate(plan, false, true);
+            RunJournal journal(plan.Info.OutputDir);
+            const platform::FileHandle dir(open(Out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ApplyUpdate(dir.Get(), plan, update, journal, beforeStep);
+            return 0;
+        });
     }
 
     ProcessResult Run(const std::vector<std::string>& args)
@@ -179,20 +197,10 @@ TEST_P(UpdateOnMedia, AKilledUpdateOfSwappedNamesIsFinishedByTheNextUpdate)
         WriteFile(SourceOf(x), "x, mastered again: a new file at the same path\n");
         WriteList(after);
 
-        const int code = InChild([&] {
-            ListDocument doc;
-            if (doc.Open(List))
-                return 3;
-            const CopyPlan plan = MakeCopyPlan(doc.DataList, doc.Request(false, true));
-            const FolderUpdate update = PlanFolderUpdate(plan, false, true);
-            RunJournal journal(plan.Info.OutputDir);
-            const platform::FileHandle dir(open(Out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            int step = 0;
-            ApplyUpdate(dir.Get(), plan, update, journal, [&] {
-                if (++step == killAt)
-                    _exit(9);
-            });
-            return 0;
+        int step = 0;
+        const int code = UpdateInChild([&] {
+            if (++step == killAt)
+                _exit(9);
         });
         ASSERT_TRUE(code == 9 || code == 0) << code;
         ranThrough = code == 0;
@@ -239,19 +247,9 @@ TEST_P(UpdateOnMedia, CopiesRenamedBeforeAKillAreKeptByTheNextUpdate)
     const std::vector<Song> after{z, x};  // y removed: x and z each take the name before theirs
     WriteList(after);
 
-    const int code = InChild([&] {
-        ListDocument doc;
-        if (doc.Open(List))
-            return 3;
-        const CopyPlan plan = MakeCopyPlan(doc.DataList, doc.Request(false, true));
-        const FolderUpdate update = PlanFolderUpdate(plan, false, true);
-        RunJournal journal(plan.Info.OutputDir);
-        const platform::FileHandle dir(open(Out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        ApplyUpdate(dir.Get(), plan, update, journal, [&] {
-            if (Exists(Out + "/" + Target(0, z)))
-                _exit(9);
-        });
-        return 0;
+    const int code = UpdateInChild([&] {
+        if (Exists(Out + "/" + Target(0, z)))
+            _exit(9);
     });
     ASSERT_EQ(code, 9) << "killed once the last rename was made";
     ASSERT_TRUE(Fs->Remount()) << Fs->Error();
