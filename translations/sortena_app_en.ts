@@ -971,7 +971,7 @@ Please enter another category.</translation>
 <context>
     <name>sortena::TSetFmtDlg</name>
     <message>
-        <location filename="../src/app/SetFmt.cpp" line="+98"/>
+        <location filename="../src/app/SetFmt.cpp" line="+99"/>
         <source>書式設定ダイアログ</source>
         <translation>Numbering Format</translation>
     </message>
@@ -1039,11 +1039,12 @@ Please enter another category.</translation>
     </message>
     <message>
         <location line="+4"/>
+        <location line="+264"/>
         <source>すべて</source>
         <translation>all</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-263"/>
         <source>拡張子をコンマで区切って (mp3,m4a,wma)。ほかの形式の曲は変換します (ffmpeg)</source>
         <translation>Extensions separated by commas (mp3,m4a,wma); songs in other formats are converted (ffmpeg)</translation>
     </message>
@@ -1093,7 +1094,7 @@ Please enter another category.</translation>
         <translation>Puts this many copies into each of the folders 01, 02, …; 0 for no limit</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+11"/>
         <source>コピーのタグ</source>
         <translation>Tags of the copies</translation>
     </message>
@@ -1114,11 +1115,12 @@ Please enter another category.</translation>
     </message>
     <message>
         <location line="+3"/>
+        <location line="+208"/>
         <source>MP3 のタグを ID3v2.3 で書き、ID3v1.1 も添えます (古い機器向け)</source>
         <translation>Writes MP3 tags as ID3v2.3, with an ID3v1.1 tag beside them (for older devices)</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="-158"/>
         <source>接頭語に使えない文字があります (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  と制御文字)。</source>
         <translation>The prefix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
     </message>
@@ -1128,7 +1130,12 @@ Please enter another category.</translation>
         <translation>The suffix holds a character that cannot be used (,  \  /  :  *  ?  &quot;  &lt;  &gt;  |  and control characters).</translation>
     </message>
     <message>
-        <location line="+132"/>
+        <location line="+148"/>
+        <source>機器 (%1) の設定です</source>
+        <translation>Set by the device (%1)</translation>
+    </message>
+    <message>
+        <location line="+23"/>
         <source>機器で再生できる形式は、拡張子をコンマで区切って入力して下さい (mp3,m4a,wma)。</source>
         <translation>Enter the formats the device plays as extensions separated by commas (mp3,m4a,wma).</translation>
     </message>

@@ -867,7 +867,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+761"/>
+        <location filename="../src/core/RunJournal.cpp" line="+814"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>
@@ -1022,7 +1022,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>UpdateRun</name>
     <message>
-        <location filename="../src/core/UpdateRun.cpp" line="+235"/>
+        <location filename="../src/core/UpdateRun.cpp" line="+232"/>
         <source>そのまま</source>
         <translation>Keep</translation>
     </message>

@@ -5,6 +5,7 @@
 #include "app/DialogPlace.h"
 #include "core/CRuntime.h"
 #include "core/DeviceNames.h"
+#include "core/DeviceRun.h"
 #include "core/ListOps.h"
 
 #include <QCheckBox>
@@ -213,12 +214,10 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     DeviceLabel->setBuddy(DeviceCmb);
     FolderSizeLabel->setBuddy(FolderSizeEdit);
     // A device picked brings its folder size, which the field then holds and may change.
-    connect(DeviceCmb, &QComboBox::activated, this, [this](int index) {
-        const QString name = DeviceCmb->itemData(index).toString();
-        for (const DeviceProfile& profile : profiles_) {
-            if (QString::fromStdString(profile.Name) == name && profile.Options.FolderSize)
-                FolderSizeEdit->setValue(static_cast<int>(*profile.Options.FolderSize));
-        }
+    connect(DeviceCmb, &QComboBox::activated, this, [this] {
+        if (const DeviceProfile* profile = ChosenProfile(); profile && profile->Options.FolderSize)
+            FolderSizeEdit->setValue(static_cast<int>(*profile->Options.FolderSize));
+        ShowDeviceChoices();
     });
 
     // For a device that orders by the tags, or reads only older ones; the sources keep theirs.
@@ -235,6 +234,13 @@ TSetFmtDlg::TSetFmtDlg(QWidget* owner, Desktop& shell)
     Id3v23Check->setObjectName(QStringLiteral("Id3v23Check"));
     Id3v23Check->setGeometry(16, 68, 297, 18);
     Id3v23Check->setToolTip(tr("MP3 のタグを ID3v2.3 で書き、ID3v1.1 も添えます (古い機器向け)"));
+    for (auto [box, own] : {std::pair{TagTrackCheck, &CopyTagOptions::Track}, std::pair{TagTitleCheck, &CopyTagOptions::Title},
+                            std::pair{Id3v23Check, &CopyTagOptions::Id3v23}}) {
+        connect(box, &QCheckBox::clicked, this, [this, own](bool on) {
+            ownTags_.*own = on;
+            ShowDeviceChoices();
+        });
+    }
 
     setTabOrder(OK, Cancel);
     setTabOrder(Cancel, PreEdit);
@@ -369,6 +375,7 @@ void TSetFmtDlg::SetDevice(const ProgramOptions& options)
     }
     DeviceCmb->setCurrentIndex(std::max(item, 0));
     FolderSizeEdit->setValue(static_cast<int>(std::min(options.FolderSize, MaxFolderSize)));
+    ShowDeviceChoices();
 }
 
 void TSetFmtDlg::SetDevices(const std::vector<DeviceProfile>& profiles)
@@ -394,16 +401,54 @@ void TSetFmtDlg::DeviceValues(ProgramOptions& options) const
 
 void TSetFmtDlg::SetTags(const ProgramOptions& options)
 {
-    TagTrackCheck->setChecked(options.TagTrack);
-    TagTitleCheck->setChecked(options.TagTitle);
-    Id3v23Check->setChecked(options.Id3v23);
+    ownTags_ = CopyTagOptions{options.TagTrack, options.TagTitle, options.Id3v23};
+    ShowDeviceChoices();
 }
 
 void TSetFmtDlg::TagValues(ProgramOptions& options) const
 {
-    options.TagTrack = TagTrackCheck->isChecked();
-    options.TagTitle = TagTitleCheck->isChecked();
-    options.Id3v23 = Id3v23Check->isChecked();
+    options.TagTrack = ownTags_.Track;
+    options.TagTitle = ownTags_.Title;
+    options.Id3v23 = ownTags_.Id3v23;
+}
+
+const DeviceProfile* TSetFmtDlg::ChosenProfile() const
+{
+    const std::string name = DeviceCmb->currentData().toString().toStdString();
+    for (const DeviceProfile& profile : profiles_) {
+        if (!name.empty() && profile.Name == name)
+            return &profile;
+    }
+    return nullptr;
+}
+
+void TSetFmtDlg::ShowDeviceChoices()
+{
+    // What a run would take, by the run's own rule for a profile over the user's choices.
+    DeviceChoice choice;
+    const DeviceProfile* profile = ChosenProfile();
+    if (profile)
+        choice.Profile = *profile;
+    PlanRequest request;
+    request.Tags = ownTags_;
+    ApplyDevice(choice, nullptr, request);
+    const QString byDevice = profile ? tr("機器 (%1) の設定です").arg(QString::fromStdString(profile->Name)) : QString();
+    for (auto [box, own] : {std::pair{TagTrackCheck, &CopyTagOptions::Track}, std::pair{TagTitleCheck, &CopyTagOptions::Title},
+                            std::pair{Id3v23Check, &CopyTagOptions::Id3v23}}) {
+        const bool forced = request.Tags.*own && !(ownTags_.*own);
+        box->setChecked(request.Tags.*own);
+        box->setEnabled(!forced);
+        if (box != Id3v23Check)
+            box->setToolTip(forced ? byDevice : QString());
+    }
+    Id3v23Check->setToolTip(Id3v23Check->isEnabled() ? tr("MP3 のタグを ID3v2.3 で書き、ID3v1.1 も添えます (古い機器向け)")
+                                                     : byDevice);
+    QString formats;
+    if (profile) {
+        for (const std::string& format : profile->Formats)
+            formats += (formats.isEmpty() ? QString() : QStringLiteral(",")) + QString::fromStdString(format);
+    }
+    PlaysEdit->setPlaceholderText(formats.isEmpty() ? tr("すべて") : formats);
 }
 
 void TSetFmtDlg::accept()

@@ -5,6 +5,7 @@
 // collects the values; the window stores them.
 #pragma once
 
+#include "core/CopyTags.h"
 #include "core/DeviceProfile.h"
 #include "core/Naming.h"
 
@@ -125,9 +126,15 @@ private:
     void InitNumEditChange();
     void Refresh();
     void ColourWarning();
+    const DeviceProfile* ChosenProfile() const;
+    // Shows what the chosen device adds to the user's own choices: its tags checked and greyed, the
+    // formats it plays as the formats field's hint. The user's own choices are kept apart, so that
+    // another device, or none, gives them back.
+    void ShowDeviceChoices();
 
     Desktop& Shell;
     std::vector<DeviceProfile> profiles_;
+    CopyTagOptions ownTags_;  // as the user checked them; the boxes may show a device's on top
     std::size_t entryCount_ = 0;
     std::size_t longestCategory_ = 0;
     QString sampleText_;

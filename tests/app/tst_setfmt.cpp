@@ -868,7 +868,7 @@ void TstSetFmt::deviceAndFolderSizeReachTheSettingsAndTheRun()
     const QString config = win.Path(QStringLiteral("config"));
     QVERIFY(QDir().mkpath(config + QStringLiteral("/sortena/devices")));
     WriteBytes(config + QStringLiteral("/sortena/devices/stick.ini"),
-               "[Device]\nDescription=Stick\nFolderSize=7\nNumberOnlyNames=1\n");
+               "[Device]\nDescription=Stick\nFolderSize=7\nNumberOnlyNames=1\nID3v23=1\n\n[Plays]\nFormats=mp3,m4a\n");
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     const auto restore = qScopeGuard([&] { saved.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", saved); });
@@ -883,6 +883,22 @@ void TstSetFmt::deviceAndFolderSizeReachTheSettingsAndTheRun()
         dlg->DeviceCmb->setCurrentIndex(stick);
         emit dlg->DeviceCmb->activated(stick);
         QCOMPARE(dlg->FolderSizeEdit->value(), 7);
+        // What the device adds shows, greyed, over the user's own choices, which stay theirs.
+        QVERIFY(dlg->Id3v23Check->isChecked() && !dlg->Id3v23Check->isEnabled());
+        QVERIFY(!dlg->TagTrackCheck->isChecked() && dlg->TagTrackCheck->isEnabled());
+        QCOMPARE(dlg->PlaysEdit->placeholderText(), QStringLiteral("mp3,m4a"));
+        dlg->TagTrackCheck->click();
+        ProgramOptions own;
+        dlg->TagValues(own);
+        QVERIFY(own.TagTrack && !own.Id3v23);
+        dlg->DeviceCmb->setCurrentIndex(0);
+        emit dlg->DeviceCmb->activated(0);
+        QVERIFY(!dlg->Id3v23Check->isChecked() && dlg->Id3v23Check->isEnabled());
+        QVERIFY(dlg->TagTrackCheck->isChecked());
+        QCOMPARE(dlg->PlaysEdit->placeholderText(), QStringLiteral("すべて"));
+        dlg->TagTrackCheck->click();
+        dlg->DeviceCmb->setCurrentIndex(stick);
+        emit dlg->DeviceCmb->activated(stick);
         dlg->FolderSizeEdit->setValue(2);  // the field wins over the profile
         dlg->OK->click();
     });
