@@ -817,6 +817,11 @@ This desktop has no program to open it with.</translation>
         <source>「%1」を開けませんでした。</source>
         <translation>Could not open “%1”.</translation>
     </message>
+    <message>
+        <location filename="../src/app/Unit1Preview.cpp" line="+12"/>
+        <source>%1 編集 → 連番書式設定の「機器」で選び直して下さい。</source>
+        <translation>%1 Choose another under Device in Edit → Numbering Format.</translation>
+    </message>
 </context>
 <context>
     <name>sortena::TPreviewDlg</name>

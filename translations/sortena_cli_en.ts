@@ -96,7 +96,12 @@
         <translation>(You can also give the output folder with --out.)</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+16"/>
+        <source>%1 使える機器は --list-devices で一覧表示します。</source>
+        <translation>%1 --list-devices lists the devices there are.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>文字を扱う部品を読み込めないため、名前は ASCII にしません: %1</source>
         <translation>The text module cannot be loaded, so the names are not made ASCII: %1</translation>
     </message>
@@ -191,7 +196,7 @@
         <translation>Keeping: %1 (recorded in an older format, so it cannot be confirmed to be unchanged since the copy)</translation>
     </message>
     <message numerus="yes">
-        <location line="-508"/>
+        <location line="-510"/>
         <source>プレイリストの %n 件はファイルが見つからないため、リストに入れませんでした: %1 ほか %2 件</source>
         <translation>
             <numerusform>%n playlist entry was left out of the list because its file was not found: %1 and %2 more</numerusform>
@@ -220,7 +225,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+165"/>
+        <location line="+167"/>
         <source>%n 件中 %1 件がコピーされます (%2)。</source>
         <translation>
             <numerusform>%1 of %n file would be copied (%2).</numerusform>

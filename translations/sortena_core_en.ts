@@ -417,8 +417,8 @@ Check the copied files before removing the medium.</translation>
     </message>
     <message>
         <location line="+10"/>
-        <source>機器「%1」の設定が見つかりません (--list-devices で一覧を表示します)。</source>
-        <translation>No profile for device “%1” was found (--list-devices lists them).</translation>
+        <source>機器「%1」の設定が見つかりません。</source>
+        <translation>There is no profile for the device "%1".</translation>
     </message>
 </context>
 <context>

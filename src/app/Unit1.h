@@ -77,6 +77,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Why the device chosen cannot be used, and where the window lets the user choose another.
+    static QString DeviceProblemText(const std::string& problem);
     friend struct TMainWndProbe;
 
     // --- state

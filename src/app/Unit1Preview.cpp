@@ -7,6 +7,11 @@
 
 namespace sortena {
 
+QString TMainWnd::DeviceProblemText(const std::string& problem)
+{
+    return tr("%1 編集 → 連番書式設定の「機器」で選び直して下さい。").arg(QString::fromStdString(problem));
+}
+
 void TMainWnd::MmiRunPreviewClick()
 {
     PreviewActions actions;
@@ -16,6 +21,8 @@ void TMainWnd::MmiRunPreviewClick()
         input.Tags = CopyTagsOf(Options);
         input.Device = ChoiceOf(Options.Device, Options.FolderSize, DeviceProfileFolders(platform::ExecutablePath()),
                                 input.DeviceProblem);
+        if (!input.DeviceProblem.empty())
+            input.DeviceProblem = DeviceProblemText(input.DeviceProblem).toStdString();
         return input;
     };
     actions.RunAll = [this] { MmiRunNumberClick(); };

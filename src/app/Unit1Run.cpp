@@ -100,7 +100,7 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly, bool update)
     const DeviceChoice device =
         ChoiceOf(Options.Device, Options.FolderSize, DeviceProfileFolders(platform::ExecutablePath()), deviceProblem);
     if (!deviceProblem.empty()) {
-        Shell.MessageBox(this, QString::fromStdString(deviceProblem), tr("連番を付加してコピー"), MB_OK | MB_ICONWARNING);
+        Shell.MessageBox(this, DeviceProblemText(deviceProblem), tr("連番を付加してコピー"), MB_OK | MB_ICONWARNING);
         return;
     }
     ApplyDevice(device, &AsciiName, request);

@@ -408,7 +408,9 @@ int RunList(const RunOptions& options)
     if (!options.DeviceName.empty()) {
         DeviceProfileRead read = FindDeviceProfile(options.DeviceName, DeviceProfileFolders(platform::ExecutablePath()));
         if (!read.Profile) {
-            PrintError(read.Problem);
+            PrintError(read.NotFound ? Substitute(Tr("Commands", "%1 使える機器は --list-devices で一覧表示します。"),
+                                                  {read.Problem})
+                                     : read.Problem);
             return ExitBadInput;
         }
         device.Profile = std::move(read.Profile);

@@ -298,8 +298,8 @@ DeviceProfileRead FindDeviceProfile(std::string_view name, const std::vector<std
             return ReadDeviceProfile(file);
     }
     DeviceProfileRead read;
-    read.Problem = Substitute(Tr("DeviceProfile", "機器「%1」の設定が見つかりません (--list-devices で一覧を表示します)。"),
-                              {name});
+    read.Problem = Substitute(Tr("DeviceProfile", "機器「%1」の設定が見つかりません。"), {name});
+    read.NotFound = true;
     return read;
 }
 

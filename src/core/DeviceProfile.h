@@ -62,6 +62,7 @@ std::vector<std::string> DeviceProfileFolders(std::string_view exePath);
 struct DeviceProfileRead {
     std::optional<DeviceProfile> Profile;
     std::string Problem;  // why there is none, for the user; empty with a profile
+    bool NotFound = false;  // no folder has a profile of that name
 };
 
 // The profile of that name from the first folder that has it.

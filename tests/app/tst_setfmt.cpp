@@ -925,7 +925,11 @@ void TstSetFmt::deviceAndFolderSizeReachTheSettingsAndTheRun()
     win.Desktop.MessageAnswers.push_back(IDOK);
     win.Run();
     QCOMPARE(win.Desktop.Messages.size(), told + 1);
-    QVERIFY2(win.Desktop.Messages.back().Text.contains(QStringLiteral("stick")), qPrintable(win.Desktop.Messages.back().Text));
+    const QString said = win.Desktop.Messages.back().Text;
+    // It names the profile and where the window chooses another, not a command-line option.
+    QVERIFY2(said.contains(QStringLiteral("stick")) && said.contains(QStringLiteral("連番書式設定")) &&
+                 !said.contains(QStringLiteral("--")),
+             qPrintable(said));
     QCOMPARE(Listing(win.Out), (QStringList{"01", "02"}));
 }
 

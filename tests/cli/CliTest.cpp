@@ -1709,7 +1709,7 @@ TEST_F(Cli, DeviceProfilesApplyUnderTheCommandLine)
     EXPECT_EQ(ReadFile(Out + "01/" + first[0]), "song");
     EXPECT_EQ(Listing(Out + "02"), std::vector<std::string>{"AA003_c.mp3"});
 
-    for (const auto& [device, says] : {std::pair{"nothere", "nothere"}, std::pair{"broken", "FolderSize=many"},
+    for (const auto& [device, says] : {std::pair{"nothere", "--list-devices"}, std::pair{"broken", "FolderSize=many"},
                                        std::pair{"../x", "--device"}}) {
         const ProcessResult refused = Run({"--device", device, List});
         EXPECT_EQ(refused.ExitCode, 2) << device;

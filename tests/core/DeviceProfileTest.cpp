@@ -122,7 +122,8 @@ TEST(DeviceProfile, TheUsersFolderWinsAndANameNamesNothingElse)
 
     const DeviceProfileRead missing = FindDeviceProfile("radio", folders);
     EXPECT_FALSE(missing.Profile);
-    EXPECT_NE(missing.Problem.find("--list-devices"), std::string::npos) << missing.Problem;
+    EXPECT_TRUE(missing.NotFound);
+    EXPECT_NE(missing.Problem.find("radio"), std::string::npos) << missing.Problem;
     for (const char* name : {"../secret", "/etc/passwd", ".hidden", "-x", "", "a b", "曲"}) {
         EXPECT_FALSE(IsDeviceName(name)) << name;
         EXPECT_FALSE(FindDeviceProfile(name, folders).Profile) << name;
