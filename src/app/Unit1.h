@@ -225,9 +225,9 @@ private:
     // Takes back the last run that the journals know of, after asking.
     void MmiRunUndoClick();
     // The question before a run, from its plan: where, how many, what becomes of the files already
-    // there; breaks is how many numbers break the name order. When nothing would be copied, says so
-    // instead. True when the run may go on.
-    bool ConfirmRun(const CopyPlan& plan, std::size_t breaks);
+    // there, how many numbers break the name order. When nothing would be copied, says so instead.
+    // True when the run may go on.
+    bool ConfirmRun(const CopyPlan& plan);
     // The status line after a run: how many were copied where, or why nothing was.
     QString TellRun(const CopyRun& run);
     // A run shows its progress dialog when it lasts longer than this.

@@ -115,8 +115,7 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly, bool update)
     CopyRunOptions options;
     options.ShowAfterMs = ProgressDelayMs;
     options.BeforeEntry = RunEntryHook;
-    const std::size_t breaks = Doc.CountOrderBreaks(selectedOnly);
-    options.Confirm = [this, breaks](const CopyPlan& plan) { return ConfirmRun(plan, breaks); };
+    options.Confirm = [this](const CopyPlan& plan) { return ConfirmRun(plan); };
     // An update covers the whole list; its question names how many copies it removes.
     options.Update = update;
     options.ConfirmUpdate = [this, caption](const CopyPlan& plan, const FolderUpdate& planned) {
@@ -177,8 +176,11 @@ void TMainWnd::ExecNumberCopy(bool selectedOnly, bool update)
             Tell(told + QStringLiteral("　") + StatusLine->text());  // what the run did stays in view
 }
 
-bool TMainWnd::ConfirmRun(const CopyPlan& plan, std::size_t breaks)
+bool TMainWnd::ConfirmRun(const CopyPlan& plan)
 {
+    // Counted by the plan, which knows the device's folders: numbers that start again in each
+    // folder break nothing.
+    const std::size_t breaks = plan.Count(PlanStatus::OrderWarning);
     const PlanInfo& info = plan.Info;
     std::size_t copies = 0;
     PlanEntry probe;  // only its status is read

@@ -96,24 +96,6 @@ std::string ListDocument::OutDirRefusal() const
     return OutDirRefusalText(CheckOutputDirectory(OutDir), OutDir);
 }
 
-std::size_t ListDocument::CountOrderBreaks(bool selectedOnly) const
-{
-    const ListNumbering numbering(Format, DataList);
-    std::size_t count = 0;
-    std::optional<std::int64_t> first;
-    std::map<std::string_view, std::int64_t> categoryFirst;  // with PerCategory, each one's first
-    for (std::size_t i = 0; i < DataList.size(); ++i) {
-        if (selectedOnly && !(i < SelList.size() && SelList[i]))
-            continue;
-        const std::int64_t number = numbering.Number(i);
-        if (!first)
-            first = number;
-        const std::int64_t reference = Format.PerCategory ? categoryFirst.emplace(DataList[i].Cate, number).first->second : *first;
-        count += BreaksOrder(number, reference, Format.KetaNum) ? 1 : 0;
-    }
-    return count;
-}
-
 using EditKind = ListDocument::EditKind;
 
 std::vector<std::size_t> ListDocument::MoveOrder(EditKind kind, std::vector<bool> sel)

@@ -63,8 +63,6 @@ public:
     // relative folder is refused: it would be taken against whatever folder the program happened
     // to start in, and the copies would land somewhere else than the list means.
     std::string OutDirRefusal() const;
-    // How many copies of the run would have numbers that break the name order (BreaksOrder).
-    std::size_t CountOrderBreaks(bool selectedOnly) const;
 
     // --- the list commands
 

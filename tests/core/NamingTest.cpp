@@ -236,22 +236,16 @@ TEST(PerCategory, TheOrderIsCheckedWithinEachCategory)
     EXPECT_EQ(statuses(MakeCopyPlan(list, req)), (std::vector<PlanStatus>{R, R}));
     req.Selection = nullptr;
 
-    ListDocument doc;
-    doc.SetEntries(list);
-    doc.Format = req.Format;
-    EXPECT_EQ(doc.CountOrderBreaks(false), 1u);
-    EXPECT_FALSE(OrderWarningText(doc.Format, ListNumbering(doc.Format, list).Span()).empty());
-    doc.Format.PerCategory = false;
-    EXPECT_EQ(doc.CountOrderBreaks(false), 3u);
+    EXPECT_FALSE(OrderWarningText(req.Format, ListNumbering(req.Format, list).Span()).empty());
     req.Format.PerCategory = false;
     EXPECT_EQ(statuses(MakeCopyPlan(list, req)), (std::vector<PlanStatus>{R, R, W, W, W}));
 
-    doc.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 1, .InitNum = 1, .PerCategory = true};
+    req.Format = NamingFormat{.PreStr = "", .PstStr = "_", .KetaNum = 1, .InitNum = 1, .PerCategory = true};
     std::vector<TData> nineAndOne(9, TData("/d/", "x", "AA"));
     nineAndOne.push_back(TData("/d/", "y", "BA"));
-    doc.SetEntries(EntryList(nineAndOne));
-    EXPECT_EQ(OrderWarningText(doc.Format, ListNumbering(doc.Format, doc.DataList).Span()), "");
-    EXPECT_EQ(doc.CountOrderBreaks(false), 0u);
+    const EntryList tenInTwo(nineAndOne);
+    EXPECT_EQ(OrderWarningText(req.Format, ListNumbering(req.Format, tenInTwo).Span()), "");
+    EXPECT_EQ(MakeCopyPlan(tenInTwo, req).Count(PlanStatus::OrderWarning), 0u);
 }
 }  // namespace
 
