@@ -46,15 +46,17 @@ std::size_t CopyWorkers()
     return GivenWorkers().value_or(std::thread::hardware_concurrency() > 1 ? 2 : 1);
 }
 
-// Copies named ahead are filled by the pool where the kernel serves the medium (vfat, exfat). Through
-// FUSE they are made one at a time, inline: exfat-fuse serves one call at a time on a single thread,
-// and fusefat, though it runs a thread for each call, writes no faster with two or more (measured
-// with 300 to 2,000 files of 1 to 4 KiB).
+// Copies named ahead are filled by the pool where the kernel serves the medium (vfat, exfat), and
+// through exfat-fuse: it serves one call at a time on one thread, yet the pool still keeps it busy
+// (2,000 files of 1 to 4 KiB in 0.42 s against 0.60 s one at a time, 300 in 0.061 s against 0.091 s;
+// three or four workers no better than two). fusefat runs a thread for each call but writes no faster
+// with two to four workers (300 files in 33 to 36 s either way): there, as through any other FUSE
+// program, they are made one at a time, inline.
 std::size_t NamedWorkers(const platform::MediumInfo& medium)
 {
     if (std::optional<std::size_t> given = GivenWorkers())
         return *given;
-    return medium.Fuse ? 1 : CopyWorkers();
+    return medium.Fuse && medium.Family != platform::FsFamily::ExFat ? 1 : CopyWorkers();
 }
 
 }  // namespace

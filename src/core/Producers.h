@@ -3,9 +3,9 @@
 // is published in its place all the same. A small plain copy is made ahead by a small pool (two
 // threads unless one CPU is all there is, or $SORTENA_COPY_WORKERS says otherwise) into an unnamed
 // file, where the output folder allows it; where a copy is written under its own name (FAT, exFAT,
-// FUSE), its name is made at once in list order and the pool fills it (on a FUSE medium one worker
-// by default, which is inline: see NamedWorkers); a large one is made inline at its turn to be
-// published. A converted copy (AudioConversion) or a fitted picture
+// FUSE), its name is made at once in list order and the pool fills it (through fusefat and other
+// FUSE programs but exfat-fuse, one worker by default, which is inline: see NamedWorkers); a large
+// one is made inline at its turn to be published. A converted copy (AudioConversion) or a fitted picture
 // (FittedPicture) takes a core: they run on threads of their own, one per core. Either way the
 // entries are published in their places as they become ready, while the entries after them are
 // handed in up to the publisher's room. A new way of making a copy is a producer in a file of its
