@@ -48,7 +48,7 @@ std::size_t CopyWorkers()
 
 // Copies named ahead are filled by the pool where the kernel serves the medium (vfat, exfat), and
 // through exfat-fuse: it serves one call at a time on one thread, yet the pool still keeps it busy
-// (2,000 files of 1 to 4 KiB in 0.42 s against 0.60 s one at a time, 300 in 0.061 s against 0.091 s;
+// (2,000 files of 1 to 4 KiB in 0.38 s against 0.54 s one at a time, 300 in 0.058 s against 0.078 s;
 // three or four workers no better than two). fusefat runs a thread for each call but writes no faster
 // with two to four workers (300 files in 33 to 36 s either way): there, as through any other FUSE
 // program, they are made one at a time, inline.
