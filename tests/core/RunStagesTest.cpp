@@ -282,12 +282,14 @@ TEST_P(PoolWay, CopiesMadeAheadKeepTheirPlacesAndTheirFailures)
 
 // A cancel while copies are in flight: the copies handed in are finished in list order (or, were
 // they dropped, removed), so that the folder holds a whole prefix of the list and nothing else.
-// Names made ahead are made in list order: those seen past the one published follow it without a gap.
+// Names made ahead are made in list order, also around the large copies made at their turns: those
+// seen past the one published follow it without a gap, and only once it has its own.
 TEST_P(PoolWay, ACancelLeavesAWholePrefix)
 {
     constexpr std::size_t Files = 300;
     constexpr std::size_t CancelAt = 40;  // published copies
     const auto name = [](std::size_t k) { return "copy" + std::to_string(1000 + k); };
+    const auto Size = [](std::size_t k) { return k % 25 == 12 ? std::size_t(1) << 20 : 1000 + k * 13; };
     std::vector<std::string> published;
     std::size_t mostAhead = 0;
     OrderedPublisher publisher(16, [&](std::size_t pos, Production& p) {
@@ -295,6 +297,9 @@ TEST_P(PoolWay, ACancelLeavesAWholePrefix)
         std::size_t ahead = 0;
         while (platform::PathExists(out + name(pos + 1 + ahead)))
             ++ahead;
+        if (ahead > 0) {
+            EXPECT_TRUE(platform::PathExists(out + name(pos))) << name(pos + 1) << " before " << name(pos);
+        }
         for (std::size_t k = pos + 2 + ahead; k < pos + 40; ++k)
             EXPECT_FALSE(platform::PathExists(out + name(k))) << name(k) << " before " << name(pos + 1 + ahead);
         mostAhead = std::max(mostAhead, ahead);
@@ -303,12 +308,13 @@ TEST_P(PoolWay, ACancelLeavesAWholePrefix)
     });
     const auto cancelled = [&] { return published.size() >= CancelAt; };
     Producers producers(folder, publisher, 16, cancelled);
+    for (std::size_t k = 0; k < Files; ++k)
+        WriteFile(tmp / ("f" + std::to_string(k)), std::string(Size(k), static_cast<char>('a' + k % 26)));
     std::size_t submitted = 0;
     for (; submitted < Files && !cancelled(); ++submitted) {
         Production p = At(submitted);
         p.Entry.Source = tmp / ("f" + std::to_string(submitted));
-        p.Entry.Size = 1000 + submitted * 13;
-        WriteFile(p.Entry.Source, std::string(p.Entry.Size, static_cast<char>('a' + submitted % 26)));
+        p.Entry.Size = Size(submitted);
         p.Entry.TargetName = name(submitted);
         p.Entry.Hints.TargetFree = true;
         if (!producers.Submit(submitted, p))
@@ -324,7 +330,7 @@ TEST_P(PoolWay, ACancelLeavesAWholePrefix)
     for (std::size_t k = 0; k < published.size(); ++k) {
         prefix.push_back(name(k));
         EXPECT_EQ(published[k], prefix.back());
-        EXPECT_EQ(ReadFile(out + prefix.back()), std::string(1000 + k * 13, static_cast<char>('a' + k % 26)));
+        EXPECT_EQ(ReadFile(out + prefix.back()), std::string(Size(k), static_cast<char>('a' + k % 26)));
     }
     EXPECT_EQ(Listing(out), prefix);
     if (GetParam()) {
