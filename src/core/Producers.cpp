@@ -74,6 +74,8 @@ Producers::~Producers()
 {
     cancel_.Raise();
     StopThreads();
+    // No more names are made ahead here: a copy whose fill failed leaves no place for a later one to take.
+    folder_.RemoveFailedFills();
 }
 
 // Conversions not started are dropped. The copies handed in are small and whole in a moment: they

@@ -735,7 +735,7 @@ void OutputFolder::FillAhead(AheadCopy& copy)
         return;
     if (int e = CopyData(p.Src, p.Out.Get(), p.Copied)) {
         p.Failure = DataFailure(e);
-        // Emptied now, removed once no more names are made here (Finish); a killed run's next run
+        // Emptied now, removed once no more names are made here (RemoveFailedFills); a killed run's next run
         // removes it either way.
         if (ftruncate(p.Out.Get(), 0) == 0)
             p.Copied = 0;

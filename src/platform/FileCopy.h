@@ -154,6 +154,9 @@ public:
     // Writes a copy named ahead: content, permission bits and times; on any thread. A failure is kept
     // for Publish, and the file holds nothing meanwhile.
     void FillAhead(AheadCopy& copy);
+    // Removes the copies named ahead whose fill failed, once no more names are made ahead here (Finish
+    // does it too); before that each stays, empty, in its place.
+    void RemoveFailedFills();
 
     // Writes a small file of ours (a playlist) into the folder as name, whole or not at all, as a
     // copy is written; failIfExists as with Copy.
@@ -196,7 +199,6 @@ private:
     void KeepAttributes(int out, const struct stat& st, bool madeWithMode);
     CopyResult Fail(int step, int error) const;
     void RemoveMade(int out, const std::string& name) const;
-    void RemoveFailedFills();
 
     int openError_ = 0;  // before dirFd_: the open that makes dirFd_ sets it
     int dirFd_ = -1;
