@@ -280,6 +280,35 @@ TEST_P(PoolWay, CopiesMadeAheadKeepTheirPlacesAndTheirFailures)
     EXPECT_EQ(ReadFile(out + "copy9"), "the user's");
 }
 
+// Without the guard a name taken since the plan looked is replaced by the whole copy, made ahead or not.
+TEST_P(PoolWay, WithoutTheGuardANameTakenSinceThePlanIsReplaced)
+{
+    std::vector<EntryResult> results;
+    OrderedPublisher publisher(4, [&](std::size_t, Production& p) {
+        results.push_back(p.Copy ? p.Copy->Publish(folder, p.Entry, false, nullptr) : p.Result);
+    });
+    Producers producers(folder, publisher, 4);
+    for (std::size_t pos = 0; pos < 3; ++pos) {
+        WriteFile(tmp / ("s" + std::to_string(pos)), "copy " + std::to_string(pos));
+        WriteFile(out + "copy" + std::to_string(pos), "the old one");
+        Production p = At(pos);
+        p.Entry.Source = tmp / ("s" + std::to_string(pos));
+        p.Entry.Size = 6;
+        p.Entry.TargetName = "copy" + std::to_string(pos);
+        p.Entry.Hints.TargetFree = true;
+        ASSERT_TRUE(producers.Submit(pos, p));
+    }
+    producers.Finish();
+    EXPECT_TRUE(publisher.PublishUpTo(3));
+    folder.Finish();
+    ASSERT_EQ(results.size(), 3u);
+    for (std::size_t pos = 0; pos < 3; ++pos) {
+        EXPECT_EQ(results[pos].Status, platform::CopyStatus::Copied) << pos;
+        EXPECT_EQ(ReadFile(out + "copy" + std::to_string(pos)), "copy " + std::to_string(pos));
+    }
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"copy0", "copy1", "copy2"}));
+}
+
 // A cancel while copies are in flight: the copies handed in are finished in list order (or, were
 // they dropped, removed), so that the folder holds a whole prefix of the list and nothing else.
 // Names made ahead are made in list order, also around the large copies made at their turns: those
