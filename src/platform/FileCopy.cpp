@@ -583,14 +583,19 @@ struct AheadCopy::Parts {
     std::string Name;
     bool Taken = false;
     std::optional<CopyResult> Failure;  // the fill's
+    std::optional<struct stat> Filled;  // the whole copy as its fill left it, once closed there
 };
 
 AheadCopy::AheadCopy() : parts_(std::make_unique<Parts>()) {}
 
 AheadCopy::~AheadCopy()
 {
-    if (parts_->Folder && parts_->Out.Valid())
+    if (!parts_->Folder)
+        return;
+    if (parts_->Out.Valid())
         parts_->Folder->RemoveMade(parts_->Out.Release(), parts_->Name);
+    else if (parts_->Filled)
+        parts_->Folder->RemoveMade(*parts_->Filled, parts_->Name);
 }
 
 // Removes the file this folder made as name, open here as out: closed first (a FUSE program would
@@ -600,8 +605,14 @@ void OutputFolder::RemoveMade(int out, const std::string& name) const
     struct stat mine;
     const bool known = fstat(out, &mine) == 0;
     close(out);
+    if (known)
+        RemoveMade(mine, name);
+}
+
+void OutputFolder::RemoveMade(const struct stat& mine, const std::string& name) const
+{
     struct stat there;
-    if (known && fstatat(dirFd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == mine.st_dev &&
+    if (fstatat(dirFd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == mine.st_dev &&
         there.st_ino == mine.st_ino)
         unlinkat(dirFd_, name.c_str(), 0);
 }
@@ -675,7 +686,15 @@ CopyResult OutputFolder::Publish(AheadCopy& copy, std::string_view name, bool fa
             if (failedFills_.size() > MostHeld)
                 RemoveFailedFills();
         } else {
-            Describe(p.Out.Get(), p.Src, target, made);
+            if (p.Filled && made) {
+                *made = {};
+                made->Hash = p.Src.Hash;
+                made->Kind = p.Src.Kind;
+                TakeStat(*p.Filled, rules_, *made);
+                made->Known = true;
+            } else {
+                Describe(p.Out.Get(), p.Src, target, made);
+            }
             journal_.Done(p.Name);
             p.Out.Close();
             p.Folder = nullptr;
@@ -743,6 +762,12 @@ void OutputFolder::FillAhead(AheadCopy& copy)
     }
     KeepAttributes(p.Out.Get(), p.Src.St, false);
     p.Src.Fd.Close();  // here, not on the publishing thread
+    // Looked at and closed here too, where the open file tells what it is (not through FUSE, whose
+    // program may set the times only at the close): the publishing thread has only to end it.
+    if (struct stat st; !medium_.Fuse && fstat(p.Out.Get(), &st) == 0) {
+        p.Filled = st;
+        p.Out.Close();
+    }
 }
 
 CopyResult OutputFolder::WriteFile(std::string_view name, std::string_view bytes, bool failIfExists, MadeFile* made)

@@ -199,6 +199,7 @@ private:
     void KeepAttributes(int out, const struct stat& st, bool madeWithMode);
     CopyResult Fail(int step, int error) const;
     void RemoveMade(int out, const std::string& name) const;
+    void RemoveMade(const struct stat& made, const std::string& name) const;
 
     int openError_ = 0;  // before dirFd_: the open that makes dirFd_ sets it
     int dirFd_ = -1;

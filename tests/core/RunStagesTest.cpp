@@ -309,6 +309,31 @@ TEST_P(PoolWay, WithoutTheGuardANameTakenSinceThePlanIsReplaced)
     EXPECT_EQ(Listing(out), (std::vector<std::string>{"copy0", "copy1", "copy2"}));
 }
 
+// Copies made ahead that are never published (the publishing step gave up on them: the folder went)
+// leave nothing: a copy named ahead removes its file.
+TEST_P(PoolWay, CopiesDroppedUnpublishedLeaveNothing)
+{
+    OrderedPublisher publisher(16, [&](std::size_t pos, Production& p) {
+        if (pos < 3) {
+            ASSERT_TRUE(p.Copy->Publish(folder, p.Entry, true, nullptr).Ok());
+        }
+    });
+    Producers producers(folder, publisher, 16);
+    for (std::size_t pos = 0; pos < 12; ++pos) {
+        WriteFile(tmp / ("s" + std::to_string(pos)), std::string(3000, 'x'));
+        Production p = At(pos);
+        p.Entry.Source = tmp / ("s" + std::to_string(pos));
+        p.Entry.Size = 3000;
+        p.Entry.TargetName = "copy" + std::to_string(10 + pos);
+        p.Entry.Hints.TargetFree = true;
+        ASSERT_TRUE(producers.Submit(pos, p));
+    }
+    producers.Finish();
+    EXPECT_TRUE(publisher.PublishUpTo(12));
+    folder.Finish();
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"copy10", "copy11", "copy12"}));
+}
+
 // A cancel while copies are in flight: the copies handed in are finished in list order (or, were
 // they dropped, removed), so that the folder holds a whole prefix of the list and nothing else.
 // Names made ahead are made in list order, also around the large copies made at their turns: those
