@@ -46,8 +46,9 @@ std::size_t CopyWorkers()
     return GivenWorkers().value_or(std::thread::hardware_concurrency() > 1 ? 2 : 1);
 }
 
-// Copies named ahead are filled by the pool where the kernel serves the medium (vfat, exfat), and
-// through exfat-fuse: it serves one call at a time on one thread, yet the pool still keeps it busy
+// Copies named ahead are filled by the pool where the kernel serves the medium (vfat, exfat; with
+// the way forced, 2,000 files in 0.047 s against 0.054 s one at a time on tmpfs, 0.07 s against
+// 0.09 to 0.13 s on ext4), and through exfat-fuse: it serves one call at a time on one thread, yet the pool still keeps it busy
 // (2,000 files of 1 to 4 KiB in 0.38 s against 0.54 s one at a time, 300 in 0.058 s against 0.078 s;
 // three or four workers no better than two). fusefat runs a thread for each call but writes no faster
 // with two to four workers (300 files in 33 to 36 s either way): there, as through any other FUSE
