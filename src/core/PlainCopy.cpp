@@ -21,6 +21,7 @@ public:
     {
         return folder.Publish(*copy_, entry.TargetName, failIfExists, entry.Hints, made);
     }
+    platform::AheadCopy& Copy() { return *copy_; }
 
 private:
     std::unique_ptr<platform::AheadCopy> copy_;
@@ -37,6 +38,19 @@ std::unique_ptr<MadeCopy> PlainCopy::Produce(const PlanEntry& entry, platform::O
     if (!copy)
         return nullptr;
     return std::make_unique<CopiedAhead>(std::move(copy));
+}
+
+std::unique_ptr<MadeCopy> PlainCopy::Name(const PlanEntry& entry, platform::OutputFolder& folder, EntryResult& failure)
+{
+    std::unique_ptr<platform::AheadCopy> copy = folder.NameAhead(entry.Source, entry.TargetName, entry.Hints, failure);
+    if (!copy)
+        return nullptr;
+    return std::make_unique<CopiedAhead>(std::move(copy));
+}
+
+void PlainCopy::Fill(MadeCopy& named, platform::OutputFolder& folder)
+{
+    folder.FillAhead(static_cast<CopiedAhead&>(named).Copy());
 }
 
 }  // namespace sortena

@@ -29,16 +29,35 @@ constexpr auto kCancelLook = std::chrono::milliseconds(20);
 // at a time each goes at the disk's whole speed.
 constexpr std::uint64_t LargeCopy = std::uint64_t(1) << 20;
 
-// Two threads make small copies: more only queue on the folder's lock when the copies get their
-// names. One where there is one CPU.
-std::size_t CopyWorkers()
+std::optional<std::size_t> GivenWorkers()
 {
     if (const char* given = std::getenv("SORTENA_COPY_WORKERS"); given && *given) {
         const long n = std::strtol(given, nullptr, 10);
         if (n >= 1 && n <= 16)
             return static_cast<std::size_t>(n);
     }
-    return std::thread::hardware_concurrency() > 1 ? 2 : 1;
+    return std::nullopt;
+}
+
+// Two threads make small copies: more only queue on the folder's lock when the copies get their
+// names. One where there is one CPU.
+std::size_t CopyWorkers()
+{
+    return GivenWorkers().value_or(std::thread::hardware_concurrency() > 1 ? 2 : 1);
+}
+
+// Copies named ahead are filled by the pool where the kernel serves the medium (vfat, exfat; with
+// the way forced, 2,000 files in 0.047 s against 0.054 s one at a time on tmpfs, 0.07 s against
+// 0.09 to 0.13 s on ext4), and through exfat-fuse: it serves one call at a time on one thread, yet the pool still keeps it busy
+// (2,000 files of 1 to 4 KiB in 0.38 s against 0.54 s one at a time, 300 in 0.058 s against 0.078 s;
+// three or four workers no better than two). fusefat runs a thread for each call but writes no faster
+// with two to four workers (300 files in 33 to 36 s either way): there, as through any other FUSE
+// program, they are made one at a time, inline.
+std::size_t NamedWorkers(const platform::MediumInfo& medium)
+{
+    if (std::optional<std::size_t> given = GivenWorkers())
+        return *given;
+    return medium.Fuse && medium.Family != platform::FsFamily::ExFat ? 1 : CopyWorkers();
 }
 
 }  // namespace
@@ -46,7 +65,8 @@ std::size_t CopyWorkers()
 Producers::Producers(platform::OutputFolder& folder, OrderedPublisher& publisher, std::size_t room,
                      std::function<bool()> cancelRequested, PictureFitter fitter, CopyTagWriter tagWriter)
     : folder_(folder), publisher_(publisher), room_(std::max<std::size_t>(room, 1)),
-      cancelRequested_(std::move(cancelRequested)), copyWorkers_(CopyWorkers()), fitted_(fitter), tagWriter_(tagWriter),
+      cancelRequested_(std::move(cancelRequested)), copyWorkers_(CopyWorkers()),
+      namedWorkers_(NamedWorkers(folder.Medium())), fitted_(fitter), tagWriter_(tagWriter),
       tagged_(tagWriter)
 {
 }
@@ -55,6 +75,8 @@ Producers::~Producers()
 {
     cancel_.Raise();
     StopThreads();
+    // No more names are made ahead here: a copy whose fill failed leaves no place for a later one to take.
+    folder_.RemoveFailedFills();
 }
 
 // Conversions not started are dropped. The copies handed in are small and whole in a moment: they
@@ -77,21 +99,43 @@ void Producers::StopThreads()
     }
 }
 
-bool Producers::CopiesAhead(const PlanEntry& e)
+Producers::SmallWay Producers::CopiesAhead(const PlanEntry& e)
 {
     // A name not seen free is left to the inline copy, which looks before it copies: a rerun into a
     // full folder copies nothing.
-    if (copyWorkers_ <= 1 || e.Size >= LargeCopy || !e.Hints.TargetFree)
-        return false;
+    if (std::max(copyWorkers_, namedWorkers_) <= 1 || e.Size >= LargeCopy || !e.Hints.TargetFree)
+        return SmallWay::Inline;
     // The first is copied inline: a run of one small file starts no thread.
     if (!smallSeen_) {
         smallSeen_ = true;
-        return false;
+        return SmallWay::Inline;
     }
-    return folder_.MakesAhead();
+    if (folder_.MakesAhead())
+        return copyWorkers_ > 1 ? SmallWay::Unnamed : SmallWay::Inline;
+    return namedWorkers_ > 1 && folder_.NamesAhead() ? SmallWay::Named : SmallWay::Inline;
 }
 
-bool Producers::HandIn(Lane& lane, std::size_t threads, std::size_t pos, Production& production)
+bool Producers::MakeInline(std::size_t pos, Production& production)
+{
+    production.Copy = plain_.Produce(production.Entry, folder_, production.Result);
+    namedAtTurn_ = pos;
+    return Put(pos, production);
+}
+
+bool Producers::NameAhead(std::size_t pos, Production& production)
+{
+    // Room first: no more names are made than copies the publisher can hold.
+    if (!WaitForRoom(pos))
+        return false;
+    if (namedAtTurn_ && *namedAtTurn_ >= publisher_.Next())
+        return MakeInline(pos, production);
+    production.Copy = PlainCopy::Name(production.Entry, folder_, production.Result);
+    if (!production.Copy)
+        return publisher_.Put(pos, production);
+    return HandIn(copying_, namedWorkers_, pos, production, true);
+}
+
+bool Producers::HandIn(Lane& lane, std::size_t threads, std::size_t pos, Production& production, bool fill)
 {
     if (!WaitForRoom(pos))
         return false;
@@ -100,7 +144,7 @@ bool Producers::HandIn(Lane& lane, std::size_t threads, std::size_t pos, Product
         for (std::size_t i = 0; i < threads; ++i)
             lane.Threads.emplace_back([this, &lane] { Work(lane); });
     }
-    lane.Jobs.push_back(Job{pos, {}});
+    lane.Jobs.push_back(Job{pos, {}, fill});
     std::swap(lane.Jobs.back().Held, production);
     ++pending_;
     if (lane.Converts)
@@ -122,11 +166,14 @@ bool Producers::Submit(std::size_t pos, Production& production)
         // A tag rewrite copies the whole file before it is published: worth a thread as a conversion is.
         if (!conversion_)
             conversion_.emplace(FindConverter(), cancel_, tagWriter_);
+        namedAtTurn_ = pos;
         return HandIn(converting_, std::max(1u, std::thread::hardware_concurrency()), pos, production);
-    } else if (CopiesAhead(e)) {
-        return HandIn(copying_, copyWorkers_, pos, production);
     } else {
-        production.Copy = plain_.Produce(e, folder_, production.Result);
+        switch (CopiesAhead(e)) {
+        case SmallWay::Unnamed: return HandIn(copying_, copyWorkers_, pos, production);
+        case SmallWay::Named: return NameAhead(pos, production);
+        case SmallWay::Inline: return MakeInline(pos, production);
+        }
     }
     return Put(pos, production);
 }
@@ -209,6 +256,7 @@ void Producers::Work(Lane& lane)
             if (stopping_)
                 return;
             job.Pos = lane.Jobs.front().Pos;
+            job.Fill = lane.Jobs.front().Fill;
             std::swap(job.Held, lane.Jobs.front().Held);
             lane.Jobs.pop_front();
             if (lane.Converts)
@@ -219,7 +267,10 @@ void Producers::Work(Lane& lane)
                                  : e.Convert    ? static_cast<CopyProducer&>(*conversion_)
                                  : e.Fit        ? static_cast<CopyProducer&>(fitted_)
                                                 : static_cast<CopyProducer&>(tagged_);
-        job.Held.Copy = producer.Produce(job.Held.Entry, folder_, job.Held.Result);
+        if (job.Fill)
+            PlainCopy::Fill(*job.Held.Copy, folder_);
+        else
+            job.Held.Copy = producer.Produce(job.Held.Entry, folder_, job.Held.Result);
         // A cancel ends a conversion half made; a copy is whole, and goes to its place. Room was made
         // for it when it was handed in: this never waits.
         if (!lane.Converts || !cancel_.IsRaised())

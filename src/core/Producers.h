@@ -2,8 +2,10 @@
 // An entry the plan or the output folder's medium rules out gets no copy, only its result, which
 // is published in its place all the same. A small plain copy is made ahead by a small pool (two
 // threads unless one CPU is all there is, or $SORTENA_COPY_WORKERS says otherwise) into an unnamed
-// file, where the output folder allows it; a large one, and every one on FAT, exFAT and FUSE, is
-// made inline at its turn to be published. A converted copy (AudioConversion) or a fitted picture
+// file, where the output folder allows it; where a copy is written under its own name (FAT, exFAT,
+// FUSE), its name is made at once in list order and the pool fills it (through fusefat and other
+// FUSE programs but exfat-fuse, one worker by default, which is inline: see NamedWorkers); a large
+// one is made inline at its turn to be published. A converted copy (AudioConversion) or a fitted picture
 // (FittedPicture) takes a core: they run on threads of their own, one per core. Either way the
 // entries are published in their places as they become ready, while the entries after them are
 // handed in up to the publisher's room. A new way of making a copy is a producer in a file of its
@@ -57,7 +59,9 @@ private:
     struct Job {
         std::size_t Pos = 0;
         Production Held;
+        bool Fill = false;  // Held.Copy was named ahead, and is to be filled
     };
+    enum class SmallWay { Inline, Unnamed, Named };
     // Threads and the jobs they take: one lane for conversions and pictures, one for small copies.
     struct Lane {
         explicit Lane(bool converts) : Converts(converts) {}
@@ -70,8 +74,10 @@ private:
     };
     bool Put(std::size_t pos, Production& production);
     bool WaitForRoom(std::size_t pos);
-    bool HandIn(Lane& lane, std::size_t threads, std::size_t pos, Production& production);
-    bool CopiesAhead(const PlanEntry& e);
+    bool HandIn(Lane& lane, std::size_t threads, std::size_t pos, Production& production, bool fill = false);
+    SmallWay CopiesAhead(const PlanEntry& e);
+    bool NameAhead(std::size_t pos, Production& production);
+    bool MakeInline(std::size_t pos, Production& production);
     void Cancel();
     void StopThreads();
     void Work(Lane& lane);
@@ -83,7 +89,11 @@ private:
     PlainCopy plain_;
     PlainCopy ahead_{true};
     std::size_t copyWorkers_;
+    std::size_t namedWorkers_;
     bool smallSeen_ = false;
+    // The last entry handed in whose name is made at its turn to be published (inline, converted):
+    // names are made ahead only once it is published, so that the folder gets them in list order.
+    std::optional<std::size_t> namedAtTurn_;
     platform::CancelSignal cancel_;
     std::optional<AudioConversion> conversion_;  // made at the first entry that needs it
     FittedPicture fitted_;

@@ -165,7 +165,8 @@ void CopyJournal::Finish()
     if (journalDirFd_ >= 0 && journalDirFd_ != dirFd_)
         close(journalDirFd_);
     journalDirFd_ = -1;
-    open_ = 0;
+    journalName_.clear();
+    open_.clear();
 }
 
 bool CopyJournal::IsOwn(int folderFd, std::string_view name) const
@@ -179,40 +180,57 @@ bool CopyJournal::IsOwn(int folderFd, std::string_view name) const
 // nothing.
 void CopyJournal::Append(const std::string& record)
 {
-    if (journalFd_ >= 0 && open_ == 0 && journalBytes_ + record.size() > JournalRotateBytes) {
-        // A long run starts a fresh journal rather than growing one without end.
-        close(journalFd_);
+    if (journalFd_ >= 0 && journalBytes_ + record.size() > JournalRotateBytes) {
+        // A long run starts a fresh journal rather than growing one without end; the copies still
+        // being written are named in the new one before the old one goes.
+        const int old = journalFd_;
+        const std::string oldName = journalName_;
         journalFd_ = -1;
-        unlinkat(journalDirFd_, journalName_.c_str(), 0);
-    }
-    if (journalFd_ < 0) {
-        if (journalDirFd_ < 0) {
-            journalDirFd_ = OpenStateFolder();
-            if (journalDirFd_ < 0)
-                journalDirFd_ = dirFd_;
-        }
-        const bool inFolder = journalDirFd_ == dirFd_;
-        int fd = CreateLocked(journalDirFd_, inFolder ? TemporaryPrefix : StateJournalPrefix,
-                              inFolder ? JournalSuffix : std::string_view(), journalName_);
-        if (fd < 0 && !inFolder) {
-            close(journalDirFd_);
-            journalDirFd_ = dirFd_;
-            fd = CreateLocked(dirFd_, TemporaryPrefix, JournalSuffix, journalName_);
-        }
-        if (fd < 0)
-            return;
-        journalFd_ = fd;
-        const std::string header = std::string(JournalMagic) + Text(FolderPath()) + Text(MediumId());
-        journalBytes_ = WriteAllAt(journalFd_, header, 0) == 0 ? header.size() : 0;
-        if (journalBytes_ == 0) {
-            close(journalFd_);
-            journalFd_ = -1;
-            unlinkat(journalDirFd_, journalName_.c_str(), 0);
-            return;
+        if (!Start()) {
+            journalFd_ = old;
+            journalName_ = oldName;
+        } else {
+            close(old);
+            unlinkat(journalDirFd_, oldName.c_str(), 0);
         }
     }
+    if (journalFd_ < 0 && !Start())
+        return;
     if (WriteAllAt(journalFd_, record, static_cast<off_t>(journalBytes_)) == 0)
         journalBytes_ += record.size();
+}
+
+// A new journal: its header, then the intents still open. False, with nothing left, when it cannot be written.
+bool CopyJournal::Start()
+{
+    if (journalDirFd_ < 0) {
+        journalDirFd_ = OpenStateFolder();
+        if (journalDirFd_ < 0)
+            journalDirFd_ = dirFd_;
+    }
+    const bool inFolder = journalDirFd_ == dirFd_;
+    std::string name;
+    int fd = CreateLocked(journalDirFd_, inFolder ? TemporaryPrefix : StateJournalPrefix,
+                          inFolder ? JournalSuffix : std::string_view(), name);
+    if (fd < 0 && !inFolder && journalName_.empty()) {  // not while a journal there goes on
+        close(journalDirFd_);
+        journalDirFd_ = dirFd_;
+        fd = CreateLocked(dirFd_, TemporaryPrefix, JournalSuffix, name);
+    }
+    if (fd < 0)
+        return false;
+    std::string text = std::string(JournalMagic) + Text(FolderPath()) + Text(MediumId());
+    for (const auto& [intent, record] : open_)
+        text += record;
+    if (WriteAllAt(fd, text, 0) != 0) {
+        close(fd);
+        unlinkat(journalDirFd_, name.c_str(), 0);
+        return false;
+    }
+    journalFd_ = fd;
+    journalName_ = name;
+    journalBytes_ = text.size();
+    return true;
 }
 
 void CopyJournal::Intend(const std::string& name, const std::string& source, std::uint64_t size)
@@ -225,17 +243,19 @@ void CopyJournal::Intend(const std::string& name, const std::string& source, std
         }
         path = cwd_.empty() ? std::string() : cwd_ + "/" + path;
     }
-    Append("+" + std::to_string(size) + "\n" + Text(name) + Text(path));
-    ++open_;
+    std::string record = "+" + std::to_string(size) + "\n" + Text(name) + Text(path);
+    Append(record);
+    open_.emplace_back(name, std::move(record));
 }
 
 void CopyJournal::Done(const std::string& name)
 {
-    if (journalFd_ < 0)
+    const auto intent = std::find_if(open_.begin(), open_.end(), [&](const auto& i) { return i.first == name; });
+    if (intent == open_.end())
         return;
-    Append("-" + Text(name));
-    if (open_ > 0)
-        --open_;
+    open_.erase(intent);
+    if (journalFd_ >= 0)
+        Append("-" + Text(name));
 }
 
 void CopyJournal::RecoverFrom(int journalFd, bool inStateFolder, bool& aboutThisFolder, Leftovers& done)

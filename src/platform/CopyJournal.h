@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sortena::platform {
@@ -32,7 +33,8 @@ public:
     // Before the file is created: names it, its source and the size it is to have. A source of
     // bytes in memory has no path: its file is never taken for a partial copy.
     void Intend(const std::string& name, const std::string& source, std::uint64_t size);
-    // The file the last Intend named is whole, or was never made, or was removed.
+    // The file an Intend named is whole, or was never made, or was removed. Several may be open at
+    // once: copies named ahead are filled side by side.
     void Done(const std::string& name);
     // Every copy the journal could name has ended: the journal goes.
     void Finish();
@@ -51,6 +53,8 @@ private:
     const std::string& FolderPath();
     const std::string& MediumId();
     void Append(const std::string& record);
+    bool Start();
+    void Drop();
 
     int dirFd_;
     std::string dir_;         // as the caller named it
@@ -61,7 +65,9 @@ private:
     int journalDirFd_ = -1;   // the folder that holds the journal: the state folder, or dirFd_
     std::string journalName_;
     std::uint64_t journalBytes_ = 0;
-    std::size_t open_ = 0;    // intents not done yet: a journal is only started afresh without any
+    // The intents not done yet, by name, with their records: a journal started afresh names them
+    // again before the old one goes.
+    std::vector<std::pair<std::string, std::string>> open_;
 };
 
 }  // namespace sortena::platform

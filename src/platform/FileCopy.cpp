@@ -254,6 +254,7 @@ OutputFolder::~OutputFolder()
 
 void OutputFolder::Finish()
 {
+    RemoveFailedFills();
     journal_.Finish();
 }
 
@@ -576,10 +577,54 @@ struct AheadCopy::Parts {
     OutputFolder::Source Src;
     FileHandle Out;
     std::uint64_t Copied = 0;
+    // Named ahead: the folder and the name of the file made there (until it is published or dropped),
+    // or the name found taken; empty for an unnamed file.
+    const OutputFolder* Folder = nullptr;
+    std::string Name;
+    bool Taken = false;
+    std::optional<CopyResult> Failure;  // the fill's
+    std::optional<struct stat> Filled;  // the whole copy as its fill left it, once closed there
 };
 
 AheadCopy::AheadCopy() : parts_(std::make_unique<Parts>()) {}
-AheadCopy::~AheadCopy() = default;
+
+AheadCopy::~AheadCopy()
+{
+    if (!parts_->Folder)
+        return;
+    if (parts_->Out.Valid())
+        parts_->Folder->RemoveMade(parts_->Out.Release(), parts_->Name);
+    else if (parts_->Filled)
+        parts_->Folder->RemoveMade(*parts_->Filled, parts_->Name);
+}
+
+// Removes the file this folder made as name, open here as out: closed first (a FUSE program would
+// hide an open file instead of removing it), and removed only while the name is still that file.
+void OutputFolder::RemoveMade(int out, const std::string& name) const
+{
+    struct stat mine;
+    const bool known = fstat(out, &mine) == 0;
+    close(out);
+    if (known)
+        RemoveMade(mine, name);
+}
+
+void OutputFolder::RemoveMade(const struct stat& mine, const std::string& name) const
+{
+    struct stat there;
+    if (fstatat(dirFd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == mine.st_dev &&
+        there.st_ino == mine.st_ino)
+        unlinkat(dirFd_, name.c_str(), 0);
+}
+
+void OutputFolder::RemoveFailedFills()
+{
+    for (auto& [fd, name] : failedFills_) {
+        RemoveMade(fd, name);
+        journal_.Done(name);
+    }
+    failedFills_.clear();
+}
 
 bool OutputFolder::MakesAhead()
 {
@@ -628,11 +673,101 @@ CopyResult OutputFolder::Publish(AheadCopy& copy, std::string_view name, bool fa
         return r;
     AheadCopy::Parts& p = *copy.parts_;
     const std::string target(name);
+    if (!p.Name.empty()) {
+        CopyResult r;
+        if (p.Taken) {
+            r = failIfExists ? Taken(target) : CopyReplacing(p.Src, target, made);
+        } else if (p.Failure) {
+            r = *p.Failure;
+            // A few are held for later; past that a medium refuses every fill (full), and order is lost anyway.
+            constexpr std::size_t MostHeld = 256;
+            failedFills_.emplace_back(p.Out.Release(), p.Name);
+            p.Folder = nullptr;
+            if (failedFills_.size() > MostHeld)
+                RemoveFailedFills();
+        } else {
+            if (p.Filled && made) {
+                *made = {};
+                made->Hash = p.Src.Hash;
+                made->Kind = p.Src.Kind;
+                TakeStat(*p.Filled, rules_, *made);
+                made->Known = true;
+            } else {
+                Describe(p.Out.Get(), p.Src, target, made);
+            }
+            journal_.Done(p.Name);
+            p.Out.Close();
+            p.Folder = nullptr;
+            r = Result(CopyStatus::Copied, 0, p.Copied);
+        }
+        TellSource(p.Src.St, r);
+        return r;
+    }
     // The name is not looked at first: the copy is made, and the link refuses a taken name.
     CopyResult r = failIfExists ? NameUnnamed(p.Src, p.Out.Get(), target, false, p.Copied, made)
                                 : NameReplacing(p.Src, p.Out, target, p.Copied, made);
     TellSource(p.Src.St, r);
     return r;
+}
+
+bool OutputFolder::NamesAhead()
+{
+    return IsOpen() && DecideGuardedWay().Ok() && guardedWay_ == PublishWay::ExclusiveCreate;
+}
+
+std::unique_ptr<AheadCopy> OutputFolder::NameAhead(const std::string& source, std::string_view name,
+                                                   const CopyHints& hints, CopyResult& failure)
+{
+    if (failure = CanWrite(name, nullptr); !failure.Ok())
+        return nullptr;
+    auto copy = std::make_unique<AheadCopy>();
+    AheadCopy::Parts& p = *copy->parts_;
+    if (failure = OpenSourceFile(source, p.Src.Fd, p.Src.St, hints.SourceRegular); !failure.Ok())
+        return nullptr;
+    p.Src.Path = source;
+    if (medium_.MaxFileSize && static_cast<std::uint64_t>(p.Src.St.st_size) > medium_.MaxFileSize) {
+        failure = Result(CopyStatus::FileTooLarge, EFBIG);
+        return nullptr;
+    }
+    p.Name = std::string(name);
+    // Journaled before it is made, as an inline copy under its own name is.
+    journal_.Intend(p.Name, source, static_cast<std::uint64_t>(p.Src.St.st_size));
+    p.Out = FileHandle(openat(dirFd_, p.Name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!p.Out.Valid()) {
+        const int e = errno;
+        journal_.Done(p.Name);
+        if (e != EEXIST) {
+            failure = Fail(StepTarget, e);
+            return nullptr;
+        }
+        p.Taken = true;
+        return copy;
+    }
+    p.Folder = this;
+    return copy;
+}
+
+void OutputFolder::FillAhead(AheadCopy& copy)
+{
+    AheadCopy::Parts& p = *copy.parts_;
+    if (!p.Out.Valid() || p.Failure)
+        return;
+    if (int e = CopyData(p.Src, p.Out.Get(), p.Copied)) {
+        p.Failure = DataFailure(e);
+        // Emptied now, removed once no more names are made here (RemoveFailedFills); a killed run's next run
+        // removes it either way.
+        if (ftruncate(p.Out.Get(), 0) == 0)
+            p.Copied = 0;
+        return;
+    }
+    KeepAttributes(p.Out.Get(), p.Src.St, false);
+    p.Src.Fd.Close();  // here, not on the publishing thread
+    // Looked at and closed here too, where the open file tells what it is (not through FUSE, whose
+    // program may set the times only at the close): the publishing thread has only to end it.
+    if (struct stat st; !medium_.Fuse && fstat(p.Out.Get(), &st) == 0) {
+        p.Filled = st;
+        p.Out.Close();
+    }
 }
 
 CopyResult OutputFolder::WriteFile(std::string_view name, std::string_view bytes, bool failIfExists, MadeFile* made)

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct stat;
 
@@ -82,7 +84,9 @@ enum class PublishWay {
 class OutputFolder;
 
 // A copy made ahead into an unnamed file of an output folder (OutputFolder::MakeAhead), waiting for
-// its name. Dropped unnamed, it leaves nothing.
+// its name; or a copy whose final name was made ahead (OutputFolder::NameAhead), waiting to be filled
+// (FillAhead) and ended (Publish). Dropped unpublished, it leaves nothing: a named one removes its
+// file, where that is still the one it made.
 class AheadCopy {
 public:
     AheadCopy();
@@ -132,9 +136,27 @@ public:
     // set, when the copy cannot be made. Nothing gets a name.
     std::unique_ptr<AheadCopy> MakeAhead(const std::string& source, std::string_view name, const CopyHints& hints,
                                          CopyResult& failure);
-    // Gives a copy made ahead its name as Copy would, on the publishing thread.
+    // Gives a copy made ahead its name as Copy would, on the publishing thread; ends a copy named
+    // ahead, with its fill's failure if it had one.
     CopyResult Publish(AheadCopy& copy, std::string_view name, bool failIfExists, const CopyHints& hints = {},
                        MadeFile* made = nullptr);
+
+    // Whether copies may have their final names made ahead, one by one in list order on the
+    // publishing thread (NameAhead), and be filled meanwhile on other threads (FillAhead): where a
+    // guarded copy is written under its own name (FAT, exFAT, FUSE mounts that rename nothing).
+    // Asked on the publishing thread.
+    bool NamesAhead();
+    // Creates name for source's copy with the guard (journaled first, so that a killed run's next
+    // run removes it if it stays partial); null, with failure set, when the copy cannot be made. A
+    // name found taken is no failure yet: Publish tells it, or replaces it without the guard.
+    std::unique_ptr<AheadCopy> NameAhead(const std::string& source, std::string_view name, const CopyHints& hints,
+                                         CopyResult& failure);
+    // Writes a copy named ahead: content, permission bits and times; on any thread. A failure is kept
+    // for Publish, and the file holds nothing meanwhile.
+    void FillAhead(AheadCopy& copy);
+    // Removes the copies named ahead whose fill failed, once no more names are made ahead here (Finish
+    // does it too); before that each stays, empty, in its place.
+    void RemoveFailedFills();
 
     // Writes a small file of ours (a playlist) into the folder as name, whole or not at all, as a
     // copy is written; failIfExists as with Copy.
@@ -156,6 +178,7 @@ public:
     struct Source;  // defined where it is used
 
 private:
+    friend class AheadCopy;  // a copy named ahead and dropped removes its file
     CopyResult NameUnnamed(Source& src, int out, const std::string& name, bool lookFirst, std::uint64_t copied,
                            MadeFile* made);
     CopyResult NameReplacing(Source& src, FileHandle& out, const std::string& name, std::uint64_t copied, MadeFile* made);
@@ -175,6 +198,8 @@ private:
     void LearnCreationMask();
     void KeepAttributes(int out, const struct stat& st, bool madeWithMode);
     CopyResult Fail(int step, int error) const;
+    void RemoveMade(int out, const std::string& name) const;
+    void RemoveMade(const struct stat& made, const std::string& name) const;
 
     int openError_ = 0;  // before dirFd_: the open that makes dirFd_ sets it
     int dirFd_ = -1;
@@ -189,7 +214,11 @@ private:
     bool hashEveryByte_ = false;
     std::atomic<std::uint64_t> cloneMissDev_ = 0;
     int makesAhead_ = 0;     // 0 not asked yet, 1 yes, -1 no
-    CopyJournal journal_;  // names the copy being written by ExclusiveCreate
+    CopyJournal journal_;  // names the copies being written by ExclusiveCreate
+    // Copies named ahead whose fill failed, emptied and held open until no name is made ahead any
+    // more: removed at once, each would leave a gap in a FAT folder that a later copy's name fills,
+    // out of its turn.
+    std::vector<std::pair<int, std::string>> failedFills_;
 };
 
 // Copies source to target through an OutputFolder of the target's folder (for a single copy).

@@ -1,10 +1,12 @@
 #include "CopyFixtures.h"
+#include "platform/CopyJournal.h"
 #include "platform/FileCopy.h"
 #include "platform/Medium.h"
 #include "platform/Temporaries.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <csignal>
@@ -663,6 +665,43 @@ TEST(Leftovers, AStaleJournalInTheStateFolderRemovesNothing)
     EXPECT_EQ(done.Removed, 0u);
     EXPECT_TRUE(Exists(out + "AA001_a.mp3"));
     EXPECT_EQ(Listing(journals), std::vector<std::string>{"journal-Other1"});
+}
+
+// A long run starts fresh journals as it goes, with copies still being written (several are, when
+// the pool fills copies named ahead): each fresh journal names them again, so that a run killed
+// long after still has every partial copy removed, the first in flight and the last.
+TEST(Leftovers, CopiesInFlightWhileTheJournalStartsAfreshAreRemovedAfterAKill)
+{
+    TempDir tmp;
+    OwnStateFolder state(tmp / "state");
+    const std::string src = tmp.MakeDir("src");
+    const std::string out = tmp.MakeDir("out");
+    const std::string song = RandomBytes(100 << 10, 3);
+    WriteFile(src + "song.mp3", song);
+    const int code = InChild([&] {
+        const int fd = open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        platform::CopyJournal journal(fd, out);
+        journal.Intend("AA001_song.mp3", src + "song.mp3", song.size());
+        WriteFile(out + "AA001_song.mp3", song.substr(0, 10 << 10));
+        // Far past the size at which a journal starts afresh.
+        for (int i = 2; i < 30000; ++i) {
+            const std::string name = "AA" + std::to_string(i) + "_done.mp3";
+            journal.Intend(name, src + "done.mp3", 1);
+            journal.Done(name);
+        }
+        journal.Intend("AA30000_song.mp3", src + "song.mp3", song.size());
+        WriteFile(out + "AA30000_song.mp3", song.substr(0, 20 << 10));
+        kill(getpid(), SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(code, 128 + SIGKILL);
+    const std::vector<std::string> journals = Listing(tmp / "state/sortena");
+    EXPECT_EQ(std::count_if(journals.begin(), journals.end(), [](const std::string& n) { return n.starts_with("journal-"); }), 1)
+        << "each journal goes once a fresh one names what it named";
+    platform::OutputFolder folder(out);
+    const platform::Leftovers done = folder.RemoveLeftovers();
+    EXPECT_EQ(done.Partial, (std::vector<std::string>{"AA001_song.mp3", "AA30000_song.mp3"}));
+    EXPECT_TRUE(Listing(out).empty());
 }
 
 TEST(OutputFolderWay, IsDecidedOnceAndEveryCopyOfTheRunTakesIt)

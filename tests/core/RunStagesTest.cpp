@@ -3,9 +3,11 @@
 #include "CopyFixtures.h"
 #include "core/OrderedPublisher.h"
 #include "core/Producers.h"
+#include "platform/PlanProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -200,15 +202,29 @@ TEST(Producers, RuledOutEntriesGetTheirResultOthersACopy)
 
 }  // namespace
 
-// Small copies made ahead by the pool fail in their own places and the others go on; a large one is
-// copied at its turn; each is published in list order, whole, and nothing else is left in the folder.
-TEST(Producers, CopiesMadeAheadKeepTheirPlacesAndTheirFailures)
-{
-    const ScopedVariable workers("SORTENA_COPY_WORKERS", "3");
+// The two ways small copies are made by the pool: into unnamed files that get their names in list
+// order, and (forced here, as on FAT and exFAT) under their final names made in list order and
+// filled side by side.
+class PoolWay : public ::testing::TestWithParam<std::optional<platform::PublishWay>> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+            folder.ForceWay(*GetParam());
+    }
+
+    const ScopedVariable workers{"SORTENA_COPY_WORKERS", "3"};
     TempDir tmp;
     const std::string out = tmp.MakeDir("out");
+    platform::OutputFolder folder{out};
+};
+
+// Small copies made ahead by the pool fail in their own places and the others go on (a source that
+// cannot be read fails its copy while it is filled, a name taken since the plan looked is kept); a
+// large one is copied at its turn; each is published in list order, whole, and nothing else is left.
+TEST_P(PoolWay, CopiesMadeAheadKeepTheirPlacesAndTheirFailures)
+{
     tmp.MakeDir("folder");
-    platform::OutputFolder folder(out);
     std::vector<std::pair<std::string, platform::CopyStatus>> seen;
     OrderedPublisher publisher(4, [&](std::size_t, Production& p) {
         const EntryResult r = p.Copy ? p.Copy->Publish(folder, p.Entry, true, nullptr) : p.Result;
@@ -227,12 +243,16 @@ TEST(Producers, CopiesMadeAheadKeepTheirPlacesAndTheirFailures)
         {"folder", 0, platform::CopyStatus::NotRegular},
         {"big", 3 << 20, platform::CopyStatus::Copied},
         {"s6", 1, platform::CopyStatus::Copied},
-        {"s7", 70000, platform::CopyStatus::Copied},
+        {"/proc/self/mem", 0, platform::CopyStatus::Other},  // opens, and fails the first read
+        {"s8", 70000, platform::CopyStatus::Copied},
+        {"taken", 3, platform::CopyStatus::TargetExists},
+        {"s10", 2, platform::CopyStatus::Copied},
     };
-    std::vector<std::string> expected;
+    WriteFile(out + "copy9", "the user's");
+    std::vector<std::string> expected{"copy9"};
     for (std::size_t pos = 0; pos < std::size(cases); ++pos) {
-        const std::string source = tmp / cases[pos].Source;
-        if (cases[pos].Source[0] == 's' || cases[pos].Source[0] == 'b')
+        const std::string source = cases[pos].Source[0] == '/' ? cases[pos].Source : tmp / cases[pos].Source;
+        if (cases[pos].Source[0] == 's' || cases[pos].Source[0] == 'b' || cases[pos].Source[0] == 't')
             WriteFile(source, std::string(cases[pos].Size, static_cast<char>('a' + pos)));
         Production p = At(pos);
         p.Entry.Source = source;
@@ -245,6 +265,7 @@ TEST(Producers, CopiesMadeAheadKeepTheirPlacesAndTheirFailures)
     }
     EXPECT_FALSE(producers.Finish());
     EXPECT_TRUE(publisher.PublishUpTo(std::size(cases)));
+    folder.Finish();
     ASSERT_EQ(seen.size(), std::size(cases));
     for (std::size_t pos = 0; pos < std::size(cases); ++pos) {
         SCOPED_TRACE(pos);
@@ -254,5 +275,125 @@ TEST(Producers, CopiesMadeAheadKeepTheirPlacesAndTheirFailures)
             EXPECT_EQ(ReadFile(out + seen[pos].first), std::string(cases[pos].Size, static_cast<char>('a' + pos)));
         }
     }
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Listing(out), expected);
+    EXPECT_EQ(ReadFile(out + "copy9"), "the user's");
 }
+
+// Without the guard a name taken since the plan looked is replaced by the whole copy, made ahead or not.
+TEST_P(PoolWay, WithoutTheGuardANameTakenSinceThePlanIsReplaced)
+{
+    std::vector<EntryResult> results;
+    OrderedPublisher publisher(4, [&](std::size_t, Production& p) {
+        results.push_back(p.Copy ? p.Copy->Publish(folder, p.Entry, false, nullptr) : p.Result);
+    });
+    Producers producers(folder, publisher, 4);
+    for (std::size_t pos = 0; pos < 3; ++pos) {
+        WriteFile(tmp / ("s" + std::to_string(pos)), "copy " + std::to_string(pos));
+        WriteFile(out + "copy" + std::to_string(pos), "the old one");
+        Production p = At(pos);
+        p.Entry.Source = tmp / ("s" + std::to_string(pos));
+        p.Entry.Size = 6;
+        p.Entry.TargetName = "copy" + std::to_string(pos);
+        p.Entry.Hints.TargetFree = true;
+        ASSERT_TRUE(producers.Submit(pos, p));
+    }
+    producers.Finish();
+    EXPECT_TRUE(publisher.PublishUpTo(3));
+    folder.Finish();
+    ASSERT_EQ(results.size(), 3u);
+    for (std::size_t pos = 0; pos < 3; ++pos) {
+        EXPECT_EQ(results[pos].Status, platform::CopyStatus::Copied) << pos;
+        EXPECT_EQ(ReadFile(out + "copy" + std::to_string(pos)), "copy " + std::to_string(pos));
+    }
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"copy0", "copy1", "copy2"}));
+}
+
+// Copies made ahead that are never published (the publishing step gave up on them: the folder went)
+// leave nothing: a copy named ahead removes its file.
+TEST_P(PoolWay, CopiesDroppedUnpublishedLeaveNothing)
+{
+    OrderedPublisher publisher(16, [&](std::size_t pos, Production& p) {
+        if (pos < 3) {
+            ASSERT_TRUE(p.Copy->Publish(folder, p.Entry, true, nullptr).Ok());
+        }
+    });
+    Producers producers(folder, publisher, 16);
+    for (std::size_t pos = 0; pos < 12; ++pos) {
+        WriteFile(tmp / ("s" + std::to_string(pos)), std::string(3000, 'x'));
+        Production p = At(pos);
+        p.Entry.Source = tmp / ("s" + std::to_string(pos));
+        p.Entry.Size = 3000;
+        p.Entry.TargetName = "copy" + std::to_string(10 + pos);
+        p.Entry.Hints.TargetFree = true;
+        ASSERT_TRUE(producers.Submit(pos, p));
+    }
+    producers.Finish();
+    EXPECT_TRUE(publisher.PublishUpTo(12));
+    folder.Finish();
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"copy10", "copy11", "copy12"}));
+}
+
+// A cancel while copies are in flight: the copies handed in are finished in list order (or, were
+// they dropped, removed), so that the folder holds a whole prefix of the list and nothing else.
+// Names made ahead are made in list order, also around the large copies made at their turns: those
+// seen past the one published follow it without a gap, and only once it has its own.
+TEST_P(PoolWay, ACancelLeavesAWholePrefix)
+{
+    constexpr std::size_t Files = 300;
+    constexpr std::size_t CancelAt = 40;  // published copies
+    const auto name = [](std::size_t k) { return "copy" + std::to_string(1000 + k); };
+    const auto Size = [](std::size_t k) { return k % 25 == 12 ? std::size_t(1) << 20 : 1000 + k * 13; };
+    std::vector<std::string> published;
+    std::size_t mostAhead = 0;
+    OrderedPublisher publisher(16, [&](std::size_t pos, Production& p) {
+        ASSERT_TRUE(p.Copy);
+        std::size_t ahead = 0;
+        while (platform::PathExists(out + name(pos + 1 + ahead)))
+            ++ahead;
+        if (ahead > 0) {
+            EXPECT_TRUE(platform::PathExists(out + name(pos))) << name(pos + 1) << " before " << name(pos);
+        }
+        for (std::size_t k = pos + 2 + ahead; k < pos + 40; ++k)
+            EXPECT_FALSE(platform::PathExists(out + name(k))) << name(k) << " before " << name(pos + 1 + ahead);
+        mostAhead = std::max(mostAhead, ahead);
+        ASSERT_TRUE(p.Copy->Publish(folder, p.Entry, true, nullptr).Ok()) << p.Entry.TargetName;
+        published.push_back(p.Entry.TargetName);
+    });
+    const auto cancelled = [&] { return published.size() >= CancelAt; };
+    Producers producers(folder, publisher, 16, cancelled);
+    for (std::size_t k = 0; k < Files; ++k)
+        WriteFile(tmp / ("f" + std::to_string(k)), std::string(Size(k), static_cast<char>('a' + k % 26)));
+    std::size_t submitted = 0;
+    for (; submitted < Files && !cancelled(); ++submitted) {
+        Production p = At(submitted);
+        p.Entry.Source = tmp / ("f" + std::to_string(submitted));
+        p.Entry.Size = Size(submitted);
+        p.Entry.TargetName = name(submitted);
+        p.Entry.Hints.TargetFree = true;
+        if (!producers.Submit(submitted, p))
+            break;
+        publisher.PublishReady();
+    }
+    // True only where copies were still in flight when it looked.
+    producers.Finish();
+    folder.Finish();
+    ASSERT_GE(published.size(), CancelAt);
+    ASSERT_LT(published.size(), Files);
+    std::vector<std::string> prefix;
+    for (std::size_t k = 0; k < published.size(); ++k) {
+        prefix.push_back(name(k));
+        EXPECT_EQ(published[k], prefix.back());
+        EXPECT_EQ(ReadFile(out + prefix.back()), std::string(Size(k), static_cast<char>('a' + k % 26)));
+    }
+    EXPECT_EQ(Listing(out), prefix);
+    if (GetParam()) {
+        EXPECT_GT(mostAhead, 0u) << "no name was made ahead";
+    } else {
+        EXPECT_EQ(mostAhead, 0u) << "an unnamed copy had its name before its turn";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PoolWay,
+                         ::testing::Values(std::nullopt, std::optional(platform::PublishWay::ExclusiveCreate)),
+                         [](const auto& info) { return info.param ? "NamedAhead" : "Unnamed"; });

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <random>
 #include <thread>
@@ -173,7 +174,7 @@ protected:
         const std::string list = Tmp / name;
         std::vector<std::string> args{"--quiet", "--make-list", list, "--out", outDir};
         for (const std::string& s : sources)
-            args.push_back(Src + s);
+            args.push_back(s.front() == '/' ? s : Src + s);
         const ProcessResult made = Run(args);
         EXPECT_EQ(made.ExitCode, 0) << made.Err;
         std::vector<std::string> lines = ListLines(ReadFile(list));
@@ -539,11 +540,27 @@ TEST_P(KilledRun, AStaleJournalRemovesNothingOnAnotherMediumAtItsPlace)
 }
 
 // Runs killed at random moments while they make 60 tiny files (on FAT and exFAT under their own
-// names, on ext4 several at once into unnamed files), each run again at once: after every rerun each target is there and whole, and nothing else is. Every
-// other run has no state folder and keeps its journal in the output folder.
-class KilledTinyRun : public MediaTest, public ::testing::WithParamInterface<FsCase> {
+// names, one at a time or named ahead and filled by the pool; on ext4 several at once into unnamed
+// files), each run again at once: after every rerun each target is there and whole, and nothing
+// else is. Every other run has no state folder and keeps its journal in the output folder.
+struct TinyKillCase {
+    FsCase Fs;
+    const char* Workers;  // $SORTENA_COPY_WORKERS, or null for the medium's own choice
+
+    friend void PrintTo(const TinyKillCase& c, std::ostream* os) { *os << c.Fs.Name << (c.Workers ? "_pool" : ""); }
+};
+
+class KilledTinyRun : public MediaTest, public ::testing::WithParamInterface<TinyKillCase> {
 protected:
-    void SetUp() override { MountFs(GetParam().Kind, MountedFs::DefaultSizeMiB(GetParam().Kind)); }
+    void SetUp() override
+    {
+        if (GetParam().Workers)
+            workers_.emplace("SORTENA_COPY_WORKERS", GetParam().Workers);
+        MountFs(GetParam().Fs.Kind, MountedFs::DefaultSizeMiB(GetParam().Fs.Kind));
+    }
+
+private:
+    std::optional<ScopedVariable> workers_;
 };
 
 TEST_P(KilledTinyRun, EveryTargetIsWholeAfterEachRerun)
@@ -563,7 +580,7 @@ TEST_P(KilledTinyRun, EveryTargetIsWholeAfterEachRerun)
     std::sort(sorted.begin(), sorted.end());
     WriteFile(Tmp / "no-state", "");
     // Each run is killed once it has made a random number of the files (then it is making the next).
-    std::mt19937 gen(static_cast<unsigned>(GetParam().Kind) + 1);
+    std::mt19937 gen(static_cast<unsigned>(GetParam().Fs.Kind) + (GetParam().Workers ? 17 : 1));
     int caught = 0;
     for (int k = 0; caught < Kills && k < 2 * Kills; ++k) {
         const OwnStateFolder state(k % 2 ? Tmp / "no-state" : Tmp / "state");
@@ -590,81 +607,157 @@ TEST_P(KilledTinyRun, EveryTargetIsWholeAfterEachRerun)
     EXPECT_EQ(caught, Kills) << "runs killed while they went, in " << 2 * Kills << " tries";
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, KilledTinyRun, ::testing::Values(Ext4, Fat32, ExFat),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Media, KilledTinyRun,
+                         ::testing::Values(TinyKillCase{Ext4, nullptr}, TinyKillCase{Fat32, nullptr},
+                                           TinyKillCase{Fat32, "3"}, TinyKillCase{ExFat, nullptr},
+                                           TinyKillCase{ExFat, "3"}),
+                         [](const auto& info) {
+                             return std::string(info.param.Fs.Name) + (info.param.Workers ? "_pool" : "");
+                         });
 
-// Hundreds of small files, made several at a time where the medium allows it, still get their
-// places in the folder in list order: read back as each medium shows the order it keeps.
+// Hundreds of small files, made several at a time where the medium allows it (and where it is left
+// to one worker, with the pool forced), still get their places in the folder in list order: read
+// back as each medium shows the order it keeps. One in the middle opens and then cannot be read: it
+// fails alone, and leaves no file and no gap that a later copy took.
 struct OrderCase {
     friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.Name; }
     const char* Name;
     FsKind Kind;
+    const char* Workers;  // $SORTENA_COPY_WORKERS, or null for the medium's own choice
 };
 const OrderCase OrderCases[] = {
-    {"tmpfs", FsKind::Tmpfs},          // readdir: in the order made, or newest first
-    {"ext4_linear", FsKind::Ext4},     // made without dir_index: readdir in the order made
-    {"fat32", FsKind::Fat32},          // the entries on disk, read with mtools
-    {"exfat", FsKind::ExFat},          // readdir after the stick was out and back
+    {"tmpfs", FsKind::Tmpfs, nullptr},          // readdir: in the order made, or newest first
+    {"ext4_linear", FsKind::Ext4, nullptr},     // made without dir_index: readdir in the order made
+    {"fat32", FsKind::Fat32, nullptr},          // the entries on disk, read with mtools
+    {"fat32_pool", FsKind::Fat32, "3"},
+    {"exfat", FsKind::ExFat, nullptr},          // readdir after the stick was out and back
+    {"exfat_pool", FsKind::ExFat, "3"},
 };
 
-class ManySmallFiles : public MediaTest, public ::testing::WithParamInterface<OrderCase> {};
-
-TEST_P(ManySmallFiles, TakeTheirPlacesInListOrder)
-{
-    const OrderCase& c = GetParam();
-    if (const std::string why = WhyNotMountable(c.Kind); !why.empty())
-        GTEST_SKIP() << why;
-    Tmp.MakeDir("fs");
-    Fs = std::make_unique<MountedFs>(c.Kind, Tmp / "fs");
-    if (c.Kind == FsKind::Ext4)
-        Fs->SetMkfsOptions({"-O", "^dir_index"});
-    ASSERT_TRUE(Fs->Mount()) << Fs->Error();
-
-    constexpr int Files = 300;
-    std::mt19937 gen(7);
-    std::vector<std::string> names;
-    std::vector<std::string> inListOrder;
-    for (int i = 0; i < Files; ++i) {
-        // Shuffled, and of sizes from nothing to a few KiB, so that copies finish out of turn.
-        names.push_back("s" + std::to_string((i * 7919) % Files + 1000) + ".dat");
-        const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 6000)(gen);
-        WriteFile(Src + names.back(), RandomBytes(size, static_cast<unsigned>(i)));
-        char target[32];
-        std::snprintf(target, sizeof target, "AA%03d_", i + 1);
-        inListOrder.push_back(target + names.back());
+class ManySmallFiles : public MediaTest, public ::testing::WithParamInterface<OrderCase> {
+protected:
+    void SetUp() override
+    {
+        const OrderCase& c = GetParam();
+        if (c.Workers)
+            workers_.emplace("SORTENA_COPY_WORKERS", c.Workers);
+        if (const std::string why = WhyNotMountable(c.Kind); !why.empty())
+            GTEST_SKIP() << why;
+        Tmp.MakeDir("fs");
+        Fs = std::make_unique<MountedFs>(c.Kind, Tmp / "fs");
+        if (c.Kind == FsKind::Ext4)
+            Fs->SetMkfsOptions({"-O", "^dir_index"});
+        ASSERT_TRUE(Fs->Mount()) << Fs->Error();
     }
-    const std::string out = MakeOutDir("out");
-    const ProcessResult run = Run({"--quiet", MakeList("many.lst", out, names, true)});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
 
-    std::vector<std::string> order;
-    if (c.Kind == FsKind::Fat32) {
-        std::string text;
-        std::string err;
-        ASSERT_TRUE(RunTool("mdir", {"-i", Fs->Image(), "-b", "::/out"}, &text, &err)) << err;
-        std::stringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("::/out/", 0) == 0)
-                order.push_back(line.substr(7));
+    // Sources of sizes from nothing to a few KiB, shuffled, so that copies finish out of turn; the
+    // names their copies get, in list order.
+    void MakeSources(int files, std::vector<std::string>& names, std::vector<std::string>& targets)
+    {
+        std::mt19937 gen(7);
+        for (int i = 0; i < files; ++i) {
+            names.push_back("s" + std::to_string((i * 7919) % files + 1000) + ".dat");
+            const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 6000)(gen);
+            WriteFile(Src + names.back(), RandomBytes(size, static_cast<unsigned>(i)));
+            char target[32];
+            std::snprintf(target, sizeof target, "AA%03d_", i + 1);
+            targets.push_back(target + names.back());
         }
-    } else {
-        if (c.Kind == FsKind::ExFat) {
-            ASSERT_TRUE(Fs->Remount()) << Fs->Error();
+    }
+
+    // The folder's entries in the order the medium keeps them.
+    std::vector<std::string> InMediumOrder(const std::string& out)
+    {
+        std::vector<std::string> order;
+        if (GetParam().Kind == FsKind::Fat32) {
+            std::string text;
+            std::string err;
+            EXPECT_TRUE(RunTool("mdir", {"-i", Fs->Image(), "-b", "::/out"}, &text, &err)) << err;
+            std::stringstream in(text);
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind("::/out/", 0) == 0)
+                    order.push_back(line.substr(7));
+            }
+            return order;
+        }
+        if (GetParam().Kind == FsKind::ExFat) {
+            EXPECT_TRUE(Fs->Remount()) << Fs->Error();
         }
         DIR* d = opendir(out.c_str());
-        ASSERT_NE(d, nullptr);
-        while (const dirent* e = readdir(d)) {
+        EXPECT_NE(d, nullptr) << out;
+        while (const dirent* e = d ? readdir(d) : nullptr) {
             if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
                 order.push_back(e->d_name);
         }
-        closedir(d);
+        if (d)
+            closedir(d);
+        if (GetParam().Kind == FsKind::Tmpfs && order.size() > 1 && order.front() > order.back())
+            std::reverse(order.begin(), order.end());
+        return order;
     }
-    if (c.Kind == FsKind::Tmpfs && !order.empty() && order.front() == inListOrder.back())
-        std::reverse(order.begin(), order.end());
-    EXPECT_EQ(order, inListOrder);
+
+private:
+    std::optional<ScopedVariable> workers_;
+};
+
+TEST_P(ManySmallFiles, TakeTheirPlacesInListOrder)
+{
+    constexpr int Files = 300;
+    std::vector<std::string> names;
+    std::vector<std::string> inListOrder;
+    MakeSources(Files, names, inListOrder);
+    // Opened as a file, it fails its first read (at address 0): the test's own memory, which the run
+    // may read as root.
+    const std::string unreadable = "/proc/" + std::to_string(getpid()) + "/mem";
+    names.insert(names.begin() + Files / 2, unreadable);
+    const std::string out = MakeOutDir("out");
+    const ProcessResult run = Run({"--quiet", MakeList("many.lst", out, names, true)});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    EXPECT_NE(run.Err.find("mem"), std::string::npos) << run.Err;
+    // The others keep the numbers the list gave them.
+    for (int i = Files / 2; i < Files; ++i) {
+        char target[32];
+        std::snprintf(target, sizeof target, "AA%03d_", i + 2);
+        inListOrder[static_cast<std::size_t>(i)] = target + names[static_cast<std::size_t>(i) + 1];
+    }
+    names.erase(names.begin() + Files / 2);
+
+    EXPECT_EQ(InMediumOrder(out), inListOrder);
     for (int i = 0; i < Files; i += 37)
         EXPECT_EQ(ReadFile(out + "/" + inListOrder[static_cast<std::size_t>(i)]), ReadFile(Src + names[static_cast<std::size_t>(i)]))
             << inListOrder[static_cast<std::size_t>(i)];
+}
+
+// Interrupted while copies are in flight, a run leaves a whole prefix of the list, in list order,
+// and nothing else: the copies it had begun are finished.
+TEST_P(ManySmallFiles, AnInterruptedRunLeavesAWholePrefix)
+{
+    if (GetParam().Kind == FsKind::Ext4 || GetParam().Kind == FsKind::Tmpfs)
+        GTEST_SKIP() << "a run there is over before it can be caught";
+    constexpr int Files = 300;
+    std::vector<std::string> names;
+    std::vector<std::string> inListOrder;
+    MakeSources(Files, names, inListOrder);
+    const std::string out = MakeOutDir("out");
+    const std::string list = MakeList("many.lst", out, names, true);
+    std::mt19937 gen(11);
+    const std::size_t made = std::uniform_int_distribution<std::size_t>(20, Files / 2)(gen);
+    ProcessOptions options;
+    options.WorkDir = Tmp.Path();
+    options.WhileRunning = [&](int pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Listing(out).size() < made && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        kill(pid, SIGINT);
+    };
+    const ProcessResult run = RunProcess(Exe, {"--quiet", list}, options);
+    EXPECT_EQ(run.Signal, SIGINT) << "exit " << run.ExitCode << ": " << run.Err;
+    const std::vector<std::string> there = InMediumOrder(out);
+    ASSERT_GE(there.size(), made);
+    ASSERT_LT(there.size(), static_cast<std::size_t>(Files)) << "the run ended before it was interrupted";
+    EXPECT_EQ(there, std::vector<std::string>(inListOrder.begin(), inListOrder.begin() + static_cast<std::ptrdiff_t>(there.size())));
+    for (std::size_t i = 0; i < there.size(); ++i)
+        EXPECT_EQ(Difference(ReadFile(Src + names[i]), ReadFile(out + "/" + inListOrder[i])), "") << inListOrder[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, ManySmallFiles, ::testing::ValuesIn(OrderCases),
