@@ -3,6 +3,7 @@
 #include "CopyFixtures.h"
 #include "MediaFs.h"
 #include "platform/FatDirectory.h"
+#include "platform/FileCopy.h"
 #include "platform/Medium.h"
 #include "platform/ReadBack.h"
 
@@ -184,9 +185,135 @@ TEST_P(ReadBackOnMedium, ReadsTheMediumNotTheCache)
     EXPECT_EQ(intact.Hash, platform::HashOf(other));
 }
 
+// A run's read-back below a FUSE program: the copies as the run wrote and flushed them, read from
+// the volume's device or image itself. Their bytes there are known, so each read is checked by them.
+class DeviceReadBack : public ReadBackOnMedium {};
+
+TEST_P(DeviceReadBack, ReadsEachCopyFromTheDeviceItself)
+{
+    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
+        GTEST_SKIP() << why;
+    TempDir tmp;
+    tmp.MakeDir("fs");
+    MountedFs fs(GetParam().Kind, tmp / "fs");
+    ASSERT_TRUE(fs.Mount()) << fs.Error();
+    ASSERT_EQ(mkdir((fs.Dir() + "/Music").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((fs.Dir() + "/Music/02").c_str(), 0755), 0);
+    struct Written {
+        std::string Folder;  // on the volume
+        std::string Name;
+        std::string Bytes;
+    };
+    std::vector<Written> copies{{"/Music", "empty.mp3", ""},
+                                {"/Music", "one.mp3", "x"},
+                                {"/Music", "AA001_some song.mp3", UniqueBytes(5000, 1)},
+                                {"/Music/02", "AA002_x.flac", UniqueBytes((3 << 20) + 17, 2)}};
+    for (const Written& c : copies)
+        WriteFile(fs.Dir() + c.Folder + "/" + c.Name, c.Bytes);
+    // Two copies written a piece of each in turn: their clusters alternate, and exFAT keeps them by
+    // a chain in the FAT instead of as one run of clusters.
+    copies.push_back({"/Music", "left.mp3", UniqueBytes(1 << 20, 3)});
+    copies.push_back({"/Music", "right.mp3", UniqueBytes(1 << 20, 4)});
+    {
+        const int left = open((fs.Dir() + "/Music/left.mp3").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int right = open((fs.Dir() + "/Music/right.mp3").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(left, 0);
+        ASSERT_GE(right, 0);
+        constexpr std::size_t Piece = 64 << 10;
+        for (std::size_t at = 0; at < (1 << 20); at += Piece) {
+            ASSERT_EQ(pwrite(left, copies[4].Bytes.data() + at, Piece, static_cast<off_t>(at)), static_cast<ssize_t>(Piece));
+            ASSERT_EQ(pwrite(right, copies[5].Bytes.data() + at, Piece, static_cast<off_t>(at)), static_cast<ssize_t>(Piece));
+        }
+        close(left);
+        close(right);
+    }
+    platform::OutputFolder folder(fs.Dir() + "/Music/");
+    ASSERT_EQ(folder.Flush(), 0);  // as the run's final flush
+    const std::string source = SourceOf(fs.Dir());
+    ASSERT_FALSE(source.empty());
+
+    platform::ReadBack readBack(source, true);
+    std::vector<platform::WrittenCopy> written;
+    for (const Written& c : copies)
+        written.push_back({fs.Dir() + c.Folder + "/" + c.Name, c.Folder, c.Name, true, c.Bytes.size(), platform::HashOf(c.Bytes)});
+    const std::vector<platform::ReadBackResult> reads = platform::ReadBackCopies(readBack, written);
+    const std::unique_ptr<platform::FatVolume> volume = platform::FatVolume::Open(source);
+    ASSERT_TRUE(volume);
+    EXPECT_GT(volume->Locate("/Music", "right.mp3")->Extents.size(), 1u) << "the copies' clusters do not alternate";
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+        EXPECT_TRUE(reads[k].Read) << copies[k].Name;
+        EXPECT_TRUE(reads[k].FromDevice) << copies[k].Name << " was not read from " << source;
+        EXPECT_EQ(reads[k].Hash, written[k].Hash) << copies[k].Name;
+        EXPECT_EQ(reads[k].Size, copies[k].Bytes.size()) << copies[k].Name;
+    }
+
+    // Where the device does not give what was written, or the copy is not found there, the read
+    // through the file system decides: a copy is never taken as read from the device unread.
+    platform::WrittenCopy otherBytes = written[2];
+    otherBytes.Hash ^= 1;
+    platform::WrittenCopy elsewhere = written[3];
+    elsewhere.VolumeFolder = "/Music/03";
+    for (const platform::WrittenCopy& c : {otherBytes, elsewhere}) {
+        const platform::ReadBackResult read = readBack.Copy(c);
+        ASSERT_TRUE(read.Read) << c.Path;
+        EXPECT_FALSE(read.FromDevice) << c.Path;
+        EXPECT_EQ(read.Hash, c.Path == written[2].Path ? written[2].Hash : written[3].Hash) << c.Path;
+    }
+}
+
+// What the medium holds changes under the FUSE program, which keeps the copy's old bytes in its
+// device's cache: the read from the device sees the medium's bytes, and a read that differs from
+// what was written is reported so.
+TEST_P(DeviceReadBack, TheDevicesBytesAreTheMediumsNotACachesOnes)
+{
+    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
+        GTEST_SKIP() << why;
+    TempDir tmp;
+    tmp.MakeDir("fs");
+    MountedFs fs(GetParam().Kind, tmp / "fs");
+    ASSERT_TRUE(fs.Mount()) << fs.Error();
+    const std::string bytes = UniqueBytes(256 << 10, 44);
+    const std::string copy = fs.Dir() + "/copy.mp3";
+    WriteFile(copy, bytes);
+    ASSERT_EQ(platform::OutputFolder(fs.Dir() + "/").Flush(), 0);
+    (void)ReadFile(copy);  // the FUSE program's device cache now holds the copy as written
+    const std::string source = SourceOf(fs.Dir());
+    ASSERT_FALSE(source.empty());
+    std::string onMedium = bytes;
+    onMedium[4321] = static_cast<char>(bytes[4321] ^ 0x5A);
+    platform::testing::SetBeforeReadBack([&](const std::string&) {
+        const std::string image = ReadFile(fs.Image());
+        const std::size_t at = image.find(bytes.substr(0, 4096));
+        ASSERT_NE(at, std::string::npos) << "the copy's bytes are not in the image";
+        const int fd = open(fs.Image().c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_EQ(pwrite(fd, &onMedium[4321], 1, static_cast<off_t>(at + 4321)), 1);
+        fsync(fd);
+        close(fd);
+    });
+    // Asked for the medium's bytes, the device gives them.
+    platform::ReadBack expectingTheMediums(source, true);
+    const platform::ReadBackResult read =
+        expectingTheMediums.Copy({copy, "/", "copy.mp3", true, bytes.size(), platform::HashOf(onMedium)});
+    EXPECT_TRUE(read.FromDevice) << "the device's read was served from a cache";
+    EXPECT_EQ(read.Hash, platform::HashOf(onMedium));
+    // Checked against the copy as written, the device's bytes differ: the read through the file
+    // system, past its caches, decides, and finds the medium's byte too.
+    platform::ReadBack run(source, true);
+    const std::vector<platform::ReadBackResult> reads =
+        platform::ReadBackCopies(run, {{copy, "/", "copy.mp3", true, bytes.size(), platform::HashOf(bytes)}});
+    ASSERT_TRUE(reads[0].Read) << reads[0].Error;
+    EXPECT_FALSE(reads[0].FromDevice);
+    EXPECT_EQ(reads[0].Hash, platform::HashOf(onMedium)) << "the read-back missed the changed byte";
+}
+
 INSTANTIATE_TEST_SUITE_P(Media, ReadBackOnMedium,
                          ::testing::Values(ReadBackCase{"ext4", FsKind::Ext4, false},
                                            ReadBackCase{"fat32", FsKind::Fat32, true},
+                                           ReadBackCase{"exfat", FsKind::ExFat, true}),
+                         [](const ::testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.Label); });
+
+INSTANTIATE_TEST_SUITE_P(Media, DeviceReadBack,
+                         ::testing::Values(ReadBackCase{"fat32", FsKind::Fat32, true},
                                            ReadBackCase{"exfat", FsKind::ExFat, true}),
                          [](const ::testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.Label); });
 
