@@ -22,7 +22,9 @@
 // started with the caches dropped (so the added time holds the hashing while copying as well as the
 // read-back); the cat side makes the copies untimed, drops the caches and times cat. The two runs'
 // own times vary by more than the difference between them (the final flush is a sync of the whole
-// machine): read the ratio over many rounds. ratio = (verified run - run) / cat.
+// machine): read the ratio over many rounds, beside the runs' own medians (run_ms,
+// verified_run_ms). ratio = (verified run - run) / cat, a round whose verified run was the faster
+// counting 0.
 //
 // ReadBack and VerifiedRun measure a stick when $SORTENA_BENCH_DIR is a folder on a FUSE medium.
 // For an image to stand in for a stick, its reads must reach the disk as cat's do after the caches
@@ -85,10 +87,16 @@ SourceFiles MakeMp3s(int count)
         files.Root.clear();
         return files;
     }
+    std::string bytes;
+    {
+        std::ifstream tone(first, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(tone), std::istreambuf_iterator<char>());
+    }
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, Layout.NameFormat, i);
-        std::filesystem::copy_file(first, files.Src + name);
+        // Written, not copied: fusefat takes no copy that sets the file's mode.
+        std::ofstream(files.Src + name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         files.Names.push_back(name);
         files.Paths.push_back(files.Src + name);
     }
@@ -288,6 +296,8 @@ void VerifiedRun(benchmark::State& state)
         std::snprintf(number, sizeof number, "AA%05zu_", i + 1);
         cat.push_back(files.OutCp + "/" + number + files.Names[i]);
     }
+    std::vector<double> runs;
+    std::vector<double> verifiedRuns;
     Race(state, files, FileCount(), std::filesystem::file_size(files.Paths.front()),
          {{"verify", files.OutSortena,
            [&] {
@@ -298,6 +308,8 @@ void VerifiedRun(benchmark::State& state)
                if (without < 0 || !DropCaches())
                    return -1.0;
                const double with = RunCopy({"--verify", verified});
+               runs.push_back(without);
+               verifiedRuns.push_back(with);
                return with < 0 ? -1.0 : std::max(0.0, with - without);
            }},
           {"cat", files.OutCp, [&] {
@@ -306,6 +318,9 @@ void VerifiedRun(benchmark::State& state)
                const Process run = Spawn(cat, true);
                return run.Succeeded ? run.Seconds : -1.0;
            }}});
+    // The two runs' own medians, which show how much they vary against what one adds to the other.
+    state.counters["run_ms"] = 1000.0 * Median(runs);
+    state.counters["verified_run_ms"] = 1000.0 * Median(verifiedRuns);
 }
 
 BENCHMARK(TagRewrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
