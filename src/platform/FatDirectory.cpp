@@ -560,20 +560,36 @@ int OpenVolume(const std::string& device, int flags)
 
 FatDirectory ReadFatDirectory(const std::string& device, std::string_view path)
 {
-    const int fd = OpenVolume(device, 0);
-    if (fd < 0)
-        return Failed(errno);
-    Volume volume(fd);
+    // Read past the page cache where the device takes direct reads, so that what a FUSE program
+    // wrote there is read from the medium; else as any file.
+    int fd = OpenVolume(device, O_DIRECT);
+    std::optional<Volume> volume;
+    bool opened = false;
+    if (fd >= 0) {
+        volume.emplace(fd, true);
+        opened = volume->Open();
+        if (!opened && volume->Error() == EINVAL) {  // a file system that opens for direct reads, but reads none
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        fd = OpenVolume(device, 0);
+        if (fd < 0)
+            return Failed(errno);
+        volume.emplace(fd, false);
+        opened = volume->Open();
+    }
     FatDirectory read;
-    if (!volume.Open()) {
-        read = volume.Error() ? Failed(volume.Error()) : FatDirectory{FatReadOutcome::NotFat, {}, 0};
+    if (!opened) {
+        read = volume->Error() ? Failed(volume->Error()) : FatDirectory{FatReadOutcome::NotFat, {}, 0};
         close(fd);
         return read;
     }
     std::vector<Entry> entries;
-    read.Outcome = FolderEntries(volume, path, entries);
+    read.Outcome = FolderEntries(*volume, path, entries);
     if (read.Outcome == FatReadOutcome::Failed)
-        read.Error = volume.Error();
+        read.Error = volume->Error();
     close(fd);
     for (Entry& entry : entries)
         read.Names.push_back(std::move(entry.Name));

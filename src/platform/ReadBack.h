@@ -72,7 +72,7 @@ private:
 // Reads every copy back with readers threads at once, whose waits for the medium overlap; the
 // results in the copies' order.
 std::vector<ReadBackResult> ReadBackCopies(ReadBack& readBack, const std::vector<WrittenCopy>& copies,
-                                           unsigned readers = 2);
+                                           unsigned readers = 4);
 
 // One file, flushed and read back on its own.
 ReadBackResult ReadBackPastCache(const std::string& path, const std::string& volumeSource = {});
