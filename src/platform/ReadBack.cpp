@@ -114,16 +114,18 @@ ReadBackResult ReadBack::Copy(const WrittenCopy& copy)
         close(fd);
     }
     RunHook(copy.Path);
-    // The device's bytes are taken only when they are those written: anything else (an entry not
-    // found, a chain that does not add up, other bytes) is left to the read through the file system.
+    // Where the copy's entry is found on the device with the size written and its bytes are read
+    // whole, they are what a device that reads the stick gets, the same or not. Anything unclear (an
+    // entry not found, a chain that does not add up, another size, a read that failed) is left to
+    // the read through the file system.
     if (const std::optional<FatFile> file = device_->Locate(copy.VolumeFolder, copy.Name); file && file->Size == copy.Size) {
         ContentHash hash;
         const int e = device_->Read(*file, [&](const char* data, std::size_t size) { hash.Add(data, size); });
-        if (e == 0 && hash.Digest() == copy.Hash) {
+        if (e == 0) {
             ReadBackResult result;
             result.Read = true;
             result.Size = file->Size;
-            result.Hash = copy.Hash;
+            result.Hash = hash.Digest();
             result.FromDevice = true;
             return result;
         }

@@ -2,8 +2,8 @@
 // written: cheap sticks and card readers fail silently, and only bytes read from the medium tell.
 // Below a FUSE program whose device or image can be read, a copy's bytes are read from there
 // directly (FatVolume: O_DIRECT, in the medium's cluster order), past the page cache and the
-// program's own. Elsewhere, and wherever that read is not sure to be the copy's, the file is flushed
-// (fsync, which a FUSE program is asked to do too), its cached pages dropped (posix_fadvise
+// program's own. Elsewhere, and wherever the copy's entry is not found there with the size written,
+// the file is flushed (fsync, which a FUSE program is asked to do too), its cached pages dropped (posix_fadvise
 // DONTNEED) and then read and hashed through its file system; for a FUSE volume the device or image
 // the program reads is flushed and dropped as well, or the program would be served from its cache.
 #pragma once
@@ -53,9 +53,8 @@ public:
     ~ReadBack();
     // Reads the regular file at path back past the caches, through its file system.
     ReadBackResult File(const std::string& path);
-    // Reads the copy back: from the volume's device where its entry is found there and its bytes
-    // there are those written (FromDevice), else as File does. A copy whose bytes differ on the
-    // device is read through its file system too, which then decides.
+    // Reads the copy back: from the volume's device where its entry is found there with the size
+    // written and its bytes can be read (FromDevice), else as File does.
     ReadBackResult Copy(const WrittenCopy& copy);
 
 private:

@@ -247,23 +247,29 @@ TEST_P(DeviceReadBack, ReadsEachCopyFromTheDeviceItself)
         EXPECT_EQ(reads[k].Size, copies[k].Bytes.size()) << copies[k].Name;
     }
 
-    // Where the device does not give what was written, or the copy is not found there, the read
-    // through the file system decides: a copy is never taken as read from the device unread.
+    // Bytes on the device other than those written are what a player gets: they stand, and the
+    // run reports the copy. Where the copy is not found there, or not with the size written, the
+    // read through the file system decides: a copy is never taken as read from the device unread.
     platform::WrittenCopy otherBytes = written[2];
     otherBytes.Hash ^= 1;
+    const platform::ReadBackResult differs = readBack.Copy(otherBytes);
+    EXPECT_TRUE(differs.FromDevice);
+    EXPECT_EQ(differs.Hash, written[2].Hash);
     platform::WrittenCopy elsewhere = written[3];
     elsewhere.VolumeFolder = "/Music/03";
-    for (const platform::WrittenCopy& c : {otherBytes, elsewhere}) {
+    platform::WrittenCopy otherSize = written[3];
+    otherSize.Size += 1;
+    for (const platform::WrittenCopy& c : {elsewhere, otherSize}) {
         const platform::ReadBackResult read = readBack.Copy(c);
         ASSERT_TRUE(read.Read) << c.Path;
         EXPECT_FALSE(read.FromDevice) << c.Path;
-        EXPECT_EQ(read.Hash, c.Path == written[2].Path ? written[2].Hash : written[3].Hash) << c.Path;
+        EXPECT_EQ(read.Hash, written[3].Hash) << c.Path;
     }
 }
 
 // What the medium holds changes under the FUSE program, which keeps the copy's old bytes in its
-// device's cache: the read from the device sees the medium's bytes, and a read that differs from
-// what was written is reported so.
+// device's cache: the read from the device sees the medium's bytes, and the copy reads back other
+// than it was written.
 TEST_P(DeviceReadBack, TheDevicesBytesAreTheMediumsNotACachesOnes)
 {
     if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
@@ -290,19 +296,11 @@ TEST_P(DeviceReadBack, TheDevicesBytesAreTheMediumsNotACachesOnes)
         fsync(fd);
         close(fd);
     });
-    // Asked for the medium's bytes, the device gives them.
-    platform::ReadBack expectingTheMediums(source, true);
-    const platform::ReadBackResult read =
-        expectingTheMediums.Copy({copy, "/", "copy.mp3", true, bytes.size(), platform::HashOf(onMedium)});
-    EXPECT_TRUE(read.FromDevice) << "the device's read was served from a cache";
-    EXPECT_EQ(read.Hash, platform::HashOf(onMedium));
-    // Checked against the copy as written, the device's bytes differ: the read through the file
-    // system, past its caches, decides, and finds the medium's byte too.
     platform::ReadBack run(source, true);
     const std::vector<platform::ReadBackResult> reads =
         platform::ReadBackCopies(run, {{copy, "/", "copy.mp3", true, bytes.size(), platform::HashOf(bytes)}});
     ASSERT_TRUE(reads[0].Read) << reads[0].Error;
-    EXPECT_FALSE(reads[0].FromDevice);
+    EXPECT_TRUE(reads[0].FromDevice);
     EXPECT_EQ(reads[0].Hash, platform::HashOf(onMedium)) << "the read-back missed the changed byte";
 }
 
