@@ -7,7 +7,7 @@
 // the timing: on a stick the written bytes are the cost. ratio = tagged / plain.
 //
 // ReadBack: the read-back phase alone, as a run's --verify does it after its final flush
-// (platform::ReadBackCopies: two readers; below a FUSE program each copy read from the volume's
+// (platform::ReadBackCopies: four readers; below a FUSE program each copy read from the volume's
 // device itself with O_DIRECT where it is found there), against cat reading the same files, and
 // against the read of each through the file system past the caches (the way taken where the device
 // cannot be read: the device and each file dropped from the page cache, then read through FUSE).
