@@ -96,8 +96,10 @@ struct Entry {
 
 // Memory for direct reads, aligned as O_DIRECT wants it.
 struct AlignedBuffer {
+    // The size rounded up to whole units, as aligned_alloc wants it.
     explicit AlignedBuffer(std::size_t size)
-        : Data(static_cast<unsigned char*>(std::aligned_alloc(DirectAlign, size))), Size(Data ? size : 0)
+        : Data(static_cast<unsigned char*>(std::aligned_alloc(DirectAlign, (size + DirectAlign - 1) & ~(DirectAlign - 1)))),
+          Size(Data ? size : 0)
     {
     }
     ~AlignedBuffer() { std::free(Data); }
