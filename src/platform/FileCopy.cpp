@@ -380,9 +380,9 @@ int OutputFolder::CopyData(Source& src, int out, std::uint64_t& copied)
     const int e = CopyBytes(in, out, st, copied, inKernel, hash);
     if (e)
         return e;
-    // Every byte hashed for a read-back, where the kernel copied them (through FUSE that spares each
-    // byte a trip through the program): the source's bytes, which it copied and which are in the page
-    // cache by then, before the source is looked at again.
+    // Every byte hashed for a read-back, where the kernel copied them (through FUSE only): the
+    // source's bytes, which it copied and which are in the page cache by then, before the source is
+    // looked at again.
     std::uint64_t whole = 0;
     if (inKernel && hashEveryByte_ && !HashOfFile(in, copied, HashKind::Whole, whole))
         return -EIO;
@@ -410,6 +410,11 @@ int OutputFolder::CopyBytes(int in, int out, const struct stat& st, std::uint64_
     };
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     if (size == 0)  // empty, or a file such as those in /proc that reports no size: read it
+        return readWrite();
+    // A copy to be read back is hashed as it goes through the program, except through FUSE, where the
+    // kernel's copy between two folders of the medium spares every byte a trip through the program
+    // and back, and the source, in the page cache by then, is hashed after it.
+    if (hashEveryByte_ && !medium_.Fuse)
         return readWrite();
     // A run copies many files between the same two file systems: where cloning failed once, it is
     // not tried again, since copy_file_range still shares blocks where it can.

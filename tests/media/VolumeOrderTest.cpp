@@ -267,6 +267,34 @@ TEST_P(DeviceReadBack, ReadsEachCopyFromTheDeviceItself)
     }
 }
 
+// A copy to be read back between two folders of one FUSE medium, which the kernel copies: its hash
+// is still of every byte, and the copy reads back as it.
+TEST_P(DeviceReadBack, ACopyWithinTheMediumIsHashedWhole)
+{
+    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
+        GTEST_SKIP() << why;
+    TempDir tmp;
+    tmp.MakeDir("fs");
+    MountedFs fs(GetParam().Kind, tmp / "fs");
+    ASSERT_TRUE(fs.Mount()) << fs.Error();
+    ASSERT_EQ(mkdir((fs.Dir() + "/src").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((fs.Dir() + "/out").c_str(), 0755), 0);
+    const std::string bytes = UniqueBytes((2 << 20) + 5, 45);
+    WriteFile(fs.Dir() + "/src/song.mp3", bytes);
+    platform::OutputFolder folder(fs.Dir() + "/out/");
+    folder.HashEveryByte(true);
+    platform::MadeFile made;
+    ASSERT_TRUE(folder.Copy(fs.Dir() + "/src/song.mp3", "AA001_song.mp3", true, {}, &made).Ok());
+    EXPECT_EQ(made.Kind, platform::HashKind::Whole);
+    EXPECT_EQ(made.Hash, platform::HashOf(bytes));
+    ASSERT_EQ(folder.Flush(), 0);
+    platform::ReadBack readBack(SourceOf(fs.Dir()), true);
+    const platform::ReadBackResult read =
+        readBack.Copy({fs.Dir() + "/out/AA001_song.mp3", "/out", "AA001_song.mp3", true, bytes.size(), made.Hash});
+    EXPECT_TRUE(read.FromDevice);
+    EXPECT_EQ(read.Hash, made.Hash);
+}
+
 // What the medium holds changes under the FUSE program, which keeps the copy's old bytes in its
 // device's cache: the read from the device sees the medium's bytes, and the copy reads back other
 // than it was written.
