@@ -6,22 +6,40 @@
 // ID3v1.1 written into each, against the same copies untagged. Both sides sync their folder inside
 // the timing: on a stick the written bytes are the cost. ratio = tagged / plain.
 //
-// ReadBack: the read-back of the copies past the caches, after a final flush as a run makes it,
-// against cat reading them, each side starting after the caches were dropped (echo 3 >
-// /proc/sys/vm/drop_caches, root only). Point $SORTENA_BENCH_DIR at a FUSE
-// medium (exfat-fuse, fusefat) to measure what a stick costs. ratio = read-back / cat.
+// ReadBack: the read-back phase alone, as a run's --verify does it after its final flush
+// (platform::ReadBackCopies: four readers; below a FUSE program each copy read from the volume's
+// device itself with O_DIRECT where it is found there), against cat reading the same files, and
+// against the read of each through the file system past the caches (the way taken where the device
+// cannot be read: the device and each file dropped from the page cache, then read through FUSE).
+// Every side starts after the caches were dropped (echo 3 > /proc/sys/vm/drop_caches, root only).
+// ratio = read-back / cat, ratio_mount = read-back / through the file system.
 //
 // TaggedRun: sortena-copy itself running a list of the MP3s with --tags track,title --id3v23,
 // against the same run without tags (each into its own empty folder). ratio = tagged / plain.
 //
 // VerifiedRun: what --verify adds to a run, against cat reading the copies after the caches were
 // dropped. The verify side times a run with --verify and subtracts the same run without it, both
-// started with the caches dropped; the cat side makes the copies untimed, drops the caches and times
-// cat. Point $SORTENA_BENCH_DIR at a FUSE medium. ratio = (verified run - run) / cat.
+// started with the caches dropped (so the added time holds the hashing while copying as well as the
+// read-back); the cat side makes the copies untimed, drops the caches and times cat. The two runs'
+// own times vary by more than the difference between them (the final flush is a sync of the whole
+// machine): read the ratio over many rounds, beside the runs' own medians (run_ms,
+// verified_run_ms). ratio = (verified run - run) / cat, a round whose verified run was the faster
+// counting 0.
 //
-// $SORTENA_BENCH_COUNT sets the number of files (200; 2,000 for the full measure).
+// ReadBack and VerifiedRun measure a stick when $SORTENA_BENCH_DIR is a folder on a FUSE medium.
+// For an image to stand in for a stick, its reads must reach the disk as cat's do after the caches
+// are dropped, not the host's page cache: put it on a loop device with direct I/O, e.g.
+//   truncate -s 3500M /tmp/exfat.img && mkfs.exfat /tmp/exfat.img
+//   losetup --direct-io=on -f --show /tmp/exfat.img        # /dev/loopN
+//   mount.exfat-fuse /dev/loopN /mnt/x    (FAT32: mkfs.vfat -F 32 on the image, fusefat -o rw+ IMG /mnt/x)
+//   SORTENA_BENCH_DIR=/mnt/x bench/DeviceBench --benchmark_filter='ReadBack|VerifiedRun'
+// (VerifiedRun keeps the sources and three sets of copies there: 200 × 4 MiB need about 3.2 GB.)
+//
+// $SORTENA_BENCH_COUNT sets the number of files (200; 2,000 for the full measure), and
+// $SORTENA_BENCH_ROUNDS the rounds of ReadBack and VerifiedRun (9).
 #include "CopyBenchFixture.h"
 #include "core/CopyTags.h"
+#include "platform/ContentHash.h"
 #include "platform/Medium.h"
 #include "platform/ReadBack.h"
 
@@ -33,6 +51,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -42,6 +61,12 @@ int FileCount()
 {
     const char* count = std::getenv("SORTENA_BENCH_COUNT");
     return count && std::atoi(count) > 0 ? std::atoi(count) : 200;
+}
+
+int Rounds()
+{
+    const char* rounds = std::getenv("SORTENA_BENCH_ROUNDS");
+    return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 9;
 }
 
 const SourceLayout Layout{
@@ -62,10 +87,16 @@ SourceFiles MakeMp3s(int count)
         files.Root.clear();
         return files;
     }
+    std::string bytes;
+    {
+        std::ifstream tone(first, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(tone), std::istreambuf_iterator<char>());
+    }
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, Layout.NameFormat, i);
-        std::filesystem::copy_file(first, files.Src + name);
+        // Written, not copied: fusefat takes no copy that sets the file's mode.
+        std::ofstream(files.Src + name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         files.Names.push_back(name);
         files.Paths.push_back(files.Src + name);
     }
@@ -162,36 +193,69 @@ void ReadBack(benchmark::State& state)
     // Written out as a run's final flush does it: the file system, its FUSE program through the
     // folder, and the device below.
     const int dir = open(files.Src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const std::string volume = sortena::platform::LocateOnVolume(dir).Source;
+    const sortena::platform::VolumeLocation volume = sortena::platform::LocateOnVolume(dir);
     syncfs(dir);
     fsync(dir);
     close(dir);
     sync();
+    // The copies as a run hands them to its read-back: where they are on the volume, and the hash
+    // of what was written (made here untimed).
+    const bool fuse = sortena::platform::DescribeFolder(files.Src).Medium.Fuse;
+    std::vector<sortena::platform::WrittenCopy> written;
+    for (std::size_t i = 0; i < files.Paths.size(); ++i) {
+        std::ifstream in(files.Paths[i], std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            state.SkipWithError("the copies could not be read");
+            return;
+        }
+        written.push_back({files.Paths[i], fuse && !volume.Source.empty() ? volume.Path : std::string(), files.Names[i],
+                           true, bytes.size(), sortena::platform::HashOf(bytes)});
+    }
+    const std::string source = fuse ? volume.Source : std::string();
+    int fromDevice = 0;
     std::vector<std::string> cat{"cat"};
     cat.insert(cat.end(), files.Paths.begin(), files.Paths.end());
     Race(state, files, FileCount(), std::filesystem::file_size(files.Paths.front()),
          {{"readback", files.OutSortena,
            [&] {
-               // From the state cat starts in: on an image behind a loop device the read-back
-               // would otherwise find the image's pages that the other side left.
+               // From the state cat starts in.
                if (!DropCaches())
                    return -1.0;
                const auto start = Clock::now();
-               sortena::platform::ReadBack readBack(volume, true);
-               for (const std::string& path : files.Paths) {
-                   if (!readBack.File(path).Read)
+               sortena::platform::ReadBack readBack(source, true);
+               const std::vector<sortena::platform::ReadBackResult> reads =
+                   sortena::platform::ReadBackCopies(readBack, written);
+               const double took = std::chrono::duration<double>(Clock::now() - start).count();
+               fromDevice = 0;
+               for (std::size_t k = 0; k < reads.size(); ++k) {
+                   if (!reads[k].Read || reads[k].Hash != written[k].Hash)
                        return -1.0;
+                   fromDevice += reads[k].FromDevice;
                }
-               return std::chrono::duration<double>(Clock::now() - start).count();
+               return took;
            }},
-          {"cat", files.OutCp, [&] {
+          {"cat", files.OutCp,
+           [&] {
                if (!DropCaches())
                    return -1.0;
                std::vector<std::string> args = cat;
                args.insert(args.begin(), {"sh", "-c", "exec \"$@\" >/dev/null", "sh"});
                const Process run = Spawn(args, true);
                return run.Succeeded ? run.Seconds : -1.0;
+           }},
+          {"mount", files.Root + "/out-mount", [&] {
+               if (!DropCaches())
+                   return -1.0;
+               const auto start = Clock::now();
+               sortena::platform::ReadBack readBack(source, true);
+               for (const std::string& path : files.Paths) {
+                   if (!readBack.File(path).Read)
+                       return -1.0;
+               }
+               return std::chrono::duration<double>(Clock::now() - start).count();
            }}});
+    state.counters["from_device"] = fromDevice;
 }
 
 void TaggedRun(benchmark::State& state)
@@ -232,6 +296,8 @@ void VerifiedRun(benchmark::State& state)
         std::snprintf(number, sizeof number, "AA%05zu_", i + 1);
         cat.push_back(files.OutCp + "/" + number + files.Names[i]);
     }
+    std::vector<double> runs;
+    std::vector<double> verifiedRuns;
     Race(state, files, FileCount(), std::filesystem::file_size(files.Paths.front()),
          {{"verify", files.OutSortena,
            [&] {
@@ -242,6 +308,8 @@ void VerifiedRun(benchmark::State& state)
                if (without < 0 || !DropCaches())
                    return -1.0;
                const double with = RunCopy({"--verify", verified});
+               runs.push_back(without);
+               verifiedRuns.push_back(with);
                return with < 0 ? -1.0 : std::max(0.0, with - without);
            }},
           {"cat", files.OutCp, [&] {
@@ -250,12 +318,15 @@ void VerifiedRun(benchmark::State& state)
                const Process run = Spawn(cat, true);
                return run.Succeeded ? run.Seconds : -1.0;
            }}});
+    // The two runs' own medians, which show how much they vary against what one adds to the other.
+    state.counters["run_ms"] = 1000.0 * Median(runs);
+    state.counters["verified_run_ms"] = 1000.0 * Median(verifiedRuns);
 }
 
 BENCHMARK(TagRewrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ReadBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ReadBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Rounds());
 BENCHMARK(TaggedRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(VerifiedRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(VerifiedRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Rounds());
 
 }  // namespace
 

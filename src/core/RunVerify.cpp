@@ -4,8 +4,6 @@
 #include "platform/ReadBack.h"
 
 #include <dirent.h>
-#include <atomic>
-#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,24 +52,24 @@ void RunVerify::Check(const CopyPlan& plan, platform::OutputFolder& folder, bool
     };
     const platform::VolumeLocation volume = locate(info_.OutputDir);
     run.Verified.assign(run.Results.size(), false);
-    std::vector<platform::ReadBackResult> reads(copies_.size());
-    {
-        // The first read drops the volume's cache, before any other; the rest go to two readers,
-        // whose flushes and cache drops of each file (which cost a FUSE program as much as the
-        // read) overlap.
-        platform::ReadBack first(medium.Fuse ? volume.Source : std::string(), flushed);
-        if (!copies_.empty())
-            reads[0] = first.File(info_.OutputDir + copies_[0].Name);
-        std::atomic<std::size_t> next{1};
-        auto work = [&](platform::ReadBack& readBack) {
-            for (std::size_t k; (k = next++) < copies_.size();)
-                reads[k] = readBack.File(info_.OutputDir + copies_[k].Name);
-        };
-        platform::ReadBack second({}, flushed);
-        std::thread helper([&] { work(second); });
-        work(first);
-        helper.join();
+    // Below a FUSE program the copies are read from its device or image where they can be found
+    // there; the copies' place on the volume is the output folder's, and a subfolder's below it.
+    std::vector<platform::WrittenCopy> written;
+    written.reserve(copies_.size());
+    for (const Copy& c : copies_) {
+        platform::WrittenCopy copy{info_.OutputDir + c.Name, {}, c.Name, c.Whole, c.Bytes, c.Hash};
+        if (medium.Fuse && !volume.Source.empty()) {
+            const std::size_t slash = c.Name.rfind('/');
+            copy.VolumeFolder = volume.Path;
+            if (slash != std::string::npos) {
+                copy.VolumeFolder += (copy.VolumeFolder.ends_with('/') ? "" : "/") + c.Name.substr(0, slash);
+                copy.Name = c.Name.substr(slash + 1);
+            }
+        }
+        written.push_back(std::move(copy));
     }
+    platform::ReadBack readBack(medium.Fuse ? volume.Source : std::string(), flushed);
+    const std::vector<platform::ReadBackResult> reads = platform::ReadBackCopies(readBack, written);
     PlanEntry entry;
     for (std::size_t k = 0; k < copies_.size(); ++k) {
         const Copy& c = copies_[k];

@@ -3,13 +3,20 @@
 #include "platform/Utf8Encode.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace sortena::platform {
 
@@ -18,6 +25,12 @@ namespace {
 // A FAT folder holds at most 65,536 entries of 32 bytes; exFAT's may be 256 MiB. No folder a run
 // checks comes near either; anything larger is a damaged chain.
 constexpr std::uint64_t MaxDirectoryBytes = 256ull << 20;
+// The FAT is read in blocks of this size and kept: a file's chain is read an entry at a time.
+constexpr std::uint64_t FatBlockBytes = 64 << 10;
+// A direct read's unit of memory and offset: a multiple of every logical block size met in practice.
+constexpr std::size_t DirectAlign = 4096;
+// The most a direct read of a file's bytes asks for at once.
+constexpr std::size_t DirectChunk = 8 << 20;
 
 std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t Le32(const unsigned char* p)
@@ -76,17 +89,35 @@ struct Entry {
     std::string Name;
     bool Folder = false;
     std::uint32_t FirstCluster = 0;
-    std::uint64_t Size = 0;      // exFAT: the folder's data length
-    bool Contiguous = false;     // exFAT: NoFatChain, the clusters follow one another
+    std::uint64_t Size = 0;       // a file's size; exFAT: a folder's data length too
+    std::uint64_t ValidSize = 0;  // exFAT: how much of Size was written; FAT: Size
+    bool Contiguous = false;      // exFAT: NoFatChain, the clusters follow one another
+};
+
+// Memory for direct reads, aligned as O_DIRECT wants it.
+struct AlignedBuffer {
+    // The size rounded up to whole units, as aligned_alloc wants it.
+    explicit AlignedBuffer(std::size_t size)
+        : Data(static_cast<unsigned char*>(std::aligned_alloc(DirectAlign, (size + DirectAlign - 1) & ~(DirectAlign - 1)))),
+          Size(Data ? size : 0)
+    {
+    }
+    ~AlignedBuffer() { std::free(Data); }
+    AlignedBuffer(const AlignedBuffer&) = delete;
+    AlignedBuffer& operator=(const AlignedBuffer&) = delete;
+    unsigned char* Data;
+    std::size_t Size;
 };
 
 // The volume, whichever kind, as clusters and a FAT.
 class Volume {
 public:
-    explicit Volume(int fd) : fd_(fd) {}
+    // direct: fd was opened with O_DIRECT, so every read goes in aligned blocks.
+    explicit Volume(int fd, bool direct = false) : fd_(fd), direct_(direct) {}
 
     int Error() const { return error_; }
     bool IsExFat() const { return exfat_; }
+    std::uint32_t ClusterBytes() const { return clusterBytes_; }
 
     // False when the boot sector is neither FAT nor exFAT; Error() is set when it could not be read.
     bool Open()
@@ -122,9 +153,79 @@ public:
         return exfat_ ? ParseExFat(bytes) : ParseFat(bytes);
     }
 
+    // Where a file's bytes are: its clusters as byte ranges of the device, in order, coalesced where
+    // they follow one another. Nothing when its chain does not hold exactly the clusters its size needs.
+    std::optional<std::vector<FatExtent>> Extents(const Entry& file)
+    {
+        std::vector<FatExtent> extents;
+        if (file.Size == 0)
+            return extents;
+        const std::uint64_t needed = (file.Size + clusterBytes_ - 1) / clusterBytes_;
+        if (needed > clusterCount_)
+            return std::nullopt;
+        std::uint32_t cluster = file.FirstCluster;
+        for (std::uint64_t k = 0; k < needed; ++k) {
+            if (!ValidCluster(cluster))
+                return std::nullopt;
+            const std::uint64_t offset = heapOffset_ + std::uint64_t(cluster - 2) * clusterBytes_;
+            if (!extents.empty() && extents.back().Offset + extents.back().Length == offset)
+                extents.back().Length += clusterBytes_;
+            else
+                extents.push_back(FatExtent{offset, clusterBytes_});
+            if (file.Contiguous) {
+                ++cluster;
+                continue;
+            }
+            const std::optional<std::uint32_t> next = Next(cluster);
+            if (!next)
+                return std::nullopt;
+            // The chain must end with the last cluster the size needs, and not before.
+            if ((*next == 0) != (k + 1 == needed))
+                return std::nullopt;
+            cluster = *next;
+        }
+        return extents;
+    }
+
+    // Reads size bytes at offset into an aligned buffer of at least size + 2 * DirectAlign bytes;
+    // returns where they start in it, or nullptr (Error() says why).
+    const unsigned char* ReadDirect(AlignedBuffer& buffer, std::size_t size, std::uint64_t offset)
+    {
+        const std::uint64_t start = offset & ~std::uint64_t(DirectAlign - 1);
+        const std::size_t head = static_cast<std::size_t>(offset - start);
+        const std::size_t span = (head + size + DirectAlign - 1) & ~(DirectAlign - 1);
+        if (span > buffer.Size) {
+            error_ = ENOMEM;
+            return nullptr;
+        }
+        for (std::size_t done = 0; done < head + size;) {
+            // Aligned at every step: a short read ends on a block boundary, or at the device's end.
+            const ssize_t n = pread(fd_, buffer.Data + done, span - done, static_cast<off_t>(start + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || (done + static_cast<std::size_t>(n) < head + size && (n % DirectAlign) != 0)) {
+                error_ = n < 0 ? errno : EIO;
+                return nullptr;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return buffer.Data + head;
+    }
+
 private:
     bool ReadAt(void* into, std::size_t size, std::uint64_t offset)
     {
+        if (direct_) {
+            AlignedBuffer buffer(size + 2 * DirectAlign);
+            const unsigned char* at = buffer.Data ? ReadDirect(buffer, size, offset) : nullptr;
+            if (!at) {
+                if (!buffer.Data)
+                    error_ = ENOMEM;
+                return false;
+            }
+            std::memcpy(into, at, size);
+            return true;
+        }
         auto* p = static_cast<unsigned char*>(into);
         for (std::size_t done = 0; done < size;) {
             const ssize_t n = pread(fd_, p + done, size - done, static_cast<off_t>(offset + done));
@@ -187,25 +288,45 @@ private:
 
     bool ValidCluster(std::uint32_t cluster) const { return cluster >= 2 && cluster < clusterCount_ + 2; }
 
+    // Bytes of the FAT, from the blocks read so far or read now.
+    bool ReadFat(unsigned char* into, std::size_t size, std::uint64_t at)
+    {
+        for (std::size_t done = 0; done < size;) {
+            const std::uint64_t index = (at + done) / FatBlockBytes;
+            auto block = fatBlocks_.find(index);
+            if (block == fatBlocks_.end()) {
+                std::vector<unsigned char> bytes(FatBlockBytes);
+                if (!ReadAt(bytes.data(), bytes.size(), fatOffset_ + index * FatBlockBytes))
+                    return ReadAt(into + done, size - done, fatOffset_ + at + done);  // a volume that ends sooner
+                block = fatBlocks_.emplace(index, std::move(bytes)).first;
+            }
+            const std::size_t from = static_cast<std::size_t>(at + done - index * FatBlockBytes);
+            const std::size_t n = std::min(size - done, static_cast<std::size_t>(FatBlockBytes) - from);
+            std::memcpy(into + done, block->second.data() + from, n);
+            done += n;
+        }
+        return true;
+    }
+
     // The cluster after this one in its chain; 0 at the chain's end or for a bad entry.
     std::optional<std::uint32_t> Next(std::uint32_t cluster)
     {
         unsigned char e[4] = {};
         if (fatBits_ == 12) {
-            const std::uint64_t at = fatOffset_ + cluster + cluster / 2;
-            if (!ReadAt(e, 2, at))
+            const std::uint64_t at = cluster + cluster / 2;
+            if (!ReadFat(e, 2, at))
                 return std::nullopt;
             const std::uint32_t v = Le16(e);
             const std::uint32_t next = (cluster & 1) ? v >> 4 : v & 0xFFF;
             return next >= 0xFF8 ? 0 : next;
         }
         if (fatBits_ == 16) {
-            if (!ReadAt(e, 2, fatOffset_ + std::uint64_t(cluster) * 2))
+            if (!ReadFat(e, 2, std::uint64_t(cluster) * 2))
                 return std::nullopt;
             const std::uint32_t next = Le16(e);
             return next >= 0xFFF8 ? 0 : next;
         }
-        if (!ReadAt(e, 4, fatOffset_ + std::uint64_t(cluster) * 4))
+        if (!ReadFat(e, 4, std::uint64_t(cluster) * 4))
             return std::nullopt;
         const std::uint32_t next = exfat_ ? Le32(e) : Le32(e) & 0x0FFFFFFF;
         return next >= (exfat_ ? 0xFFFFFFF8u : 0x0FFFFFF8u) ? 0 : next;
@@ -329,6 +450,7 @@ private:
             entry.FirstCluster = (std::uint32_t(Le16(e + 20)) << 16) | Le16(e + 26);
             if (fatBits_ != 32)
                 entry.FirstCluster &= 0xFFFF;
+            entry.Size = entry.ValidSize = Le32(e + 28);
             entries.push_back(std::move(entry));
         }
         return entries;
@@ -354,6 +476,7 @@ private:
             entry.Contiguous = (stream[1] & 0x02) != 0;
             entry.FirstCluster = Le32(stream + 20);
             entry.Size = Le64(stream + 24);
+            entry.ValidSize = Le64(stream + 8);
             const std::size_t length = stream[3];
             std::u16string units;
             for (std::size_t i = 2; i <= secondaries && units.size() < length; ++i) {
@@ -371,7 +494,9 @@ private:
     }
 
     int fd_;
+    bool direct_;
     int error_ = 0;
+    std::unordered_map<std::uint64_t, std::vector<unsigned char>> fatBlocks_;
     bool exfat_ = false;
     int fatBits_ = 0;
     std::uint32_t clusterCount_ = 0;
@@ -391,52 +516,211 @@ FatDirectory Failed(int error)
     return read;
 }
 
-}  // namespace
-
-FatDirectory ReadFatDirectory(const std::string& device, std::string_view path)
+// The entries of the folder at path on the volume; NotFound when a step of the path is not a folder
+// there, Failed (with the volume's Error) when the volume could not be read or makes no sense.
+FatReadOutcome FolderEntries(Volume& volume, std::string_view path, std::vector<Entry>& entries)
 {
-    // Never blocks on a FIFO or a device that is not one of storage.
-    const int fd = open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return Failed(errno);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
-        close(fd);
-        return Failed(ENODEV);
-    }
-    Volume volume(fd);
-    FatDirectory read;
-    if (!volume.Open()) {
-        read = volume.Error() ? Failed(volume.Error()) : FatDirectory{FatReadOutcome::NotFat, {}, 0};
-        close(fd);
-        return read;
-    }
-    std::optional<std::vector<Entry>> entries = volume.Root();
+    std::optional<std::vector<Entry>> read = volume.Root();
     for (const std::string& step : PathSteps(path)) {
-        if (!entries)
+        if (!read)
             break;
         const Entry* folder = nullptr;
-        for (const Entry& entry : *entries) {
+        for (const Entry& entry : *read) {
             if (SameName(entry.Name, step)) {
                 folder = &entry;
                 break;
             }
         }
-        if (!folder || !folder->Folder) {
-            close(fd);
-            return FatDirectory{FatReadOutcome::NotFound, {}, 0};
-        }
+        if (!folder || !folder->Folder)
+            return FatReadOutcome::NotFound;
         const Entry found = *folder;
-        entries = volume.Entries(found);
+        read = volume.Entries(found);
     }
-    const int error = volume.Error();
+    if (!read)
+        return FatReadOutcome::Failed;
+    entries = std::move(*read);
+    return FatReadOutcome::Read;
+}
+
+// Opens a device or an image for reading; never blocks on a FIFO or a device that is not one of
+// storage. -1 with errno set, ENODEV for what is neither.
+int OpenVolume(const std::string& device, int flags)
+{
+    const int fd = open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        close(fd);
+        errno = ENODEV;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+FatDirectory ReadFatDirectory(const std::string& device, std::string_view path)
+{
+    // Read past the page cache where the device takes direct reads, so that what a FUSE program
+    // wrote there is read from the medium; else as any file.
+    int fd = OpenVolume(device, O_DIRECT);
+    std::optional<Volume> volume;
+    bool opened = false;
+    if (fd >= 0) {
+        volume.emplace(fd, true);
+        opened = volume->Open();
+        if (!opened && volume->Error() == EINVAL) {  // a file system that opens for direct reads, but reads none
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        fd = OpenVolume(device, 0);
+        if (fd < 0)
+            return Failed(errno);
+        volume.emplace(fd, false);
+        opened = volume->Open();
+    }
+    FatDirectory read;
+    if (!opened) {
+        read = volume->Error() ? Failed(volume->Error()) : FatDirectory{FatReadOutcome::NotFat, {}, 0};
+        close(fd);
+        return read;
+    }
+    std::vector<Entry> entries;
+    read.Outcome = FolderEntries(*volume, path, entries);
+    if (read.Outcome == FatReadOutcome::Failed)
+        read.Error = volume->Error();
     close(fd);
-    if (!entries)
-        return Failed(error);
-    read.Outcome = FatReadOutcome::Read;
-    for (Entry& entry : *entries)
+    for (Entry& entry : entries)
         read.Names.push_back(std::move(entry.Name));
     return read;
+}
+
+struct FatVolume::Parts {
+    int Fd = -1;
+    std::unique_ptr<Volume> Reader;
+    std::mutex Lock;  // over Reader's caches and Folders
+    // The folders looked in so far, by the path they were asked for: their files by name. A name
+    // that two entries share stands for neither.
+    struct Folder {
+        bool Read = false;
+        std::unordered_map<std::string, std::optional<Entry>> Files;
+        std::multimap<std::string, std::string> Folded;  // names in upper case, for a name that differs in case
+    };
+    std::unordered_map<std::string, Folder> Folders;
+    std::vector<std::unique_ptr<AlignedBuffer>> Buffers;  // for Read, one taken by each reader at a time
+};
+
+FatVolume::FatVolume() : parts_(std::make_unique<Parts>()) {}
+
+FatVolume::~FatVolume()
+{
+    if (parts_->Fd >= 0)
+        close(parts_->Fd);
+}
+
+std::unique_ptr<FatVolume> FatVolume::Open(const std::string& device)
+{
+    const int fd = OpenVolume(device, O_DIRECT);
+    if (fd < 0)
+        return nullptr;
+    std::unique_ptr<FatVolume> volume(new FatVolume());
+    volume->parts_->Fd = fd;
+    // A device whose blocks are larger than a direct read's unit cannot be read in it.
+    int blockSize = 0;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISBLK(st.st_mode) && ioctl(fd, BLKSSZGET, &blockSize) == 0 &&
+        blockSize > static_cast<int>(DirectAlign))
+        return nullptr;
+    volume->parts_->Reader = std::make_unique<Volume>(fd, true);
+    if (!volume->parts_->Reader->Open())
+        return nullptr;
+    return volume;
+}
+
+std::optional<FatFile> FatVolume::Locate(std::string_view folder, std::string_view name)
+{
+    const std::lock_guard<std::mutex> lock(parts_->Lock);
+    Parts::Folder& known = parts_->Folders[std::string(folder)];
+    if (!known.Read) {
+        std::vector<Entry> entries;
+        if (FolderEntries(*parts_->Reader, folder, entries) != FatReadOutcome::Read)
+            return std::nullopt;  // looked for again next time: nothing is kept of a failed read
+        known.Read = true;
+        for (Entry& entry : entries) {
+            std::string upper = entry.Name;
+            for (char& c : upper)
+                c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            known.Folded.emplace(std::move(upper), entry.Name);
+            auto [at, added] = known.Files.try_emplace(entry.Name, entry);
+            if (!added)
+                at->second.reset();
+        }
+    }
+    auto found = known.Files.find(std::string(name));
+    if (found == known.Files.end()) {
+        // The medium may keep a short name in another case than the one asked for.
+        std::string upper(name);
+        for (char& c : upper)
+            c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        const auto [first, last] = known.Folded.equal_range(upper);
+        if (first == last || std::next(first) != last)
+            return std::nullopt;
+        found = known.Files.find(first->second);
+    }
+    if (found == known.Files.end() || !found->second)
+        return std::nullopt;
+    const Entry& entry = *found->second;
+    if (entry.Folder || entry.ValidSize != entry.Size)
+        return std::nullopt;
+    std::optional<std::vector<FatExtent>> extents = parts_->Reader->Extents(entry);
+    if (!extents)
+        return std::nullopt;
+    return FatFile{entry.Size, std::move(*extents)};
+}
+
+int FatVolume::Read(const FatFile& file, const std::function<void(const char* data, std::size_t size)>& take)
+{
+    std::unique_ptr<AlignedBuffer> taken;
+    {
+        const std::lock_guard<std::mutex> lock(parts_->Lock);
+        if (!parts_->Buffers.empty()) {
+            taken = std::move(parts_->Buffers.back());
+            parts_->Buffers.pop_back();
+        }
+    }
+    if (!taken)
+        taken = std::make_unique<AlignedBuffer>(DirectChunk + 2 * DirectAlign);
+    AlignedBuffer& buffer = *taken;
+    if (!buffer.Data)
+        return ENOMEM;
+    struct GiveBack {
+        Parts& P;
+        std::unique_ptr<AlignedBuffer>& B;
+        ~GiveBack()
+        {
+            const std::lock_guard<std::mutex> lock(P.Lock);
+            P.Buffers.push_back(std::move(B));
+        }
+    } giveBack{*parts_, taken};
+    // A reader of its own: the shared one's caches are for Locate, and this one keeps none.
+    Volume reader(parts_->Fd, true);
+    std::uint64_t left = file.Size;
+    for (const FatExtent& extent : file.Extents) {
+        for (std::uint64_t done = 0; done < extent.Length && left > 0;) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>({extent.Length - done, left, DirectChunk}));
+            const unsigned char* bytes = reader.ReadDirect(buffer, want, extent.Offset + done);
+            if (!bytes)
+                return reader.Error() ? reader.Error() : EIO;
+            take(reinterpret_cast<const char*>(bytes), want);
+            done += want;
+            left -= want;
+        }
+    }
+    return left == 0 ? 0 : EIO;
 }
 
 }  // namespace sortena::platform

@@ -4,6 +4,10 @@
 // newest first), so what a run put on a stick is checked here, below the file system.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +34,38 @@ struct FatDirectory {
 // for its root, "Music/01" for a folder in it; each step of the path matches a name as FAT does,
 // ASCII letters in either case.
 FatDirectory ReadFatDirectory(const std::string& device, std::string_view path);
+
+// Where a file's bytes are on its volume: byte ranges of the device, in the file's order, whose sum
+// is the file's clusters (the last one's rest is not the file's).
+struct FatExtent {
+    std::uint64_t Offset = 0;
+    std::uint64_t Length = 0;
+};
+struct FatFile {
+    std::uint64_t Size = 0;
+    std::vector<FatExtent> Extents;
+};
+
+// A FAT or exFAT volume read from its device or image with O_DIRECT, past the page cache and the
+// cache of any FUSE program serving it: what it gives is what the medium holds. What it has not
+// written out is not there yet. Locate and Read may be called from several threads.
+class FatVolume {
+public:
+    ~FatVolume();
+    // Nothing when the device cannot be opened for direct reads or holds neither FAT nor exFAT.
+    static std::unique_ptr<FatVolume> Open(const std::string& device);
+    // The file name in the folder at folder (a path as ReadFatDirectory takes it), matched exactly,
+    // else as FAT does if only one entry matches so: where its bytes are. Nothing when it is not
+    // there, is a folder, its name is given twice, or its entry or cluster chain does not add up
+    // (an exFAT file whose valid length is not its length, a chain longer or shorter than its size).
+    std::optional<FatFile> Locate(std::string_view folder, std::string_view name);
+    // Reads the file's bytes from the device in order, a piece at a time; 0 or an errno.
+    int Read(const FatFile& file, const std::function<void(const char* data, std::size_t size)>& take);
+
+private:
+    FatVolume();
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace sortena::platform

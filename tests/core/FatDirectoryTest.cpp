@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <map>
+
 using namespace sortena;
 using namespace sortena::platform;
 using namespace sortena::testing;
@@ -119,6 +121,99 @@ TEST_P(FatDirectoryTest, AFolderThatIsNotThereOrIsAFile)
     Copy({"file.mp3"}, "");
     EXPECT_EQ(ReadFatDirectory(image_, "Missing").Outcome, FatReadOutcome::NotFound);
     EXPECT_EQ(ReadFatDirectory(image_, "file.mp3").Outcome, FatReadOutcome::NotFound);
+}
+
+// Bytes no two files share, so that a file read from the wrong clusters shows.
+std::string Pattern(std::size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 2654435761u + seed * 40503u) >> 11);
+    return bytes;
+}
+
+TEST_P(FatDirectoryTest, ReadsAFileFromItsClustersPastTheCaches)
+{
+    // Two fillers whose room a larger file takes and then goes on past the second: a chain in pieces.
+    const std::map<std::string, std::string> files{{"empty.bin", ""},         {"one.bin", "x"},
+                                                   {"readme.txt", Pattern(5000, 1)}, {"hole1.bin", Pattern(9000, 2)},
+                                                   {"keep.bin", Pattern(7000, 3)},   {"hole2.bin", Pattern(9000, 4)},
+                                                   {"split.bin", Pattern(70000, 5)}};
+    const std::vector<std::string> order{"empty.bin", "one.bin", "readme.txt", "hole1.bin", "keep.bin", "hole2.bin"};
+    ASSERT_TRUE(RunTool(Mmd, {"-i", image_, "::/Music"}));
+    for (const std::string& name : order) {
+        WriteFile(tmp_ / name, files.at(name));
+        ASSERT_TRUE(RunTool(Mcopy, {"-i", image_, tmp_ / name, "::/Music/" + name}));
+    }
+    ASSERT_TRUE(RunTool(Mdel, {"-i", image_, "::/Music/hole1.bin", "::/Music/hole2.bin"}));
+    if (std::string(GetParam().Bits) == "32") {
+        // mtools goes on from the free cluster FAT32's FSInfo names: pointed at the first, it fills the holes.
+        std::string bytes = ReadFile(image_);
+        const std::size_t sector = static_cast<unsigned char>(bytes[11]) | (static_cast<unsigned char>(bytes[12]) << 8);
+        const std::size_t info = static_cast<unsigned char>(bytes[48]) | (static_cast<unsigned char>(bytes[49]) << 8);
+        const char first[4] = {2, 0, 0, 0};
+        bytes.replace(info * sector + 492, 4, first, 4);
+        WriteFile(image_, bytes);
+    }
+    WriteFile(tmp_ / "split.bin", files.at("split.bin"));
+    ASSERT_TRUE(RunTool(Mcopy, {"-i", image_, tmp_ / "split.bin", "::/Music/split.bin"}));
+
+    const std::unique_ptr<FatVolume> volume = FatVolume::Open(image_);
+    if (!volume)
+        GTEST_SKIP() << "the file system of " << image_ << " takes no direct reads";
+    auto read = [&](std::string_view folder, std::string_view name) -> std::optional<std::string> {
+        const std::optional<FatFile> file = volume->Locate(folder, name);
+        if (!file)
+            return std::nullopt;
+        std::string bytes;
+        if (volume->Read(*file, [&](const char* data, std::size_t size) { bytes.append(data, size); }) != 0)
+            return std::nullopt;
+        EXPECT_EQ(bytes.size(), file->Size);
+        return bytes;
+    };
+    for (const std::string name : {"empty.bin", "one.bin", "readme.txt", "keep.bin", "split.bin"})
+        EXPECT_EQ(read("/Music", name), files.at(name)) << name;
+    EXPECT_GT(volume->Locate("music", "split.bin")->Extents.size(), 1u) << "the file is not in pieces";
+    // A short name in another case, as FAT matches it; what is not a file is not read.
+    EXPECT_EQ(read("Music", "README.TXT"), files.at("readme.txt"));
+    EXPECT_FALSE(volume->Locate("/Music", "hole1.bin"));
+    EXPECT_FALSE(volume->Locate("/", "Music"));
+    EXPECT_FALSE(volume->Locate("/Missing", "one.bin"));
+}
+
+TEST_P(FatDirectoryTest, AFileWhoseChainDoesNotAddUpIsNotLocated)
+{
+    WriteFile(tmp_ / "long.bin", Pattern(20000, 6));
+    ASSERT_TRUE(RunTool(Mcopy, {"-i", image_, tmp_ / "long.bin", "::/long.bin"}));
+    {
+        const std::unique_ptr<FatVolume> volume = FatVolume::Open(image_);
+        if (!volume)
+            GTEST_SKIP() << "the file system of " << image_ << " takes no direct reads";
+        ASSERT_TRUE(volume->Locate("/", "long.bin"));
+    }
+    // The chain cut after its first cluster: the entry's size asks for more than the chain holds.
+    std::string bytes = ReadFile(image_);
+    const auto le16 = [&](std::size_t at) { return std::size_t(static_cast<unsigned char>(bytes[at])) | (std::size_t(static_cast<unsigned char>(bytes[at + 1])) << 8); };
+    const std::size_t fatAt = le16(14) * le16(11);
+    const std::size_t entryAt = bytes.find("LONG    BIN");
+    ASSERT_NE(entryAt, std::string::npos);
+    const std::size_t first = le16(entryAt + 26) | (le16(entryAt + 20) << 16);
+    const std::string bits = GetParam().Bits;
+    if (bits == "12") {
+        const std::size_t at = fatAt + first + first / 2;
+        std::size_t v = le16(at);
+        v = (first & 1) ? ((v & 0x000F) | (0xFFF << 4)) : ((v & 0xF000) | 0xFFF);
+        bytes[at] = static_cast<char>(v & 0xFF);
+        bytes[at + 1] = static_cast<char>(v >> 8);
+    } else {
+        const std::size_t width = bits == "16" ? 2 : 4;
+        for (std::size_t i = 0; i < width; ++i)
+            bytes[fatAt + first * width + i] = static_cast<char>(i == 3 ? 0x0F : 0xFF);
+    }
+    WriteFile(image_, bytes);
+    const std::unique_ptr<FatVolume> volume = FatVolume::Open(image_);
+    ASSERT_TRUE(volume);
+    EXPECT_FALSE(volume->Locate("/", "long.bin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FatDirectoryTest,

@@ -3,6 +3,7 @@
 #include "CopyFixtures.h"
 #include "MediaFs.h"
 #include "platform/FatDirectory.h"
+#include "platform/FileCopy.h"
 #include "platform/Medium.h"
 #include "platform/ReadBack.h"
 
@@ -184,9 +185,161 @@ TEST_P(ReadBackOnMedium, ReadsTheMediumNotTheCache)
     EXPECT_EQ(intact.Hash, platform::HashOf(other));
 }
 
+// A run's read-back below a FUSE program: the copies as the run wrote and flushed them, read from
+// the volume's device or image itself. Their bytes there are known, so each read is checked by them.
+class DeviceReadBack : public ReadBackOnMedium {};
+
+TEST_P(DeviceReadBack, ReadsEachCopyFromTheDeviceItself)
+{
+    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
+        GTEST_SKIP() << why;
+    TempDir tmp;
+    tmp.MakeDir("fs");
+    MountedFs fs(GetParam().Kind, tmp / "fs");
+    ASSERT_TRUE(fs.Mount()) << fs.Error();
+    ASSERT_EQ(mkdir((fs.Dir() + "/Music").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((fs.Dir() + "/Music/02").c_str(), 0755), 0);
+    struct Written {
+        std::string Folder;  // on the volume
+        std::string Name;
+        std::string Bytes;
+    };
+    std::vector<Written> copies{{"/Music", "empty.mp3", ""},
+                                {"/Music", "one.mp3", "x"},
+                                {"/Music", "AA001_some song.mp3", UniqueBytes(5000, 1)},
+                                {"/Music/02", "AA002_x.flac", UniqueBytes((3 << 20) + 17, 2)}};
+    for (const Written& c : copies)
+        WriteFile(fs.Dir() + c.Folder + "/" + c.Name, c.Bytes);
+    // Two copies written a piece of each in turn: their clusters alternate, and exFAT keeps them by
+    // a chain in the FAT instead of as one run of clusters.
+    copies.push_back({"/Music", "left.mp3", UniqueBytes(1 << 20, 3)});
+    copies.push_back({"/Music", "right.mp3", UniqueBytes(1 << 20, 4)});
+    {
+        const int left = open((fs.Dir() + "/Music/left.mp3").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int right = open((fs.Dir() + "/Music/right.mp3").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(left, 0);
+        ASSERT_GE(right, 0);
+        constexpr std::size_t Piece = 64 << 10;
+        for (std::size_t at = 0; at < (1 << 20); at += Piece) {
+            ASSERT_EQ(pwrite(left, copies[4].Bytes.data() + at, Piece, static_cast<off_t>(at)), static_cast<ssize_t>(Piece));
+            ASSERT_EQ(pwrite(right, copies[5].Bytes.data() + at, Piece, static_cast<off_t>(at)), static_cast<ssize_t>(Piece));
+        }
+        close(left);
+        close(right);
+    }
+    platform::OutputFolder folder(fs.Dir() + "/Music/");
+    ASSERT_EQ(folder.Flush(), 0);  // as the run's final flush
+    const std::string source = SourceOf(fs.Dir());
+    ASSERT_FALSE(source.empty());
+
+    platform::ReadBack readBack(source, true);
+    std::vector<platform::WrittenCopy> written;
+    for (const Written& c : copies)
+        written.push_back({fs.Dir() + c.Folder + "/" + c.Name, c.Folder, c.Name, true, c.Bytes.size(), platform::HashOf(c.Bytes)});
+    const std::vector<platform::ReadBackResult> reads = platform::ReadBackCopies(readBack, written);
+    const std::unique_ptr<platform::FatVolume> volume = platform::FatVolume::Open(source);
+    ASSERT_TRUE(volume);
+    EXPECT_GT(volume->Locate("/Music", "right.mp3")->Extents.size(), 1u) << "the copies' clusters do not alternate";
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+        EXPECT_TRUE(reads[k].Read) << copies[k].Name;
+        EXPECT_TRUE(reads[k].FromDevice) << copies[k].Name << " was not read from " << source;
+        EXPECT_EQ(reads[k].Hash, written[k].Hash) << copies[k].Name;
+        EXPECT_EQ(reads[k].Size, copies[k].Bytes.size()) << copies[k].Name;
+    }
+
+    // Bytes on the device other than those written are what a player gets: they stand, and the
+    // run reports the copy. Where the copy is not found there, or not with the size written, the
+    // read through the file system decides: a copy is never taken as read from the device unread.
+    platform::WrittenCopy otherBytes = written[2];
+    otherBytes.Hash ^= 1;
+    const platform::ReadBackResult differs = readBack.Copy(otherBytes);
+    EXPECT_TRUE(differs.FromDevice);
+    EXPECT_EQ(differs.Hash, written[2].Hash);
+    platform::WrittenCopy elsewhere = written[3];
+    elsewhere.VolumeFolder = "/Music/03";
+    platform::WrittenCopy otherSize = written[3];
+    otherSize.Size += 1;
+    for (const platform::WrittenCopy& c : {elsewhere, otherSize}) {
+        const platform::ReadBackResult read = readBack.Copy(c);
+        ASSERT_TRUE(read.Read) << c.Path;
+        EXPECT_FALSE(read.FromDevice) << c.Path;
+        EXPECT_EQ(read.Hash, written[3].Hash) << c.Path;
+    }
+}
+
+// A copy to be read back between two folders of one FUSE medium, which the kernel copies: its hash
+// is still of every byte, and the copy reads back as it.
+TEST_P(DeviceReadBack, ACopyWithinTheMediumIsHashedWhole)
+{
+    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
+        GTEST_SKIP() << why;
+    TempDir tmp;
+    tmp.MakeDir("fs");
+    MountedFs fs(GetParam().Kind, tmp / "fs");
+    ASSERT_TRUE(fs.Mount()) << fs.Error();
+    ASSERT_EQ(mkdir((fs.Dir() + "/src").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((fs.Dir() + "/out").c_str(), 0755), 0);
+    const std::string bytes = UniqueBytes((2 << 20) + 5, 45);
+    WriteFile(fs.Dir() + "/src/song.mp3", bytes);
+    platform::OutputFolder folder(fs.Dir() + "/out/");
+    folder.HashEveryByte(true);
+    platform::MadeFile made;
+    ASSERT_TRUE(folder.Copy(fs.Dir() + "/src/song.mp3", "AA001_song.mp3", true, {}, &made).Ok());
+    EXPECT_EQ(made.Kind, platform::HashKind::Whole);
+    EXPECT_EQ(made.Hash, platform::HashOf(bytes));
+    ASSERT_EQ(folder.Flush(), 0);
+    platform::ReadBack readBack(SourceOf(fs.Dir()), true);
+    const platform::ReadBackResult read =
+        readBack.Copy({fs.Dir() + "/out/AA001_song.mp3", "/out", "AA001_song.mp3", true, bytes.size(), made.Hash});
+    EXPECT_TRUE(read.FromDevice);
+    EXPECT_EQ(read.Hash, made.Hash);
+}
+
+// What the medium holds changes under the FUSE program, which keeps the copy's old bytes in its
+// device's cache: the read from the device sees the medium's bytes, and the copy reads back other
+// than it was written.
+TEST_P(DeviceReadBack, TheDevicesBytesAreTheMediumsNotACachesOnes)
+{
+    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
+        GTEST_SKIP() << why;
+    TempDir tmp;
+    tmp.MakeDir("fs");
+    MountedFs fs(GetParam().Kind, tmp / "fs");
+    ASSERT_TRUE(fs.Mount()) << fs.Error();
+    const std::string bytes = UniqueBytes(256 << 10, 44);
+    const std::string copy = fs.Dir() + "/copy.mp3";
+    WriteFile(copy, bytes);
+    ASSERT_EQ(platform::OutputFolder(fs.Dir() + "/").Flush(), 0);
+    (void)ReadFile(copy);  // the FUSE program's device cache now holds the copy as written
+    const std::string source = SourceOf(fs.Dir());
+    ASSERT_FALSE(source.empty());
+    std::string onMedium = bytes;
+    onMedium[4321] = static_cast<char>(bytes[4321] ^ 0x5A);
+    platform::testing::SetBeforeReadBack([&](const std::string&) {
+        const std::string image = ReadFile(fs.Image());
+        const std::size_t at = image.find(bytes.substr(0, 4096));
+        ASSERT_NE(at, std::string::npos) << "the copy's bytes are not in the image";
+        const int fd = open(fs.Image().c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_EQ(pwrite(fd, &onMedium[4321], 1, static_cast<off_t>(at + 4321)), 1);
+        fsync(fd);
+        close(fd);
+    });
+    platform::ReadBack run(source, true);
+    const std::vector<platform::ReadBackResult> reads =
+        platform::ReadBackCopies(run, {{copy, "/", "copy.mp3", true, bytes.size(), platform::HashOf(bytes)}});
+    ASSERT_TRUE(reads[0].Read) << reads[0].Error;
+    EXPECT_TRUE(reads[0].FromDevice);
+    EXPECT_EQ(reads[0].Hash, platform::HashOf(onMedium)) << "the read-back missed the changed byte";
+}
+
 INSTANTIATE_TEST_SUITE_P(Media, ReadBackOnMedium,
                          ::testing::Values(ReadBackCase{"ext4", FsKind::Ext4, false},
                                            ReadBackCase{"fat32", FsKind::Fat32, true},
+                                           ReadBackCase{"exfat", FsKind::ExFat, true}),
+                         [](const ::testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.Label); });
+
+INSTANTIATE_TEST_SUITE_P(Media, DeviceReadBack,
+                         ::testing::Values(ReadBackCase{"fat32", FsKind::Fat32, true},
                                            ReadBackCase{"exfat", FsKind::ExFat, true}),
                          [](const ::testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.Label); });
 
