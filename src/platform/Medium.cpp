@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -105,6 +107,55 @@ std::string ReadSystemFile(const std::string& path)
     return text;
 }
 
+// The whole of /proc/self/mountinfo. A run asks for it several times within moments (the plan, the
+// output folder, the journal), and the kernel makes the text up anew at every read, which costs
+// more than a small copy: it is read again only once the kernel says a mount changed since (the
+// file, held open, polls with POLLPRI then). A child made by fork opens its own: the open file
+// description, shared with the parent, would take the parent's news.
+std::string MountTable()
+{
+    static std::mutex lock;
+    static int fd = -1;
+    static pid_t owner = 0;
+    static std::string text;
+    std::lock_guard held(lock);
+    if (fd >= 0 && owner != getpid()) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd >= 0) {
+        pollfd p{fd, POLLPRI, 0};
+        if (poll(&p, 1, 0) == 0)
+            return text;
+        if (lseek(fd, 0, SEEK_SET) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        owner = getpid();
+        if (fd < 0)
+            return {};
+    }
+    text.clear();
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0) {  // read again the next time
+                text.clear();
+                close(fd);
+                fd = -1;
+            }
+            return text;
+        }
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
 // Calls take(line) for each line of text until it returns true.
 template <class Take>
 void ForEachLine(std::string_view text, Take&& take)
@@ -134,7 +185,7 @@ bool FindMount(int dirFd, dev_t dev, const std::string* mountTable, MountEntry& 
     if (statx(dirFd, "", AT_EMPTY_PATH, STATX_MNT_ID, &stx) == 0 && (stx.stx_mask & STATX_MNT_ID))
         wantedId = std::to_string(stx.stx_mnt_id);
     const std::string wantedDev = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-    const std::string mounts = mountTable ? *mountTable : ReadSystemFile("/proc/self/mountinfo");
+    const std::string mounts = mountTable ? *mountTable : MountTable();
     bool found = false;
     ForEachLine(mounts, [&](std::string_view line) {
         const std::size_t a = line.find(' ');
