@@ -18,7 +18,9 @@
 #include "platform/PlanProbe.h"
 #include "platform/RenameSet.h"
 #include "platform/System.h"
+#include "platform/Temporaries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <sys/stat.h>
@@ -30,6 +32,23 @@ namespace {
 // How many entries may be made ahead of the one being published.
 constexpr std::size_t PublishQueueDepth = 64;
 
+// What killed runs left in the output folder, finished or removed, from one listing of its names of
+// ours. A killed update's files under temporary names, or in our folder for the order, go back
+// first: to the clean-up they would look like temporaries left. Only where the listing holds such
+// an update's journal or folder are they finished, and the folder listed again for what is left.
+platform::Leftovers FinishKilledRuns(platform::OutputFolder& folder)
+{
+    const std::vector<std::string> ours = platform::OurNamesIn(folder.Fd());
+    const bool update = std::any_of(ours.begin(), ours.end(), [](const std::string& name) {
+        return platform::IsRenamesJournalName(name) || platform::IsOrderFolderName(name);
+    });
+    if (!update)
+        return folder.RemoveLeftovers(ours);
+    platform::FinishRenames(folder.Fd());
+    platform::FinishOrder(folder.Fd());
+    return folder.RemoveLeftovers();
+}
+
 }  // namespace
 
 RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const FolderUpdate* update)
@@ -40,11 +59,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
     platform::OutputFolder folder(info.OutputDir);
     folder.HashEveryByte(info.Verify);
     if (folder.IsOpen()) {
-        // A killed update's files under temporary names, or in our folder for the order, go back
-        // first: to the clean-up they would look like temporaries left.
-        platform::FinishRenames(folder.Fd());
-        platform::FinishOrder(folder.Fd());
-        platform::Leftovers leftovers = folder.RemoveLeftovers();
+        platform::Leftovers leftovers = FinishKilledRuns(folder);
         run.LeftoversRemoved = leftovers.Removed;
         for (const std::string& name : leftovers.Kept)
             run.LeftoversKept.push_back(info.OutputDir + name);

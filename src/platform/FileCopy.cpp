@@ -150,6 +150,8 @@ int ReadWriteCopy(int in, int out, std::uint64_t& copied, bool& readError, Conte
 // restored: another thread creating a file meanwhile would get the wrong mode.
 unsigned ProcessUmask()
 {
+    if (const int known = KnownUmask(); known >= 0)
+        return static_cast<unsigned>(known);
     const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0777;
@@ -836,6 +838,11 @@ CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name, Mad
 Leftovers OutputFolder::RemoveLeftovers()
 {
     return IsOpen() ? platform::RemoveLeftovers(dirFd_, journal_) : Leftovers{};
+}
+
+Leftovers OutputFolder::RemoveLeftovers(const std::vector<std::string>& listed)
+{
+    return IsOpen() ? platform::RemoveLeftovers(dirFd_, journal_, &listed) : Leftovers{};
 }
 
 int OutputFolder::Flush()
