@@ -10,6 +10,7 @@
 #include "core/Version.h"
 #include "core/ListFile.h"
 #include "core/Translate.h"
+#include "platform/System.h"
 
 #include <CLI/CLI.hpp>
 
@@ -140,6 +141,8 @@ int Finish(int code)
 int main(int argc, char** argv)
 {
     HoldStandardFiles();
+    // Learnt while no thread of ours makes files, instead of from /proc at the first copy.
+    sortena::platform::LearnUmask();
     // The English texts come with the module; without it the program speaks Japanese.
     if (sortena::LanguageFromEnvironment() == sortena::Language::English) {
         if (const sortena::ExtrasV3* extras = LoadExtras()) {
