@@ -94,6 +94,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
 
     // The folder the entries being published go in: the output folder, or the subfolder at hand.
     platform::OutputFolder* target = &folder;
+    core::SourceState source;  // what the journal is told of the source of the copy being published
     OrderedPublisher publisher(PublishQueueDepth, [&](std::size_t pos, Production& p) {
         // The folder itself went away: the entries after it are not reached, as after a cancel.
         if (run.FolderGone)
@@ -132,7 +133,10 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
             run.Bytes += result.Bytes;
             // The source as the copy opened it; a producer that did not tell (a conversion) is asked
             // here, after the copy: a change since shows at the next update all the same, by its time.
-            core::SourceState source{e.Source, result.SourceSize, result.SourceMtimeNs, CopyRecipe(e)};
+            source.Path = e.Source;  // assigned into the one kept for the run: no allocation per copy
+            source.Size = result.SourceSize;
+            source.MtimeNs = result.SourceMtimeNs;
+            source.Recipe = CopyRecipe(e);
             bool seen = result.SourceSeen;
             if (struct stat st; !seen && stat(e.Source.c_str(), &st) == 0) {
                 seen = true;

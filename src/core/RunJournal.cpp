@@ -9,6 +9,7 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <cerrno>
 #include <chrono>
@@ -422,23 +423,49 @@ void RunJournal::Close()
     fd_ = -1;
 }
 
+namespace {
+
+// A number and the blank or line end after it, as "%llu " or "%lld\n" would write it.
+template <class Number>
+void AppendNumber(std::string& out, Number n, char after = ' ')
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, n).ptr;
+    out.append(text, static_cast<std::size_t>(end - text)).push_back(after);
+}
+
+// "length\ntext\n", as Text makes it, added to out.
+void AppendText(std::string& out, const std::string& s)
+{
+    AppendNumber(out, s.size(), '\n');
+    out.append(s).push_back('\n');
+}
+
+}  // namespace
+
+// Made in place, without formatting or temporaries: the publishing thread notes every copy, and
+// what it does per copy bounds the run.
 void RunJournal::Put(JournalKind kind, const platform::MadeFile& made, bool replaced, const std::string& target,
                      const core::SourceState* source, const std::string& from)
 {
-    char head[256];
-    const int n = std::snprintf(head, sizeof head, "%s %llu %llu %llu %lld %lld %u %llu %d %d %llu %lld %zu\n",
-                                KindWords[static_cast<std::size_t>(kind)].data(),
-                                static_cast<unsigned long long>(made.Id.Dev), static_cast<unsigned long long>(made.Id.Ino),
-                                static_cast<unsigned long long>(made.Size), static_cast<long long>(made.MtimeNs),
-                                static_cast<long long>(made.CtimeNs), static_cast<unsigned>(made.Kind),
-                                static_cast<unsigned long long>(made.Hash), replaced ? 1 : 0, source ? 1 : 0,
-                                static_cast<unsigned long long>(source ? source->Size : 0),
-                                static_cast<long long>(source ? source->MtimeNs : 0), target.size());
-    record_.assign(head, static_cast<std::size_t>(n)).append(target).push_back('\n');
+    record_.assign(KindWords[static_cast<std::size_t>(kind)]).push_back(' ');
+    AppendNumber(record_, static_cast<unsigned long long>(made.Id.Dev));
+    AppendNumber(record_, static_cast<unsigned long long>(made.Id.Ino));
+    AppendNumber(record_, static_cast<unsigned long long>(made.Size));
+    AppendNumber(record_, static_cast<long long>(made.MtimeNs));
+    AppendNumber(record_, static_cast<long long>(made.CtimeNs));
+    AppendNumber(record_, static_cast<unsigned>(made.Kind));
+    AppendNumber(record_, static_cast<unsigned long long>(made.Hash));
+    AppendNumber(record_, replaced ? 1 : 0);
+    AppendNumber(record_, source ? 1 : 0);
+    AppendNumber(record_, static_cast<unsigned long long>(source ? source->Size : 0));
+    AppendNumber(record_, static_cast<long long>(source ? source->MtimeNs : 0));
+    AppendNumber(record_, target.size(), '\n');
+    record_.append(target).push_back('\n');
     static const std::string none;
-    record_ += Text(source ? source->Path : none);
-    record_ += Text(source ? source->Recipe : none);
-    record_ += Text(from);
+    AppendText(record_, source ? source->Path : none);
+    AppendText(record_, source ? source->Recipe : none);
+    AppendText(record_, from);
     Append(record_.data(), record_.size());
 }
 
@@ -462,14 +489,23 @@ void RunJournal::Note(const std::string& target, bool replaced, const platform::
 {
     if (fd_ < 0)
         return;
-    const std::string path = Absolute(target, cwd_);
+    // Made in buffers kept for the run: the publishing thread notes every copy.
+    if (target.empty() || target.front() == '/' || cwd_.empty())
+        notedPath_.assign(target);
+    else
+        notedPath_.assign(cwd_).append("/").append(target);
+    const std::string& path = notedPath_;
     const std::string_view name = std::string_view(path).substr(std::min(path.size(), outputDir_.size()));
     // A copy in a subfolder of the run's is in the folder too: "01/001_a.mp3".
     const std::size_t slash = name.find('/');
     const bool inFolder = dirFd_ >= 0 && path.starts_with(outputDir_) && !name.empty() &&
                           (slash == std::string_view::npos ||
                            (slash > 0 && name.find('/', slash + 1) == std::string_view::npos && slash + 1 < name.size()));
-    const std::string recorded = inFolder ? resolvedDir_ + std::string(name) : path;
+    std::string& recorded = recordedPath_;
+    if (inFolder)
+        recorded.assign(resolvedDir_).append(name);
+    else
+        recorded.assign(path);
     if (made.Known) {
         Put(JournalKind::Copy, made, replaced, recorded, source, {});
         return;

@@ -110,6 +110,8 @@ private:
     int dirFd_ = -1;
     platform::IdentityRules rules_;
     std::string record_;     // the record being made, kept for its capacity
+    std::string notedPath_;      // the same for the path of the copy being noted
+    std::string recordedPath_;  // and for the path the record names it by
 
     // The file mapped: used_ bytes of mapped_ hold records, the rest are zeros until written.
     char* map_ = nullptr;
