@@ -78,7 +78,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
         }
     }
     run.Results.reserve(count);
-    RunJournal journal(info.OutputDir);
+    RunJournal journal(info.OutputDir, true, folder.IsOpen() ? &folder.Medium() : nullptr);
     run.JournalPath = journal.Path();
     UpdateDone updated;
     if (update && folder.IsOpen()) {
@@ -95,7 +95,9 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
     // The folder the entries being published go in: the output folder, or the subfolder at hand.
     platform::OutputFolder* target = &folder;
     core::SourceState source;  // what the journal is told of the source of the copy being published
-    OrderedPublisher publisher(PublishQueueDepth, [&](std::size_t pos, Production& p) {
+    // No more room than the plan has entries: each is a whole entry, made and cleared at the start.
+    const std::size_t depth = std::clamp<std::size_t>(count, 1, PublishQueueDepth);
+    OrderedPublisher publisher(depth, [&](std::size_t pos, Production& p) {
         // The folder itself went away: the entries after it are not reached, as after a cancel.
         if (run.FolderGone)
             return;
@@ -185,7 +187,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
             target = subfolder.get();
         }
         // Every copy they make is published, or dropped by a cancel, before they and the subfolder go.
-        Producers producers(*target, publisher, PublishQueueDepth, callbacks.CancelRequested, callbacks.FitPicture,
+        Producers producers(*target, publisher, depth, callbacks.CancelRequested, callbacks.FitPicture,
                             callbacks.WriteTags);
         for (std::size_t k = first; k < end; ++k) {
             if (callbacks.CancelRequested && callbacks.CancelRequested()) {

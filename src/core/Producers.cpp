@@ -46,7 +46,7 @@ std::size_t CopyWorkers()
 Producers::Producers(platform::OutputFolder& folder, OrderedPublisher& publisher, std::size_t room,
                      std::function<bool()> cancelRequested, PictureFitter fitter, CopyTagWriter tagWriter)
     : folder_(folder), publisher_(publisher), room_(std::max<std::size_t>(room, 1)),
-      cancelRequested_(std::move(cancelRequested)), copyWorkers_(CopyWorkers()), fitted_(fitter), tagWriter_(tagWriter),
+      cancelRequested_(std::move(cancelRequested)), fitted_(fitter), tagWriter_(tagWriter),
       tagged_(tagWriter)
 {
 }
@@ -81,14 +81,16 @@ bool Producers::CopiesAhead(const PlanEntry& e)
 {
     // A name not seen free is left to the inline copy, which looks before it copies: a rerun into a
     // full folder copies nothing.
-    if (copyWorkers_ <= 1 || e.Size >= LargeCopy || !e.Hints.TargetFree)
+    if (e.Size >= LargeCopy || !e.Hints.TargetFree)
         return false;
-    // The first is copied inline: a run of one small file starts no thread.
+    // The first is copied inline: a run of one small file starts no thread, nor asks how many.
     if (!smallSeen_) {
         smallSeen_ = true;
         return false;
     }
-    return folder_.MakesAhead();
+    if (copyWorkers_ == 0)
+        copyWorkers_ = CopyWorkers();
+    return copyWorkers_ > 1 && folder_.MakesAhead();
 }
 
 bool Producers::HandIn(Lane& lane, std::size_t threads, std::size_t pos, Production& production)

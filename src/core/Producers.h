@@ -82,7 +82,7 @@ private:
     std::function<bool()> cancelRequested_;
     PlainCopy plain_;
     PlainCopy ahead_{true};
-    std::size_t copyWorkers_;
+    std::size_t copyWorkers_ = 0;  // 0 until the first copy that could be made ahead
     bool smallSeen_ = false;
     platform::CancelSignal cancel_;
     std::optional<AudioConversion> conversion_;  // made at the first entry that needs it

@@ -267,7 +267,7 @@ std::vector<std::string> JournalFiles(const std::string& folder)
 
 }  // namespace
 
-RunJournal::RunJournal(const std::string& outputDir, bool mapped)
+RunJournal::RunJournal(const std::string& outputDir, bool mapped, const platform::MediumInfo* medium)
 {
     const std::string folder = RunsFolder(true);
     if (folder.empty())
@@ -304,14 +304,14 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped)
     char resolved[PATH_MAX];
     resolvedDir_ = realpath(outputDir_.c_str(), resolved) ? std::string(resolved) : outputDir_;
     dirFd_ = open(outputDir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    std::string medium;
+    std::string identity;
     if (dirFd_ >= 0) {
-        medium = platform::MediumIdentity(dirFd_);
-        rules_ = platform::RulesFor(platform::DescribeMedium(dirFd_, false));
+        identity = platform::MediumIdentity(dirFd_);
+        rules_ = platform::RulesFor(medium ? *medium : platform::DescribeMedium(dirFd_, false));
     }
     if (!resolvedDir_.empty() && resolvedDir_.back() != '/')
         resolvedDir_ += '/';
-    const std::string head = std::string(Magic) + "output " + Text(resolvedDir_) + "medium " + Text(medium) +
+    const std::string head = std::string(Magic) + "output " + Text(resolvedDir_) + "medium " + Text(identity) +
                              "started " + std::to_string(now) + "\n";
     if (platform::WriteAllAt(fd_, head, 0) != 0) {
         close(fd_);

@@ -15,6 +15,7 @@
 
 #include "core/UpdatePlan.h"
 #include "platform/MadeFile.h"
+#include "platform/Medium.h"
 
 #include <optional>
 
@@ -64,7 +65,8 @@ class RunJournal {
 public:
     // Starts the journal of a run into outputDir (relative paths are taken from the current folder).
     // Unmapped, it is written as where its file cannot be mapped (for tests).
-    explicit RunJournal(const std::string& outputDir, bool mapped = true);
+    // medium, where given, is the output folder's, as the caller's own look at it told.
+    explicit RunJournal(const std::string& outputDir, bool mapped = true, const platform::MediumInfo* medium = nullptr);
     ~RunJournal();
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
