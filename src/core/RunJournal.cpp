@@ -313,7 +313,12 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped, const platform
         resolvedDir_ += '/';
     const std::string head = std::string(Magic) + "output " + Text(resolvedDir_) + "medium " + Text(identity) +
                              "started " + std::to_string(now) + "\n";
-    if (platform::WriteAllAt(fd_, head, 0) != 0) {
+    // Mapped, the first room is written with the head, zeros after it, in the one call that would
+    // write the head alone: written, it has its blocks as allocating them would give them.
+    std::string first = head;
+    if (mapped && first.size() < FirstRoom)
+        first.resize(FirstRoom, '\0');
+    if (platform::WriteAllAt(fd_, first, 0) != 0) {
         close(fd_);
         fd_ = -1;
         unlink(path_.c_str());
@@ -321,6 +326,7 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped, const platform
         return;
     }
     used_ = head.size();
+    written_ = first.size();
     if (!mapped || !Grow(0))
         StartFlusher();
     if (!outputDir_.empty() && outputDir_.back() != '/')
@@ -343,7 +349,8 @@ bool RunJournal::Grow(std::size_t needed)
     std::size_t size = mapped_ ? mapped_ : FirstRoom;
     while (size < used_ + needed + 1 || size == mapped_)
         size += std::min(size, GrowStep);
-    if (fallocate(fd_, 0, static_cast<off_t>(mapped_), static_cast<off_t>(size - mapped_)) != 0)
+    const std::size_t from = std::max(mapped_, written_);
+    if (size > from && fallocate(fd_, 0, static_cast<off_t>(from), static_cast<off_t>(size - from)) != 0)
         return false;
     void* map = map_ ? mremap(map_, mapped_, size, MREMAP_MAYMOVE)
                      : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);

@@ -119,6 +119,7 @@ private:
     char* map_ = nullptr;
     std::size_t mapped_ = 0;
     std::size_t used_ = 0;
+    std::size_t written_ = 0;  // the file's first bytes, written when it was made
 
     // Without a mapping: records not written yet, and the thread that writes them.
     std::mutex lock_;
