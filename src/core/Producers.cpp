@@ -103,7 +103,7 @@ bool Producers::HandIn(Lane& lane, std::size_t threads, std::size_t pos, Product
             lane.Threads.emplace_back([this, &lane] { Work(lane); });
     }
     lane.Jobs.push_back(Job{pos, {}});
-    std::swap(lane.Jobs.back().Held, production);
+    SwapProductions(lane.Jobs.back().Held, production);
     ++pending_;
     if (lane.Converts)
         ++pendingConversions_;
@@ -211,7 +211,7 @@ void Producers::Work(Lane& lane)
             if (stopping_)
                 return;
             job.Pos = lane.Jobs.front().Pos;
-            std::swap(job.Held, lane.Jobs.front().Held);
+            SwapProductions(job.Held, lane.Jobs.front().Held);
             lane.Jobs.pop_front();
             if (lane.Converts)
                 running_.push_back(job.Pos);
