@@ -153,10 +153,10 @@ bool NameLengthFits(std::string_view name, platform::FsFamily family, std::uint6
     return units <= 255;
 }
 
-// A plan of this many entries or more has its sources looked at ahead, by two threads: more only
-// queue on the file system's locks.
+// A plan of this many entries or more has its sources looked at ahead, by three threads (raced on
+// 2,000 files, a third still shortened the plan).
 constexpr std::size_t LookAheadFrom = 256;
-constexpr std::size_t LookAheadThreads = 2;
+constexpr std::size_t LookAheadThreads = 3;
 
 // The work of one plan: the entries are looked at one by one in list order, each kept as a
 // PlanItem, then the passes over all of them.
@@ -378,11 +378,11 @@ void Planner::Run(PlanInfo& plan, std::vector<PlanItem>& items, std::vector<std:
                 indices.push_back(i);
         }
     }
-    if (probe_ && count >= LookAheadFrom && std::thread::hardware_concurrency() > 1) {
+    if (const std::size_t cpus = std::thread::hardware_concurrency(); probe_ && count >= LookAheadFrom && cpus > 1) {
         ahead_.emplace(count, [this](std::size_t pos, std::string& path) {
             const EntryView data = list_[indices_->empty() ? pos : (*indices_)[pos]];
             Join(path, data.Path, data.Name);
-        }, LookAheadThreads);
+        }, std::min(LookAheadThreads, cpus - 1));
         if (!ahead_->Looking())
             ahead_.reset();
     }
