@@ -619,7 +619,7 @@ It has been taken off the recent files.</translation>
     <message>
         <location line="+14"/>
         <location line="+26"/>
-        <location line="+100"/>
+        <location line="+102"/>
         <source>連番を付加してコピー</source>
         <translation>Copy with Numbers</translation>
     </message>
@@ -647,17 +647,17 @@ It has been taken off the recent files.</translation>
         <translation>Confirm Copy</translation>
     </message>
     <message>
-        <location line="-67"/>
+        <location line="-70"/>
         <source>プレイリストを作りました: %1</source>
         <translation>Playlist written: %1</translation>
     </message>
     <message>
-        <location line="-80"/>
+        <location line="-79"/>
         <source>出力先を更新</source>
         <translation>Update Output Folder</translation>
     </message>
     <message>
-        <location line="+119"/>
+        <location line="+121"/>
         <source>「%1」にコピーできるファイルはありません。
 </source>
         <translation>Nothing in the list can be copied into “%1”.

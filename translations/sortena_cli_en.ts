@@ -373,7 +373,7 @@
 <context>
     <name>SortenaCopy</name>
     <message>
-        <location filename="../src/cli/main.cpp" line="+100"/>
+        <location filename="../src/cli/main.cpp" line="+103"/>
         <source>%1 の値「%2」を数として読めません</source>
         <translation>the value “%2” of %1 is not a number</translation>
     </message>
@@ -449,7 +449,7 @@ Stopped by Ctrl-C (SIGINT) or SIGTERM, it finishes the file at hand, writes its 
         <translation>Could not write to standard output (%1).</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+43"/>
         <source>ソルテナのリストファイルのとおりに、連番を付けてファイルをコピーします。</source>
         <translation>Copies files under numbered names, in the order of a Sortena list file.</translation>
     </message>

@@ -320,7 +320,7 @@ Check the copied files before removing the medium.</translation>
         <translation>The free space of the output folder is unknown (%1). The copy starts, but files that do not fit cannot be copied.</translation>
     </message>
     <message>
-        <location filename="../src/core/CopyPlan.cpp" line="+424"/>
+        <location filename="../src/core/CopyPlan.cpp" line="+447"/>
         <source>機器</source>
         <translation>The device</translation>
     </message>
@@ -418,7 +418,7 @@ Check the copied files before removing the medium.</translation>
     <message>
         <location line="+10"/>
         <source>機器「%1」の設定が見つかりません。</source>
-        <translation>There is no profile for the device "%1".</translation>
+        <translation>There is no profile for the device &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>
@@ -867,7 +867,7 @@ Choose an output folder that starts with “/” before copying.</translation>
 <context>
     <name>RunJournal</name>
     <message>
-        <location filename="../src/core/RunJournal.cpp" line="+814"/>
+        <location filename="../src/core/RunJournal.cpp" line="+857"/>
         <source>%1 に「%2」へ行ったコピーを取り消します。</source>
         <translation>This undoes the copy to “%2” made at %1.</translation>
     </message>

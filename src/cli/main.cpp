@@ -10,6 +10,7 @@
 #include "core/Version.h"
 #include "core/ListFile.h"
 #include "core/Translate.h"
+#include "platform/System.h"
 
 #include <CLI/CLI.hpp>
 
@@ -22,7 +23,9 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 using namespace sortena::cli;
 using sortena::ErrorText;
@@ -135,11 +138,32 @@ int Finish(int code)
     return error != 0 ? ExitBadInput : code;
 }
 
+// The common call, a list file alone with or without -q (--quiet), as the parser would take it:
+// setting up its options costs more than the copy of a small file. Any other call, nothing.
+std::optional<RunOptions> PlainRun(int argc, char** argv)
+{
+    RunOptions run;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "-q" || word == "--quiet")
+            run.Quiet = true;
+        else if (!word.empty() && word.front() != '-' && run.ListFile.empty())
+            run.ListFile = word;
+        else
+            return std::nullopt;
+    }
+    if (run.ListFile.empty())
+        return std::nullopt;
+    return run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     HoldStandardFiles();
+    // Learnt while no thread of ours makes files, instead of from /proc at the first copy.
+    sortena::platform::LearnUmask();
     // The English texts come with the module; without it the program speaks Japanese.
     if (sortena::LanguageFromEnvironment() == sortena::Language::English) {
         if (const sortena::ExtrasV3* extras = LoadExtras()) {
@@ -147,6 +171,8 @@ int main(int argc, char** argv)
                 sortena::InstallTranslator(sortena::Language::English, english);
         }
     }
+    if (const std::optional<RunOptions> plain = PlainRun(argc, argv))
+        return Finish(RunList(*plain));
     CLI::App app{Tr("SortenaCopy", "ソルテナのリストファイルのとおりに、連番を付けてファイルをコピーします。"), "sortena-copy"};
     const std::string options = Tr("SortenaCopy", "オプション");
     const std::string arguments = Tr("SortenaCopy", "引数");

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <thread>
 
 namespace sortena {
 
@@ -152,6 +153,11 @@ bool NameLengthFits(std::string_view name, platform::FsFamily family, std::uint6
     return units <= 255;
 }
 
+// A plan of this many entries or more has its sources looked at ahead, by three threads (raced on
+// 2,000 files, a third still shortened the plan).
+constexpr std::size_t LookAheadFrom = 256;
+constexpr std::size_t LookAheadThreads = 3;
+
 // The work of one plan: the entries are looked at one by one in list order, each kept as a
 // PlanItem, then the passes over all of them.
 class Planner {
@@ -165,6 +171,7 @@ public:
 
 private:
     void MakeEntry(std::size_t pos, std::size_t index, PlanEntry& e) const;
+    platform::SourceFacts SourceAt(std::size_t pos, const std::string& source);
     void ProbeFolder(const std::string& folder);
     void AddDeviceWarnings(std::size_t count);
     std::string_view NameAt(std::size_t pos);
@@ -182,6 +189,8 @@ private:
     std::vector<PlanItem>* items_ = nullptr;
     std::vector<std::size_t>* indices_ = nullptr;
     std::optional<platform::PlanProbe> probe_;
+    // A long plan's sources, looked at ahead by a few threads; without it, each in its turn.
+    std::optional<platform::SourceLookahead> ahead_;
     // The targets of a subfolder are looked at through a probe of their own, one folder at a time.
     std::optional<platform::PlanProbe> folderProbe_;
     std::string probedFolder_;
@@ -362,17 +371,31 @@ void Planner::Run(PlanInfo& plan, std::vector<PlanItem>& items, std::vector<std:
         // replace the first (the guard off) or find it taken.
         foldsCase_ = folder.FoldsCase;
     }
+    // Known before the loop, for the threads that look at the sources ahead of it.
+    if (selection) {
+        for (std::size_t i = 0; i < list_.size(); ++i) {
+            if (selected(i))
+                indices.push_back(i);
+        }
+    }
+    if (const std::size_t cpus = std::thread::hardware_concurrency(); probe_ && count >= LookAheadFrom && cpus > 1) {
+        ahead_.emplace(count, [this](std::size_t pos, std::string& path) {
+            const EntryView data = list_[indices_->empty() ? pos : (*indices_)[pos]];
+            Join(path, data.Path, data.Name);
+        }, std::min(LookAheadThreads, cpus - 1));
+        if (!ahead_->Looking())
+            ahead_.reset();
+    }
 
     PlanEntry scratch;
     for (std::size_t i = 0; i < list_.size(); ++i) {
         if (!selected(i))
             continue;
-        if (selection)
-            indices.push_back(i);
         const std::size_t pos = items.size();
         MakeEntry(pos, i, scratch);
         Check(pos, scratch, items.emplace_back());
     }
+    ahead_.reset();
 
     // Copied all the same, but the user is told: the names would not sort in the list's order.
     // Counted per category, each category's names sort among themselves from its first one.
@@ -446,6 +469,12 @@ void Planner::AddDeviceWarnings(std::size_t count)
     }
 }
 
+// What the entry's source is: looked at ahead, or now.
+platform::SourceFacts Planner::SourceAt(std::size_t pos, const std::string& source)
+{
+    return ahead_ ? ahead_->Take(pos) : probe_->Source(source);
+}
+
 // The probe the targets of this subfolder are looked at through.
 void Planner::ProbeFolder(const std::string& folder)
 {
@@ -478,7 +507,7 @@ void Planner::Check(std::size_t pos, PlanEntry& e, PlanItem& item)
             item.Status = PlanStatus::NameNotAllowedOnMedium;
             return;
         }
-        const platform::SourceFacts source = probe_->Source(e.Source);
+        const platform::SourceFacts source = SourceAt(pos, e.Source);
         item.Size = source.Size;
         // A converted copy takes the room its length at its bitrate gives, not the source's.
         if (e.Convert && request_.AudioLength && source.Kind == platform::PathKind::Regular) {

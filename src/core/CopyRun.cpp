@@ -18,7 +18,9 @@
 #include "platform/PlanProbe.h"
 #include "platform/RenameSet.h"
 #include "platform/System.h"
+#include "platform/Temporaries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <sys/stat.h>
@@ -30,6 +32,23 @@ namespace {
 // How many entries may be made ahead of the one being published.
 constexpr std::size_t PublishQueueDepth = 64;
 
+// What killed runs left in the output folder, finished or removed, from one listing of its names of
+// ours. A killed update's files under temporary names, or in our folder for the order, go back
+// first: to the clean-up they would look like temporaries left. Only where the listing holds such
+// an update's journal or folder are they finished, and the folder listed again for what is left.
+platform::Leftovers FinishKilledRuns(platform::OutputFolder& folder)
+{
+    const std::vector<std::string> ours = platform::OurNamesIn(folder.Fd());
+    const bool update = std::any_of(ours.begin(), ours.end(), [](const std::string& name) {
+        return platform::IsRenamesJournalName(name) || platform::IsOrderFolderName(name);
+    });
+    if (!update)
+        return folder.RemoveLeftovers(ours);
+    platform::FinishRenames(folder.Fd());
+    platform::FinishOrder(folder.Fd());
+    return folder.RemoveLeftovers();
+}
+
 }  // namespace
 
 RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const FolderUpdate* update)
@@ -40,11 +59,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
     platform::OutputFolder folder(info.OutputDir);
     folder.HashEveryByte(info.Verify);
     if (folder.IsOpen()) {
-        // A killed update's files under temporary names, or in our folder for the order, go back
-        // first: to the clean-up they would look like temporaries left.
-        platform::FinishRenames(folder.Fd());
-        platform::FinishOrder(folder.Fd());
-        platform::Leftovers leftovers = folder.RemoveLeftovers();
+        platform::Leftovers leftovers = FinishKilledRuns(folder);
         run.LeftoversRemoved = leftovers.Removed;
         for (const std::string& name : leftovers.Kept)
             run.LeftoversKept.push_back(info.OutputDir + name);
@@ -63,7 +78,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
         }
     }
     run.Results.reserve(count);
-    RunJournal journal(info.OutputDir);
+    RunJournal journal(info.OutputDir, true, folder.IsOpen() ? &folder.Medium() : nullptr);
     run.JournalPath = journal.Path();
     UpdateDone updated;
     if (update && folder.IsOpen()) {
@@ -79,7 +94,10 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
 
     // The folder the entries being published go in: the output folder, or the subfolder at hand.
     platform::OutputFolder* target = &folder;
-    OrderedPublisher publisher(PublishQueueDepth, [&](std::size_t pos, Production& p) {
+    core::SourceState source;  // what the journal is told of the source of the copy being published
+    // No more room than the plan has entries: each is a whole entry, made and cleared at the start.
+    const std::size_t depth = std::clamp<std::size_t>(count, 1, PublishQueueDepth);
+    OrderedPublisher publisher(depth, [&](std::size_t pos, Production& p) {
         // The folder itself went away: the entries after it are not reached, as after a cancel.
         if (run.FolderGone)
             return;
@@ -117,7 +135,10 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
             run.Bytes += result.Bytes;
             // The source as the copy opened it; a producer that did not tell (a conversion) is asked
             // here, after the copy: a change since shows at the next update all the same, by its time.
-            core::SourceState source{e.Source, result.SourceSize, result.SourceMtimeNs, CopyRecipe(e)};
+            source.Path = e.Source;  // assigned into the one kept for the run: no allocation per copy
+            source.Size = result.SourceSize;
+            source.MtimeNs = result.SourceMtimeNs;
+            source.Recipe = CopyRecipe(e);
             bool seen = result.SourceSeen;
             if (struct stat st; !seen && stat(e.Source.c_str(), &st) == 0) {
                 seen = true;
@@ -166,7 +187,7 @@ RunResult ExecutePlan(const CopyPlan& plan, const RunCallbacks& callbacks, const
             target = subfolder.get();
         }
         // Every copy they make is published, or dropped by a cancel, before they and the subfolder go.
-        Producers producers(*target, publisher, PublishQueueDepth, callbacks.CancelRequested, callbacks.FitPicture,
+        Producers producers(*target, publisher, depth, callbacks.CancelRequested, callbacks.FitPicture,
                             callbacks.WriteTags);
         for (std::size_t k = first; k < end; ++k) {
             if (callbacks.CancelRequested && callbacks.CancelRequested()) {

@@ -25,6 +25,11 @@ struct Production {
     EntryResult Result;
 };
 
+// Swaps two productions member by member, each string by its own swap, as the publisher and the
+// producers pass every entry on: std::swap's three moves of a whole entry cost the publishing
+// thread, which bounds a run of small copies.
+void SwapProductions(Production& a, Production& b) noexcept;
+
 class OrderedPublisher {
 public:
     // Called for each production in plan order, on the thread that calls PublishReady or

@@ -53,11 +53,9 @@ std::size_t CopyWorkers()
 // three or four workers no better than two). fusefat runs a thread for each call but writes no faster
 // with two to four workers (300 files in 33 to 36 s either way): there, as through any other FUSE
 // program, they are made one at a time, inline.
-std::size_t NamedWorkers(const platform::MediumInfo& medium)
+std::size_t NamedWorkers(const platform::MediumInfo& medium, std::size_t copyWorkers)
 {
-    if (std::optional<std::size_t> given = GivenWorkers())
-        return *given;
-    return medium.Fuse && medium.Family != platform::FsFamily::ExFat ? 1 : CopyWorkers();
+    return medium.Fuse && medium.Family != platform::FsFamily::ExFat && !GivenWorkers() ? 1 : copyWorkers;
 }
 
 }  // namespace
@@ -65,8 +63,7 @@ std::size_t NamedWorkers(const platform::MediumInfo& medium)
 Producers::Producers(platform::OutputFolder& folder, OrderedPublisher& publisher, std::size_t room,
                      std::function<bool()> cancelRequested, PictureFitter fitter, CopyTagWriter tagWriter)
     : folder_(folder), publisher_(publisher), room_(std::max<std::size_t>(room, 1)),
-      cancelRequested_(std::move(cancelRequested)), copyWorkers_(CopyWorkers()),
-      namedWorkers_(NamedWorkers(folder.Medium())), fitted_(fitter), tagWriter_(tagWriter),
+      cancelRequested_(std::move(cancelRequested)), fitted_(fitter), tagWriter_(tagWriter),
       tagged_(tagWriter)
 {
 }
@@ -103,12 +100,16 @@ Producers::SmallWay Producers::CopiesAhead(const PlanEntry& e)
 {
     // A name not seen free is left to the inline copy, which looks before it copies: a rerun into a
     // full folder copies nothing.
-    if (std::max(copyWorkers_, namedWorkers_) <= 1 || e.Size >= LargeCopy || !e.Hints.TargetFree)
+    if (e.Size >= LargeCopy || !e.Hints.TargetFree)
         return SmallWay::Inline;
-    // The first is copied inline: a run of one small file starts no thread.
+    // The first is copied inline: a run of one small file starts no thread, nor asks how many.
     if (!smallSeen_) {
         smallSeen_ = true;
         return SmallWay::Inline;
+    }
+    if (copyWorkers_ == 0) {
+        copyWorkers_ = CopyWorkers();
+        namedWorkers_ = NamedWorkers(folder_.Medium(), copyWorkers_);
     }
     if (folder_.MakesAhead())
         return copyWorkers_ > 1 ? SmallWay::Unnamed : SmallWay::Inline;
@@ -145,7 +146,7 @@ bool Producers::HandIn(Lane& lane, std::size_t threads, std::size_t pos, Product
             lane.Threads.emplace_back([this, &lane] { Work(lane); });
     }
     lane.Jobs.push_back(Job{pos, {}, fill});
-    std::swap(lane.Jobs.back().Held, production);
+    SwapProductions(lane.Jobs.back().Held, production);
     ++pending_;
     if (lane.Converts)
         ++pendingConversions_;
@@ -257,7 +258,7 @@ void Producers::Work(Lane& lane)
                 return;
             job.Pos = lane.Jobs.front().Pos;
             job.Fill = lane.Jobs.front().Fill;
-            std::swap(job.Held, lane.Jobs.front().Held);
+            SwapProductions(job.Held, lane.Jobs.front().Held);
             lane.Jobs.pop_front();
             if (lane.Converts)
                 running_.push_back(job.Pos);

@@ -88,8 +88,8 @@ private:
     std::function<bool()> cancelRequested_;
     PlainCopy plain_;
     PlainCopy ahead_{true};
-    std::size_t copyWorkers_;
-    std::size_t namedWorkers_;
+    std::size_t copyWorkers_ = 0;   // 0 until the first copy that could be made ahead
+    std::size_t namedWorkers_ = 0;  // with it
     bool smallSeen_ = false;
     // The last entry handed in whose name is made at its turn to be published (inline, converted):
     // names are made ahead only once it is published, so that the folder gets them in list order.

@@ -9,6 +9,7 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <cerrno>
 #include <chrono>
@@ -266,7 +267,7 @@ std::vector<std::string> JournalFiles(const std::string& folder)
 
 }  // namespace
 
-RunJournal::RunJournal(const std::string& outputDir, bool mapped)
+RunJournal::RunJournal(const std::string& outputDir, bool mapped, const platform::MediumInfo* medium)
 {
     const std::string folder = RunsFolder(true);
     if (folder.empty())
@@ -303,16 +304,21 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped)
     char resolved[PATH_MAX];
     resolvedDir_ = realpath(outputDir_.c_str(), resolved) ? std::string(resolved) : outputDir_;
     dirFd_ = open(outputDir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    std::string medium;
+    std::string identity;
     if (dirFd_ >= 0) {
-        medium = platform::MediumIdentity(dirFd_);
-        rules_ = platform::RulesFor(platform::DescribeMedium(dirFd_, false));
+        identity = platform::MediumIdentity(dirFd_);
+        rules_ = platform::RulesFor(medium ? *medium : platform::DescribeMedium(dirFd_, false));
     }
     if (!resolvedDir_.empty() && resolvedDir_.back() != '/')
         resolvedDir_ += '/';
-    const std::string head = std::string(Magic) + "output " + Text(resolvedDir_) + "medium " + Text(medium) +
+    const std::string head = std::string(Magic) + "output " + Text(resolvedDir_) + "medium " + Text(identity) +
                              "started " + std::to_string(now) + "\n";
-    if (platform::WriteAllAt(fd_, head, 0) != 0) {
+    // Mapped, the first room is written with the head, zeros after it, in the one call that would
+    // write the head alone: written, it has its blocks as allocating them would give them.
+    std::string first = head;
+    if (mapped && first.size() < FirstRoom)
+        first.resize(FirstRoom, '\0');
+    if (platform::WriteAllAt(fd_, first, 0) != 0) {
         close(fd_);
         fd_ = -1;
         unlink(path_.c_str());
@@ -320,6 +326,7 @@ RunJournal::RunJournal(const std::string& outputDir, bool mapped)
         return;
     }
     used_ = head.size();
+    written_ = first.size();
     if (!mapped || !Grow(0))
         StartFlusher();
     if (!outputDir_.empty() && outputDir_.back() != '/')
@@ -342,7 +349,8 @@ bool RunJournal::Grow(std::size_t needed)
     std::size_t size = mapped_ ? mapped_ : FirstRoom;
     while (size < used_ + needed + 1 || size == mapped_)
         size += std::min(size, GrowStep);
-    if (fallocate(fd_, 0, static_cast<off_t>(mapped_), static_cast<off_t>(size - mapped_)) != 0)
+    const std::size_t from = std::max(mapped_, written_);
+    if (size > from && fallocate(fd_, 0, static_cast<off_t>(from), static_cast<off_t>(size - from)) != 0)
         return false;
     void* map = map_ ? mremap(map_, mapped_, size, MREMAP_MAYMOVE)
                      : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
@@ -422,23 +430,49 @@ void RunJournal::Close()
     fd_ = -1;
 }
 
+namespace {
+
+// A number and the blank or line end after it, as "%llu " or "%lld\n" would write it.
+template <class Number>
+void AppendNumber(std::string& out, Number n, char after = ' ')
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, n).ptr;
+    out.append(text, static_cast<std::size_t>(end - text)).push_back(after);
+}
+
+// "length\ntext\n", as Text makes it, added to out.
+void AppendText(std::string& out, const std::string& s)
+{
+    AppendNumber(out, s.size(), '\n');
+    out.append(s).push_back('\n');
+}
+
+}  // namespace
+
+// Made in place, without formatting or temporaries: the publishing thread notes every copy, and
+// what it does per copy bounds the run.
 void RunJournal::Put(JournalKind kind, const platform::MadeFile& made, bool replaced, const std::string& target,
                      const core::SourceState* source, const std::string& from)
 {
-    char head[256];
-    const int n = std::snprintf(head, sizeof head, "%s %llu %llu %llu %lld %lld %u %llu %d %d %llu %lld %zu\n",
-                                KindWords[static_cast<std::size_t>(kind)].data(),
-                                static_cast<unsigned long long>(made.Id.Dev), static_cast<unsigned long long>(made.Id.Ino),
-                                static_cast<unsigned long long>(made.Size), static_cast<long long>(made.MtimeNs),
-                                static_cast<long long>(made.CtimeNs), static_cast<unsigned>(made.Kind),
-                                static_cast<unsigned long long>(made.Hash), replaced ? 1 : 0, source ? 1 : 0,
-                                static_cast<unsigned long long>(source ? source->Size : 0),
-                                static_cast<long long>(source ? source->MtimeNs : 0), target.size());
-    record_.assign(head, static_cast<std::size_t>(n)).append(target).push_back('\n');
+    record_.assign(KindWords[static_cast<std::size_t>(kind)]).push_back(' ');
+    AppendNumber(record_, static_cast<unsigned long long>(made.Id.Dev));
+    AppendNumber(record_, static_cast<unsigned long long>(made.Id.Ino));
+    AppendNumber(record_, static_cast<unsigned long long>(made.Size));
+    AppendNumber(record_, static_cast<long long>(made.MtimeNs));
+    AppendNumber(record_, static_cast<long long>(made.CtimeNs));
+    AppendNumber(record_, static_cast<unsigned>(made.Kind));
+    AppendNumber(record_, static_cast<unsigned long long>(made.Hash));
+    AppendNumber(record_, replaced ? 1 : 0);
+    AppendNumber(record_, source ? 1 : 0);
+    AppendNumber(record_, static_cast<unsigned long long>(source ? source->Size : 0));
+    AppendNumber(record_, static_cast<long long>(source ? source->MtimeNs : 0));
+    AppendNumber(record_, target.size(), '\n');
+    record_.append(target).push_back('\n');
     static const std::string none;
-    record_ += Text(source ? source->Path : none);
-    record_ += Text(source ? source->Recipe : none);
-    record_ += Text(from);
+    AppendText(record_, source ? source->Path : none);
+    AppendText(record_, source ? source->Recipe : none);
+    AppendText(record_, from);
     Append(record_.data(), record_.size());
 }
 
@@ -462,14 +496,23 @@ void RunJournal::Note(const std::string& target, bool replaced, const platform::
 {
     if (fd_ < 0)
         return;
-    const std::string path = Absolute(target, cwd_);
+    // Made in buffers kept for the run: the publishing thread notes every copy.
+    if (target.empty() || target.front() == '/' || cwd_.empty())
+        notedPath_.assign(target);
+    else
+        notedPath_.assign(cwd_).append("/").append(target);
+    const std::string& path = notedPath_;
     const std::string_view name = std::string_view(path).substr(std::min(path.size(), outputDir_.size()));
     // A copy in a subfolder of the run's is in the folder too: "01/001_a.mp3".
     const std::size_t slash = name.find('/');
     const bool inFolder = dirFd_ >= 0 && path.starts_with(outputDir_) && !name.empty() &&
                           (slash == std::string_view::npos ||
                            (slash > 0 && name.find('/', slash + 1) == std::string_view::npos && slash + 1 < name.size()));
-    const std::string recorded = inFolder ? resolvedDir_ + std::string(name) : path;
+    std::string& recorded = recordedPath_;
+    if (inFolder)
+        recorded.assign(resolvedDir_).append(name);
+    else
+        recorded.assign(path);
     if (made.Known) {
         Put(JournalKind::Copy, made, replaced, recorded, source, {});
         return;

@@ -15,6 +15,7 @@
 
 #include "core/UpdatePlan.h"
 #include "platform/MadeFile.h"
+#include "platform/Medium.h"
 
 #include <optional>
 
@@ -64,7 +65,8 @@ class RunJournal {
 public:
     // Starts the journal of a run into outputDir (relative paths are taken from the current folder).
     // Unmapped, it is written as where its file cannot be mapped (for tests).
-    explicit RunJournal(const std::string& outputDir, bool mapped = true);
+    // medium, where given, is the output folder's, as the caller's own look at it told.
+    explicit RunJournal(const std::string& outputDir, bool mapped = true, const platform::MediumInfo* medium = nullptr);
     ~RunJournal();
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
@@ -110,11 +112,14 @@ private:
     int dirFd_ = -1;
     platform::IdentityRules rules_;
     std::string record_;     // the record being made, kept for its capacity
+    std::string notedPath_;      // the same for the path of the copy being noted
+    std::string recordedPath_;  // and for the path the record names it by
 
     // The file mapped: used_ bytes of mapped_ hold records, the rest are zeros until written.
     char* map_ = nullptr;
     std::size_t mapped_ = 0;
     std::size_t used_ = 0;
+    std::size_t written_ = 0;  // the file's first bytes, written when it was made
 
     // Without a mapping: records not written yet, and the thread that writes them.
     std::mutex lock_;

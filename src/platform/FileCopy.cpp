@@ -122,15 +122,19 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 // target failed.
 int ReadWriteCopy(int in, int out, std::uint64_t& copied, bool& readError, ContentHash& hash, std::uint64_t limit = 0)
 {
-    thread_local std::unique_ptr<char[]> buffer;
-    if (!buffer)
-        buffer = std::make_unique_for_overwrite<char[]>(BufferSize);
+    // A small file's bytes go through the stack: a run of a few small files maps no buffer.
+    char small[SmallFile];
+    thread_local std::unique_ptr<char[]> large;
+    const bool fits = limit && limit <= SmallFile;
+    if (!fits && !large)
+        large = std::make_unique_for_overwrite<char[]>(BufferSize);
+    char* const buffer = fits ? small : large.get();
+    const std::size_t room = fits ? sizeof small : BufferSize;
     for (;;) {
         if (limit && copied >= limit)
             return 0;
-        const std::size_t want = limit ? static_cast<std::size_t>(std::min<std::uint64_t>(limit - copied, BufferSize))
-                                       : BufferSize;
-        ssize_t n = read(in, buffer.get(), want);
+        const std::size_t want = limit ? static_cast<std::size_t>(std::min<std::uint64_t>(limit - copied, room)) : room;
+        ssize_t n = read(in, buffer, want);
         if (n == 0)
             return 0;
         if (n < 0) {
@@ -139,9 +143,9 @@ int ReadWriteCopy(int in, int out, std::uint64_t& copied, bool& readError, Conte
             readError = true;
             return errno;
         }
-        if (!WriteAll(out, buffer.get(), static_cast<std::size_t>(n)))
+        if (!WriteAll(out, buffer, static_cast<std::size_t>(n)))
             return errno;
-        hash.Add(buffer.get(), static_cast<std::size_t>(n));
+        hash.Add(buffer, static_cast<std::size_t>(n));
         copied += static_cast<std::uint64_t>(n);
     }
 }
@@ -150,6 +154,8 @@ int ReadWriteCopy(int in, int out, std::uint64_t& copied, bool& readError, Conte
 // restored: another thread creating a file meanwhile would get the wrong mode.
 unsigned ProcessUmask()
 {
+    if (const int known = KnownUmask(); known >= 0)
+        return static_cast<unsigned>(known);
     const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0777;
@@ -840,6 +846,14 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
             return Result(S_ISDIR(there.st_mode) ? CopyStatus::TargetIsFolder : CopyStatus::TargetExists, EEXIST);
     }
     auto refused = [&](int step, int e) { return !lookFirst && e == EEXIST ? Taken(name) : Fail(step, e); };
+    // Where unnamed files may work, the first copy's own is what tries them: no file is made to find out.
+    FileHandle first;
+    if (!guardedWay_ && medium_.Family != FsFamily::Fat && medium_.Family != FsFamily::ExFat && unnamed_ >= 0 &&
+        ProcFdUsable()) {
+        first = FileHandle(OpenUnnamed(src.St.st_mode & 0777));
+        if (first.Valid())
+            guardedWay_ = PublishWay::Unnamed;
+    }
     if (CopyResult r = DecideGuardedWay(); !r.Ok())
         return r;
 
@@ -848,7 +862,7 @@ CopyResult OutputFolder::CopyGuarded(Source& src, const std::string& name, bool 
         *made = {};
 
     if (*guardedWay_ == PublishWay::Unnamed) {
-        FileHandle out(OpenUnnamed(src.St.st_mode & 0777));
+        FileHandle out(first.Valid() ? first.Release() : OpenUnnamed(src.St.st_mode & 0777));
         if (!out.Valid())
             return Fail(StepTemporary, -out.Get());
         if (int e = CopyData(src, out.Get(), copied))
@@ -987,6 +1001,11 @@ CopyResult OutputFolder::CopyReplacing(Source& src, const std::string& name, Mad
 Leftovers OutputFolder::RemoveLeftovers()
 {
     return IsOpen() ? platform::RemoveLeftovers(dirFd_, journal_) : Leftovers{};
+}
+
+Leftovers OutputFolder::RemoveLeftovers(const std::vector<std::string>& listed)
+{
+    return IsOpen() ? platform::RemoveLeftovers(dirFd_, journal_, &listed) : Leftovers{};
 }
 
 int OutputFolder::Flush()

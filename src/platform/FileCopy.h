@@ -119,6 +119,8 @@ public:
     // Removes the temporaries of ours that no running copy holds (those of a run that was killed),
     // with the partial copies a killed run's journal names and that are provably its own.
     Leftovers RemoveLeftovers();
+    // The same, with the folder's names of ours as OurNamesIn listed them a moment ago.
+    Leftovers RemoveLeftovers(const std::vector<std::string>& listed);
 
     // Copies source into the folder as name. A symbolic link as the source copies what it points to.
     // With failIfExists the name is taken only if it is free when the copy is published; without it

@@ -7,16 +7,20 @@
 #include <mutex>
 #include <vector>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -105,6 +109,55 @@ std::string ReadSystemFile(const std::string& path)
     return text;
 }
 
+// The whole of /proc/self/mountinfo. A run asks for it several times within moments (the plan, the
+// output folder, the journal), and the kernel makes the text up anew at every read, which costs
+// more than a small copy: it is read again only once the kernel says a mount changed since (the
+// file, held open, polls with POLLPRI then). A child made by fork opens its own: the open file
+// description, shared with the parent, would take the parent's news.
+std::string MountTable()
+{
+    static std::mutex lock;
+    static int fd = -1;
+    static pid_t owner = 0;
+    static std::string text;
+    std::lock_guard held(lock);
+    if (fd >= 0 && owner != getpid()) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd >= 0) {
+        pollfd p{fd, POLLPRI, 0};
+        if (poll(&p, 1, 0) == 0)
+            return text;
+        if (lseek(fd, 0, SEEK_SET) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        owner = getpid();
+        if (fd < 0)
+            return {};
+    }
+    text.clear();
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0) {  // read again the next time
+                text.clear();
+                close(fd);
+                fd = -1;
+            }
+            return text;
+        }
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
 // Calls take(line) for each line of text until it returns true.
 template <class Take>
 void ForEachLine(std::string_view text, Take&& take)
@@ -134,7 +187,7 @@ bool FindMount(int dirFd, dev_t dev, const std::string* mountTable, MountEntry& 
     if (statx(dirFd, "", AT_EMPTY_PATH, STATX_MNT_ID, &stx) == 0 && (stx.stx_mask & STATX_MNT_ID))
         wantedId = std::to_string(stx.stx_mnt_id);
     const std::string wantedDev = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-    const std::string mounts = mountTable ? *mountTable : ReadSystemFile("/proc/self/mountinfo");
+    const std::string mounts = mountTable ? *mountTable : MountTable();
     bool found = false;
     ForEachLine(mounts, [&](std::string_view line) {
         const std::size_t a = line.find(' ');
@@ -166,6 +219,54 @@ bool FindMount(int dirFd, dev_t dev, const std::string* mountTable, MountEntry& 
         return true;
     });
     return found;
+}
+
+// What statmount tells of a mount, and where in its reply.
+enum class MountText {
+    Type,    // the type the mount was made with ("ext4", "vfat", "tmpfs")
+    Source,  // what was mounted ("/dev/sdb1", "tmpfs")
+};
+
+// A text of the folder's mount as the mount table has it, asked of the kernel for that one mount
+// (statmount: the type from Linux 6.8, the source from 6.11), at a small part of the cost of a read
+// of the table; empty where the kernel cannot tell it so. Not for FUSE, whose table entry adds the
+// program's own name to the type.
+std::string MountTextOf(int dirFd, unsigned long magic, MountText which)
+{
+    constexpr long StatmountCall = 457;             // the same number on every architecture
+    constexpr unsigned StatxMountIdUnique = 0x4000;  // STATX_MNT_ID_UNIQUE: the id statmount takes
+    constexpr std::uint64_t Basics = 0x1;            // STATMOUNT_SB_BASIC: the magic among them
+    constexpr std::size_t FixedPart = 512;           // struct statmount up to its strings
+    // STATMOUNT_FS_TYPE and STATMOUNT_SB_SOURCE, and where each string's offset is in the reply.
+    const std::uint64_t asked = which == MountText::Type ? 0x20 : 0x200;
+    const std::size_t offsetAt = which == MountText::Type ? 36 : 124;
+    struct statx stx {};
+    if (statx(dirFd, "", AT_EMPTY_PATH, StatxMountIdUnique, &stx) != 0 || !(stx.stx_mask & StatxMountIdUnique))
+        return {};
+    struct Request {
+        std::uint32_t Size;
+        std::uint32_t Spare;
+        std::uint64_t MountId;
+        std::uint64_t Asked;
+    } request{sizeof(Request), 0, stx.stx_mnt_id, Basics | asked};
+    alignas(8) char reply[FixedPart + PATH_MAX];
+    if (syscall(StatmountCall, &request, reply, sizeof reply, 0) != 0)
+        return {};
+    // The fixed part: size (u32) at 0, mask (u64) at 8, sb_magic (u64) at 24. A magic that is not
+    // statfs' says the reply is not the one read here.
+    std::uint32_t size = 0;
+    std::uint64_t mask = 0;
+    std::uint64_t replyMagic = 0;
+    std::uint32_t at = 0;
+    std::memcpy(&size, reply, sizeof size);
+    std::memcpy(&mask, reply + 8, sizeof mask);
+    std::memcpy(&replyMagic, reply + 24, sizeof replyMagic);
+    std::memcpy(&at, reply + offsetAt, sizeof at);
+    if ((mask & (Basics | asked)) != (Basics | asked) || replyMagic != magic || size > sizeof reply ||
+        FixedPart + at >= size)
+        return {};
+    const char* text = reply + FixedPart + at;
+    return std::string(text, strnlen(text, size - FixedPart - at));
 }
 
 // What udev found on the block device (ID_FS_TYPE, ID_FS_UUID), asked through libudev, udev's stable interface;
@@ -394,9 +495,11 @@ MediumInfo detail::DescribeMedium(int dirFd, bool named, const std::string* moun
     // The mount table is read only where it tells more than statfs, or for the name: it is one
     // line per mount, and a desktop may have hundreds.
     MountEntry mount;
-    const bool found = (named || type == FuseMagic) && FindMount(dirFd, st.st_dev, mountTable, mount);
+    if (named && type != FuseMagic && !mountTable)
+        mount.Type = MountTextOf(dirFd, type, MountText::Type);
+    const bool found = mount.Type.empty() && (named || type == FuseMagic) && FindMount(dirFd, st.st_dev, mountTable, mount);
     if (named)
-        info.TypeName = found ? mount.Type : std::string(TypeNameOfMagic(type));
+        info.TypeName = found || !mount.Type.empty() ? mount.Type : std::string(TypeNameOfMagic(type));
     if (type == MsdosMagic)
         info.Family = FsFamily::Fat;
     else if (type == ExfatMagic)
@@ -596,7 +699,11 @@ std::string MediumIdentity(int dirFd)
         volume = "/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
     }
     std::string serial = volume.empty() ? std::string() : VolumeSerial(VolumeHead(volume));
-    if (MountEntry mount; serial.empty() && FindMount(dirFd, st.st_dev, nullptr, mount) && mount.Source.starts_with('/')) {
+    MountEntry mount;
+    if (serial.empty() && static_cast<unsigned long>(fs.f_type) != FuseMagic)
+        mount.Source = MountTextOf(dirFd, static_cast<unsigned long>(fs.f_type), MountText::Source);
+    const bool known = !mount.Source.empty() || (serial.empty() && FindMount(dirFd, st.st_dev, nullptr, mount));
+    if (serial.empty() && known && mount.Source.starts_with('/')) {
         struct stat source;
         if (stat(mount.Source.c_str(), &source) == 0 && (S_ISBLK(source.st_mode) || S_ISREG(source.st_mode))) {
             serial = VolumeSerial(VolumeHead(mount.Source));

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <system_error>
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/ioctl.h>
@@ -266,6 +267,70 @@ TargetFacts PlanProbe::Target(const std::string& name, const std::string& path)
     if (listed_ && !Listed(name))
         return TargetFacts{};
     return outFd_ >= 0 ? ProbeTargetAt(outFd_, name.c_str()) : ProbeTargetAt(AT_FDCWD, path.c_str());
+}
+
+SourceLookahead::SourceLookahead(std::size_t count, PathOf pathOf, std::size_t threads)
+    : count_(count), pathOf_(std::move(pathOf)), facts_(Window * RunLength), holds_(Window)
+{
+    for (std::size_t t = 0; t < threads; ++t) {
+        try {
+            threads_.emplace_back([this] { Look(); });
+        } catch (const std::system_error&) {  // as many as could be had, or none
+            break;
+        }
+    }
+}
+
+SourceLookahead::~SourceLookahead()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void SourceLookahead::Look()
+{
+    PlanProbe probe({});
+    std::string path;
+    const std::size_t runs = (count_ + RunLength - 1) / RunLength;
+    for (;;) {
+        std::size_t run = 0;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_ || nextRun_ >= runs || nextRun_ < askedRun_ + Window; });
+            if (stopping_ || nextRun_ >= runs)
+                return;
+            run = nextRun_++;
+        }
+        // The slot's last run is done with: the plan asked for a path past it.
+        SourceFacts* facts = facts_.data() + (run % Window) * RunLength;
+        const std::size_t first = run * RunLength;
+        for (std::size_t k = first; k < std::min(count_, first + RunLength); ++k) {
+            pathOf_(k, path);
+            facts[k - first] = probe.Source(path);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            holds_[run % Window] = run + 1;
+        }
+        changed_.notify_all();
+    }
+}
+
+SourceFacts SourceLookahead::Take(std::size_t k)
+{
+    const std::size_t run = k / RunLength;
+    std::unique_lock lock(mutex_);
+    if (run > askedRun_) {
+        askedRun_ = run;
+        changed_.notify_all();
+    }
+    changed_.wait(lock, [&] { return holds_[run % Window] == run + 1; });
+    return facts_[(run % Window) * RunLength + k % RunLength];
 }
 
 bool PathExists(const std::string& path)

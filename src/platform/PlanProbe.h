@@ -5,9 +5,13 @@
 #include "platform/FileId.h"
 
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace sortena::platform {
@@ -74,6 +78,44 @@ private:
     std::vector<std::uint64_t> names_;    // the listing as a set of hashes (0: an empty slot)
     std::vector<Folder> folders_;
     std::uint64_t uses_ = 0;
+};
+
+// The sources of a long plan looked at ahead of it by a few threads, while the plan does the rest
+// of its work: the looks cost it more than all else it does. Each thread takes the next run of
+// neighbouring paths (the entries of a folder mostly come together) through a PlanProbe of its own,
+// at most a window of runs ahead of the path the plan asks for. What a path is, is what
+// PlanProbe::Source tells; it is only looked at a moment earlier.
+class SourceLookahead {
+public:
+    // Gives the k-th path into path; called on the looking threads at once.
+    using PathOf = std::function<void(std::size_t k, std::string& path)>;
+
+    SourceLookahead(std::size_t count, PathOf pathOf, std::size_t threads);
+    ~SourceLookahead();
+    SourceLookahead(const SourceLookahead&) = delete;
+    SourceLookahead& operator=(const SourceLookahead&) = delete;
+
+    // False where no thread could be started: then nothing is looked at ahead.
+    bool Looking() const { return !threads_.empty(); }
+    // What the k-th path is, waiting while it is being looked at. Asked for with k growing: the
+    // paths before k are not asked for again.
+    SourceFacts Take(std::size_t k);
+
+private:
+    void Look();
+
+    static constexpr std::size_t RunLength = 64;  // paths a thread takes at a time
+    static constexpr std::size_t Window = 32;     // runs looked at ahead of the one asked for
+    const std::size_t count_;
+    const PathOf pathOf_;
+    std::vector<SourceFacts> facts_;    // run r in slot r % Window
+    std::vector<std::size_t> holds_;    // per slot: the run it holds, + 1; 0 none yet
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t nextRun_ = 0;   // the next run a thread takes
+    std::size_t askedRun_ = 0;  // the run of the path asked for last: the runs before it are done with
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
 };
 
 // True when something, even a dangling symbolic link, has this name: the guard would keep it.

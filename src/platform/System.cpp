@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <chrono>
@@ -140,6 +141,22 @@ bool CreateDirectories(const std::string& dir)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return std::filesystem::is_directory(dir, ec);
+}
+
+namespace {
+std::atomic<int> umaskKnown = -1;
+}  // namespace
+
+void LearnUmask()
+{
+    const mode_t mask = umask(0077);
+    umask(mask);
+    umaskKnown = static_cast<int>(mask & 0777);
+}
+
+int KnownUmask()
+{
+    return umaskKnown;
 }
 
 std::int64_t Clock()

@@ -44,6 +44,12 @@ bool IsDirectoryNotLink(const std::string& path);
 // The names in the folder, "." and ".." left out; empty when it cannot be read.
 std::vector<std::string> FolderNames(const std::string& dir);
 
+// The process's umask, learnt by setting it and setting it back: to be called only where no other
+// thread can be creating a file (a program's start). Until then, or without it, KnownUmask is -1
+// and the umask is read from /proc where it is needed.
+void LearnUmask();
+int KnownUmask();
+
 // Monotonic milliseconds: the unit in which auto-scroll steps are timed.
 std::int64_t Clock();
 

@@ -106,15 +106,20 @@ std::vector<std::string> NamesIn(int dirFd, bool (*wanted)(std::string_view))
     return names;
 }
 
-Leftovers RemoveLeftovers(int dirFd, CopyJournal& journal)
+std::vector<std::string> OurNamesIn(int dirFd)
+{
+    return NamesIn(dirFd, [](std::string_view name) { return name.starts_with(TemporaryPrefix); });
+}
+
+Leftovers RemoveLeftovers(int dirFd, CopyJournal& journal, const std::vector<std::string>* listed)
 {
     Leftovers done;
     if (dirFd < 0)
         return done;
     // Each one is closed before it is removed: a FUSE program keeps an open file that is removed
     // under a hidden name instead. A journal that is not this folder's and its medium's is left.
-    for (const std::string& name : NamesIn(dirFd, IsTemporaryName)) {
-        if (journal.IsOwn(dirFd, name))
+    for (const std::string& name : listed ? *listed : NamesIn(dirFd, IsTemporaryName)) {
+        if (!IsTemporaryName(name) || journal.IsOwn(dirFd, name))
             continue;
         const int fd = OpenUnheld(dirFd, name);
         if (fd < 0)

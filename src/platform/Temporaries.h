@@ -38,9 +38,13 @@ int OpenUnheld(int dirFd, const std::string& name);
 // The names in a folder that pass the test.
 std::vector<std::string> NamesIn(int dirFd, bool (*wanted)(std::string_view));
 
+// The names in a folder that begin with TemporaryPrefix: all that could be a file of ours, from one
+// listing, for the steps that look for files of theirs to pass on.
+std::vector<std::string> OurNamesIn(int dirFd);
 // Removes the temporaries in the output folder dirFd that no running copy holds (those of a run
 // that was killed), with the partial copies a killed run's journal names and proves its own; journal
-// is this run's own, which stays.
-Leftovers RemoveLeftovers(int dirFd, CopyJournal& journal);
+// is this run's own, which stays. listed, when given, is what OurNamesIn told a moment ago, in place
+// of a listing of the folder's own.
+Leftovers RemoveLeftovers(int dirFd, CopyJournal& journal, const std::vector<std::string>* listed = nullptr);
 
 }  // namespace sortena::platform

@@ -131,6 +131,32 @@ TEST_F(Cli, RunCopiesEveryEntryUnderItsNumberedName)
     EXPECT_EQ(CountOf(r.Err, "\n"), 1u) << "one summary line: " << r.Err;
 }
 
+// A list file alone, with or without -q, is run without the argument parser; the same call with
+// the list's own output folder given again, which only the parser takes, runs alike.
+TEST_F(Cli, APlainCallRunsAsTheParsedOne)
+{
+    MakeSources({"a.txt", "b.txt"});
+    WriteFile(List, ListBytes(OutDir, "img", "-", 3, 7, true, {{"AA", "a.txt", Src}, {"CF", "b.txt", Src}}));
+    const std::vector<std::vector<std::string>> calls{
+        {List}, {"-q", List}, {List, "--quiet"}, {"--out", OutDir, List}, {"-q", "-o", OutDir, List}};
+    for (const std::vector<std::string>& args : calls) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        std::filesystem::remove_all(OutDir);
+        std::filesystem::create_directory(OutDir);
+        ProcessResult r = Run(args);
+        const bool quiet = std::find(args.begin(), args.end(), "-q") != args.end() ||
+                           std::find(args.begin(), args.end(), "--quiet") != args.end();
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_EQ(Listing(Out), (std::vector<std::string>{"imgAA007-a.txt", "imgCF008-b.txt"}));
+        EXPECT_EQ(r.Out, "");
+        if (quiet) {
+            EXPECT_EQ(r.Err, "");
+        } else {
+            EXPECT_NE(r.Err.find("2 件中 2 件をコピーしました"), std::string::npos) << r.Err;
+        }
+    }
+}
+
 TEST_F(Cli, DryRunPrintsThePlanAndWritesNothing)
 {
     MakeSources({"a.txt", "b.txt"});

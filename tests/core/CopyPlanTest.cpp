@@ -481,6 +481,52 @@ TEST_F(CopyRun, GuardOffFindsEveryLaterSourceInALongList)
     }
 }
 
+// A long plan looks at its sources ahead on other threads, in runs and a window of them: each entry
+// still gets what its own source is, past the window's end, where a selection leaves entries out
+// and where a name the plan refuses asks nothing of its source.
+TEST_F(CopyRun, ALongListsSourcesLookedAtAheadAreEachEntrysOwn)
+{
+    constexpr std::size_t Count = 2500;
+    Request.Format.KetaNum = 4;
+    std::vector<TData> entries;
+    std::vector<bool> selection;
+    for (std::size_t i = 0; i < Count; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        if (i % 7 == 3)
+            entries.emplace_back(Src, name, "AA");  // missing
+        else if (i % 11 == 5) {
+            Tmp.MakeDir("src/" + name);  // a folder
+            entries.emplace_back(Src, name, "AA");
+        } else if (i % 13 == 6)
+            entries.emplace_back(Src, "a/" + name, "AA");  // no file name: refused before its source is looked at
+        else
+            entries.push_back(Add(name, std::string(i % 50, 'x')));
+        selection.push_back(i % 5 != 4);
+    }
+    const EntryList list(entries);
+    for (const std::vector<bool>* selected : std::vector<const std::vector<bool>*>{nullptr, &selection}) {
+        Request.Selection = selected;
+        const std::vector<PlanEntry> planned = EntriesOf(MakeCopyPlan(list, Request));
+        std::size_t pos = 0;
+        for (std::size_t i = 0; i < Count; ++i) {
+            if (selected && !(*selected)[i])
+                continue;
+            ASSERT_LT(pos, planned.size());
+            const PlanEntry& e = planned[pos++];
+            ASSERT_EQ(e.Index, i);
+            const PlanStatus expected = i % 7 == 3    ? PlanStatus::SourceMissing
+                                        : i % 11 == 5 ? PlanStatus::NotRegular
+                                        : i % 13 == 6 ? PlanStatus::NameNotAllowed
+                                                      : PlanStatus::Ready;
+            EXPECT_EQ(e.Status, expected) << i;
+            if (expected == PlanStatus::Ready) {
+                EXPECT_EQ(e.Size, i % 50) << i;
+            }
+        }
+        EXPECT_EQ(pos, planned.size());
+    }
+}
+
 // Pairs of entries whose names come out the same through their categories ("P" + 1000 + "|4000|"
 // and "P1000|" + 4000 + "|"): each later one is the duplicate of its own earlier one.
 TEST_F(CopyRun, EveryDuplicateOfALongListNamesItsFirst)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -84,6 +87,30 @@ TEST(DescribeMedium, NamesTheFileSystemOfAFolder)
     EXPECT_EQ(RoundUpToBlock(4096, 4096), 4096u);
     EXPECT_EQ(RoundUpToBlock(0, 4096), 0u);
     EXPECT_EQ(DisplayName(MediumInfo{FsFamily::Fat, "fuse.fusefat", true, true, 0}), "FAT (FUSE)");
+}
+
+// The name of a folder's file system is the mount table's, however it was found (where the kernel
+// tells one mount's type, the table is not read for it).
+TEST(DescribeMedium, NamesTheFileSystemAsTheMountTableDoes)
+{
+    std::string table;
+    {
+        std::ifstream in("/proc/self/mountinfo");
+        table.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (table.empty())
+        GTEST_SKIP() << "no mount table here";
+    for (const char* folder : {"/", "/tmp", "/proc", "/dev/shm", "/sys"}) {
+        SCOPED_TRACE(folder);
+        const int fd = open(folder, O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            continue;
+        const MediumInfo fromTable = detail::DescribeMedium(fd, true, &table);
+        if (!fromTable.TypeName.empty() && fromTable.TypeName != "fuse") {
+            EXPECT_EQ(DescribeMedium(fd).TypeName, fromTable.TypeName);
+        }
+        close(fd);
+    }
 }
 
 // In a chroot the mount table lists no mount for the root's file system: the name then comes from
