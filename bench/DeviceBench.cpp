@@ -8,7 +8,8 @@
 //
 // ReadBack: the read-back phase alone, as a run's --verify does it after its final flush
 // (platform::ReadBackCopies: four readers; below a FUSE program each copy read from the volume's
-// device itself with O_DIRECT where it is found there), against cat reading the same files, and
+// device itself where it is found there, through the device's page cache where none of its blocks
+// is in it, else with O_DIRECT), against cat reading the same files, and
 // against the read of each through the file system past the caches (the way taken where the device
 // cannot be read: the device and each file dropped from the page cache, then read through FUSE).
 // Every side starts after the caches were dropped (echo 3 > /proc/sys/vm/drop_caches, root only).

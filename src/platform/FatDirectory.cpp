@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -600,6 +602,10 @@ FatDirectory ReadFatDirectory(const std::string& device, std::string_view path)
 
 struct FatVolume::Parts {
     int Fd = -1;
+    std::string Device;
+    // The device dropped from the page cache once, before the first file is read through it: a drop
+    // costs about a millisecond however little it drops, too much to pay for every file.
+    std::once_flag Dropped;
     std::unique_ptr<Volume> Reader;
     std::mutex Lock;  // over Reader's caches and Folders
     // The folders looked in so far, by the path they were asked for: their files by name. A name
@@ -617,8 +623,11 @@ FatVolume::FatVolume() : parts_(std::make_unique<Parts>()) {}
 
 FatVolume::~FatVolume()
 {
-    if (parts_->Fd >= 0)
+    if (parts_->Fd >= 0) {
+        // What the reads through the cache left there is of no more use.
+        posix_fadvise(parts_->Fd, 0, 0, POSIX_FADV_DONTNEED);
         close(parts_->Fd);
+    }
 }
 
 std::unique_ptr<FatVolume> FatVolume::Open(const std::string& device)
@@ -628,6 +637,7 @@ std::unique_ptr<FatVolume> FatVolume::Open(const std::string& device)
         return nullptr;
     std::unique_ptr<FatVolume> volume(new FatVolume());
     volume->parts_->Fd = fd;
+    volume->parts_->Device = device;
     // A device whose blocks are larger than a direct read's unit cannot be read in it.
     int blockSize = 0;
     struct stat st;
@@ -681,8 +691,74 @@ std::optional<FatFile> FatVolume::Locate(std::string_view folder, std::string_vi
     return FatFile{entry.Size, std::move(*extents)};
 }
 
+namespace {
+
+// Whether no page of the device's bytes [offset, offset + length) is in the page cache: only then
+// does a read through the cache come from the medium. Pages found there (a FUSE program read them
+// since the device was dropped) are dropped, and looked at again.
+bool DroppedFromCache(int fd, std::uint64_t offset, std::uint64_t length)
+{
+    if (length == 0)
+        return true;
+    const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const std::uint64_t start = offset & ~(page - 1);
+    const std::uint64_t span = offset + length - start;
+    void* map = mmap(nullptr, span, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(start));
+    if (map == MAP_FAILED)
+        return false;
+    std::vector<unsigned char> resident((span + page - 1) / page);
+    auto none = [&] {
+        return mincore(map, span, resident.data()) == 0 &&
+               std::none_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
+    };
+    // Written out by the run's final flush, so clean: dropping them loses nothing.
+    const bool dropped = none() || (posix_fadvise(fd, static_cast<off_t>(start), static_cast<off_t>(span), POSIX_FADV_DONTNEED) == 0 && none());
+    munmap(map, span);
+    return dropped;
+}
+
+}  // namespace
+
 int FatVolume::Read(const FatFile& file, const std::function<void(const char* data, std::size_t size)>& take)
 {
+    // Read through the page cache where none of the file's bytes is in it (the device is dropped
+    // from it once, then each file looked at): the kernel then reads ahead, which keeps a stick busy
+    // where direct reads one at a time wait on each other (here 800 MiB in about a third of the
+    // time). Its own descriptor, for a read-ahead of its own.
+    if (const int fd = OpenVolume(parts_->Device, 0); fd >= 0) {
+        std::call_once(parts_->Dropped, [&] { posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); });
+        const bool dropped = std::all_of(file.Extents.begin(), file.Extents.end(), [&](const FatExtent& extent) {
+            return DroppedFromCache(fd, extent.Offset, extent.Length);
+        });
+        int outcome = -1;
+        if (dropped) {
+            posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+            constexpr std::size_t Chunk = 1 << 20;
+            const std::unique_ptr<char[]> buffer(new char[Chunk]);
+            std::uint64_t left = file.Size;
+            outcome = 0;
+            for (const FatExtent& extent : file.Extents) {
+                for (std::uint64_t done = 0; outcome == 0 && done < extent.Length && left > 0;) {
+                    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({extent.Length - done, left, Chunk}));
+                    const ssize_t n = pread(fd, buffer.get(), want, static_cast<off_t>(extent.Offset + done));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0) {
+                        outcome = n < 0 ? errno : EIO;
+                        break;
+                    }
+                    take(buffer.get(), static_cast<std::size_t>(n));
+                    done += static_cast<std::uint64_t>(n);
+                    left -= static_cast<std::uint64_t>(n);
+                }
+            }
+            if (outcome == 0 && left != 0)
+                outcome = EIO;
+        }
+        close(fd);
+        if (outcome >= 0)
+            return outcome;
+    }
     std::unique_ptr<AlignedBuffer> taken;
     {
         const std::lock_guard<std::mutex> lock(parts_->Lock);

@@ -46,9 +46,10 @@ struct FatFile {
     std::vector<FatExtent> Extents;
 };
 
-// A FAT or exFAT volume read from its device or image with O_DIRECT, past the page cache and the
-// cache of any FUSE program serving it: what it gives is what the medium holds. What it has not
-// written out is not there yet. Locate and Read may be called from several threads.
+// A FAT or exFAT volume read from its device or image past the page cache (a file's bytes dropped
+// from it and read through it where none of them stays, else with O_DIRECT) and past the cache of
+// any FUSE program serving it: what it gives is what the medium holds. What it has not written out
+// is not there yet. Locate and Read may be called from several threads.
 class FatVolume {
 public:
     ~FatVolume();

@@ -330,6 +330,26 @@ TEST_P(DeviceReadBack, TheDevicesBytesAreTheMediumsNotACachesOnes)
     ASSERT_TRUE(reads[0].Read) << reads[0].Error;
     EXPECT_TRUE(reads[0].FromDevice);
     EXPECT_EQ(reads[0].Hash, platform::HashOf(onMedium)) << "the read-back missed the changed byte";
+
+    // Read once, the copy's blocks are in the device's cache again: a second change on the medium
+    // is seen all the same, the file's cached blocks being dropped before they are read.
+    std::string changedAgain = onMedium;
+    changedAgain[9876] = static_cast<char>(onMedium[9876] ^ 0x33);
+    platform::testing::SetBeforeReadBack([&](const std::string&) {
+        const std::string image = ReadFile(fs.Image());
+        const std::size_t at = image.find(onMedium.substr(0, 4096));
+        ASSERT_NE(at, std::string::npos);
+        const int fd = open(fs.Image().c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_EQ(pwrite(fd, &changedAgain[9876], 1, static_cast<off_t>(at + 9876)), 1);
+        fsync(fd);
+        close(fd);
+    });
+    const std::vector<platform::ReadBackResult> again =
+        platform::ReadBackCopies(run, {{copy, "/", "copy.mp3", true, bytes.size(), platform::HashOf(bytes)}});
+    platform::testing::SetBeforeReadBack({});
+    ASSERT_TRUE(again[0].Read) << again[0].Error;
+    EXPECT_TRUE(again[0].FromDevice);
+    EXPECT_EQ(again[0].Hash, platform::HashOf(changedAgain)) << "the second read-back was served from the cache";
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, ReadBackOnMedium,
