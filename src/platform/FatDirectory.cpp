@@ -623,11 +623,10 @@ FatVolume::FatVolume() : parts_(std::make_unique<Parts>()) {}
 
 FatVolume::~FatVolume()
 {
-    if (parts_->Fd >= 0) {
-        // What the reads through the cache left there is of no more use.
-        posix_fadvise(parts_->Fd, 0, 0, POSIX_FADV_DONTNEED);
+    // What the reads through the cache left there stays, clean, as after any read: dropping it
+    // would cost a run about a tenth of a second for 800 MiB, for nothing the kernel cannot reclaim.
+    if (parts_->Fd >= 0)
         close(parts_->Fd);
-    }
 }
 
 std::unique_ptr<FatVolume> FatVolume::Open(const std::string& device)
