@@ -660,7 +660,9 @@ bool OutputFolder::MakesAhead()
     return makesAhead_ > 0;
 }
 
-std::unique_ptr<AheadCopy> OutputFolder::MakeAhead(const std::string& source, std::string_view name,
+// A copy made or named ahead, its source open and the first checks passed; null, with failure set,
+// when it cannot be made.
+std::unique_ptr<AheadCopy> OutputFolder::OpenAhead(const std::string& source, std::string_view name,
                                                    const CopyHints& hints, CopyResult& failure)
 {
     if (failure = CanWrite(name, nullptr); !failure.Ok())
@@ -674,6 +676,16 @@ std::unique_ptr<AheadCopy> OutputFolder::MakeAhead(const std::string& source, st
         failure = Result(CopyStatus::FileTooLarge, EFBIG);
         return nullptr;
     }
+    return copy;
+}
+
+std::unique_ptr<AheadCopy> OutputFolder::MakeAhead(const std::string& source, std::string_view name,
+                                                   const CopyHints& hints, CopyResult& failure)
+{
+    std::unique_ptr<AheadCopy> copy = OpenAhead(source, name, hints, failure);
+    if (!copy)
+        return nullptr;
+    AheadCopy::Parts& p = *copy->parts_;
     p.Out = FileHandle(OpenUnnamed(p.Src.St.st_mode & 0777));
     if (!p.Out.Valid()) {
         failure = Fail(StepTemporary, -p.Out.Get());
@@ -740,17 +752,10 @@ bool OutputFolder::NamesAhead()
 std::unique_ptr<AheadCopy> OutputFolder::NameAhead(const std::string& source, std::string_view name,
                                                    const CopyHints& hints, CopyResult& failure)
 {
-    if (failure = CanWrite(name, nullptr); !failure.Ok())
+    std::unique_ptr<AheadCopy> copy = OpenAhead(source, name, hints, failure);
+    if (!copy)
         return nullptr;
-    auto copy = std::make_unique<AheadCopy>();
     AheadCopy::Parts& p = *copy->parts_;
-    if (failure = OpenSourceFile(source, p.Src.Fd, p.Src.St, hints.SourceRegular); !failure.Ok())
-        return nullptr;
-    p.Src.Path = source;
-    if (medium_.MaxFileSize && static_cast<std::uint64_t>(p.Src.St.st_size) > medium_.MaxFileSize) {
-        failure = Result(CopyStatus::FileTooLarge, EFBIG);
-        return nullptr;
-    }
     p.Name = std::string(name);
     // Journaled before it is made, as an inline copy under its own name is.
     journal_.Intend(p.Name, source, static_cast<std::uint64_t>(p.Src.St.st_size));

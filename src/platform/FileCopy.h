@@ -191,6 +191,8 @@ private:
     CopyResult DataFailure(int e) const;
     CopyResult Taken(const std::string& name) const;
     CopyResult DecideGuardedWay();
+    std::unique_ptr<AheadCopy> OpenAhead(const std::string& source, std::string_view name, const CopyHints& hints,
+                                         CopyResult& failure);
     bool RefuseUnnamed(Source& src, int linkError);
     int CreateTemporary(std::string& name);
     CopyResult CanWrite(std::string_view name, MadeFile* made) const;

@@ -315,15 +315,17 @@ TEST_P(DeviceReadBack, TheDevicesBytesAreTheMediumsNotACachesOnes)
     ASSERT_FALSE(source.empty());
     std::string onMedium = bytes;
     onMedium[4321] = static_cast<char>(bytes[4321] ^ 0x5A);
-    platform::testing::SetBeforeReadBack([&](const std::string&) {
+    // Changes the byte at offset of the copy in the image, found there by its first bytes as they are now.
+    auto changeOnMedium = [&](const std::string& now, const std::string& changed, std::size_t offset) {
         const std::string image = ReadFile(fs.Image());
-        const std::size_t at = image.find(bytes.substr(0, 4096));
+        const std::size_t at = image.find(now.substr(0, 4096));
         ASSERT_NE(at, std::string::npos) << "the copy's bytes are not in the image";
         const int fd = open(fs.Image().c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_EQ(pwrite(fd, &onMedium[4321], 1, static_cast<off_t>(at + 4321)), 1);
+        ASSERT_EQ(pwrite(fd, &changed[offset], 1, static_cast<off_t>(at + offset)), 1);
         fsync(fd);
         close(fd);
-    });
+    };
+    platform::testing::SetBeforeReadBack([&](const std::string&) { changeOnMedium(bytes, onMedium, 4321); });
     platform::ReadBack run(source, true);
     const std::vector<platform::ReadBackResult> reads =
         platform::ReadBackCopies(run, {{copy, "/", "copy.mp3", true, bytes.size(), platform::HashOf(bytes)}});
@@ -335,15 +337,7 @@ TEST_P(DeviceReadBack, TheDevicesBytesAreTheMediumsNotACachesOnes)
     // is seen all the same, the file's cached blocks being dropped before they are read.
     std::string changedAgain = onMedium;
     changedAgain[9876] = static_cast<char>(onMedium[9876] ^ 0x33);
-    platform::testing::SetBeforeReadBack([&](const std::string&) {
-        const std::string image = ReadFile(fs.Image());
-        const std::size_t at = image.find(onMedium.substr(0, 4096));
-        ASSERT_NE(at, std::string::npos);
-        const int fd = open(fs.Image().c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_EQ(pwrite(fd, &changedAgain[9876], 1, static_cast<off_t>(at + 9876)), 1);
-        fsync(fd);
-        close(fd);
-    });
+    platform::testing::SetBeforeReadBack([&](const std::string&) { changeOnMedium(onMedium, changedAgain, 9876); });
     const std::vector<platform::ReadBackResult> again =
         platform::ReadBackCopies(run, {{copy, "/", "copy.mp3", true, bytes.size(), platform::HashOf(bytes)}});
     platform::testing::SetBeforeReadBack({});
