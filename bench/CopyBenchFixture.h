@@ -46,13 +46,20 @@ struct SourceFiles {
     std::vector<std::string> Paths;
 };
 
-// count files of size bytes in a new folder under $SORTENA_BENCH_DIR, else /tmp. The caller syncs
-// once it has made what else it needs.
-inline SourceFiles MakeSourceFiles(const SourceLayout& layout, int count, std::size_t size)
+// The folder a benchmark makes its files in: $SORTENA_BENCH_DIR, else /tmp.
+inline std::string BenchBase()
+{
+    const char* base = std::getenv("SORTENA_BENCH_DIR");
+    return base && *base ? base : "/tmp";
+}
+
+// count files of size bytes in a new folder under base. The caller syncs once it has made what else
+// it needs.
+inline SourceFiles MakeSourceFiles(const SourceLayout& layout, int count, std::size_t size,
+                                   const std::string& base = BenchBase())
 {
     SourceFiles files;
-    const char* base = std::getenv("SORTENA_BENCH_DIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + layout.RootPrefix + "XXXXXX";
+    std::string tmpl = base + "/" + layout.RootPrefix + "XXXXXX";
     const bool made = mkdtemp(tmpl.data()) != nullptr;
     if (made)
         files.Root = tmpl;

@@ -20,12 +20,14 @@
 //
 // VerifiedRun: what --verify adds to a run, against cat reading the copies after the caches were
 // dropped. The verify side times a run with --verify and subtracts the same run without it, both
-// started with the caches dropped (so the added time holds the hashing while copying as well as the
-// read-back); the cat side makes the copies untimed, drops the caches and times cat. The two runs'
-// own times vary by more than the difference between them (the final flush is a sync of the whole
-// machine): read the ratio over many rounds, beside the runs' own medians (run_ms,
-// verified_run_ms). ratio = (verified run - run) / cat, a round whose verified run was the faster
-// counting 0.
+// started with the caches dropped and taking turns at going first (so the added time holds the
+// hashing while copying as well as the read-back); the cat side makes the copies untimed, drops the
+// caches and times cat. sources_on_medium:0 takes the sources from the computer's disk
+// ($SORTENA_BENCH_SOURCES, else /tmp), as a user fills a stick from his library;
+// sources_on_medium:1 copies from one folder of the medium to another. The two runs' own times vary
+// by more than the difference between them (the final flush is a sync of the whole machine): read
+// the ratio over many rounds, beside the runs' own medians (run_ms, verified_run_ms).
+// ratio = (verified run - run) / cat, a round whose verified run was the faster counting 0.
 //
 // ReadBack and VerifiedRun measure a stick when $SORTENA_BENCH_DIR is a folder on a FUSE medium.
 // For an image to stand in for a stick, its reads must reach the disk as cat's do after the caches
@@ -34,7 +36,8 @@
 //   losetup --direct-io=on -f --show /tmp/exfat.img        # /dev/loopN
 //   mount.exfat-fuse /dev/loopN /mnt/x    (FAT32: mkfs.vfat -F 32 on the image, fusefat -o rw+ IMG /mnt/x)
 //   SORTENA_BENCH_DIR=/mnt/x bench/DeviceBench --benchmark_filter='ReadBack|VerifiedRun'
-// (VerifiedRun keeps the sources and three sets of copies there: 200 × 4 MiB need about 3.2 GB.)
+// (VerifiedRun keeps three sets of copies there, and with sources_on_medium:1 the sources as well:
+// 200 × 4 MiB need about 3.2 GB.)
 //
 // $SORTENA_BENCH_COUNT sets the number of files (200; 2,000 for the full measure), and
 // $SORTENA_BENCH_ROUNDS the rounds of ReadBack and VerifiedRun (9).
@@ -73,10 +76,11 @@ int Rounds()
 const SourceLayout Layout{
     .RootPrefix = "sortena-device-bench-", .NameFormat = "t%05d.mp3", .Multiplier = 2654435761u, .Shift = 13};
 
-// The sources: count copies of one MP3 that ffmpeg makes; empty Root when ffmpeg cannot.
-SourceFiles MakeMp3s(int count)
+// The sources: count copies of one MP3 that ffmpeg makes, in a new folder under base; empty Root
+// when ffmpeg cannot.
+SourceFiles MakeMp3s(int count, const std::string& base = BenchBase())
 {
-    SourceFiles files = MakeSourceFiles(Layout, 0, 0);
+    SourceFiles files = MakeSourceFiles(Layout, 0, 0, base);
     if (files.Root.empty())
         return files;
     const std::string first = files.Src + "tone.mp3";
@@ -274,44 +278,66 @@ void TaggedRun(benchmark::State& state)
           {"plain", files.OutCp, [&] { return RunCopy({plain}); }}});
 }
 
+// Argument 0: the sources on the computer ($SORTENA_BENCH_SOURCES, else /tmp), as a user copies
+// his library onto a stick; 1: the sources on the medium itself, copied from one folder of it to
+// another.
 void VerifiedRun(benchmark::State& state)
 {
     if (geteuid() != 0) {
         state.SkipWithError("dropping the caches needs root");
         return;
     }
-    const SourceFiles files = MakeMp3s(FileCount());
+    const bool onMedium = state.range(0) == 1;
+    const char* sourceBase = std::getenv("SORTENA_BENCH_SOURCES");
+    // The copies' folders are always on the medium: a SourceFiles without sources holds them.
+    const SourceFiles files = onMedium ? MakeMp3s(FileCount()) : MakeSourceFiles(Layout, 0, 0);
+    const SourceFiles sources =
+        onMedium ? files : MakeMp3s(FileCount(), sourceBase && *sourceBase ? sourceBase : "/tmp");
+    const bool made = !files.Root.empty() && !sources.Root.empty();
     const std::string base = files.Root + "/out-base";
-    const std::string verified = files.Root.empty() ? std::string() : MakeList(files, "verified.lst", files.OutSortena);
-    const std::string unverified = files.Root.empty() ? std::string() : MakeList(files, "base.lst", base);
-    const std::string forCat = files.Root.empty() ? std::string() : MakeList(files, "cat.lst", files.OutCp);
+    const std::string verified = made ? MakeList(sources, "verified.lst", files.OutSortena) : std::string();
+    const std::string unverified = made ? MakeList(sources, "base.lst", base) : std::string();
+    const std::string forCat = made ? MakeList(sources, "cat.lst", files.OutCp) : std::string();
     if (verified.empty() || unverified.empty() || forCat.empty()) {
         state.SkipWithError("ffmpeg could not make the MP3, or sortena-copy the lists");
+        if (!onMedium && !sources.Root.empty())
+            std::filesystem::remove_all(sources.Root);
         return;
     }
     sync();
     // The copies' names as --make-list numbers them.
     std::vector<std::string> cat{"sh", "-c", "exec cat \"$@\" >/dev/null", "sh"};
-    for (std::size_t i = 0; i < files.Names.size(); ++i) {
+    for (std::size_t i = 0; i < sources.Names.size(); ++i) {
         char number[32];
         std::snprintf(number, sizeof number, "AA%05zu_", i + 1);
-        cat.push_back(files.OutCp + "/" + number + files.Names[i]);
+        cat.push_back(files.OutCp + "/" + number + sources.Names[i]);
     }
     std::vector<double> runs;
     std::vector<double> verifiedRuns;
-    Race(state, files, FileCount(), std::filesystem::file_size(files.Paths.front()),
+    std::size_t round = 0;
+    Race(state, files, FileCount(), std::filesystem::file_size(sources.Paths.front()),
          {{"verify", files.OutSortena,
            [&] {
-               if (!DropCaches())
+               // The two runs take turns at going first, so that neither pays more often for what
+               // the one before left behind.
+               double without = -1;
+               double with = -1;
+               for (int turn = 0; turn < 2; ++turn) {
+                   if (!DropCaches())
+                       return -1.0;
+                   if ((turn == 0) == (round % 2 == 0)) {
+                       without = RunCopy({unverified});
+                       EmptyFolder(base);
+                   } else {
+                       with = RunCopy({"--verify", verified});
+                   }
+               }
+               ++round;
+               if (without < 0 || with < 0)
                    return -1.0;
-               const double without = RunCopy({unverified});
-               EmptyFolder(base);
-               if (without < 0 || !DropCaches())
-                   return -1.0;
-               const double with = RunCopy({"--verify", verified});
                runs.push_back(without);
                verifiedRuns.push_back(with);
-               return with < 0 ? -1.0 : std::max(0.0, with - without);
+               return std::max(0.0, with - without);
            }},
           {"cat", files.OutCp, [&] {
                if (RunCopy({forCat}) < 0 || !DropCaches())
@@ -322,12 +348,20 @@ void VerifiedRun(benchmark::State& state)
     // The two runs' own medians, which show how much they vary against what one adds to the other.
     state.counters["run_ms"] = 1000.0 * Median(runs);
     state.counters["verified_run_ms"] = 1000.0 * Median(verifiedRuns);
+    if (!onMedium)
+        std::filesystem::remove_all(sources.Root);
 }
 
 BENCHMARK(TagRewrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ReadBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Rounds());
 BENCHMARK(TaggedRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(VerifiedRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Rounds());
+BENCHMARK(VerifiedRun)
+    ->ArgName("sources_on_medium")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Rounds());
 
 }  // namespace
 

@@ -387,19 +387,8 @@ int OutputFolder::CopyData(Source& src, int out, std::uint64_t& copied)
     const int e = CopyBytes(in, out, st, copied, inKernel, hash);
     if (e)
         return e;
-    // Every byte hashed for a read-back, where the kernel copied them (through FUSE only): the
-    // source's bytes, which it copied and which are in the page cache by then, before the source is
-    // looked at again.
-    std::uint64_t whole = 0;
-    if (inKernel && hashEveryByte_ && !HashOfFile(in, copied, HashKind::Whole, whole))
-        return -EIO;
     if (SourceChanged(in, st))
         return SourceChangedError;
-    if (inKernel && hashEveryByte_) {
-        src.Kind = HashKind::Whole;
-        src.Hash = whole;
-        return 0;
-    }
     src.Kind = inKernel ? HashKind::Sampled : HashKind::Whole;
     src.Hash = hash.Digest();
     if (inKernel && !SampleHash(in, copied, src.Hash))
@@ -418,10 +407,10 @@ int OutputFolder::CopyBytes(int in, int out, const struct stat& st, std::uint64_
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     if (size == 0)  // empty, or a file such as those in /proc that reports no size: read it
         return readWrite();
-    // A copy to be read back is hashed as it goes through the program, except through FUSE, where the
-    // kernel's copy between two folders of the medium spares every byte a trip through the program
-    // and back, and the source, in the page cache by then, is hashed after it.
-    if (hashEveryByte_ && !medium_.Fuse)
+    // A copy to be read back is hashed as it goes through the program, so that its source is read
+    // once. Through FUSE that costs no more than the kernel's copy within a medium, which takes every
+    // byte through the FUSE program as well.
+    if (hashEveryByte_)
         return readWrite();
     // A run copies many files between the same two file systems: where cloning failed once, it is
     // not tried again, since copy_file_range still shares blocks where it can.

@@ -174,8 +174,7 @@ public:
     // Makes every copy go the given way (unnamed files only for PublishWay::Unnamed). For tests.
     void ForceWay(PublishWay way);
     // Every copy's hash is of every byte as written (HashKind::Whole), for a read-back to be checked
-    // against: hashed as the program copies them, or where the kernel copied them (through FUSE),
-    // read from the source right after and hashed before the source is looked at again.
+    // against: such copies go through the program, which hashes the bytes as it writes them.
     void HashEveryByte(bool on) { hashEveryByte_ = on; }
 
     struct Source;  // defined where it is used

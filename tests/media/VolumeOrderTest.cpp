@@ -267,8 +267,8 @@ TEST_P(DeviceReadBack, ReadsEachCopyFromTheDeviceItself)
     }
 }
 
-// A copy to be read back between two folders of one FUSE medium, which the kernel copies: its hash
-// is still of every byte, and the copy reads back as it.
+// A copy to be read back between two folders of one FUSE medium, which a plain run leaves to the
+// kernel: its hash is of every byte, and the copy reads back as it.
 TEST_P(DeviceReadBack, ACopyWithinTheMediumIsHashedWhole)
 {
     if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
