@@ -28,6 +28,10 @@
 // by more than the difference between them (the final flush is a sync of the whole machine): read
 // the ratio over many rounds, beside the runs' own medians (run_ms, verified_run_ms).
 // ratio = (verified run - run) / cat, a round whose verified run was the faster counting 0.
+// Both runs show their progress on a terminal of their own, and the verified run's read-back phase
+// is timed from when it says "読み戻して確かめています…" to its exit (readback_phase_ms,
+// ratio_phase = that / cat): what --verify adds after the flush, without the noise of the copying;
+// the hashing while copying is in ratio only.
 //
 // ReadBack and VerifiedRun measure a stick when $SORTENA_BENCH_DIR is a folder on a FUSE medium.
 // For an image to stand in for a stick, its reads must reach the disk as cat's do after the caches
@@ -50,10 +54,15 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -124,6 +133,75 @@ double RunCopy(std::vector<std::string> args)
     args.insert(args.begin(), {SORTENA_COPY_EXE, "--quiet"});
     const Process run = Spawn(std::move(args), true);
     return run.Succeeded ? run.Seconds : -1;
+}
+
+struct TerminalRun {
+    double Seconds = -1;      // the whole run; negative when it failed
+    double AfterMarker = -1;  // from the marker's first appearance on the terminal to the exit; negative without it
+};
+
+// sortena-copy run on a terminal of its own, as a user runs it, so that it shows its progress: the
+// time from when it first shows marker to its exit, beside the whole run's. Its texts are the
+// tool's own (LC_ALL=C), so that marker is known whatever the caller's language.
+TerminalRun RunCopyOnTerminal(std::vector<std::string> args, const std::string& marker)
+{
+    args.insert(args.begin(), SORTENA_COPY_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Made before the fork: the child only execs.
+    std::string language = "LC_ALL=C";
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "LC_ALL=", 7) != 0)
+            env.push_back(*e);
+    env.push_back(language.data());
+    env.push_back(nullptr);
+    struct winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 120;
+    int terminal = -1;
+    const auto start = Clock::now();
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    if (pid < 0)
+        return {};
+    if (pid == 0) {
+        execve(argv[0], argv.data(), env.data());
+        _exit(127);
+    }
+    TerminalRun run;
+    std::string seen;
+    Clock::time_point marked{};
+    bool found = false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)  // EIO once the program and its terminal are gone
+            break;
+        if (!found) {
+            seen.append(buffer, static_cast<std::size_t>(n));
+            if (seen.find(marker) != std::string::npos) {
+                marked = Clock::now();
+                found = true;
+            }
+            // Keep enough of the end for a marker split between two reads.
+            if (seen.size() > 4 * marker.size())
+                seen.erase(0, seen.size() - marker.size());
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto end = Clock::now();
+    close(terminal);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    run.Seconds = std::chrono::duration<double>(end - start).count();
+    if (found)
+        run.AfterMarker = std::chrono::duration<double>(end - marked).count();
+    return run;
 }
 
 // A list of the sources into out, made by sortena-copy itself; empty when it could not be made.
@@ -314,40 +392,52 @@ void VerifiedRun(benchmark::State& state)
     }
     std::vector<double> runs;
     std::vector<double> verifiedRuns;
+    std::vector<double> readBacks;  // a verified run's time from "読み戻して確かめています" to its exit
+    std::vector<double> cats;
+    const std::string marker = "読み戻して確かめています";
     std::size_t round = 0;
     Race(state, files, FileCount(), std::filesystem::file_size(sources.Paths.front()),
          {{"verify", files.OutSortena,
            [&] {
                // The two runs take turns at going first, so that neither pays more often for what
-               // the one before left behind.
-               double without = -1;
-               double with = -1;
+               // the one before left behind. Both show their progress on a terminal.
+               TerminalRun without;
+               TerminalRun with;
                for (int turn = 0; turn < 2; ++turn) {
                    if (!DropCaches())
                        return -1.0;
                    if ((turn == 0) == (round % 2 == 0)) {
-                       without = RunCopy({unverified});
+                       without = RunCopyOnTerminal({unverified}, marker);
                        EmptyFolder(base);
                    } else {
-                       with = RunCopy({"--verify", verified});
+                       with = RunCopyOnTerminal({"--verify", verified}, marker);
                    }
                }
                ++round;
-               if (without < 0 || with < 0)
+               if (without.Seconds < 0 || with.Seconds < 0 || with.AfterMarker < 0)
                    return -1.0;
-               runs.push_back(without);
-               verifiedRuns.push_back(with);
-               return std::max(0.0, with - without);
+               runs.push_back(without.Seconds);
+               verifiedRuns.push_back(with.Seconds);
+               readBacks.push_back(with.AfterMarker);
+               return std::max(0.0, with.Seconds - without.Seconds);
            }},
           {"cat", files.OutCp, [&] {
                if (RunCopy({forCat}) < 0 || !DropCaches())
                    return -1.0;
                const Process run = Spawn(cat, true);
+               if (run.Succeeded)
+                   cats.push_back(run.Seconds);
                return run.Succeeded ? run.Seconds : -1.0;
            }}});
-    // The two runs' own medians, which show how much they vary against what one adds to the other.
+    // The two runs' own medians, which show how much they vary against what one adds to the other,
+    // and the read-back phase of the verified run, which varies far less.
     state.counters["run_ms"] = 1000.0 * Median(runs);
     state.counters["verified_run_ms"] = 1000.0 * Median(verifiedRuns);
+    state.counters["readback_phase_ms"] = 1000.0 * Median(readBacks);
+    std::vector<double> phaseRatios;
+    for (std::size_t r = 0; r < std::min(readBacks.size(), cats.size()); ++r)
+        phaseRatios.push_back(readBacks[r] / cats[r]);
+    state.counters["ratio_phase"] = Median(phaseRatios);
     if (!onMedium)
         std::filesystem::remove_all(sources.Root);
 }
