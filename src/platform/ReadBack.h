@@ -1,9 +1,9 @@
 // A copy read back from the medium itself, not from the page cache that still holds what was just
 // written: cheap sticks and card readers fail silently, and only bytes read from the medium tell.
 // Below a FUSE program whose device or image can be read, a copy's bytes are read from there
-// directly (FatVolume: O_DIRECT, in the medium's cluster order), past the page cache and the
-// program's own. Elsewhere, and wherever the copy's entry is not found there with the size written,
-// the file is flushed (fsync, which a FUSE program is asked to do too), its cached pages dropped (posix_fadvise
+// directly (FatVolume, in the medium's cluster order), past the page cache and the program's own.
+// Elsewhere, and wherever the copy's entry is not found there with the size written, the file is
+// flushed (fsync, which a FUSE program is asked to do too), its cached pages dropped (posix_fadvise
 // DONTNEED) and then read and hashed through its file system; for a FUSE volume the device or image
 // the program reads is flushed and dropped as well, or the program would be served from its cache.
 #pragma once

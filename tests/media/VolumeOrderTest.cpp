@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
 namespace sortena::testing {
 namespace {
 
@@ -128,21 +130,28 @@ struct ReadBackCase {
     bool Fuse;
 };
 
+// Each test gets the case's file system, made and mounted for it.
 class ReadBackOnMedium : public ::testing::TestWithParam<ReadBackCase> {
 protected:
+    void SetUp() override
+    {
+        if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
+            GTEST_SKIP() << why;
+        tmp_.MakeDir("fs");
+        fs_ = std::make_unique<MountedFs>(GetParam().Kind, tmp_ / "fs");
+        ASSERT_TRUE(fs_->Mount()) << fs_->Error();
+    }
     void TearDown() override { platform::testing::SetBeforeReadBack({}); }
+
+    TempDir tmp_;
+    std::unique_ptr<MountedFs> fs_;  // taken down before tmp_ goes
 };
 
 // The medium fails silently: after the copy was written and flushed, one of its bytes changes in the
 // image under the file system. Only a read from the medium, not from a cache, sees it.
 TEST_P(ReadBackOnMedium, ReadsTheMediumNotTheCache)
 {
-    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
-        GTEST_SKIP() << why;
-    TempDir tmp;
-    tmp.MakeDir("fs");
-    MountedFs fs(GetParam().Kind, tmp / "fs");
-    ASSERT_TRUE(fs.Mount()) << fs.Error();
+    MountedFs& fs = *fs_;
     const std::string copy = fs.Dir() + "/copy.mp3";
     const std::string bytes = UniqueBytes(256 << 10, 42);
     WriteFile(copy, bytes);
@@ -191,12 +200,7 @@ class DeviceReadBack : public ReadBackOnMedium {};
 
 TEST_P(DeviceReadBack, ReadsEachCopyFromTheDeviceItself)
 {
-    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
-        GTEST_SKIP() << why;
-    TempDir tmp;
-    tmp.MakeDir("fs");
-    MountedFs fs(GetParam().Kind, tmp / "fs");
-    ASSERT_TRUE(fs.Mount()) << fs.Error();
+    MountedFs& fs = *fs_;
     ASSERT_EQ(mkdir((fs.Dir() + "/Music").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((fs.Dir() + "/Music/02").c_str(), 0755), 0);
     struct Written {
@@ -271,12 +275,7 @@ TEST_P(DeviceReadBack, ReadsEachCopyFromTheDeviceItself)
 // kernel: its hash is of every byte, and the copy reads back as it.
 TEST_P(DeviceReadBack, ACopyWithinTheMediumIsHashedWhole)
 {
-    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
-        GTEST_SKIP() << why;
-    TempDir tmp;
-    tmp.MakeDir("fs");
-    MountedFs fs(GetParam().Kind, tmp / "fs");
-    ASSERT_TRUE(fs.Mount()) << fs.Error();
+    MountedFs& fs = *fs_;
     ASSERT_EQ(mkdir((fs.Dir() + "/src").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((fs.Dir() + "/out").c_str(), 0755), 0);
     const std::string bytes = UniqueBytes((2 << 20) + 5, 45);
@@ -300,12 +299,7 @@ TEST_P(DeviceReadBack, ACopyWithinTheMediumIsHashedWhole)
 // than it was written.
 TEST_P(DeviceReadBack, TheDevicesBytesAreTheMediumsNotACachesOnes)
 {
-    if (const std::string why = WhyNotMountable(GetParam().Kind); !why.empty())
-        GTEST_SKIP() << why;
-    TempDir tmp;
-    tmp.MakeDir("fs");
-    MountedFs fs(GetParam().Kind, tmp / "fs");
-    ASSERT_TRUE(fs.Mount()) << fs.Error();
+    MountedFs& fs = *fs_;
     const std::string bytes = UniqueBytes(256 << 10, 44);
     const std::string copy = fs.Dir() + "/copy.mp3";
     WriteFile(copy, bytes);
